@@ -1,0 +1,76 @@
+#pragma once
+// The program-wide state, owned by main and handed to every screen. A test
+// builds one over a headless display, scripted keys and temporary drives.
+
+#include <array>
+#include <string>
+
+#include "frame/settings.h"
+#include "tree/tree_types.h"
+
+namespace gp {
+
+class FileService;
+class Screen;
+class KeySource;
+
+// The display filter: which files the directory screen loads.
+struct DisplayFilterFlags {
+  bool Arc = true;
+  bool Sys = false;
+  bool Hid = false;
+  bool ReadOnly = false;
+  bool All = false;
+};
+
+// Thrown by ShutDown and by the unrecoverable I/O error: it unwinds every
+// screen back to RunProgram (frame/startup.h), which returns the exit code.
+// This is how "never returns" is kept testable.
+struct ProgramExit {
+  int code = 0;
+};
+
+struct Program {
+  Program(FileService& files, Screen& screen, KeySource& keys)
+      : fs(files), con(screen), keys(keys) {}
+  ~Program();  // releases the trees of both slots
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // --- the machine ------------------------------------------------------
+  FileService& fs;
+  Screen& con;
+  KeySource& keys;
+  int FloppyCount = 1;  // 1..4
+
+  // --- frame --------------------------------------------------------------
+  Settings settings;
+  std::string SettingsPath;  // fixed when the settings are loaded
+  int StartMode = 3;
+  char StartDrive = 'C';
+  char CurrentDrive = 'C';
+  std::string CurrentPath;  // path of the directory under the tree cursor
+  char LastDriveLetter = '\0';
+
+  // --- tree ---------------------------------------------------------------
+  std::array<TreeSlot, 2> Slots{};
+  int SlotSelector = 1;  // odd = slot A, even = slot B
+  ColumnLastRowTable ColumnLastRow{};
+  TreeCursor Cursor;
+  TreeView View;
+  bool ShowScanProgress = true;
+  bool ArchiveDirsOnly = true;
+  bool OpenDirectoryFirst = false;
+
+  // --- directory screen -----------------------------------------------------
+  bool ArchiveFilesOnly = true;
+  DisplayFilterFlags DisplayFilter;
+  std::string SearchSpec = "*.*            ";
+  bool RenameEnabled = false;
+  bool ArchiveCleared = false;
+
+  TreeSlot& ActiveSlot() { return Slots[(SlotSelector & 1) ? 0 : 1]; }
+  TreeSlot& OtherSlot() { return Slots[(SlotSelector & 1) ? 1 : 0]; }
+};
+
+}  // namespace gp

@@ -1,0 +1,77 @@
+#pragma once
+// DOS data as the file services hand it to the program: attribute bits,
+// packed date and time, directory entries and the DOS error numbers.
+
+#include <cstdint>
+#include <string>
+
+namespace gp {
+
+// Attribute byte bits.
+namespace attr {
+inline constexpr std::uint8_t ReadOnly = 0x01;
+inline constexpr std::uint8_t Hidden = 0x02;
+inline constexpr std::uint8_t System = 0x04;
+inline constexpr std::uint8_t Volume = 0x08;
+inline constexpr std::uint8_t Directory = 0x10;
+inline constexpr std::uint8_t Archive = 0x20;
+}  // namespace attr
+
+// Error numbers as DOS reports them; IoErrorCode returns one of these.
+// 0 is success; callers only ever test for non-zero.
+namespace doserr {
+inline constexpr int None = 0;
+inline constexpr int FileNotFound = 2;
+inline constexpr int PathNotFound = 3;
+inline constexpr int TooManyOpenFiles = 4;
+inline constexpr int AccessDenied = 5;
+inline constexpr int InvalidHandle = 6;
+inline constexpr int InsufficientMemory = 8;
+inline constexpr int InvalidDrive = 15;
+inline constexpr int CurrentDirectory = 16;  // removing the current directory
+inline constexpr int NotSameDevice = 17;
+inline constexpr int NoMoreFiles = 18;
+inline constexpr int WriteProtect = 19;
+inline constexpr int NotReady = 21;
+inline constexpr int WriteFault = 29;
+inline constexpr int ReadFault = 30;
+inline constexpr int GeneralFailure = 31;
+inline constexpr int SharingViolation = 32;
+inline constexpr int DiskFull = 39;
+inline constexpr int FileExists = 80;
+inline constexpr int CannotMake = 82;
+inline constexpr int InvalidName = 123;
+}  // namespace doserr
+
+// Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |
+// month << 5 | day), time in the low 16 bits (hour << 11 | minute << 5 |
+// seconds / 2).
+using PackedTime = std::uint32_t;
+
+// A file's time stamp as the services carry it between two files. `dos` is
+// what the program sees and compares. The host fields hold the modification
+// time at full precision when it came from a host file (hostNsec >= 0); a
+// stamp set from it reproduces that time exactly, while a stamp with only the
+// packed value (hostNsec < 0) is converted from local time.
+struct FileStamp {
+  PackedTime dos = 0;
+  std::int64_t hostSec = 0;
+  std::int32_t hostNsec = -1;
+};
+
+// One directory entry as a search returns it.
+struct DirEntry {
+  std::string name;        // DOS 8.3 name, upper case, at most 12 characters
+  std::uint8_t attr = 0;   // attribute byte
+  std::uint64_t size = 0;  // bytes; 64-bit on a host
+  PackedTime time = 0;     // packed local modification time
+};
+
+// Capacity of a drive, in bytes, 64-bit throughout.
+struct DiskInfo {
+  std::uint64_t freeBytes = 0;
+  std::uint64_t totalBytes = 0;
+  std::uint32_t bytesPerCluster = 0;
+};
+
+}  // namespace gp

@@ -1,0 +1,141 @@
+#pragma once
+// The DOS file and directory services the program relies on. Every screen and
+// operation reaches the disk only through this interface; the host
+// implementation maps drives onto host directories (host_file_service.h).
+//
+// Paths are DOS paths: "C:\SRC\MAIN.C", "C:\", "C:\SRC". A path without a
+// drive letter is relative to the default drive, one without a leading
+// backslash to that drive's current directory. Names are matched without
+// regard to case.
+//
+// Failures: every call returns whether it succeeded and never throws or ends
+// the program. A failed call also leaves its DOS error number pending; the
+// first pending failure stays until IoErrorCode is asked, which returns it
+// and clears it. Later calls still run and return their own results, but do
+// not replace a failure that is already pending.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/dos_types.h"
+
+namespace gp {
+
+// State of one search between FindFirst and FindNext; owned by the caller,
+// opaque to it. Several searches may be under way at once.
+class FindState {
+ public:
+  FindState();
+  ~FindState();
+  FindState(FindState&&) noexcept;
+  FindState& operator=(FindState&&) noexcept;
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+// An open file; -1 is no file.
+using FileHandle = int;
+inline constexpr FileHandle kNoFile = -1;
+
+enum class OpenMode { Read, Write, ReadWrite };
+
+class FileService {
+ public:
+  virtual ~FileService() = default;
+
+  // Returns the pending DOS error number (0 when none) and clears it.
+  int IoErrorCode();
+  // The host's own words for the pending (or last) failure, for messages
+  // such as the unrecoverable I/O error; empty when there is none.
+  const std::string& FailureReason() const { return reason_; }
+
+  // --- Searching -------------------------------------------------------
+  // pattern: a path whose last component may hold DOS wildcards ("C:\*.*").
+  // mask: normal and read-only files are always returned; hidden, system
+  // and directory entries only when their bit is in the mask; "." and ".."
+  // in every directory but a drive's root. Entries come in a fixed order.
+  // FindFirst returns false when nothing matches (FileNotFound or
+  // NoMoreFiles pending) or the directory cannot be read; FindNext returns
+  // false at the end (NoMoreFiles pending).
+  virtual bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+                         DirEntry& entry) = 0;
+  virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
+
+  // --- Attributes -------------------------------------------------------
+  virtual bool GetAttributes(std::string_view path, std::uint8_t& attributes) = 0;
+  // Sets read-only, hidden, system and archive as given; the directory and
+  // volume bits of the argument are ignored.
+  virtual bool SetAttributes(std::string_view path, std::uint8_t attributes) = 0;
+
+  // --- Files --------------------------------------------------------------
+  // Opens an existing file. unitSize is the record size that BlockRead,
+  // BlockWrite, Seek and FileSize count in (1, 108, 512 ...). Opening a
+  // read-only file for writing fails with AccessDenied.
+  virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
+  // Creates a file, or cuts an existing one to length 0; opened read/write.
+  virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
+  // Creates (or cuts) the back-up copy of `sourcePath` at `destPath`. The
+  // last component of destPath is the source's DOS name; on a host the new
+  // file takes the source's host name, so a long name survives the copy. An
+  // existing destination entry of that DOS name is the one that is cut.
+  virtual FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                                std::uint32_t unitSize) = 0;
+  virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
+  // Reads up to `units` units into buffer (which holds units * unitSize
+  // bytes). unitsRead counts whole units only; the bytes of a trailing part
+  // of a unit are in the buffer but not counted. Reaching the end is not a
+  // failure.
+  virtual bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+                         std::uint32_t& unitsRead) = 0;
+  // Writes `units` whole units; unitsWritten is fewer when the disk is full
+  // (DiskFull pending).
+  virtual bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+                          std::uint32_t& unitsWritten) = 0;
+  virtual bool Seek(FileHandle file, std::uint64_t unit) = 0;
+  // Cuts the file at the current position.
+  virtual bool Truncate(FileHandle file) = 0;
+  // Size in whole units, rounded down.
+  virtual bool FileSize(FileHandle file, std::uint64_t& units) = 0;
+  virtual bool GetFileTime(FileHandle file, FileStamp& stamp) = 0;
+  virtual bool SetFileTime(FileHandle file, const FileStamp& stamp) = 0;
+  // Text read: the next byte of a file opened for reading; false at the
+  // physical end or at the first byte 26 (no failure pending then).
+  virtual bool ReadTextByte(FileHandle file, std::uint8_t& byte) = 0;
+  virtual bool Close(FileHandle file) = 0;
+
+  // --- Names and directories ----------------------------------------------
+  // Delete refuses read-only files and directories (AccessDenied).
+  virtual bool Delete(std::string_view path) = 0;
+  // Renames within one directory or to another directory of the same drive.
+  virtual bool Rename(std::string_view oldPath, std::string_view newPath) = 0;
+  virtual bool MakeDir(std::string_view path) = 0;
+  // Removes an empty directory; refuses a drive's root or a directory that
+  // is the current directory of its drive.
+  virtual bool RemoveDir(std::string_view path) = 0;
+  // Makes path the current directory of its drive; a path with a drive
+  // letter also makes that drive the default drive.
+  virtual bool ChangeDir(std::string_view path) = 0;
+  // The current directory of a drive ('\0' = the default drive), with drive
+  // letter and no trailing backslash except at the root: "C:\SRC", "C:\".
+  virtual bool GetCurrentDir(char drive, std::string& path) = 0;
+  // The default drive's letter, upper case.
+  virtual char DefaultDrive() const = 0;
+  // Capacity of a drive by letter. An invalid drive (a letter with no
+  // directory) fails with InvalidDrive. A mapped drive whose directory is
+  // missing reports the space where it would be, so that only entering it
+  // (ChangeDir) finds it not ready.
+  virtual bool DiskFree(char drive, DiskInfo& info) = 0;
+
+ protected:
+  // Implementations report every failure through here.
+  bool Fail(int dosError, std::string reason = {});
+
+ private:
+  int pending_ = 0;
+  std::string reason_;
+};
+
+}  // namespace gp
