@@ -1,0 +1,32 @@
+#pragma once
+// Key reading in the program's convention: plain letters lower-cased,
+// extended keys as their scan codes with the extended flag.
+
+#include <cstdint>
+
+#include "platform/key_source.h"
+
+namespace gp {
+
+struct Program;
+
+namespace key {
+inline constexpr std::uint8_t CtrlC = 3, CtrlD = 4, CtrlE = 5, CtrlG = 7, Backspace = 8,
+                              Return = 13, CtrlR = 18, CtrlS = 19, CtrlV = 22, CtrlX = 24,
+                              Esc = 27, Space = 32;
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65,
+                              F8 = 66, F9 = 67, F10 = 68;
+inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
+                              Down = 80, PgDn = 81, Ins = 82, Del = 83;
+}  // namespace key
+
+// Blocks for one key (the screen is flushed first).
+PcKey ReadKeyCode(Program& p);
+// Blocks for a key with a non-zero code, upper-cased; extended keys give
+// their scan code (Up reads as 'H', F10 as 'D').
+char WaitKeyUpper(Program& p);
+// Never blocks: 0 when no key waits, 27 for a lone ESC, an extended key's
+// scan code, else the key's character.
+char PollEscape(Program& p);
+
+}  // namespace gp

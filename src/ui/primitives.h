@@ -1,0 +1,43 @@
+#pragma once
+// The shared screen primitives: rules, boxes, legends, title bar, path line,
+// cursor, beep and grouped numbers. All draw at fixed places.
+
+#include <cstdint>
+#include <string_view>
+
+namespace gp {
+
+struct Program;
+
+void WriteRepeat(Program& p, std::uint8_t ch, int count);
+void DrawRule(Program& p, std::uint8_t ch, int row);
+void ClearRows(Program& p, int first, int last);
+void ClearWorkArea(Program& p);
+void ClearScreenWithRules(Program& p, int upperRow, int lowerRow);
+void ShowTitleBar(Program& p, std::string_view title);
+void ShowEscToExit(Program& p, int row);
+void ShowPagerKeys(Program& p);
+void ShowReturnToMenu(Program& p);
+// kind 1 = "  PATH >> ", else "    TO >> "; the path padded or cut to 70.
+void ShowPathLine(Program& p, std::string_view path, int kind, int row);
+void DrawMessageBox(Program& p);
+void ClearMessageBox(Program& p);
+void DrawInputBox(Program& p, int row);
+void ClearLeftPanel(Program& p);
+void SetCursor(Program& p, bool visible);
+
+struct VideoMode {
+  int mode = 3;
+  int columns = 80;
+  int page = 0;
+};
+VideoMode GetVideoMode(Program& p);
+
+// 440 Hz for 250 ms.
+void Beep(Program& p);
+
+// Digits with a comma every three, the units digit at (column, row); writes
+// nothing to the left of the number.
+void WriteGrouped(Program& p, std::int64_t value, int column, int row);
+
+}  // namespace gp

@@ -1,0 +1,28 @@
+#pragma once
+// The one-line prompts of the message box and the 15-character line editor.
+
+#include <string>
+#include <string_view>
+
+namespace gp {
+
+struct Program;
+
+namespace prompt {
+inline constexpr int CreateDir = 1, RemoveDir = 2, ChangeDrive = 3, CopyDrive = 4,
+                     CheckDrive = 5;
+}
+
+// Kinds 1..5; the cursor is left after the colon.
+void ShowPrompt(Program& p, int kind);
+
+inline constexpr int kEditFieldLength = 15;
+
+// Edits `field` (exactly 15 characters, blank-padded) in place at (column,
+// row) in the role; returns 13 (RETURN) or 27 (ESC). indicator 1 or 2 shows
+// "Insert" at its place; restoreText is what Ctrl-R brings back while
+// RenameEnabled is set.
+int EditLine(Program& p, std::string& field, int column, int row, int role, int indicator,
+             std::string_view restoreText);
+
+}  // namespace gp
