@@ -130,8 +130,8 @@ void DrawCountPair(Program& p, int row, std::int64_t count, std::int64_t bytes) 
 }  // namespace
 
 void DrawFileFrame(Program& p) {
-  ClearWorkArea(p);
   SetColor(p, kFrameRole);
+  ClearWorkArea(p);
   Repeat(p, 1, 2, kHoriz, Screen::kCols);
   for (int column : kListSeparators) At(p, column, 2, std::string(1, kTeeDown));
 
