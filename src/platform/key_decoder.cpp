@@ -81,7 +81,19 @@ int KeyDecoder::Read(const InputReader& read, int waitMs) {
   return read(waitMs);
 }
 
+int KeyDecoder::ReadMore(const InputReader& read) {
+  for (;;) {
+    int input = Read(read, escDelayMs_);
+    if (input != termkey::Resize) return input;
+    resizePending_ = true;
+  }
+}
+
 Decoded KeyDecoder::Next(const InputReader& read, int firstWaitMs) {
+  if (resizePending_) {
+    resizePending_ = false;
+    return {Decoded::Kind::Resize, {}};
+  }
   int input = Read(read, firstWaitMs);
   if (input == kNoInput) return {Decoded::Kind::NoInput, {}};
   if (input == termkey::Resize) return {Decoded::Kind::Resize, {}};
@@ -98,7 +110,7 @@ Decoded KeyDecoder::Next(const InputReader& read, int firstWaitMs) {
 }
 
 Decoded KeyDecoder::AfterEscape(const InputReader& read) {
-  int next = Read(read, escDelayMs_);
+  int next = ReadMore(read);
   if (next == kNoInput) return {Decoded::Kind::Key, Plain(27)};
   if (next == 27 || IsCursesKey(next)) {
     // Not part of a sequence: the ESC stands alone and the input starts the
@@ -121,9 +133,8 @@ Decoded KeyDecoder::Sequence(const InputReader& read, char introducer) {
   // (0x20-0x3F) to one final byte (0x40-0x7E); SS3 ("ESC O") takes exactly
   // one byte. The Linux console's "ESC [ [ A" for F1 has a second '['.
   for (;;) {
-    int b = Read(read, escDelayMs_);
+    int b = ReadMore(read);
     if (b == kNoInput) return {Decoded::Kind::Dropped, {}};
-    if (b == termkey::Resize) return {Decoded::Kind::Resize, {}};
     if (IsCursesKey(b) || b < 0x20 || b > 0x7E) {
       // A sequence cut short: drop what came of it and let the interloper be
       // the next key.
@@ -155,7 +166,7 @@ Decoded KeyDecoder::Utf8(const InputReader& read, int lead) {
     return {Decoded::Kind::Dropped, {}};
   }
   for (int i = 0; i < more; ++i) {
-    int b = Read(read, escDelayMs_);
+    int b = ReadMore(read);
     if (b == kNoInput) return {Decoded::Kind::Dropped, {}};
     if (b < 0 || IsCursesKey(b) || (b & 0xC0) != 0x80) {
       pushedBack_ = b;

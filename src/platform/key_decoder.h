@@ -62,6 +62,9 @@ class KeyDecoder {
 
  private:
   int Read(const InputReader& read, int waitMs);
+  // Read for the inside of a sequence: a size change noted for later, so
+  // that it does not break the key apart.
+  int ReadMore(const InputReader& read);
   Decoded AfterEscape(const InputReader& read);
   Decoded Sequence(const InputReader& read, char introducer);
   Decoded Utf8(const InputReader& read, int lead);
@@ -70,6 +73,7 @@ class KeyDecoder {
   // One input read ahead that belongs to the next key (the second ESC of a
   // pair, a key that cut a sequence short).
   std::optional<int> pushedBack_;
+  bool resizePending_ = false;
 };
 
 }  // namespace gp
