@@ -65,8 +65,10 @@ class DirectoryScreenTest : public ::testing::Test {
   // i * 10 bytes.
   void Files(int n) {
     for (int i = 1; i <= n; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "DATA/F%02d.TXT", i);
+      std::string name = "DATA/F";
+      name += static_cast<char>('0' + i / 10);
+      name += static_cast<char>('0' + i % 10);
+      name += ".TXT";
       MakeFile(h.drive, name, Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
     }
   }
