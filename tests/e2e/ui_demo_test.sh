@@ -77,6 +77,13 @@ for ((i = 0; i < 100; i++)); do [ -s "$pidfile" ] && break; sleep 0.05; done
 pid=$(cat "$pidfile")
 e2e_keys Down
 e2e_wait_for 'Last key: extended 80'
+
+# Too small a terminal asks for room; the screen comes back from the buffer.
+e2e_tmux resize-window -x 80 -y 24
+e2e_wait_for 'Please enlarge the terminal to 80 x 25 (it is 80 x 24).'
+e2e_tmux resize-window -x 80 -y 25
+e2e_wait_for 'Last key: extended 80'
+[ "$(e2e_capture | sed -n 25p)" = "                                   ESC to exit" ] || e2e_fail "legend after resize"
 kill -TERM "$pid"
 e2e_wait_for 'DEMO-EXIT=143'
 e2e_wait_for 'TTY-RESTORED'
