@@ -16,13 +16,10 @@
 
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
+#include "platform/host_attributes.h"
 
 namespace gp {
 
-// Name of the layer's own extended attribute: the modification time and size
-// a file had when the layer cleared its archive bit, together with the
-// user.DOSATTRIB value written then (see README, "How attributes are stored").
-inline constexpr const char* kChangeRecordXattr = "user.gleamypolish.cleared";
 
 class HostFileService : public FileService {
  public:
@@ -80,7 +77,12 @@ class HostFileService : public FileService {
     std::vector<std::string> dos;
   };
 
-  bool Resolve(std::string_view path, bool wantParent, Resolved& out);
+  // Turns a DOS path into host terms; a missing last component fails with
+  // notFound, a missing directory on the way with PathNotFound.
+  bool Resolve(std::string_view path, bool wantParent, Resolved& out,
+               int notFound = doserr::FileNotFound);
+  // The next entry of a search, or false at its end (nothing pending).
+  static bool NextEntry(FindState::Impl& search, DirEntry& entry);
   OpenFile* Handle(FileHandle file);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
   FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
