@@ -1,0 +1,162 @@
+// Loading a large directory into the file list with the start switches,
+// beside `ls -lt` on the same directory, and the heap the list keeps per
+// entry. The fixtures live under the system temp dir and are removed.
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "files/file_list.h"
+#include "files/file_list_load.h"
+#include "frame/program.h"
+#include "platform/display.h"
+#include "platform/host_file_service.h"
+#include "platform/key_source.h"
+#include "platform/screen.h"
+
+// --- live heap bytes, counted by the replaceable allocation functions -----
+namespace {
+std::atomic<long long> g_live{0};
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+}  // namespace
+
+void* operator new(std::size_t n) {
+  auto* raw = static_cast<unsigned char*>(std::malloc(n + kHeader));
+  if (raw == nullptr) throw std::bad_alloc();
+  *reinterpret_cast<std::size_t*>(raw) = n;
+  g_live += static_cast<long long>(n);
+  return raw + kHeader;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept {
+  if (p == nullptr) return;
+  auto* raw = static_cast<unsigned char*>(p) - kHeader;
+  g_live -= static_cast<long long>(*reinterpret_cast<std::size_t*>(raw));
+  std::free(raw);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+struct NoDisplay : gp::Display {
+  int StartMode() const override { return gp::video::Color80; }
+  void Show(const gp::Screen&) override {}
+  void Bell(int, int) override {}
+};
+struct NoKeys : gp::KeySource {
+  gp::PcKey ReadKey() override { return {27, false}; }
+  bool KeyWaiting() override { return false; }
+};
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// n files; every third one backed up (archive clear), the others changed, with
+// modification times spread over a few days and many equal ones.
+void MakeFixture(const std::string& dir, int n) {
+  std::filesystem::create_directories(dir);
+  for (int i = 0; i < n; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "F%06d.DAT", i);
+    const std::string path = dir + "/" + name;
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0) {
+      std::perror("open");
+      std::exit(1);
+    }
+    if (write(fd, name, 10) != 10) std::exit(1);
+    if (i % 3 == 0) fsetxattr(fd, "user.DOSATTRIB", "0x0", 4, 0);
+    struct timespec t[2];
+    t[0].tv_sec = t[1].tv_sec = 800'000'000 + (i * 7919L) % 300'000;
+    t[0].tv_nsec = t[1].tv_nsec = 0;
+    futimens(fd, t);
+    close(fd);
+  }
+}
+
+double TimeLs(const std::string& dir) {
+  const std::string cmd = "ls -lt '" + dir + "' > /dev/null";
+  double best = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    auto a = Clock::now();
+    if (std::system(cmd.c_str()) != 0) return -1;
+    best = std::min(best, Seconds(a, Clock::now()));
+  }
+  return best;
+}
+
+void Bench(const std::string& base, int n) {
+  const std::string dir = base + "/C/BIG";
+  MakeFixture(dir, n);
+  gp::DriveTable table;
+  table.SetDrive('C', base + "/C", "/");
+  table.StartDrive = 'C';
+  gp::HostFileService fs(table);
+  NoDisplay display;
+  gp::Screen con(display);
+  NoKeys keys;
+  gp::Program p(fs, con, keys);  // start switches: ArchiveFilesOnly, ARC only
+
+  double best = 1e9;
+  long long perEntry = 0;
+  std::int32_t loaded = 0;
+  for (int run = 0; run < 3; ++run) {
+    gp::FileList list;
+    const long long before = g_live.load();
+    auto a = Clock::now();
+    gp::ResetTotals(list);
+    gp::LoadFileList(p, list, "C:\\BIG\\", p.ArchiveFilesOnly);
+    gp::HomeCursor(list);
+    best = std::min(best, Seconds(a, Clock::now()));
+    loaded = list.FileCount;
+    if (loaded > 0) perEntry = (g_live.load() - before) / loaded;
+    gp::FreeFileList(list);
+  }
+  // The directory search alone, for telling the file service's share from
+  // the list's own.
+  double search = 1e9;
+  for (int run = 0; run < 3; ++run) {
+    auto a = Clock::now();
+    gp::FindState state;
+    gp::DirEntry entry;
+    for (bool ok = fs.FindFirst("C:\\BIG\\*.*", 0x3F, state, entry); ok;
+         ok = fs.FindNext(state, entry)) {
+    }
+    fs.IoErrorCode();
+    search = std::min(search, Seconds(a, Clock::now()));
+  }
+  const double ls = TimeLs(dir);
+  std::printf("%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
+              "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.50, < 150 bytes)\n",
+              n, loaded, best, search, ls, ls > 0 ? best / ls : 0.0, perEntry);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+int main() {
+  std::string base = (std::filesystem::temp_directory_path() / "gp-file-list-bench-XXXXXX").string();
+  if (mkdtemp(base.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  Bench(base, 10'000);
+  Bench(base, 100'000);
+  std::filesystem::remove_all(base);
+  return 0;
+}

@@ -1,0 +1,178 @@
+#include "files/file_list.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace gp {
+
+namespace {
+
+void LinkBlock(FileChain& chain) {
+  FileEntry* prev = nullptr;
+  for (std::size_t i = 0; i < chain.BlockSize; ++i) {
+    FileEntry& e = chain.Block[i];
+    e.Prev = prev;
+    e.Next = nullptr;
+    if (prev != nullptr) prev->Next = &e;
+    prev = &e;
+  }
+  chain.Head = chain.BlockSize > 0 ? &chain.Block[0] : nullptr;
+}
+
+// Digits of `value` with a comma every three, no padding.
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  std::string out;
+  out.reserve(digits.size() + digits.size() / 3);
+  const std::size_t n = digits.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    out += digits[i];
+    const std::size_t left = n - 1 - i;
+    if (left > 0 && left % 3 == 0) out += ',';
+  }
+  return out;
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+  if (text.size() >= width) return text;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+FileChain ChainNewestFirst(const std::vector<FileEntry>& found) {
+  const std::size_t count = found.size();
+  if (count == 0) return {};
+  // Sort (time, found index) pairs rather than the 64-byte records, then
+  // place each record once into a block of exactly `count` entries.
+  struct Key {
+    std::int32_t time;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys(count);
+  for (std::size_t i = 0; i < count; ++i)
+    keys[i] = {SignedTime(found[i].Time), static_cast<std::uint32_t>(i)};
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.time != b.time) return a.time > b.time;
+    return a.index > b.index;  // the one found later comes first
+  });
+  FileChain chain;
+  chain.Block = std::make_unique<FileEntry[]>(count);
+  chain.BlockSize = count;
+  for (std::size_t i = 0; i < count; ++i) chain.Block[i] = found[keys[i].index];
+  LinkBlock(chain);
+  return chain;
+}
+
+FileChain ChainInOrder(const std::vector<FileEntry>& found) {
+  if (found.empty()) return {};
+  FileChain chain;
+  chain.Block = std::make_unique<FileEntry[]>(found.size());
+  chain.BlockSize = found.size();
+  std::copy(found.begin(), found.end(), chain.Block.get());
+  LinkBlock(chain);
+  return chain;
+}
+
+void AdoptChain(FileList& list, FileChain&& chain) {
+  list.Head = chain.Head;
+  list.Block = std::move(chain.Block);
+  list.BlockSize = chain.BlockSize;
+  chain.Head = nullptr;
+  chain.BlockSize = 0;
+}
+
+FileChain TakeChain(FileList& list) {
+  FileChain chain;
+  chain.Head = list.Head;
+  chain.Block = std::move(list.Block);
+  chain.BlockSize = list.BlockSize;
+  list.Head = list.Current = list.Top = nullptr;
+  list.BlockSize = 0;
+  return chain;
+}
+
+void FreeFileList(FileList& list) {
+  list.Head = list.Current = list.Top = nullptr;
+  list.Block.reset();
+  list.BlockSize = 0;
+}
+
+void FreeFileList(FileChain& chain) {
+  chain.Head = nullptr;
+  chain.Block.reset();
+  chain.BlockSize = 0;
+}
+
+void ResetTotals(FileList& list) {
+  list.FileCount = 0;
+  list.TotalSize = 0;
+  list.TaggedCount = 0;
+  list.TaggedSize = 0;
+}
+
+void ResetListFlags(FileList& list) {
+  list.TagAllState = false;
+  list.ExitRequested = false;
+  list.GdsMode = false;
+}
+
+void HomeCursor(FileList& list) {
+  list.CurRow = kFirstListRow;
+  list.Current = list.Head;
+  list.Top = list.Head;
+}
+
+void UnlinkEntry(FileList& list, FileEntry* entry) {
+  if (entry == nullptr) return;
+  if (entry->Prev != nullptr)
+    entry->Prev->Next = entry->Next;
+  else if (list.Head == entry)
+    list.Head = entry->Next;
+  if (entry->Next != nullptr) entry->Next->Prev = entry->Prev;
+  entry->Prev = entry->Next = nullptr;
+}
+
+void SetTag(FileList& list, FileEntry& entry, bool tagged) {
+  if (entry.Tagged == tagged) return;
+  entry.Tagged = tagged;
+  if (tagged) {
+    ++list.TaggedCount;
+    list.TaggedSize += entry.Size;
+  } else {
+    --list.TaggedCount;
+    list.TaggedSize -= entry.Size;
+  }
+}
+
+std::string FormatGrouped(std::uint64_t value) {
+  constexpr std::uint64_t kFits = 999'999'999;
+  if (value <= kFits) return RightAligned(Grouped(value), kSizeTextLength);
+  static constexpr char kUnits[] = {'K', 'M', 'G', 'T', 'P', 'E'};
+  std::uint64_t unit = 1024;
+  for (char letter : kUnits) {
+    // Rounded up; value / unit + 1 cannot overflow since unit >= 1024.
+    const std::uint64_t n = value / unit + (value % unit != 0 ? 1 : 0);
+    if (n <= 9'999'999 || letter == 'E')
+      return RightAligned(Grouped(n) + ' ' + letter, kSizeTextLength);
+    unit *= 1024;
+  }
+  return {};  // not reached: 2^64 / 2^60 is at most 16
+}
+
+std::string FormatCount(std::int64_t count) {
+  if (count < 0) count = 0;
+  std::string text;
+  if (count <= 9999)
+    text = std::to_string(count);
+  else if (count < 1'000'000)
+    text = std::to_string(count / 1000) + 'K';
+  else if (count < 1'000'000'000)
+    text = std::to_string(count / 1'000'000) + 'M';
+  else
+    text = std::to_string(count / 1'000'000'000) + 'G';
+  return RightAligned(text, 4);
+}
+
+}  // namespace gp

@@ -1,0 +1,100 @@
+#include "files/file_list_load.h"
+
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "frame/errors.h"
+#include "frame/program.h"
+#include "platform/file_service.h"
+
+namespace gp {
+
+namespace {
+
+constexpr std::size_t kMaxSearchPattern = 79;
+constexpr std::size_t kGdsPatternUsed = 12;
+
+std::string_view TrimRight(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+std::string SearchPattern(std::string_view dir, std::string_view spec) {
+  std::string pattern(dir);
+  pattern += TrimRight(spec);
+  if (pattern.size() > kMaxSearchPattern) pattern.resize(kMaxSearchPattern);
+  return pattern;
+}
+
+std::int64_t ClampSize(std::uint64_t size) {
+  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
+  return static_cast<std::int64_t>(size > kMax ? kMax : size);
+}
+
+// Runs one directory search, calling `each` for every entry found; clears the
+// failure the search leaves pending at its end (or when nothing matched).
+template <typename Each>
+void Search(Program& p, const std::string& pattern, Each each) {
+  FindState state;
+  DirEntry entry;
+  for (bool ok = p.fs.FindFirst(pattern, kListSearchMask, state, entry); ok;
+       ok = p.fs.FindNext(state, entry))
+    each(entry);
+  p.fs.IoErrorCode();
+}
+
+}  // namespace
+
+bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filter) {
+  if (!filter) return true;
+  return ((a & attr::Archive) && f.Arc) || ((a & attr::System) && f.Sys) ||
+         ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
+}
+
+void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
+  list.Head = nullptr;
+  if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = "*.*            ";
+  try {
+    std::vector<FileEntry> found;
+    Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {
+      if (d.attr & (attr::Volume | attr::Directory)) return;
+      if (!PassesDisplayFilter(d.attr, p.DisplayFilter, filter)) return;
+      FileEntry& e = found.emplace_back();
+      e.Name.Assign(d.name);
+      e.Size = ClampSize(d.size);
+      e.SizeText.Assign(FormatGrouped(d.size));
+      e.Time = d.time;
+      list.TotalSize += e.Size;
+      ++list.FileCount;
+    });
+    AdoptChain(list, ChainNewestFirst(found));
+  } catch (const std::bad_alloc&) {
+    HeapExhausted(p);
+  }
+}
+
+FileChain BuildGdsList(Program& p) {
+  try {
+    std::vector<FileEntry> found;
+    std::unordered_set<std::string> seen;
+    for (const std::string& spec : p.settings.GlobalDeleteSpec) {
+      std::string_view pat = TrimRight(std::string_view(spec).substr(0, kGdsPatternUsed));
+      if (pat.empty()) continue;
+      Search(p, SearchPattern(p.CurrentPath, pat), [&](const DirEntry& d) {
+        if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
+        FileEntry e;
+        e.Name.Assign(d.name);
+        if (!seen.insert(e.Name.Str()).second) return;
+        e.Tagged = true;
+        found.push_back(e);
+      });
+    }
+    return ChainInOrder(found);
+  } catch (const std::bad_alloc&) {
+    HeapExhausted(p);
+  }
+}
+
+}  // namespace gp

@@ -1,0 +1,36 @@
+#pragma once
+// Reading a directory into the file list, and the list of Global Delete
+// Specification matches.
+
+#include <cstdint>
+#include <string_view>
+
+#include "files/file_list.h"
+
+namespace gp {
+
+struct Program;
+struct DisplayFilterFlags;
+
+// Attribute mask of the searches: hidden and system files, directories and
+// the volume label are all returned, and skipped by the callers as needed.
+inline constexpr std::uint8_t kListSearchMask = 0x3F;
+
+// Whether a file with attribute byte `attributes` is loaded: always when
+// `filter` is false, else when one of its ARC, SYS, HID or R/O bits has its
+// flag set, or ALL is set.
+bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flags, bool filter);
+
+// Reads directory `path` (ending in a backslash) through p.SearchSpec into
+// `list` (whose previous entries the caller has released) newest first and
+// adds every file to FileCount and TotalSize. A blank SearchSpec becomes
+// "*.*" for good. A missing or unreadable directory gives an empty list. An
+// exhausted heap ends the program (HeapExhausted).
+void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter);
+
+// The files of p.CurrentPath that match the seven GlobalDeleteSpec patterns,
+// each once, in the order found pattern by pattern, all tagged; hidden files
+// are never included. Size and Time are 0. Counts are left alone.
+FileChain BuildGdsList(Program& p);
+
+}  // namespace gp

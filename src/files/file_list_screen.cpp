@@ -1,0 +1,226 @@
+#include "files/file_list_screen.h"
+
+#include <cstdint>
+
+#include "frame/program.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+// Colour roles of this screen.
+constexpr int kFrameRole = 0;
+constexpr int kListRole = 1;
+constexpr int kKeyRole = 2;
+constexpr int kLegendRole = 5;
+constexpr int kHeadingRole = 7;
+constexpr int kBarRole = 9;
+
+// Code page 437 box characters.
+constexpr char kHoriz = static_cast<char>(0xCD);
+constexpr char kVert = static_cast<char>(0xBA);
+constexpr char kTeeDown = static_cast<char>(0xCB);
+constexpr char kTeeUp = static_cast<char>(0xCA);
+constexpr char kTeeRight = static_cast<char>(0xCC);
+constexpr char kCross = static_cast<char>(0xCE);
+constexpr char kTopLeft = static_cast<char>(0xC9);
+constexpr char kTopRight = static_cast<char>(0xBB);
+constexpr char kBottomLeft = static_cast<char>(0xC8);
+constexpr char kBottomRight = static_cast<char>(0xBC);
+constexpr char kDoneMark = static_cast<char>(0xF9);
+constexpr char kTagMark = static_cast<char>(0x10);
+
+// The four cells of a list row: column and width.
+struct ListCell {
+  int column;
+  int width;
+};
+constexpr ListCell kListCells[] = {{34, 13}, {48, 11}, {60, 10}, {71, 10}};
+
+struct LegendItem {
+  const char* text;
+  int role;
+};
+
+constexpr LegendItem kLegendRow22[] = {
+    {" SPACE BAR ", kKeyRole}, {"- Tag     ", kLegendRole}, {"F1", kKeyRole},
+    {"/", kLegendRole},        {"E", kKeyRole},            {"=Erase File(s)         ", kLegendRole},
+    {"F5", kKeyRole},          {"/", kLegendRole},         {"F", kKeyRole},
+    {"=File Disp/Attr  ", kLegendRole}, {"D", kKeyRole},   {"/", kLegendRole},
+    {"ESC", kKeyRole},         {"=Tree ", kLegendRole}};
+constexpr LegendItem kLegendRow23[] = {
+    {" T", kKeyRole},  {"=Tag All Files     ", kLegendRole}, {"F2", kKeyRole},
+    {"=Clear Archive Bit       ", kLegendRole},             {"F6", kKeyRole},
+    {"/", kLegendRole}, {"X", kKeyRole}, {"=Execute Del Spec    ", kLegendRole},
+    {"M", kKeyRole},   {"=Menu ", kLegendRole}};
+constexpr LegendItem kLegendRow24[] = {
+    {" C", kKeyRole},  {"=Copy File(s)      ", kLegendRole}, {"F3", kKeyRole},
+    {"=Change Drive            ", kLegendRole},             {"F7", kKeyRole},
+    {"/", kLegendRole}, {"S", kKeyRole}, {"=Search File Spec    ", kLegendRole},
+    {"H", kKeyRole},   {"=Help ", kLegendRole}};
+constexpr LegendItem kLegendRow25[] = {
+    {" V", kKeyRole},   {"=View File         ", kLegendRole}, {"F4", kKeyRole},
+    {"/", kLegendRole}, {"A", kKeyRole},   {"=Archive Only(         ", kLegendRole},
+    {"F8", kKeyRole},   {"/", kLegendRole}, {"R", kKeyRole},
+    {"=Rename File         ", kLegendRole}, {"Q", kKeyRole}, {"=Quit", kLegendRole}};
+
+template <std::size_t N>
+void WriteLegendRow(Program& p, int row, const LegendItem (&items)[N]) {
+  p.con.GotoXY(1, row);
+  for (const LegendItem& item : items) {
+    SetColor(p, item.role);
+    p.con.Write(item.text);
+  }
+}
+
+void At(Program& p, int column, int row, std::string_view text) {
+  p.con.GotoXY(column, row);
+  p.con.Write(text);
+}
+
+void Repeat(Program& p, int column, int row, char ch, int count) {
+  p.con.GotoXY(column, row);
+  p.con.Write(std::string(static_cast<std::size_t>(count), ch));
+}
+
+std::string RightAligned(std::string_view text, std::size_t width) {
+  if (text.size() >= width) return std::string(text);
+  return std::string(width - text.size(), ' ') + std::string(text);
+}
+
+// A count box (columns 1-6) and a size box (columns 17-30), rows top..top+2.
+void DrawBoxPair(Program& p, int top, const char* label) {
+  SetColor(p, kFrameRole);
+  p.con.GotoXY(1, top);
+  p.con.Write(kTopLeft);
+  p.con.Write(std::string(4, kHoriz));
+  p.con.Write(kTopRight);
+  p.con.GotoXY(17, top);
+  p.con.Write(kTopLeft);
+  p.con.Write(std::string(12, kHoriz));
+  p.con.Write(kTopRight);
+  for (int column : {1, 6, 17, 30}) At(p, column, top + 1, std::string(1, kVert));
+  p.con.GotoXY(1, top + 2);
+  p.con.Write(kBottomLeft);
+  p.con.Write(std::string(4, kHoriz));
+  p.con.Write(kBottomRight);
+  p.con.GotoXY(17, top + 2);
+  p.con.Write(kBottomLeft);
+  p.con.Write(std::string(12, kHoriz));
+  p.con.Write(kBottomRight);
+  SetColor(p, kHeadingRole);
+  At(p, 9, top + 1, label);
+}
+
+void BlankListCells(Program& p, int row) {
+  for (const ListCell& cell : kListCells) Repeat(p, cell.column, row, ' ', cell.width);
+}
+
+void DrawCountPair(Program& p, int row, std::int64_t count, std::int64_t bytes) {
+  At(p, 2, row, FormatCount(count));
+  Repeat(p, 18, row, ' ', 12);
+  // The total is drawn as the Size column draws sizes, so a figure past
+  // 999,999,999 keeps to the box (its last character at column 29).
+  At(p, 19, row, FormatGrouped(bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes)));
+}
+
+}  // namespace
+
+void DrawFileFrame(Program& p) {
+  SetColor(p, kFrameRole);
+  ClearWorkArea(p);
+  Repeat(p, 1, 2, kHoriz, Screen::kCols);
+  for (int column : kListSeparators) At(p, column, 2, std::string(1, kTeeDown));
+
+  SetColor(p, kHeadingRole);
+  At(p, 2, 3, "Count");
+  At(p, 19, 3, "Total Size");
+  At(p, 36, 3, "File Name");
+  At(p, 52, 3, "Size");
+  At(p, 63, 3, "Date");
+  At(p, 74, 3, "Time");
+  SetColor(p, kFrameRole);
+  for (int column : kListSeparators) At(p, column, 3, std::string(1, kVert));
+
+  Repeat(p, 33, 4, kHoriz, Screen::kCols - 32);
+  At(p, 33, 4, std::string(1, kTeeRight));
+  for (int column : {47, 59, 70}) At(p, column, 4, std::string(1, kCross));
+
+  DrawBoxPair(p, 4, "Files");
+  DrawBoxPair(p, 8, "Tagged");
+
+  SetColor(p, kFrameRole);
+  for (int row = kFirstListRow; row <= kLastListRow; ++row)
+    for (int column : kListSeparators) At(p, column, row, std::string(1, kVert));
+
+  Repeat(p, 1, 21, kHoriz, Screen::kCols);
+  for (int column : kListSeparators) At(p, column, 21, std::string(1, kTeeUp));
+}
+
+void DrawFileRows(Program& p, const FileEntry* top, int row) {
+  if (top == nullptr) {
+    for (int r = kFirstListRow; r <= kLastListRow; ++r) {
+      SetColor(p, r == kFirstListRow ? kBarRole : kListRole);
+      BlankListCells(p, r);
+    }
+    return;
+  }
+  int r = kFirstListRow;
+  for (const FileEntry* e = top; e != nullptr && r <= kLastListRow; e = e->Next, ++r) {
+    SetColor(p, r == row ? kBarRole : kListRole);
+    At(p, kMarkColumn, r, NameCell(e->Name.View()));
+    if (e->Done) At(p, kMarkColumn, r, std::string(1, kDoneMark));
+    At(p, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
+    At(p, kDateColumn, r, DateCell(e->Time));
+    At(p, kTimeColumn, r, TimeCell(e->Time));
+    if (e->Tagged) At(p, kMarkColumn, r, std::string(1, kTagMark));
+  }
+  SetColor(p, kFrameRole);
+  for (; r <= kLastListRow; ++r) BlankListCells(p, r);
+}
+
+void DrawFileCounts(Program& p, const FileList& list) {
+  SetColor(p, kListRole);
+  DrawCountPair(p, 5, list.FileCount, list.TotalSize);
+  DrawCountPair(p, 9, list.TaggedCount, list.TaggedSize);
+}
+
+void DrawFileLegend(Program& p, const FileList& list) {
+  WriteLegendRow(p, 22, kLegendRow22);
+  WriteLegendRow(p, 23, kLegendRow23);
+  WriteLegendRow(p, 24, kLegendRow24);
+  WriteLegendRow(p, 25, kLegendRow25);
+  SetColor(p, kLegendRole);
+  p.con.ClrEol();
+  SetColor(p, kFrameRole);
+  p.con.GotoXY(kMarkColumn, list.CurRow);
+}
+
+void DrawArchiveOnlyState(Program& p, bool on) {
+  p.con.GotoXY(40, 25);
+  SetColor(p, kKeyRole);
+  p.con.Write(on ? "ON" : "OFF");
+  SetColor(p, kLegendRole);
+  p.con.Write(")  ");
+  SetColor(p, kFrameRole);
+}
+
+void RedrawListColumns(Program& p) {
+  SetColor(p, kFrameRole);
+  for (int row = 12; row <= 17; ++row)
+    for (int column : kListSeparators) At(p, column, row, std::string(1, kVert));
+}
+
+void RedrawDirectoryScreen(Program& p, const FileList& list) {
+  DrawFileFrame(p);
+  ShowPathLine(p, p.CurrentPath, 1, 1);
+  DrawFileRows(p, list.Top, list.CurRow);
+  DrawFileCounts(p, list);
+  DrawFileLegend(p, list);
+  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
+}
+
+}  // namespace gp

@@ -1,0 +1,31 @@
+#pragma once
+// Drawing the directory screen: the frame with the two count boxes and the
+// four list columns, the 16 list rows, the counts, the legend and the Archive
+// Only word. Stateless: everything is drawn from the FileList and the switches.
+
+#include "files/file_list.h"
+#include "files/file_row_cells.h"
+
+namespace gp {
+
+struct Program;
+
+// Columns of the list (rows 5-20).
+inline constexpr int kMarkColumn = 34;
+inline constexpr int kSizeColumn = 48;
+inline constexpr int kDateColumn = 60;
+inline constexpr int kTimeColumn = 71;
+inline constexpr int kListSeparators[] = {33, 47, 59, 70};
+
+void DrawFileFrame(Program& p);
+// Rows 5-20 from `top` on, the highlight bar on screen row `row`.
+void DrawFileRows(Program& p, const FileEntry* top, int row);
+void DrawFileCounts(Program& p, const FileList& list);
+// Rows 22-25; leaves the cursor at column 34 of the highlight row.
+void DrawFileLegend(Program& p, const FileList& list);
+void DrawArchiveOnlyState(Program& p, bool on);
+// The list separators of rows 12-17, after the message box was cleared.
+void RedrawListColumns(Program& p);
+void RedrawDirectoryScreen(Program& p, const FileList& list);
+
+}  // namespace gp

@@ -1,0 +1,22 @@
+#pragma once
+// The cells of one file list row as text: pure, shared by the drawing and
+// its tests.
+
+#include <string>
+#include <string_view>
+
+#include "platform/dos_types.h"
+
+namespace gp {
+
+// Name cell, 13 characters: a blank, the base name padded to 8, the extension
+// (dot included) right-aligned in 4. Control bytes are shown as '?' (the
+// console would act on 7, 8, 10 and 13), so no name can break the columns.
+std::string NameCell(std::string_view name);
+// "  12- 5-89": month in 4, day in 2, year modulo 100 in 2, blank-padded.
+std::string DateCell(PackedTime time);
+// "     1: 7p": hour in 6 (13..23 less 12 with 'p', 0..12 with 'a'), the
+// minute in 2, blank-padded; seconds are not shown.
+std::string TimeCell(PackedTime time);
+
+}  // namespace gp

@@ -1,0 +1,241 @@
+#include "files/directory_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "files/dir_fixture.h"
+#include "files/file_list_fixture.h"
+#include "files/file_list_screen.h"
+#include "frame/program.h"
+#include "support/screen_harness.h"
+#include "ui/colors.h"
+#include "ui/keyboard.h"
+
+namespace gp {
+namespace {
+
+using test::MakeFile;
+using test::Utc;
+
+const char* const kFrameRows[] = {
+    // rows 2 to 6 and 8 to 10 of an empty list, then row 21
+    "════════════════════════════════╦═════════════╦═══════════╦══════════╦══════════",
+    " Count            Total Size    ║  File Name  ║    Size   ║   Date   ║   Time   ",
+    "╔════╗          ╔════════════╗  ╠═════════════╬═══════════╬══════════╬══════════",
+    "║   0║  Files   ║           0║  ║             ║           ║          ║          ",
+    "╚════╝          ╚════════════╝  ║             ║           ║          ║          ",
+};
+const char* const kTaggedBox[] = {
+    "╔════╗          ╔════════════╗  ║             ║           ║          ║          ",
+    "║   0║  Tagged  ║           0║  ║             ║           ║          ║          ",
+    "╚════╝          ╚════════════╝  ║             ║           ║          ║          ",
+};
+const char* const kBottomRule =
+    "════════════════════════════════╩═════════════╩═══════════╩══════════╩══════════";
+const char* const kLegend[] = {
+    " SPACE BAR - Tag     F1/E=Erase File(s)         F5/F=File Disp/Attr  D/ESC=Tree ",
+    " T=Tag All Files     F2=Clear Archive Bit       F6/X=Execute Del Spec    M=Menu ",
+    " C=Copy File(s)      F3=Change Drive            F7/S=Search File Spec    H=Help ",
+    " V=View File         F4/A=Archive Only(ON)      F8/R=Rename File         Q=Quit ",
+};
+
+std::uint8_t Role(int role) { return *RoleAttribute(role, true); }
+
+// A program whose active tree is C:\ with the one directory DATA under the
+// cursor, so the screen lists C:\DATA\.
+class DirectoryScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!h.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
+    h.drive.MakeDir("DATA");
+    auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+    auto* data = new DirNode{"DATA", nullptr, nullptr, 1, "C:\\DATA\\"};
+    root->FirstChild = data;
+    TreeSlot& a = h.p.Slots[0];
+    a.Root = root;
+    a.DriveLetter = 'C';
+    a.RowCount = 1;
+    a.Grid[0][0] = {true, root};
+    a.Grid[0][1] = {true, data};
+    h.p.Cursor = {1, 2, 0};
+    h.p.CurrentPath = "C:\\";
+  }
+  // n archive files F01.TXT .. newest first, one minute apart, entry i of
+  // i * 10 bytes.
+  void Files(int n) {
+    for (int i = 1; i <= n; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "DATA/F%02d.TXT", i);
+      MakeFile(h.drive, name, Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
+    }
+  }
+  void Run(std::initializer_list<ScriptItem> keys) {
+    h.keys.Add(keys);
+    DirectoryScreen(h.p);
+    EXPECT_EQ(h.keys.Remaining(), 0u);
+  }
+  std::string Name(int row) const { return h.Text(35, 46, row); }
+  bool Bar(int row) const { return h.AllAttr(34, 46, row, Role(9)); }
+
+  test::ScreenHarness h;
+};
+
+TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
+  // Every list command does nothing on an empty list; ESC still leaves.
+  Run({Ext(key::Down), Ext(key::Up), Ext(key::PgDn), Ext(key::PgUp), Ext(key::Home),
+       Ext(key::End), " t", Plain(key::Esc)});
+  EXPECT_EQ(h.Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(h.Row(2 + i), kFrameRows[i]) << "row " << 2 + i;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(h.Row(8 + i), kTaggedBox[i]) << "row " << 8 + i;
+  EXPECT_EQ(h.Row(21), kBottomRule);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(h.Row(22 + i), kLegend[i]) << "row " << 22 + i;
+  EXPECT_EQ(h.p.CurrentPath, "C:\\DATA\\");
+  // The bar stays on row 5 of an empty list.
+  EXPECT_TRUE(Bar(5));
+  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(1)));
+  EXPECT_EQ(h.Attr(40, 25), Role(2));
+  EXPECT_EQ(h.Attr(2, 22), Role(2));
+  EXPECT_EQ(h.Attr(12, 22), Role(5));
+  EXPECT_TRUE(h.con.CursorVisible());
+  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+}
+
+TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
+  Files(40);
+  h.keys.Add({Ext(key::PgDn)});
+  h.keys.Add({Ext(key::PgDn)});
+  h.keys.Add({Ext(key::PgDn), Plain(key::Esc)});
+  DirectoryScreen(h.p);
+  EXPECT_EQ(h.Text(2, 5, 5), "  40");
+  EXPECT_EQ(h.Text(18, 29, 5), "       8,200");
+  EXPECT_EQ(Name(5), "F25     .TXT");  // top moved by 15, then by the 9 left
+  EXPECT_EQ(Name(20), "F40     .TXT");
+  EXPECT_TRUE(Bar(20));
+  EXPECT_FALSE(Bar(19));
+}
+
+TEST_F(DirectoryScreenTest, PageUpFromRowTwelveGoesToRowFiveWithoutScrolling) {
+  Files(40);
+  h.keys.Add({Ext(key::PgDn), Ext(key::PgDn)});
+  for (int i = 0; i < 8; ++i) h.keys.Add({Ext(key::Up)});  // row 12
+  h.keys.Add({Ext(key::PgUp), Plain(key::Esc)});
+  DirectoryScreen(h.p);
+  EXPECT_EQ(Name(5), "F16     .TXT");
+  EXPECT_TRUE(Bar(5));
+  EXPECT_FALSE(Bar(12));
+  EXPECT_EQ(Name(20), "F31     .TXT");
+}
+
+TEST_F(DirectoryScreenTest, SpaceOnTheLastEntryTagsInPlaceThenUntags) {
+  Files(3);
+  Run({Ext(key::End), " ", Plain(key::Esc)});
+  EXPECT_EQ(h.Char(34, 7), 0x10);
+  EXPECT_TRUE(Bar(7));
+  EXPECT_EQ(h.Text(2, 5, 9), "   1");
+  EXPECT_EQ(h.Text(18, 29, 9), "          30");
+  Run({Ext(key::End), "  ", Plain(key::Esc)});
+  EXPECT_EQ(h.Char(34, 7), ' ');
+  EXPECT_EQ(h.Text(2, 5, 9), "   0");
+}
+
+TEST_F(DirectoryScreenTest, SpaceTagsAndMovesDown) {
+  Files(3);
+  Run({" ", Plain(key::Esc)});
+  EXPECT_EQ(h.Char(34, 5), 0x10);
+  EXPECT_TRUE(Bar(6));
+  EXPECT_EQ(h.Text(18, 29, 9), "          10");
+}
+
+TEST_F(DirectoryScreenTest, TagAllTwice) {
+  Files(10);
+  Run({"  ", "t", Plain(key::Esc)});  // 2 tagged by hand, then all
+  EXPECT_EQ(h.Text(2, 5, 9), "  10");
+  EXPECT_EQ(h.Text(18, 29, 9), "         550");
+  for (int row = 5; row <= 14; ++row) EXPECT_EQ(h.Char(34, row), 0x10) << "row " << row;
+  Run({"tt", Plain(key::Esc)});
+  EXPECT_EQ(h.Text(2, 5, 9), "   0");
+  EXPECT_EQ(h.Text(18, 29, 9), "           0");
+  for (int row = 5; row <= 14; ++row) EXPECT_EQ(h.Char(34, row), ' ') << "row " << row;
+}
+
+TEST_F(DirectoryScreenTest, ArchiveOnlyTwiceBringsTheFirstListBack) {
+  MakeFile(h.drive, "DATA/NEW.TXT", Utc(2001, 5, 6, 7, 8));
+  MakeFile(h.drive, "DATA/SAVED.TXT", Utc(2000, 1, 1), "0x0");  // backed up
+  Run({"a", Plain(key::Esc)});
+  EXPECT_FALSE(h.p.ArchiveFilesOnly);
+  EXPECT_TRUE(h.p.DisplayFilter.All);
+  EXPECT_EQ(h.Text(40, 45, 25), "OFF)  ");
+  EXPECT_EQ(Name(6), "SAVED   .TXT");
+  EXPECT_EQ(h.Text(2, 5, 5), "   2");
+  Run({Ext(key::F4), Plain(key::Esc)});  // starts OFF, F4 turns it back ON
+  EXPECT_TRUE(h.p.ArchiveFilesOnly);
+  EXPECT_FALSE(h.p.DisplayFilter.All);
+  EXPECT_EQ(h.Text(40, 45, 25), "ON)   ");
+  EXPECT_EQ(Name(5), "NEW     .TXT");
+  EXPECT_EQ(Name(6), "            ");
+  EXPECT_EQ(h.Text(2, 5, 5), "   1");
+}
+
+TEST_F(DirectoryScreenTest, QuitEndsTheProgram) {
+  Files(1);
+  h.keys.Add({"q"});
+  try {
+    DirectoryScreen(h.p);
+    FAIL() << "Q returned to the tree";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+}
+
+TEST_F(DirectoryScreenTest, DAndF10GoBackToTheTree) {
+  h.p.OpenDirectoryFirst = true;
+  Run({"d"});
+  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  Run({Ext(key::F10)});
+}
+
+// Rows drawn straight from a list in memory: marks, sizes, dates and times.
+TEST(DrawFileRows, MarksSizesDatesAndTimes) {
+  test::ScreenHarness h;
+  using test::Entry;
+  using test::Packed;
+  std::vector<FileEntry> found = {
+      Entry("NOON.TXT", 5, Packed(2001, 12, 5, 12, 0)),
+      Entry("AFTER.C", 1234567, Packed(2001, 1, 1, 13, 7)),
+      Entry("EARLY", 0, Packed(1999, 1, 1, 0, 5)),
+      Entry("LATE.BAT", 999999999, Packed(1989, 12, 5, 23, 59)),
+  };
+  FileList list;
+  AdoptChain(list, ChainInOrder(found));
+  HomeCursor(list);
+  FileEntry* early = list.Head->Next->Next;
+  early->Tagged = early->Done = true;  // the tag mark hides the done mark
+  list.Head->Next->Done = true;
+  DrawFileFrame(h.p);
+  DrawFileRows(h.p, list.Head, 6);
+  EXPECT_EQ(h.Text(33, 80, 5), "║ NOON    .TXT║          5║  12- 5- 1║    12: 0a");
+  EXPECT_EQ(h.Text(33, 80, 6), "║∙AFTER     .C║  1,234,567║   1- 1- 1║     1: 7p");
+  EXPECT_EQ(h.Text(33, 80, 7), "║►EARLY       ║          0║   1- 1-99║     0: 5a");
+  EXPECT_EQ(h.Text(33, 80, 8), "║ LATE    .BAT║999,999,999║  12- 5-89║    11:59p");
+  EXPECT_EQ(h.Text(33, 80, 9), "║             ║           ║          ║          ");
+  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(9)));
+  EXPECT_TRUE(h.AllAttr(71, 80, 6, Role(9)));
+  EXPECT_TRUE(h.AllAttr(34, 46, 5, Role(1)));
+  EXPECT_TRUE(h.AllAttr(34, 46, 9, Role(0)));
+  // The separators are the frame's, not the bar's.
+  EXPECT_EQ(h.Attr(47, 6), Role(0));
+}
+
+TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
+  test::ScreenHarness h;
+  FileList list;
+  list.FileCount = 123456;
+  list.TotalSize = 5'000'000'000LL;
+  DrawFileFrame(h.p);
+  DrawFileCounts(h.p, list);
+  EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
+}
+
+}  // namespace
+}  // namespace gp

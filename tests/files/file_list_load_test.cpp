@@ -1,0 +1,168 @@
+#include "files/file_list_load.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/dir_fixture.h"
+#include "files/file_list_fixture.h"
+#include "frame/program.h"
+#include "support/screen_harness.h"
+
+namespace gp {
+namespace {
+
+using test::MakeFile;
+using test::Names;
+using test::Utc;
+
+class LoadFileListTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!h.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
+    h.drive.MakeDir("DATA");
+    h.p.CurrentPath = "C:\\DATA\\";
+  }
+  std::vector<std::string> Load(bool filter) {
+    FreeFileList(list);
+    ResetTotals(list);
+    LoadFileList(h.p, list, "C:\\DATA\\", filter);
+    HomeCursor(list);
+    return Names(list.Head);
+  }
+  void File(const char* name, std::time_t when, const char* dosattrib = "") {
+    MakeFile(h.drive, std::string("DATA/") + name, when, dosattrib);
+  }
+
+  test::ScreenHarness h;
+  FileList list;
+  std::time_t day = Utc(1995, 3, 1, 10, 0);
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(LoadFileListTest, StartSwitchesLoadArchiveFilesOnly) {
+  File("A.TXT", day);                // never backed up: archive set
+  File("B.TXT", day - 60, "0x1");    // read-only, archive clear
+  File("H.TXT", day - 120, "0x22");  // hidden with archive
+  h.drive.MakeDir("DATA/SUB");
+  EXPECT_EQ(Load(true), (Strings{"A.TXT", "H.TXT"}));
+  EXPECT_EQ(list.FileCount, 2);
+  EXPECT_EQ(list.TotalSize, 20);
+  EXPECT_EQ(list.Current, list.Head);
+  // With the filter off every file, never the directory.
+  EXPECT_EQ(Load(false), (Strings{"A.TXT", "B.TXT", "H.TXT"}));
+  EXPECT_EQ(list.FileCount, 3);
+  EXPECT_EQ(h.fs.IoErrorCode(), 0) << "the end of the search is not left pending";
+}
+
+TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
+  File("ARC.TXT", day);
+  File("SYS.TXT", day - 60, "0x4");
+  File("HID.TXT", day - 120, "0x2");
+  File("RO.TXT", day - 180, "0x1");
+  File("NONE.TXT", day - 240, "0x0");
+  struct Case {
+    DisplayFilterFlags flags;
+    Strings names;
+  };
+  const Case cases[] = {
+      {{true, false, false, false, false}, {"ARC.TXT"}},
+      {{false, true, false, false, false}, {"SYS.TXT"}},
+      {{false, false, true, false, false}, {"HID.TXT"}},
+      {{false, false, false, true, false}, {"RO.TXT"}},
+      {{false, false, false, false, false}, {}},
+      {{false, false, false, false, true}, {"ARC.TXT", "SYS.TXT", "HID.TXT", "RO.TXT", "NONE.TXT"}},
+  };
+  for (const Case& c : cases) {
+    h.p.DisplayFilter = c.flags;
+    EXPECT_EQ(Load(true), c.names) << "ARC " << c.flags.Arc << " SYS " << c.flags.Sys << " HID "
+                                   << c.flags.Hid << " R/O " << c.flags.ReadOnly << " ALL "
+                                   << c.flags.All;
+  }
+}
+
+TEST_F(LoadFileListTest, NewestFirstLaterFoundFirstAndAfter2043Last) {
+  File("OLD.TXT", Utc(1989, 12, 5, 8, 0));
+  File("SAME1.TXT", day);  // found before SAME2 (host name order)
+  File("SAME2.TXT", day);
+  File("FUTURE.TXT", Utc(2050, 1, 1));  // packed value has its top bit set
+  File("NEW.TXT", day + 3600);
+  EXPECT_EQ(Load(true), (Strings{"NEW.TXT", "SAME2.TXT", "SAME1.TXT", "OLD.TXT", "FUTURE.TXT"}));
+}
+
+TEST_F(LoadFileListTest, SearchSpecSelectsNamesAndBlankBecomesAllFiles) {
+  File("A.TXT", day);
+  File("B.DOC", day - 60);
+  h.p.SearchSpec = "*.DOC          ";
+  EXPECT_EQ(Load(true), (Strings{"B.DOC"}));
+  h.p.SearchSpec = std::string(15, ' ');
+  EXPECT_EQ(Load(true), (Strings{"A.TXT", "B.DOC"}));
+  EXPECT_EQ(h.p.SearchSpec, "*.*            ");
+}
+
+TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
+  EXPECT_EQ(Load(true), Strings{});
+  EXPECT_EQ(list.Head, nullptr);
+  EXPECT_EQ(list.Current, nullptr);
+  EXPECT_EQ(list.FileCount, 0);
+  FreeFileList(list);
+  ResetTotals(list);
+  LoadFileList(h.p, list, "C:\\NOWHERE\\", true);
+  EXPECT_EQ(list.Head, nullptr);
+  EXPECT_EQ(list.FileCount, 0);
+  EXPECT_EQ(list.TotalSize, 0);
+  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+}
+
+TEST_F(LoadFileListTest, LargeFilesAndTotalsDoNotWrap) {
+  MakeFile(h.drive, "DATA/BIG1.DAT", day, "", 3LL << 30);  // sparse, 3 GiB
+  MakeFile(h.drive, "DATA/BIG2.DAT", day - 60, "", 3LL << 30);
+  Load(true);
+  ASSERT_EQ(list.FileCount, 2);
+  EXPECT_EQ(list.Head->Size, 3LL << 30);
+  EXPECT_EQ(list.TotalSize, 6LL << 30);
+  EXPECT_EQ(list.Head->SizeText.View(), "3,145,728 K");
+}
+
+TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
+  File("OLD1.BAK", day);
+  File("KEEP.TXT", day);
+  File("NOTE.BAK", day - 60, "0x21");    // read-only: still a match
+  File("SECRET.BAK", day - 60, "0x22");  // hidden: never
+  h.drive.MakeDir("DATA/DIR.BAK");
+  auto& gds = h.p.settings.GlobalDeleteSpec;
+  gds[0] = "*.BAK          ";
+  gds[2] = "OLD*.*         ";
+  gds[4] = "KEEP.TXT    ABC";  // only the first 12 characters are the pattern
+  list.FileCount = 7;
+  FileChain matches = BuildGdsList(h.p);
+  // Pattern by pattern, in the order found, not sorted.
+  EXPECT_EQ(Names(matches.Head), (Strings{"NOTE.BAK", "OLD1.BAK", "KEEP.TXT"}));
+  for (const FileEntry* e = matches.Head; e != nullptr; e = e->Next) {
+    EXPECT_TRUE(e->Tagged);
+    EXPECT_FALSE(e->Done);
+    EXPECT_EQ(e->Size, 0);
+    EXPECT_EQ(e->Time, 0u);
+    EXPECT_TRUE(e->SizeText.Empty());
+  }
+  EXPECT_EQ(list.FileCount, 7) << "counts are left alone";
+  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+}
+
+TEST_F(LoadFileListTest, GdsListWithBlankPatternsIsEmpty) {
+  File("OLD1.BAK", day);
+  FileChain matches = BuildGdsList(h.p);
+  EXPECT_EQ(matches.Head, nullptr);
+}
+
+TEST(PassesDisplayFilter, FilterOffLoadsEverything) {
+  DisplayFilterFlags none{false, false, false, false, false};
+  EXPECT_TRUE(PassesDisplayFilter(0x00, none, false));
+  EXPECT_FALSE(PassesDisplayFilter(0x00, none, true));
+  EXPECT_FALSE(PassesDisplayFilter(0x27, none, true));
+}
+
+}  // namespace
+}  // namespace gp
