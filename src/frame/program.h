@@ -42,6 +42,9 @@ struct Program {
   Screen& con;
   KeySource& keys;
   int FloppyCount = 1;  // 1..4
+  // KeyboardText's scan code still to be read after the ESC it gave for an
+  // extended key; -1 when none (ui/keyboard.cpp).
+  int KeyboardPending = -1;
 
   // --- frame --------------------------------------------------------------
   Settings settings;

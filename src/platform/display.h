@@ -15,6 +15,9 @@ class Display {
   // Shows the screen's cells and cursor; only what changed needs to go out.
   virtual void Show(const Screen& screen) = 0;
   virtual void Bell(int hz, int ms) = 0;
+  // Gives the terminal back as it was found, before the program ends; later
+  // Show calls are ignored. Nothing to do for a display without a terminal.
+  virtual void Release() {}
 };
 
 }  // namespace gp

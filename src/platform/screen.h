@@ -74,6 +74,10 @@ class Screen {
   // --- output -----------------------------------------------------------
   void Write(char ch);
   void Write(std::string_view text);
+  // Draws every byte as its glyph, control codes included, and wraps and
+  // scrolls like Write. For fields that may hold any character (the line
+  // editor), where a stored 10 must not move the cursor.
+  void WriteGlyphs(std::string_view text);
   // Write(text), then carriage return and line feed.
   void WriteLn(std::string_view text = {});
   // Clears the window in the current attribute and homes the cursor.
@@ -92,14 +96,22 @@ class Screen {
   void Beep(int hz, int ms);
   // Hands the buffer to the display; called before every wait for a key.
   void Flush();
+  // Gives the terminal back at once (an end without the orderly shut-down);
+  // later flushes show nothing.
+  void ReleaseDisplay();
 
   // --- reading back -----------------------------------------------------
+  // Absolute position; outside the screen it reads as a blank cell.
   const Cell& At(int col, int row) const;
+  // Absolute cursor position, for the displays.
+  int CursorCol() const { return curX_; }
+  int CursorRow() const { return curY_; }
   // One row's characters as code page 437 bytes, 80 of them.
   std::string RowText(int row) const;
 
  private:
   void Put(std::uint8_t ch);
+  void Glyph(std::uint8_t ch);
   void LineFeed();
   void ScrollWindowUp();
 

@@ -1,0 +1,115 @@
+#include "frame/errors.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "frame/program.h"
+#include "frame/shutdown.h"
+#include "platform/file_service.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+// Leading blanks centre each text in the message box.
+constexpr std::array<std::string_view, 19> kErrorTexts = {
+    "             Attempt to copy an illegal file",
+    "       Attempt to overwrite a read only file",
+    "         Attempt to erase a read only file",
+    "             Not enough space in drive ",
+    "               Cannot create directory",
+    "               Cannot remove directory",
+    "                Invalid drive letter",
+    "                   Drive not ready",
+    "                   No file matched",
+    "                 Not enough memory",
+    "                 Cannot open file",
+    "   Maximum tree size has been reached in drive",
+    " Not found - ",
+    "  This subdirectory contains another subdirectory",
+    "       Maximum tree width has been reached",
+    "               Cannot rename file",
+    "  Max Num of files per directory has been reached",
+    " Tree Too Big - Remove subdirectory you don't need",
+    "Tree Too Wide - Do not make subdirectory below level 7",
+};
+
+constexpr int kNotFound = 13;
+constexpr int kNotEnoughSpace = 4;
+constexpr int kTreeSizeReached = 12;
+constexpr int kNotEnoughMemory = 10;
+constexpr int kTreeTooBig = 18;
+constexpr int kTreeTooWide = 19;
+constexpr int kTextRole = 110;
+constexpr int kBlinkRole = 210;
+
+constexpr int kIoErrorExitCode = 2;
+
+// A message for the user's terminal: no control characters from a host
+// reason or path may reach it.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    out.push_back(c < 0x20 || c == 0x7F ? '?' : ch);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view ErrorText(int code) {
+  if (code < 1 || code > static_cast<int>(kErrorTexts.size())) return {};
+  return kErrorTexts[static_cast<std::size_t>(code - 1)];
+}
+
+void ShowError(Program& p, int code) {
+  SetCursor(p, false);
+  SetColor(p, kTextRole);
+  p.con.GotoXY(15, 15);
+  p.con.Write(ErrorText(code));
+  if (code == kNotEnoughSpace) p.con.WriteGlyphs(std::string(1, p.LastDriveLetter));
+  if (code == kTreeSizeReached) p.con.WriteGlyphs(std::string(1, p.CurrentDrive));
+  if (code == kNotFound) {
+    SetColor(p, kBlinkRole);
+    p.con.Write("Make sure you are exactly one level up!");
+  }
+  p.con.GotoXY(30, 16);
+  SetColor(p, code == kNotFound ? kTextRole : kBlinkRole);
+  p.con.Write("- ");
+  p.con.Write("Press any key to continue");
+  Beep(p);
+  WaitKeyUpper(p);
+  SetColor(p, 0);
+}
+
+void FatalError(Program& p, int kind) {
+  DrawMessageBox(p);
+  ShowError(p, kind == 1 ? kTreeTooBig : kTreeTooWide);
+  ShutDown(p);
+}
+
+void HeapExhausted(Program& p) {
+  DrawMessageBox(p);
+  ShowError(p, kNotEnoughMemory);
+  ShutDown(p);
+}
+
+void UnrecoverableIoError(Program& p, std::string_view what) {
+  std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
+  const std::string& reason = p.fs.FailureReason();
+  if (!reason.empty()) line += ": " + Printable(reason);
+  // The terminal first, so that the message lands on the user's own screen
+  // and not on the alternate one that is about to vanish.
+  p.con.ReleaseDisplay();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  throw ProgramExit{kIoErrorExitCode};
+}
+
+}  // namespace gp

@@ -1,0 +1,164 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace gp {
+namespace {
+
+bool IsNameChar(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return IsDosNameChar(c);
+}
+
+bool IsNamePart(std::string_view part, std::size_t maxLength) {
+  if (part.empty() || part.size() > maxLength) return false;
+  for (char c : part) {
+    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (!IsNameChar(u)) return false;
+  }
+  return true;
+}
+
+// The DOS characters of part, upper-cased, at most maxLength of them.
+std::string Squeeze(std::string_view part, std::size_t maxLength) {
+  std::string out;
+  for (char c : part) {
+    if (out.size() == maxLength) break;
+    char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    if (IsNameChar(u)) out.push_back(u);
+  }
+  return out;
+}
+
+// Byte order of host names, as indexes into hostNames.
+std::vector<std::size_t> ByteOrder(const std::vector<std::string>& hostNames) {
+  std::vector<std::size_t> order(hostNames.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
+  return order;
+}
+
+}  // namespace
+
+bool IsDosNameChar(char c) {
+  switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string DosUpper(std::string_view name) {
+  std::string out(name);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool IsValidDosName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return IsNamePart(name, 8);
+  return IsNamePart(name.substr(0, dot), 8) && IsNamePart(name.substr(dot + 1), 3);
+}
+
+std::uint32_t AliasHash(std::string_view hostName) {
+  std::uint32_t h = 2166136261u;
+  for (char c : hostName) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 16777619u;
+  }
+  return h;
+}
+
+std::string MakeAlias(std::string_view hostName, int digits, std::uint32_t slot) {
+  // Leading dots carry no name (".profile" is PROFIL...); the extension is
+  // what follows the last dot of the rest.
+  std::string_view rest = hostName;
+  while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
+  std::size_t dot = rest.rfind('.');
+  std::string_view basePart = dot == std::string_view::npos ? rest : rest.substr(0, dot);
+  std::string_view extPart = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+  std::string base = Squeeze(basePart, static_cast<std::size_t>(7 - digits));
+  if (base.empty()) base.push_back('_');
+  std::string ext = Squeeze(extPart, 3);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%0*X", digits, static_cast<unsigned>(slot));
+  std::string alias = std::move(base);
+  alias.push_back('~');
+  alias.append(hex);
+  if (!ext.empty()) {
+    alias.push_back('.');
+    alias.append(ext);
+  }
+  return alias;
+}
+
+std::string PreferredAlias(std::string_view hostName) {
+  return MakeAlias(hostName, 2, AliasHash(hostName) & 0xFF);
+}
+
+std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
+  std::vector<std::string> dos(hostNames.size());
+  std::vector<std::size_t> order = ByteOrder(hostNames);
+
+  // Native names first: the exact upper-case host name wins its group, else
+  // the first in byte order (the first one met, as order is sorted).
+  std::unordered_map<std::string, std::size_t> owner;
+  for (std::size_t i : order) {
+    if (!IsValidDosName(hostNames[i])) continue;
+    std::string upper = DosUpper(hostNames[i]);
+    auto [it, inserted] = owner.emplace(upper, i);
+    if (!inserted && hostNames[i] == upper) it->second = i;
+  }
+  std::unordered_set<std::string> taken;
+  for (const auto& [name, i] : owner) {
+    dos[i] = name;
+    taken.insert(name);
+  }
+
+  for (std::size_t i : order) {
+    if (!dos[i].empty()) continue;
+    std::uint32_t hash = AliasHash(hostNames[i]);
+    for (int digits = 2; digits <= 4 && dos[i].empty(); ++digits) {
+      std::uint32_t values = 1u << (4 * digits);
+      std::uint32_t start = hash & (values - 1);
+      for (std::uint32_t k = 0; k < values; ++k) {
+        std::string alias = MakeAlias(hostNames[i], digits, (start + k) & (values - 1));
+        if (taken.insert(alias).second) {
+          dos[i] = std::move(alias);
+          break;
+        }
+      }
+    }
+  }
+  return dos;
+}
+
+int FindDosName(const std::vector<std::string>& hostNames, std::string_view dosName) {
+  std::string want = DosUpper(dosName);
+  if (!IsValidDosName(want)) return -1;
+  int native = -1;
+  for (std::size_t i = 0; i < hostNames.size(); ++i) {
+    const std::string& h = hostNames[i];
+    if (h.size() != want.size() || DosUpper(h) != want) continue;
+    if (h == want) return static_cast<int>(i);
+    if (native < 0 || h < hostNames[static_cast<std::size_t>(native)]) native = static_cast<int>(i);
+  }
+  if (native >= 0) return native;
+  if (want.find('~') == std::string::npos) return -1;  // no alias has no tilde
+  std::vector<std::string> dos = AssignDosNames(hostNames);
+  for (std::size_t i = 0; i < dos.size(); ++i) {
+    if (dos[i] == want) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+}  // namespace gp

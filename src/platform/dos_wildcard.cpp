@@ -1,0 +1,41 @@
+#include "platform/dos_wildcard.h"
+
+namespace gp {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool MatchPart(std::string_view pattern, std::string_view name) {
+  std::size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (i < name.size()) {
+      if (p != '?' && Upper(p) != Upper(name[i])) return false;
+    } else if (p != '?') {
+      return false;
+    }
+  }
+  return i >= name.size();
+}
+
+void Split(std::string_view s, std::string_view& base, std::string_view& ext) {
+  std::size_t dot = s.find('.');
+  base = dot == std::string_view::npos ? s : s.substr(0, dot);
+  ext = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+}
+
+}  // namespace
+
+bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
+  std::string_view pb, pe, nb, ne;
+  Split(pattern, pb, pe);
+  Split(name, nb, ne);
+  return MatchPart(pb, nb) && MatchPart(pe, ne);
+}
+
+bool HasWildcards(std::string_view pattern) {
+  return pattern.find_first_of("?*") != std::string_view::npos;
+}
+
+}  // namespace gp

@@ -1,0 +1,721 @@
+#include "platform/host_file_service.h"
+
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/dos_wildcard.h"
+#include "platform/host_directory.h"
+
+namespace gp {
+
+// One search: the matching names of one directory, taken when the search
+// starts; each entry is looked at again when it is returned, so one that has
+// vanished since is skipped.
+struct FindState::Impl {
+  std::string root;
+  std::string dir;
+  std::uint8_t mask = 0;
+  bool dots = false;  // "." and ".." still to come
+  std::vector<std::string> host;
+  std::vector<std::string> dos;
+  std::size_t next = 0;
+  int dotsDone = 0;
+};
+
+FindState::FindState() = default;
+FindState::~FindState() = default;
+FindState::FindState(FindState&&) noexcept = default;
+FindState& FindState::operator=(FindState&&) noexcept = default;
+
+struct HostFileService::OpenFile {
+  int fd = -1;
+  std::uint32_t unit = 1;
+  bool archiveMarked = false;  // the stored archive bit was set through this handle
+  // Text reads go through a buffer; any other call on the handle first gives
+  // the unread bytes back to the file position.
+  std::vector<unsigned char> text;
+  std::size_t textPos = 0;
+  bool textEnd = false;
+};
+
+// A DOS path turned into host terms. With wantParent the last component is
+// not looked up but handed back in `last` as given.
+struct HostFileService::Resolved {
+  char drive = 'C';
+  std::string root;
+  std::vector<std::string> host;  // host names below the root
+  std::vector<std::string> dos;   // their DOS names
+  std::string last;
+  struct stat st {};              // of the entry itself (without wantParent)
+
+  std::string HostPath() const {
+    std::string p = root;
+    for (const std::string& h : host) p = HostJoin(p, h);
+    return p;
+  }
+  bool AtRoot() const { return host.empty(); }
+};
+
+namespace {
+
+constexpr FileHandle kFirstHandle = 5;  // 0..4 are the standard devices on DOS
+
+int Index(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string Reason(const char* what, const std::string& where) {
+  return std::string(what) + " " + where + ": " + std::strerror(errno);
+}
+
+// The DOS error for a failed host call on an existing drive.
+int DosErrorOf(int e, int notFound = doserr::FileNotFound) {
+  switch (e) {
+    case ENOENT: case ENOTDIR: return notFound;
+    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EBUSY:
+    case ENOTSUP: case EINVAL: case EXDEV: return doserr::AccessDenied;
+    case EROFS: return doserr::WriteProtect;
+    case ENOSPC: case EDQUOT: return doserr::DiskFull;
+    case EMFILE: case ENFILE: return doserr::TooManyOpenFiles;
+    case ENOMEM: return doserr::InsufficientMemory;
+    case EIO: return doserr::GeneralFailure;
+    default: return doserr::GeneralFailure;
+  }
+}
+
+bool DotsMatch(std::string_view pattern) {
+  int dotsSeen = 0;
+  for (char c : pattern) {
+    if (c == '.') ++dotsSeen;
+    else if (c != '*' && c != '?') return false;
+  }
+  return dotsSeen <= 1;
+}
+
+bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got) {
+  got = 0;
+  while (got < want) {
+    ssize_t n = read(fd, buffer + got, want - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+HostFileService::HostFileService(DriveTable drives)
+    : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)), current_(26) {
+  if (Index(default_) < 0) default_ = 'C';
+  // Enter the start directory one component at a time; stop at the first
+  // that cannot be found, so the drive is left at the deepest one reached.
+  const std::string& root = drives_.Root(default_);
+  if (root.empty()) return;
+  CurrentDir& cur = current_[static_cast<std::size_t>(Index(default_))];
+  std::string dir = root;
+  for (const std::string& name : drives_.StartDir) {
+    std::vector<std::string> names;
+    if (!ListHostNames(root, dir, names)) break;
+    auto it = std::lower_bound(names.begin(), names.end(), name);
+    if (it == names.end() || *it != name) break;
+    struct stat st;
+    if (!HostEntryExists(root, dir, name, st) || !S_ISDIR(st.st_mode)) break;
+    std::vector<std::string> dos = AssignDosNames(names);
+    const std::string& dosName = dos[static_cast<std::size_t>(it - names.begin())];
+    if (dosName.empty()) break;
+    cur.host.push_back(name);
+    cur.dos.push_back(dosName);
+    dir = HostJoin(dir, name);
+  }
+}
+
+HostFileService::~HostFileService() {
+  for (auto& f : files_) {
+    if (f) close(f->fd);
+  }
+}
+
+// --- paths ----------------------------------------------------------------
+
+bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& out, int notFound) {
+  out = Resolved{};
+  char drive = default_;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (Index(path[0]) < 0) return Fail(doserr::InvalidDrive, "no such drive");
+    drive = Upper(path[0]);
+    path.remove_prefix(2);
+  }
+  out.drive = drive;
+  out.root = drives_.Root(drive);
+  if (out.root.empty()) return Fail(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
+  struct stat rootStat;
+  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode) ||
+      access(out.root.c_str(), R_OK | X_OK) != 0) {
+    return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
+  }
+
+  if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
+    path.remove_prefix(1);
+  } else {
+    const CurrentDir& cur = current_[static_cast<std::size_t>(Index(drive))];
+    out.host = cur.host;
+    out.dos = cur.dos;
+  }
+
+  // Split at either separator; "." stays, ".." goes up but never above the root.
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    std::size_t sep = path.find_first_of("\\/");
+    std::string_view part = path.substr(0, sep);
+    parts.push_back(part);
+    if (sep == std::string_view::npos) break;
+    path.remove_prefix(sep + 1);
+    if (path.empty()) parts.push_back(std::string_view());  // trailing separator
+  }
+  if (wantParent) {
+    if (parts.empty()) return Fail(doserr::PathNotFound, "no name given");
+    out.last = std::string(parts.back());
+    parts.pop_back();
+  }
+
+  std::string dir = out.HostPath();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    std::string_view part = parts[i];
+    bool final = !wantParent && i + 1 == parts.size();
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!out.host.empty()) {
+        out.host.pop_back();
+        out.dos.pop_back();
+        dir = out.HostPath();
+      }
+      continue;
+    }
+    std::string hostName;
+    struct stat st;
+    if (!FindHostName(out.root, dir, part, hostName, st)) {
+      return Fail(final ? notFound : doserr::PathNotFound, Reason("cannot find", std::string(part)));
+    }
+    if (!final && !S_ISDIR(st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
+    out.host.push_back(hostName);
+    out.dos.push_back(DosUpper(part));
+    dir = HostJoin(dir, hostName);
+  }
+
+  if (!wantParent) {
+    // The path named a directory ("C:\", "C:\SRC\.."), or its last entry.
+    if (stat(dir.c_str(), &out.st) != 0) return Fail(DosErrorOf(errno, notFound), Reason("cannot stat", dir));
+  }
+  return true;
+}
+
+// --- searching --------------------------------------------------------------
+
+bool HostFileService::FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                DirEntry& entry) {
+  state.impl.reset();
+  Resolved where;
+  if (!Resolve(pattern, true, where)) return false;
+  auto impl = std::make_unique<FindState::Impl>();
+  impl->root = where.root;
+  impl->dir = where.HostPath();
+  impl->mask = mask;
+  std::vector<std::string> names;
+  if (!ListHostNames(impl->root, impl->dir, names)) {
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", impl->dir));
+  }
+  std::vector<std::string> dos = AssignDosNames(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+    impl->host.push_back(std::move(names[i]));
+    impl->dos.push_back(std::move(dos[i]));
+  }
+  impl->dots = !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() &&
+               DotsMatch(where.last);
+  state.impl = std::move(impl);
+  if (NextEntry(*state.impl, entry)) return true;
+  return Fail(doserr::FileNotFound, "no file matched");
+}
+
+bool HostFileService::FindNext(FindState& state, DirEntry& entry) {
+  if (state.impl && NextEntry(*state.impl, entry)) return true;
+  return Fail(doserr::NoMoreFiles, "no more files");
+}
+
+bool HostFileService::NextEntry(FindState::Impl& search, DirEntry& entry) {
+  FindState::Impl* s = &search;
+  while (s->dots && s->dotsDone < 2) {
+    const char* name = s->dotsDone == 0 ? "." : "..";
+    ++s->dotsDone;
+    struct stat st;
+    std::string path = s->dotsDone == 1 ? s->dir : HostJoin(s->dir, "..");
+    if (stat(path.c_str(), &st) != 0) continue;
+    entry = DirEntry{name, attr::Directory, 0, PackDosTime(st.st_mtim.tv_sec)};
+    return true;
+  }
+  while (s->next < s->host.size()) {
+    std::size_t i = s->next++;
+    struct stat st;
+    if (!HostEntryExists(s->root, s->dir, s->host[i], st)) continue;  // gone since
+    std::string path = HostJoin(s->dir, s->host[i]);
+    std::uint8_t a = ReadHostAttributes(path, s->host[i], st);
+    std::uint8_t special = a & (attr::Hidden | attr::System | attr::Directory);
+    if ((special & ~s->mask) != 0) continue;
+    bool dir = S_ISDIR(st.st_mode);
+    entry = DirEntry{s->dos[i], a, dir ? 0 : static_cast<std::uint64_t>(st.st_size),
+                     PackDosTime(st.st_mtim.tv_sec)};
+    return true;
+  }
+  return false;
+}
+
+// --- attributes ---------------------------------------------------------------
+
+bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attributes) {
+  Resolved r;
+  if (!Resolve(path, false, r)) return false;
+  if (r.AtRoot()) return Fail(doserr::FileNotFound, "the root has no attributes");
+  attributes = ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
+  return true;
+}
+
+bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attributes) {
+  Resolved r;
+  if (!Resolve(path, false, r)) return false;
+  if (r.AtRoot()) return Fail(doserr::AccessDenied, "the root has no attributes");
+  std::string host = r.HostPath();
+  if (!WriteHostAttributes(host, r.st, attributes)) {
+    return Fail(DosErrorOf(errno), Reason("cannot set attributes of", host));
+  }
+  return true;
+}
+
+// --- files ------------------------------------------------------------------------
+
+HostFileService::OpenFile* HostFileService::Handle(FileHandle file) {
+  if (file < kFirstHandle) return nullptr;
+  std::size_t i = static_cast<std::size_t>(file - kFirstHandle);
+  if (i >= files_.size() || !files_[i]) return nullptr;
+  OpenFile* f = files_[i].get();
+  // Give back what the text buffer read ahead, so block calls see the
+  // position the program expects.
+  if (f->textPos < f->text.size()) {
+    lseek(f->fd, -static_cast<off_t>(f->text.size() - f->textPos), SEEK_CUR);
+  }
+  f->text.clear();
+  f->textPos = 0;
+  f->textEnd = false;
+  return f;
+}
+
+FileHandle HostFileService::AddHandle(std::unique_ptr<OpenFile> file) {
+  for (std::size_t i = 0; i < files_.size(); ++i) {
+    if (!files_[i]) {
+      files_[i] = std::move(file);
+      return kFirstHandle + static_cast<FileHandle>(i);
+    }
+  }
+  files_.push_back(std::move(file));
+  return kFirstHandle + static_cast<FileHandle>(files_.size() - 1);
+}
+
+FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) {
+  if (unitSize == 0) {
+    Fail(doserr::GeneralFailure, "unit size 0");
+    return kNoFile;
+  }
+  Resolved r;
+  if (!Resolve(path, false, r)) return kNoFile;
+  std::string host = r.HostPath();
+  if (r.AtRoot() || !S_ISREG(r.st.st_mode)) {
+    Fail(doserr::AccessDenied, host + ": not a file");
+    return kNoFile;
+  }
+  if (mode != OpenMode::Read && (ReadHostAttributes(host, r.host.back(), r.st) & attr::ReadOnly) != 0) {
+    Fail(doserr::AccessDenied, host + ": read-only");
+    return kNoFile;
+  }
+  int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
+  // Non-blocking so that an entry swapped for a FIFO since the lookup cannot
+  // hang the open; it is refused just below.
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    Fail(DosErrorOf(errno), Reason("cannot open", host));
+    return kNoFile;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(doserr::AccessDenied, host + ": not a file");
+    return kNoFile;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->unit = unitSize;
+  return AddHandle(std::move(f));
+}
+
+FileHandle HostFileService::CreateHost(const Resolved& where, const std::string& hostName,
+                                       std::uint32_t unitSize) {
+  if (unitSize == 0) {
+    Fail(doserr::GeneralFailure, "unit size 0");
+    return kNoFile;
+  }
+  std::string dir = where.HostPath();
+  std::string existing;
+  struct stat st;
+  int fd = -1;
+  std::string host;
+  if (FindHostName(where.root, dir, where.last, existing, st)) {
+    host = HostJoin(dir, existing);
+    if (!S_ISREG(st.st_mode)) {
+      Fail(doserr::AccessDenied, host + ": not a file");
+      return kNoFile;
+    }
+    if ((ReadHostAttributes(host, existing, st) & attr::ReadOnly) != 0) {
+      Fail(doserr::AccessDenied, host + ": read-only");
+      return kNoFile;
+    }
+    fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } else if (errno != ENOENT) {
+    Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
+    return kNoFile;
+  } else {
+    host = HostJoin(dir, hostName);
+    // O_EXCL: an entry of that host name that has no such DOS name (another
+    // file whose alias moved, a FIFO, a link out of the drive) is left alone.
+    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+  }
+  if (fd < 0) {
+    Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot create", host));
+    return kNoFile;
+  }
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(doserr::AccessDenied, host + ": not a file");
+    return kNoFile;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!MarkArchiveStored(fd)) {
+    Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
+    close(fd);
+    return kNoFile;
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->unit = unitSize;
+  f->archiveMarked = true;
+  return AddHandle(std::move(f));
+}
+
+FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize) {
+  Resolved r;
+  if (!Resolve(path, true, r)) return kNoFile;
+  if (!IsValidDosName(r.last)) {
+    Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+    return kNoFile;
+  }
+  return CreateHost(r, r.last, unitSize);
+}
+
+FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                                       std::uint32_t unitSize) {
+  Resolved source;
+  if (!Resolve(sourcePath, false, source)) return kNoFile;
+  if (source.AtRoot() || !S_ISREG(source.st.st_mode)) {
+    Fail(doserr::AccessDenied, source.HostPath() + ": not a file");
+    return kNoFile;
+  }
+  Resolved dest;
+  if (!Resolve(destPath, true, dest)) return kNoFile;
+  if (!IsValidDosName(dest.last)) {
+    Fail(doserr::InvalidName, "not a DOS name: " + dest.last);
+    return kNoFile;
+  }
+  return CreateHost(dest, source.host.back(), unitSize);
+}
+
+bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (unitSize == 0) return Fail(doserr::GeneralFailure, "unit size 0");
+  f->unit = unitSize;
+  return true;
+}
+
+bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+                                std::uint32_t& unitsRead) {
+  unitsRead = 0;
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  std::size_t got = 0;
+  bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
+                    static_cast<std::size_t>(units) * f->unit, got);
+  unitsRead = static_cast<std::uint32_t>(got / f->unit);
+  if (!ok) return Fail(errno == EBADF ? doserr::AccessDenied : doserr::ReadFault, Reason("cannot read", "file"));
+  return true;
+}
+
+bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+                                 std::uint32_t& unitsWritten) {
+  unitsWritten = 0;
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!f->archiveMarked) {
+    if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
+    f->archiveMarked = true;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::size_t want = static_cast<std::size_t>(units) * f->unit;
+  std::size_t done = 0;
+  while (done < want) {
+    ssize_t n = write(f->fd, bytes + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      unitsWritten = static_cast<std::uint32_t>(done / f->unit);
+      int e = errno;
+      return Fail(e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault,
+                  Reason("cannot write", "file"));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  unitsWritten = units;
+  return true;
+}
+
+bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  std::uint64_t offset = unit * f->unit;
+  if (offset > static_cast<std::uint64_t>(INT64_MAX) || lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+  }
+  return true;
+}
+
+bool HostFileService::Truncate(FileHandle file) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  off_t at = lseek(f->fd, 0, SEEK_CUR);
+  if (at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+  if (!f->archiveMarked) {
+    if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
+    f->archiveMarked = true;
+  }
+  if (ftruncate(f->fd, at) != 0) {
+    return Fail(errno == EBADF || errno == EINVAL ? doserr::AccessDenied : doserr::WriteFault,
+                Reason("cannot truncate", "file"));
+  }
+  return true;
+}
+
+bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  units = static_cast<std::uint64_t>(st.st_size) / f->unit;
+  return true;
+}
+
+bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  stamp.dos = PackDosTime(st.st_mtim.tv_sec);
+  stamp.hostSec = st.st_mtim.tv_sec;
+  stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  return true;
+}
+
+bool HostFileService::SetFileTime(FileHandle file, const FileStamp& stamp) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  timespec times[2];
+  times[0].tv_sec = 0;
+  times[0].tv_nsec = UTIME_OMIT;
+  if (stamp.hostNsec >= 0 && stamp.hostNsec < 1000000000) {
+    times[1].tv_sec = static_cast<time_t>(stamp.hostSec);
+    times[1].tv_nsec = stamp.hostNsec;
+  } else {
+    std::int64_t seconds = 0;
+    if (!UnpackDosTime(stamp.dos, seconds)) return Fail(doserr::GeneralFailure, "not a DOS date and time");
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    times[1].tv_nsec = 0;
+  }
+  if (futimens(f->fd, times) != 0) return Fail(DosErrorOf(errno), Reason("cannot set the time of", "file"));
+  return true;
+}
+
+bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
+  if (file < kFirstHandle || static_cast<std::size_t>(file - kFirstHandle) >= files_.size() ||
+      !files_[static_cast<std::size_t>(file - kFirstHandle)]) {
+    return Fail(doserr::InvalidHandle, "no such file handle");
+  }
+  OpenFile* f = files_[static_cast<std::size_t>(file - kFirstHandle)].get();
+  if (f->textEnd) return false;
+  if (f->textPos == f->text.size()) {
+    f->text.resize(4096);
+    std::size_t got = 0;
+    bool ok = ReadAll(f->fd, f->text.data(), f->text.size(), got);
+    f->text.resize(got);
+    f->textPos = 0;
+    if (!ok) return Fail(doserr::ReadFault, Reason("cannot read", "file"));
+    if (got == 0) {
+      f->textEnd = true;
+      return false;
+    }
+  }
+  std::uint8_t b = f->text[f->textPos++];
+  if (b == 26) {
+    f->textEnd = true;
+    return false;
+  }
+  byte = b;
+  return true;
+}
+
+bool HostFileService::Close(FileHandle file) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  int rc = close(f->fd);
+  int e = errno;
+  files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
+  if (rc != 0) {
+    errno = e;
+    return Fail(e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault, Reason("cannot close", "file"));
+  }
+  return true;
+}
+
+// --- names and directories ----------------------------------------------------------
+
+bool HostFileService::Delete(std::string_view path) {
+  Resolved r;
+  if (!Resolve(path, false, r)) return false;
+  std::string host = r.HostPath();
+  if (r.AtRoot() || S_ISDIR(r.st.st_mode)) return Fail(doserr::AccessDenied, host + ": a directory");
+  if ((ReadHostAttributes(host, r.host.back(), r.st) & attr::ReadOnly) != 0) {
+    return Fail(doserr::AccessDenied, host + ": read-only");
+  }
+  if (unlink(host.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot delete", host));
+  return true;
+}
+
+bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath) {
+  Resolved from;
+  if (!Resolve(oldPath, false, from)) return false;
+  Resolved to;
+  if (!Resolve(newPath, true, to)) return false;
+  if (from.drive != to.drive) return Fail(doserr::NotSameDevice, "not the same drive");
+  if (from.AtRoot()) return Fail(doserr::AccessDenied, "cannot rename a root");
+  if (!IsValidDosName(to.last)) return Fail(doserr::InvalidName, "not a DOS name: " + to.last);
+  std::string fromHost = from.HostPath();
+  std::string dir = to.HostPath();
+  std::string existing;
+  struct stat st;
+  if (FindHostName(to.root, dir, to.last, existing, st)) {
+    // Only the entry itself may hold the new name (a change of case).
+    if (HostJoin(dir, existing) != fromHost) return Fail(doserr::AccessDenied, to.last + " exists");
+  } else if (errno != ENOENT) {
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
+  }
+  std::string toHost = HostJoin(dir, to.last);
+  if (toHost == fromHost) return true;
+  if (renameat2(AT_FDCWD, fromHost.c_str(), AT_FDCWD, toHost.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return Fail(DosErrorOf(errno), Reason("cannot rename", fromHost));
+    // A file system without no-replace renames: check, then rename.
+    if (lstat(toHost.c_str(), &st) == 0) return Fail(doserr::AccessDenied, toHost + " exists");
+    if (rename(fromHost.c_str(), toHost.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot rename", fromHost));
+  }
+  return true;
+}
+
+bool HostFileService::MakeDir(std::string_view path) {
+  Resolved r;
+  if (!Resolve(path, true, r)) return false;
+  if (!IsValidDosName(r.last)) return Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+  std::string dir = r.HostPath();
+  std::string existing;
+  struct stat st;
+  if (FindHostName(r.root, dir, r.last, existing, st)) return Fail(doserr::AccessDenied, r.last + " exists");
+  if (errno != ENOENT) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
+  std::string host = HostJoin(dir, r.last);
+  if (mkdir(host.c_str(), 0777) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot make", host));
+  return true;
+}
+
+bool HostFileService::RemoveDir(std::string_view path) {
+  Resolved r;
+  if (!Resolve(path, false, r, doserr::PathNotFound)) return false;
+  std::string host = r.HostPath();
+  if (!S_ISDIR(r.st.st_mode)) return Fail(doserr::PathNotFound, host + ": not a directory");
+  if (r.AtRoot()) return Fail(doserr::AccessDenied, "cannot remove a root");
+  if (current_[static_cast<std::size_t>(Index(r.drive))].host == r.host) {
+    return Fail(doserr::CurrentDirectory, host + ": the current directory");
+  }
+  if (rmdir(host.c_str()) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot remove", host));
+  return true;
+}
+
+bool HostFileService::ChangeDir(std::string_view path) {
+  Resolved r;
+  if (!Resolve(path, false, r, doserr::PathNotFound)) return false;
+  if (!S_ISDIR(r.st.st_mode)) return Fail(doserr::PathNotFound, r.HostPath() + ": not a directory");
+  CurrentDir& cur = current_[static_cast<std::size_t>(Index(r.drive))];
+  cur.host = std::move(r.host);
+  cur.dos = std::move(r.dos);
+  if (path.size() >= 2 && path[1] == ':') default_ = r.drive;
+  return true;
+}
+
+bool HostFileService::GetCurrentDir(char drive, std::string& path) {
+  char d = drive == '\0' ? default_ : Upper(drive);
+  if (Index(d) < 0 || !drives_.HasDrive(d)) return Fail(doserr::InvalidDrive, std::string("no drive ") + d + ":");
+  const CurrentDir& cur = current_[static_cast<std::size_t>(Index(d))];
+  path = std::string(1, d) + ":\\";
+  for (std::size_t i = 0; i < cur.dos.size(); ++i) {
+    if (i > 0) path += '\\';
+    path += cur.dos[i];
+  }
+  return true;
+}
+
+bool HostFileService::DiskFree(char drive, DiskInfo& info) {
+  char d = drive == '\0' ? default_ : Upper(drive);
+  if (Index(d) < 0 || !drives_.HasDrive(d)) return Fail(doserr::InvalidDrive, std::string("no drive ") + d + ":");
+  // A drive whose directory is missing reports the file system it would be on.
+  std::string at = drives_.Root(d);
+  struct statvfs vfs;
+  while (statvfs(at.c_str(), &vfs) != 0) {
+    if (at == "/" || at.empty()) return Fail(doserr::NotReady, Reason("cannot read the space of", drives_.Root(d)));
+    std::size_t slash = at.find_last_of('/');
+    at = slash == 0 || slash == std::string::npos ? std::string("/") : at.substr(0, slash);
+  }
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  info.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  info.totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
+  info.bytesPerCluster = static_cast<std::uint32_t>(unit);
+  return true;
+}
+
+}  // namespace gp

@@ -1,0 +1,96 @@
+#pragma once
+// The DOS file services over host directories: each drive of a DriveTable is
+// a host directory, DOS names are derived from host names (dos_names.h), the
+// attribute byte lives in user.DOSATTRIB (dos_attrib.h) and the archive bit
+// is derived so that files written by other programs read as changed.
+//
+// Confinement: every path resolves inside its drive's root. ".." at the root
+// stays at the root, a symbolic link is followed only when its target lies
+// inside the same drive, and only regular files and directories exist for the
+// program (FIFOs, sockets and devices are not listed and cannot be opened).
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/drive_table.h"
+#include "platform/file_service.h"
+#include "platform/host_attributes.h"
+
+namespace gp {
+
+
+class HostFileService : public FileService {
+ public:
+  // The default drive is drives.StartDrive, its current directory
+  // drives.StartDir (its root when that cannot be found); every other drive
+  // starts at its root.
+  explicit HostFileService(DriveTable drives);
+  ~HostFileService() override;
+  HostFileService(const HostFileService&) = delete;
+  HostFileService& operator=(const HostFileService&) = delete;
+
+  const DriveTable& Drives() const { return drives_; }
+
+  bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+                 DirEntry& entry) override;
+  bool FindNext(FindState& state, DirEntry& entry) override;
+
+  bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
+  bool SetAttributes(std::string_view path, std::uint8_t attributes) override;
+
+  FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
+  FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
+  FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                        std::uint32_t unitSize) override;
+  bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
+  bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+                 std::uint32_t& unitsRead) override;
+  bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+                  std::uint32_t& unitsWritten) override;
+  bool Seek(FileHandle file, std::uint64_t unit) override;
+  bool Truncate(FileHandle file) override;
+  bool FileSize(FileHandle file, std::uint64_t& units) override;
+  bool GetFileTime(FileHandle file, FileStamp& stamp) override;
+  bool SetFileTime(FileHandle file, const FileStamp& stamp) override;
+  bool ReadTextByte(FileHandle file, std::uint8_t& byte) override;
+  bool Close(FileHandle file) override;
+
+  bool Delete(std::string_view path) override;
+  bool Rename(std::string_view oldPath, std::string_view newPath) override;
+  bool MakeDir(std::string_view path) override;
+  bool RemoveDir(std::string_view path) override;
+  bool ChangeDir(std::string_view path) override;
+  bool GetCurrentDir(char drive, std::string& path) override;
+  char DefaultDrive() const override { return default_; }
+  bool DiskFree(char drive, DiskInfo& info) override;
+
+  struct OpenFile;
+  struct Resolved;
+
+ private:
+  // The current directory of one drive, as host names (what resolution
+  // starts from) and as the DOS names shown for it.
+  struct CurrentDir {
+    std::vector<std::string> host;
+    std::vector<std::string> dos;
+  };
+
+  // Turns a DOS path into host terms; a missing last component fails with
+  // notFound, a missing directory on the way with PathNotFound.
+  bool Resolve(std::string_view path, bool wantParent, Resolved& out,
+               int notFound = doserr::FileNotFound);
+  // The next entry of a search, or false at its end (nothing pending).
+  static bool NextEntry(FindState::Impl& search, DirEntry& entry);
+  OpenFile* Handle(FileHandle file);
+  FileHandle AddHandle(std::unique_ptr<OpenFile> file);
+  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
+
+  DriveTable drives_;
+  char default_ = 'C';
+  std::vector<CurrentDir> current_;  // 26 entries, A first
+  std::vector<std::unique_ptr<OpenFile>> files_;
+};
+
+}  // namespace gp

@@ -1,0 +1,26 @@
+#include "platform/scripted_keys.h"
+
+namespace gp {
+
+std::vector<PcKey> KeyScript(std::initializer_list<ScriptItem> items) {
+  std::vector<PcKey> keys;
+  for (const ScriptItem& item : items) {
+    if (item.isKey) {
+      keys.push_back(item.key);
+      continue;
+    }
+    for (char ch : item.text) keys.push_back(PcKey{static_cast<std::uint8_t>(ch), false});
+  }
+  return keys;
+}
+
+PcKey ScriptedKeys::ReadKey() {
+  if (next_ >= keys_.size()) throw ScriptExhausted{next_};
+  return keys_[next_++];
+}
+
+void ScriptedKeys::Add(std::initializer_list<ScriptItem> items) {
+  for (const PcKey& key : KeyScript(items)) keys_.push_back(key);
+}
+
+}  // namespace gp

@@ -1,0 +1,371 @@
+#include "platform/terminal_display.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+#include "platform/key_decoder.h"
+#include "platform/screen.h"
+
+// Undo the curses macros that collide with the program's own names.
+#undef Window
+#undef lines
+#undef columns
+
+namespace gp {
+
+// The key decoder carries curses key codes as plain numbers; they must be
+// the ones this curses uses.
+static_assert(termkey::Down == KEY_DOWN && termkey::Up == KEY_UP && termkey::Left == KEY_LEFT &&
+              termkey::Right == KEY_RIGHT && termkey::Home == KEY_HOME &&
+              termkey::Backspace == KEY_BACKSPACE && termkey::F0 == KEY_F0 &&
+              termkey::Del == KEY_DC && termkey::Ins == KEY_IC && termkey::PgDn == KEY_NPAGE &&
+              termkey::PgUp == KEY_PPAGE && termkey::Enter == KEY_ENTER &&
+              termkey::KeypadA1 == KEY_A1 && termkey::KeypadA3 == KEY_A3 &&
+              termkey::KeypadB2 == KEY_B2 && termkey::KeypadC1 == KEY_C1 &&
+              termkey::KeypadC3 == KEY_C3 && termkey::BackTab == KEY_BTAB &&
+              termkey::End == KEY_END && termkey::Find == KEY_FIND &&
+              termkey::Select == KEY_SELECT && termkey::Resize == KEY_RESIZE);
+
+namespace {
+
+// --- giving the terminal back from a signal ----------------------------------
+// A signal handler may only touch what was prepared before: the reset string
+// and the terminal modes found at start, in fixed storage.
+struct RestoreState {
+  char reset[512] = {};
+  std::size_t resetLength = 0;
+  termios modes{};
+  bool haveModes = false;
+  int outFd = STDOUT_FILENO;
+  int inFd = STDIN_FILENO;
+  volatile sig_atomic_t armed = 0;
+};
+RestoreState g_restore;
+
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
+                                              SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+std::array<struct sigaction, kFatalSignals.size()> g_previous{};
+
+void RestoreFromSignal(int sig) {
+  if (g_restore.armed) {
+    g_restore.armed = 0;
+    std::size_t done = 0;
+    while (done < g_restore.resetLength) {
+      ssize_t n = write(g_restore.outFd, g_restore.reset + done, g_restore.resetLength - done);
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+  }
+  // Die of the signal as if nothing had caught it.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  raise(sig);
+}
+
+void AppendCap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  std::size_t n = std::strlen(s);
+  if (g_restore.resetLength + n >= sizeof g_restore.reset) return;
+  std::memcpy(g_restore.reset + g_restore.resetLength, s, n);
+  g_restore.resetLength += n;
+}
+
+void AppendText(const char* s) {
+  std::size_t n = std::strlen(s);
+  if (g_restore.resetLength + n >= sizeof g_restore.reset) return;
+  std::memcpy(g_restore.reset + g_restore.resetLength, s, n);
+  g_restore.resetLength += n;
+}
+
+// PC colour n as a curses colour: the PC orders the low bits blue, green,
+// red; curses red, green, blue.
+constexpr std::array<short, 8> kCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                               COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                               COLOR_YELLOW, COLOR_WHITE};
+
+// The black-and-white mode of a colour adapter shows luminance only.
+constexpr std::array<std::uint8_t, 16> kGrey = {0, 8, 8, 8, 8, 8, 8, 7, 8, 7, 7, 7, 7, 7, 15, 15};
+
+enum class Palette { Sixteen, Eight, Mono };
+
+bool IsUtf8Locale() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+int EscDelayFromEnvironment() {
+  const char* v = std::getenv("ESCDELAY");
+  if (v == nullptr || *v == '\0') return 25;
+  char* end = nullptr;
+  long ms = std::strtol(v, &end, 10);
+  if (*end != '\0' || ms < 0 || ms > 10000) return 25;
+  return static_cast<int>(ms);
+}
+
+}  // namespace
+
+struct TerminalDisplay::Impl {
+  SCREEN* term = nullptr;
+  Palette palette = Palette::Mono;
+  bool utf8 = true;
+  bool linuxConsole = false;
+  bool released = false;
+
+  // The last screen handed to Show, and what the terminal holds now.
+  std::array<Cell, Screen::kCols * Screen::kRows> latest{};
+  int latestMode = video::Color80;
+  int cursorCol = 1, cursorRow = 1;
+  bool cursorVisible = true;
+  bool haveLatest = false;
+
+  std::array<Cell, Screen::kCols * Screen::kRows> painted{};
+  int paintedMode = -1;
+  bool paintedValid = false;
+  bool tooSmall = false;
+  int cursorState = -1;  // last curs_set value
+
+  attr_t Attributes(std::uint8_t a, short& pair) const {
+    int fg = a & 0x0F;
+    int bg = (a >> 4) & 0x07;
+    attr_t out = (a & 0x80) ? A_BLINK : A_NORMAL;
+    pair = 0;
+    if (palette == Palette::Mono) {
+      // The monochrome adapter knows normal, bright, reverse and blink.
+      if (bg == 7) out |= A_REVERSE;
+      if (fg & 8) out |= A_BOLD;
+      return out;
+    }
+    if (latestMode == video::Bw80) {
+      fg = kGrey[static_cast<std::size_t>(fg)];
+      bg = kGrey[static_cast<std::size_t>(bg)] & 7;
+    }
+    if (palette == Palette::Sixteen) {
+      pair = static_cast<short>(1 + bg * 16 + fg);
+    } else {
+      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
+      if (fg & 8) out |= A_BOLD;
+    }
+    return out;
+  }
+
+  void PaintCell(int col, int row, const Cell& cell) {
+    short pair = 0;
+    attr_t a = Attributes(cell.attr, pair);
+    wchar_t text[2] = {0, 0};
+    text[0] = utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
+                   : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.ch)));
+    cchar_t cc;
+    setcchar(&cc, text, a, pair, nullptr);
+    mvadd_wch(row - 1, col - 1, &cc);
+  }
+
+  void SetCursorState(int state) {
+    if (state == cursorState) return;
+    curs_set(state);
+    cursorState = state;
+  }
+
+  void Paint() {
+    if (released || !haveLatest) return;
+    int rows = 0, cols = 0;
+    getmaxyx(stdscr, rows, cols);
+    if (rows < Screen::kRows || cols < Screen::kCols) {
+      // Too small for the PC screen: one line asking for more room; the
+      // screen comes back from the buffer once there is.
+      erase();
+      char line[128];
+      std::snprintf(line, sizeof line, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
+                    cols, rows);
+      attrset(A_NORMAL);
+      mvaddnstr(0, 0, line, cols);
+      SetCursorState(0);
+      refresh();
+      tooSmall = true;
+      paintedValid = false;
+      return;
+    }
+    if (tooSmall) {
+      erase();
+      tooSmall = false;
+    }
+    bool all = !paintedValid || paintedMode != latestMode;
+    for (int row = 1; row <= Screen::kRows; ++row)
+      for (int col = 1; col <= Screen::kCols; ++col) {
+        std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
+        if (all || painted[i] != latest[i]) {
+          PaintCell(col, row, latest[i]);
+          painted[i] = latest[i];
+        }
+      }
+    paintedValid = true;
+    paintedMode = latestMode;
+    move(cursorRow - 1, cursorCol - 1);
+    SetCursorState(cursorVisible ? 1 : 0);
+    refresh();
+  }
+
+  void GiveBack() {
+    if (released) return;
+    released = true;
+    g_restore.armed = 0;
+    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+      sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+    if (linuxConsole) {
+      std::fputs("\033[10]\033[11]", stdout);
+      std::fflush(stdout);
+    }
+    curs_set(1);
+    endwin();
+    delscreen(term);
+    term = nullptr;
+    if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+  }
+};
+
+std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    error = "standard input and output must be a terminal";
+    return nullptr;
+  }
+  std::setlocale(LC_CTYPE, "");
+  auto impl = std::make_unique<Impl>();
+  impl->utf8 = IsUtf8Locale();
+  const char* termName = std::getenv("TERM");
+  impl->linuxConsole = termName != nullptr && std::strncmp(termName, "linux", 5) == 0;
+
+  g_restore = RestoreState{};
+  g_restore.haveModes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
+
+  impl->term = newterm(nullptr, stdout, stdin);
+  if (impl->term == nullptr) {
+    error = std::string("the terminal type '") + (termName ? termName : "") +
+            "' is unknown or unusable";
+    return nullptr;
+  }
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(impl->term);
+    error = std::string("the terminal '") + (termName ? termName : "") +
+            "' cannot place the cursor";
+    return nullptr;
+  }
+
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(EscDelayFromEnvironment());
+  // Home and End have several spellings; terminfo entries often know only one.
+  for (const char* s : {"\033[1~", "\033[7~", "\033[H", "\033OH"}) define_key(s, KEY_HOME);
+  for (const char* s : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) define_key(s, KEY_END);
+
+  const char* noColor = std::getenv("NO_COLOR");
+  bool colourWanted = !(noColor != nullptr && *noColor != '\0');
+  if (colourWanted && has_colors() && start_color() == OK && COLORS >= 8) {
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+      impl->palette = Palette::Sixteen;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 16; ++fg)
+          init_pair(static_cast<short>(1 + bg * 16 + fg),
+                    static_cast<short>(kCursesColor[fg & 7] + ((fg & 8) ? 8 : 0)),
+                    kCursesColor[static_cast<std::size_t>(bg)]);
+    } else if (COLOR_PAIRS > 64) {
+      impl->palette = Palette::Eight;
+      for (int bg = 0; bg < 8; ++bg)
+        for (int fg = 0; fg < 8; ++fg)
+          init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColor[static_cast<std::size_t>(fg)],
+                    kCursesColor[static_cast<std::size_t>(bg)]);
+    }
+  }
+
+  // What a signal handler writes to give the terminal back.
+  AppendCap("sgr0");
+  AppendCap("cnorm");
+  AppendCap("rmkx");
+  AppendCap("rmcup");
+  if (impl->linuxConsole) AppendText("\033[10]\033[11]");
+  g_restore.outFd = STDOUT_FILENO;
+  g_restore.inFd = STDIN_FILENO;
+  struct sigaction sa {};
+  sa.sa_handler = RestoreFromSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &sa, &g_previous[i]);
+  g_restore.armed = 1;
+
+  erase();
+  refresh();
+  return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(std::move(impl)));
+}
+
+TerminalDisplay::TerminalDisplay(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+TerminalDisplay::~TerminalDisplay() { impl_->GiveBack(); }
+
+int TerminalDisplay::StartMode() const {
+  return impl_->palette == Palette::Mono ? video::Mono : video::Color80;
+}
+
+void TerminalDisplay::Show(const Screen& screen) {
+  Impl& m = *impl_;
+  if (m.released) return;
+  for (int row = 1; row <= Screen::kRows; ++row)
+    for (int col = 1; col <= Screen::kCols; ++col)
+      m.latest[static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1)] = screen.At(col, row);
+  m.latestMode = screen.Mode();
+  m.cursorCol = screen.CursorCol();
+  m.cursorRow = screen.CursorRow();
+  m.cursorVisible = screen.CursorVisible();
+  m.haveLatest = true;
+  m.Paint();
+}
+
+void TerminalDisplay::Bell(int hz, int ms) {
+  if (impl_->released) return;
+  if (impl_->linuxConsole) {
+    // The Linux console takes the bell's pitch and length as escapes.
+    std::fprintf(stdout, "\033[10;%d]\033[11;%d]", hz, ms);
+    std::fflush(stdout);
+  }
+  beep();
+}
+
+void TerminalDisplay::Release() { impl_->GiveBack(); }
+
+int TerminalDisplay::ReadInput(int waitMs) {
+  if (impl_->released) return kNoInput;
+  timeout(waitMs < 0 ? -1 : waitMs);
+  int c = getch();
+  if (c == ERR) return kNoInput;
+  return c;
+}
+
+void TerminalDisplay::Resized() {
+  Impl& m = *impl_;
+  if (m.released) return;
+  clearok(curscr, TRUE);
+  m.paintedValid = false;
+  m.Paint();
+}
+
+}  // namespace gp

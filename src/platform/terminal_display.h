@@ -1,0 +1,48 @@
+#pragma once
+// The cell screen shown in a real terminal through ncursesw. This is the only
+// part of the program that knows curses: the one source file that includes it
+// is terminal_display.cpp.
+//
+// Opening takes the terminal (raw keys, alternate screen); the terminal is
+// given back as it was found when the display is released or destroyed, and
+// also when the program is ended by SIGTERM, SIGHUP, SIGINT, SIGQUIT or a
+// crash signal. Only one display can hold the terminal at a time.
+
+#include <memory>
+#include <string>
+
+#include "platform/display.h"
+
+namespace gp {
+
+class TerminalDisplay : public Display {
+ public:
+  // Takes the terminal on standard input and output. On failure (not a
+  // terminal, an unknown terminal type, one that cannot place the cursor)
+  // returns nothing and a one-line reason in `error`.
+  static std::unique_ptr<TerminalDisplay> Open(std::string& error);
+  ~TerminalDisplay() override;
+  TerminalDisplay(const TerminalDisplay&) = delete;
+  TerminalDisplay& operator=(const TerminalDisplay&) = delete;
+
+  // Colour (3) when the terminal has colours, monochrome (7) when it has none
+  // or NO_COLOR is set.
+  int StartMode() const override;
+  void Show(const Screen& screen) override;
+  void Bell(int hz, int ms) override;
+  void Release() override;
+
+  // For the key source: the next input as curses delivers it (a byte, a
+  // curses key code, or kNoInput after waitMs; a negative wait blocks).
+  int ReadInput(int waitMs);
+  // Repaints everything from the last screen shown, after a size change.
+  void Resized();
+
+  struct Impl;
+
+ private:
+  explicit TerminalDisplay(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gp

@@ -1,0 +1,156 @@
+#include "ui/prompts.h"
+
+#include <array>
+
+#include "frame/program.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+struct PromptEntry {
+  int kind;
+  std::string_view text;
+};
+
+constexpr std::array<PromptEntry, 5> kPrompts{{
+    {prompt::CreateDir, "Enter Name of Directory to Create"},
+    {prompt::RemoveDir, "Enter Name of Directory to Remove"},
+    {prompt::ChangeDrive, "Enter Letter of Drive to Change to"},
+    {prompt::CopyDrive, "Enter Letter of Drive to Copy to"},
+    {prompt::CheckDrive, "Enter Letter of Drive to Check"},
+}};
+
+struct IndicatorPlace {
+  int col, row, role;
+};
+
+// Where the insert indicator goes, by EditLine's indicator argument.
+constexpr std::array<IndicatorPlace, 3> kIndicators{{{0, 0, 0}, {63, 16, 10}, {25, 19, 5}}};
+
+void ShowIndicator(Program& p, int indicator, bool insert) {
+  if (indicator != 1 && indicator != 2) return;
+  const IndicatorPlace& at = kIndicators[static_cast<std::size_t>(indicator)];
+  SetColor(p, at.role);
+  p.con.GotoXY(at.col, at.row);
+  p.con.Write(insert ? "Insert" : "      ");
+}
+
+void DrawField(Program& p, const std::string& field, int column, int row, int role) {
+  SetColor(p, role);
+  p.con.GotoXY(column, row);
+  // Raw glyphs: a stored control character must not move the cursor.
+  p.con.WriteGlyphs(field);
+}
+
+char UpperChar(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+  return static_cast<char>(code);
+}
+
+}  // namespace
+
+void ShowPrompt(Program& p, int kind) {
+  SetColor(p, 10);
+  if (kind == prompt::CheckDrive) {
+    p.con.GotoXY(17, 10);
+  } else {
+    DrawMessageBox(p);
+    p.con.GotoXY(17, 13);
+  }
+  std::string_view text;
+  for (const PromptEntry& e : kPrompts)
+    if (e.kind == kind) text = e.text;
+  SetColor(p, 10);
+  p.con.Write(text);
+  p.con.Write(" (");
+  SetColor(p, 110);
+  p.con.Write("ESC");
+  SetColor(p, 10);
+  p.con.Write(" to abort):");
+}
+
+int EditLine(Program& p, std::string& field, int column, int row, int role, int indicator,
+             std::string_view restoreText) {
+  constexpr int n = kEditFieldLength;
+  field.resize(n, ' ');
+  const std::string restore(restoreText.substr(0, 12));
+  bool insert = false;
+  int pos = 1;
+  DrawField(p, field, column, row, role);
+  p.con.GotoXY(column, row);
+
+  // The field's characters as positions 1..15.
+  auto at = [&field](int i) -> char& { return field[static_cast<std::size_t>(i - 1)]; };
+  auto deleteAt = [&](int from) {
+    for (int i = from; i < n; ++i) at(i) = at(i + 1);
+    at(n) = ' ';
+  };
+
+  for (;;) {
+    PcKey key = ReadKeyCode(p);
+    std::uint8_t code = key.code;
+    if (code == key::Return || code == key::Esc) {
+      DrawField(p, field, column, row, role);
+      p.con.GotoXY(column + pos - 1, row);
+      return code;
+    }
+    switch (code) {
+      case key::Right:
+      case key::CtrlD:
+        if (pos < n) ++pos;
+        break;
+      case key::Left:
+      case key::CtrlS:
+        if (pos > 1) --pos;
+        break;
+      case key::Home:
+        pos = 1;
+        break;
+      case key::End: {
+        int last = 0;
+        for (int i = 1; i <= n - 1; ++i)
+          if (at(i) != ' ') last = i;
+        pos = last + 1;
+        break;
+      }
+      case key::Ins:
+      case key::CtrlV:
+        insert = !insert;
+        ShowIndicator(p, indicator, insert);
+        break;
+      case key::Del:
+      case key::CtrlG:
+        deleteAt(pos);
+        break;
+      case key::Backspace:
+        if (pos > 1) {
+          deleteAt(pos - 1);
+          --pos;
+        }
+        break;
+      case key::CtrlR:
+        if (p.RenameEnabled) {
+          field = restore;
+          field.resize(n, ' ');
+          pos = static_cast<int>(restore.size()) + 1;
+        }
+        break;
+      default:
+        if (key.extended || pos == n) break;
+        if (insert)
+          for (int i = n; i > pos; --i) at(i) = at(i - 1);
+        at(pos) = UpperChar(code);
+        ++pos;
+        break;
+    }
+    DrawField(p, field, column, row, role);
+    p.con.GotoXY(column + pos - 1, row);
+  }
+}
+
+}  // namespace gp

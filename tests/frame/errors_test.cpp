@@ -1,0 +1,169 @@
+#include "frame/errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "frame/program.h"
+#include "frame/shutdown.h"
+#include "support/screen_harness.h"
+#include "ui/primitives.h"
+
+namespace gp {
+namespace {
+
+// Row 15 from column 15 and row 16 from column 30, cut to the box.
+std::string Row15(const test::ScreenHarness& h) { return h.Text(15, 69, 15); }
+std::string Row16(const test::ScreenHarness& h) { return h.Text(30, 69, 16); }
+std::string Trim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+struct Shown {
+  test::ScreenHarness h;
+  explicit Shown(int code, char lastDrive = 'A', char current = 'C') {
+    h.con.TextMode(video::Color80);
+    h.p.LastDriveLetter = lastDrive;
+    h.p.CurrentDrive = current;
+    DrawMessageBox(h.p);
+    h.keys.Add({"x"});
+    ShowError(h.p, code);
+  }
+};
+
+TEST(ErrorMessages, EveryCodeOnRows15And16) {
+  struct Case {
+    int code;
+    std::string text;
+  } cases[] = {
+      {1, "             Attempt to copy an illegal file"},
+      {2, "       Attempt to overwrite a read only file"},
+      {3, "         Attempt to erase a read only file"},
+      {4, "             Not enough space in drive B"},
+      {5, "               Cannot create directory"},
+      {6, "               Cannot remove directory"},
+      {7, "                Invalid drive letter"},
+      {8, "                   Drive not ready"},
+      {9, "                   No file matched"},
+      {10, "                 Not enough memory"},
+      {11, "                 Cannot open file"},
+      {12, "   Maximum tree size has been reached in driveC"},
+      {13, " Not found - Make sure you are exactly one level up!"},
+      {14, "  This subdirectory contains another subdirectory"},
+      {15, "       Maximum tree width has been reached"},
+      {16, "               Cannot rename file"},
+      {17, "  Max Num of files per directory has been reached"},
+      {18, " Tree Too Big - Remove subdirectory you don't need"},
+      {19, "Tree Too Wide - Do not make subdirectory below level 7"},
+  };
+  for (const Case& c : cases) {
+    Shown s(c.code, 'B', 'C');
+    const test::ScreenHarness& h = s.h;
+    EXPECT_EQ(Trim(Row15(h)), c.text) << c.code;
+    EXPECT_EQ(Trim(Row16(h)), "- Press any key to continue") << c.code;
+    EXPECT_EQ(h.Char(70, 15), 0xBA) << c.code;  // the box edge is intact
+    int end = 14 + static_cast<int>(c.text.size());
+    if (c.code == 13) {
+      EXPECT_TRUE(h.AllAttr(15, 27, 15, 0x6E));
+      EXPECT_TRUE(h.AllAttr(28, end, 15, 0xEF));
+      EXPECT_TRUE(h.AllAttr(30, 56, 16, 0x6E));
+    } else {
+      EXPECT_TRUE(h.AllAttr(15, end, 15, 0x6E)) << c.code;
+      EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xEF)) << c.code;
+    }
+    EXPECT_EQ(h.Attr(end + 1, 15), 0x6F) << c.code;
+    EXPECT_EQ(h.display.Bells(), (std::vector<BellRecord>{{440, 250}})) << c.code;
+    EXPECT_EQ(h.keys.Remaining(), 0u) << c.code;
+    EXPECT_FALSE(h.con.CursorVisible()) << c.code;
+    EXPECT_EQ(h.con.TextAttr(), 0x17) << c.code;
+    EXPECT_EQ(ErrorText(c.code).substr(0, 5), c.text.substr(0, 5));
+  }
+}
+
+TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
+  {
+    test::ScreenHarness h;
+    h.p.settings.CrtColor = false;
+    h.keys.Add({Ext(72)});
+    ShowError(h.p, 7);
+    EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
+    EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
+  }
+  for (int code : {0, 20, -1}) {
+    Shown s(code);
+    EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
+    EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
+    EXPECT_EQ(s.h.keys.Remaining(), 0u) << code;
+    EXPECT_EQ(ErrorText(code), "");
+  }
+}
+
+TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
+  struct Case {
+    int kind;  // 0: heap exhausted
+    int code;
+  } cases[] = {{1, 18}, {2, 19}, {7, 19}, {0, 10}};
+  for (const Case& c : cases) {
+    test::ScreenHarness h;
+    h.con.TextMode(video::Color80);
+    SetCursor(h.p, false);
+    h.keys.Add({"k"});
+    try {
+      if (c.kind == 0)
+        HeapExhausted(h.p);
+      else
+        FatalError(h.p, c.kind);
+      ADD_FAILURE() << "returned";
+    } catch (const ProgramExit& e) {
+      EXPECT_EQ(e.code, 0);
+    }
+    EXPECT_EQ(h.keys.Remaining(), 0u);
+    // Shown once before the key was read, once at the end.
+    EXPECT_GE(h.display.ShowCount(), 2);
+    EXPECT_EQ(h.display.Bells().size(), 1u);
+    // And what it was left with: a cleared screen in black and white.
+    EXPECT_EQ(h.con.Mode(), video::Bw80);
+    EXPECT_TRUE(h.con.CursorVisible());
+    EXPECT_EQ(h.display.Shown(15, 15), (Cell{' ', 0x07}));
+    EXPECT_TRUE(h.display.ShownCursorVisible());
+  }
+}
+
+TEST(ErrorMessages, ShutDownEndsWithCodeZero) {
+  test::ScreenHarness h;
+  h.con.Write("left over");
+  try {
+    ShutDown(h.p);
+    ADD_FAILURE() << "returned";
+  } catch (const ProgramExit& e) {
+    EXPECT_EQ(e.code, 0);
+  }
+  EXPECT_EQ(h.con.Mode(), video::Bw80);
+  EXPECT_EQ(h.display.Shown(1, 1), (Cell{' ', 0x07}));
+  EXPECT_FALSE(h.display.Released());
+}
+
+TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) {
+  test::ScreenHarness h;
+  std::uint8_t attributes = 0;
+  EXPECT_FALSE(h.fs.GetAttributes("C:\\NOSUCH.DAT", attributes));
+  ::testing::internal::CaptureStderr();
+  int code = 0;
+  try {
+    UnrecoverableIoError(h.p, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(code, 0);
+  EXPECT_TRUE(h.display.Released());
+  EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
+  EXPECT_NE(err.find("cannot read the settings file C:\\GP?[2JPRMS.DAT"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.back(), '\n');
+}
+
+}  // namespace
+}  // namespace gp

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "platform/dos_wildcard.h"
+
+namespace gp {
+namespace {
+
+TEST(DosWildcard, Matching) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.*", "README.TXT", true},  {"*.*", "MAKEFILE", true},   {"*.*", "A.B", true},
+      {"*", "MAKEFILE", true},      {"*", "README.TXT", false},  {"*.BAK", "OLD.BAK", true},
+      {"*.BAK", "OLD.BA", false},   {"*.BAK", "OLD", false},     {"*.bak", "OLD.BAK", true},
+      {"OLD*.*", "OLD.TXT", true},  {"OLD*.*", "OLDER.C", true}, {"OLD*.*", "OLD", true},
+      {"OLD*.*", "BOLD.TXT", false}, {"A?.TXT", "AB.TXT", true}, {"A?.TXT", "A.TXT", true},
+      {"A?.TXT", "ABC.TXT", false}, {"A?.TXT", "AB.TX", false},  {"?B", "AB", true},
+      {"?B", "B", false},           {"README.TXT", "readme.txt", true}, {"README.TXT", "README.TX", false},
+      {"*.?", "A.C", true},         {"*.?", "A", true},          {"*.?", "A.CC", false},
+      {"A*B.*", "AXYZ.C", true},    {"*.", "MAKEFILE", true},    {"*.", "A.B", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DosWildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace gp

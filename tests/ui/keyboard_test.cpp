@@ -1,0 +1,73 @@
+#include "ui/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "support/screen_harness.h"
+
+namespace gp {
+namespace {
+
+TEST(Keyboard, ReadKeyCodeLowerCasesPlainLettersOnly) {
+  test::ScreenHarness h;
+  h.keys.Add({"Aa;", Ext(key::Up), Ext('H'), Plain(0x80)});
+  EXPECT_EQ(ReadKeyCode(h.p), Plain('a'));
+  EXPECT_EQ(ReadKeyCode(h.p), Plain('a'));
+  EXPECT_EQ(ReadKeyCode(h.p), Plain(';'));
+  EXPECT_EQ(ReadKeyCode(h.p), Ext(72));
+  EXPECT_EQ(ReadKeyCode(h.p), Ext('H'));  // a scan code is not a letter
+  EXPECT_EQ(ReadKeyCode(h.p), Plain(0x80));
+  EXPECT_GE(h.display.ShowCount(), 1);    // flushed before waiting
+}
+
+TEST(Keyboard, WaitKeyUpperConversions) {
+  struct Case {
+    PcKey key;
+    char result;
+  } cases[] = {
+      {Plain('h'), 'H'}, {Plain('H'), 'H'}, {Ext(key::Up), 'H'}, {Ext(key::F10), 'D'},
+      {Plain('1'), '1'}, {Plain(27), 27},   {Plain(13), 13},     {Ext(key::F1), ';'},
+  };
+  for (const Case& c : cases) {
+    test::ScreenHarness h;
+    h.keys.Add({c.key});
+    EXPECT_EQ(WaitKeyUpper(h.p), c.result) << int(c.key.code);
+  }
+  test::ScreenHarness h;
+  h.keys.Add({Plain(0), Plain(0), "q"});  // a code 0 is passed over
+  EXPECT_EQ(WaitKeyUpper(h.p), 'Q');
+}
+
+TEST(Keyboard, PollEscape) {
+  struct Case {
+    const char* name;
+    std::vector<PcKey> keys;
+    std::vector<char> polls;
+    std::size_t left;
+  } cases[] = {
+      {"nothing waiting", {}, {0, 0}, 0},
+      {"lone ESC", {Plain(27)}, {27, 0}, 0},
+      {"an extended key gives its scan code", {Ext(key::Left)}, {75, 0}, 0},
+      {"F1 is never ESC", {Ext(key::F1), Plain(27)}, {59, 27}, 0},
+      {"a plain key", {Plain('x')}, {'x'}, 0},
+      {"ESC with a key behind it reads that key", {Plain(27), Plain('y')}, {'y'}, 0},
+  };
+  for (const Case& c : cases) {
+    test::ScreenHarness h;
+    h.keys = ScriptedKeys(c.keys);
+    for (char expected : c.polls) EXPECT_EQ(PollEscape(h.p), expected) << c.name;
+    EXPECT_EQ(h.keys.Remaining(), c.left) << c.name;
+    EXPECT_EQ(h.p.KeyboardPending, -1) << c.name;
+  }
+}
+
+TEST(Keyboard, AnExhaustedScriptFailsInsteadOfWaiting) {
+  test::ScreenHarness h;
+  h.keys.Add({"a"});
+  ReadKeyCode(h.p);
+  EXPECT_THROW(ReadKeyCode(h.p), ScriptExhausted);
+  EXPECT_THROW(WaitKeyUpper(h.p), ScriptExhausted);
+  EXPECT_EQ(PollEscape(h.p), 0);
+}
+
+}  // namespace
+}  // namespace gp

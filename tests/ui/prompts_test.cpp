@@ -1,0 +1,146 @@
+#include "ui/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/screen_harness.h"
+#include "ui/keyboard.h"
+
+namespace gp {
+namespace {
+
+TEST(Prompts, EveryKindWithItsColours) {
+  struct Case {
+    int kind;
+    int col, row;
+    std::string text;
+  } cases[] = {
+      {1, 17, 13, "Enter Name of Directory to Create (ESC to abort):"},
+      {2, 17, 13, "Enter Name of Directory to Remove (ESC to abort):"},
+      {3, 17, 13, "Enter Letter of Drive to Change to (ESC to abort):"},
+      {4, 17, 13, "Enter Letter of Drive to Copy to (ESC to abort):"},
+      {5, 17, 10, "Enter Letter of Drive to Check (ESC to abort):"},
+  };
+  for (const Case& c : cases) {
+    test::ScreenHarness h;
+    h.con.TextMode(video::Color80);
+    ShowPrompt(h.p, c.kind);
+    int end = c.col + static_cast<int>(c.text.size()) - 1;
+    EXPECT_EQ(h.Text(c.col, end, c.row), c.text) << c.kind;
+    EXPECT_EQ(h.con.WhereX(), end + 1);
+    EXPECT_EQ(h.con.WhereY(), c.row);
+    int esc = c.col + static_cast<int>(c.text.find("ESC"));
+    EXPECT_TRUE(h.AllAttr(c.col, esc - 1, c.row, 0x6F)) << c.kind;
+    EXPECT_TRUE(h.AllAttr(esc, esc + 2, c.row, 0x6E)) << c.kind;
+    EXPECT_TRUE(h.AllAttr(esc + 3, end, c.row, 0x6F)) << c.kind;
+    // Kind 5 draws no box of its own.
+    EXPECT_EQ(h.Char(11, 12), c.kind == 5 ? ' ' : 0xC9) << c.kind;
+    EXPECT_EQ(h.Attr(11, 17), c.kind == 5 ? 0x07 : 0x6F) << c.kind;
+  }
+}
+
+struct EditCase {
+  const char* name;
+  std::string field;
+  std::vector<PcKey> keys;  // the ending key is added
+  std::string result;
+  int position;
+  bool rename = false;
+  const char* restore = "";
+};
+
+TEST(EditLine, KeySequences) {
+  const PcKey ins = Ext(key::Ins), del = Ext(key::Del), bs = Plain(8), home = Ext(key::Home),
+              end = Ext(key::End), left = Ext(key::Left), right = Ext(key::Right);
+  const std::string blank(15, ' ');
+  auto pad = [](std::string s) {
+    s.resize(15, ' ');
+    return s;
+  };
+  std::vector<EditCase> cases = {
+      {"typing upper-cases", blank, KeyScript({"abc"}), pad("ABC"), 4},
+      {"typing stops at 14", blank, KeyScript({"abcdefghijklmnop"}), pad("ABCDEFGHIJKLMN"), 15},
+      {"insert pushes into 15", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "x"}), "XABCDEFGHIJKLMN",
+       2},
+      {"insert drops the 15th", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "xy"}),
+       "XYABCDEFGHIJKLM", 3},
+      {"Ctrl-V toggles insert back off", pad("ABC"), KeyScript({Plain(22), Plain(22), "x"}),
+       pad("XBC"), 2},
+      {"Del at 1", pad("ABC"), {del}, pad("BC"), 1},
+      {"Ctrl-G deletes too", pad("ABC"), {right, Plain(7)}, pad("AC"), 2},
+      {"Del at 15", "ABCDEFGHIJKLMNO", KeyScript({end, right, del}), "ABCDEFGHIJKLMN ", 15},
+      {"Backspace at 1", pad("ABC"), {bs}, pad("ABC"), 1},
+      {"Backspace at 4", pad("ABCD"), {right, right, right, bs}, pad("ABD"), 3},
+      {"End on blanks", blank, {end}, blank, 1},
+      {"End after AB", pad("AB"), {end}, pad("AB"), 3},
+      {"End ignores 15", std::string(14, ' ') + "Z", {end}, std::string(14, ' ') + "Z", 1},
+      {"Home", pad("ABC"), {right, right, home}, pad("ABC"), 1},
+      {"Left stops at 1", pad("A"), {left, Plain(19)}, pad("A"), 1},
+      {"Right stops at 15", blank, std::vector<PcKey>(20, Plain(4)), blank, 15},
+      {"Ctrl-R without rename", pad("AB"), {Plain(18)}, pad("AB"), 1, false, "REPORT.TXT"},
+      {"Ctrl-R restores", pad("XY"), {Plain(18)}, pad("REPORT.TXT"), 11, true, "REPORT.TXT"},
+      {"Ctrl-R cuts to 12", blank, {Plain(18)}, pad("ABCDEFGHIJKL"), 13, true,
+       "ABCDEFGHIJKLMNOP"},
+      {"F1 ignored, ; stored", blank, KeyScript({Ext(key::F1), ";"}), pad(";"), 2},
+      {"controls are stored", blank, {Plain(1), Plain(10)}, pad("\x01\x0a"), 3},
+      {"PgUp is extended: ignored", blank, {Ext(key::PgUp)}, blank, 1},
+  };
+  for (int ending : {13, 27}) {
+    for (const EditCase& c : cases) {
+      test::ScreenHarness h;
+      h.con.TextMode(video::Color80);
+      h.p.RenameEnabled = c.rename;
+      std::vector<PcKey> keys = c.keys;
+      keys.push_back(Plain(static_cast<std::uint8_t>(ending)));
+      h.keys = ScriptedKeys(keys);
+      std::string field = c.field;
+      int got = EditLine(h.p, field, 20, 16, 105, 0, c.restore);
+      EXPECT_EQ(got, ending) << c.name;
+      EXPECT_EQ(field, c.result) << c.name;
+      EXPECT_EQ(h.con.WhereX(), 20 + c.position - 1) << c.name;
+      EXPECT_EQ(h.con.WhereY(), 16) << c.name;
+      EXPECT_EQ(h.RowBytes(16).substr(19, 15), c.result) << c.name;
+      EXPECT_TRUE(h.AllAttr(20, 34, 16, 0x70)) << c.name;
+      EXPECT_EQ(h.Char(35, 16), ' ') << c.name;  // never past the field
+      EXPECT_EQ(h.Char(20, 17), ' ') << c.name;
+    }
+  }
+}
+
+TEST(EditLine, InsertIndicators) {
+  struct Case {
+    int indicator;
+    int col, row;
+    std::uint8_t attr;
+  } cases[] = {{1, 63, 16, 0x6F}, {2, 25, 19, 0x70}};
+  for (const Case& c : cases) {
+    test::ScreenHarness h;
+    h.con.TextMode(video::Color80);
+    h.keys.Add({Ext(key::Ins)});
+    std::string field(15, ' ');
+    // The script ends inside the edit, right after the toggle.
+    EXPECT_THROW(EditLine(h.p, field, 34, 16, 1, c.indicator, ""), ScriptExhausted);
+    EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
+    EXPECT_TRUE(h.AllAttr(c.col, c.col + 5, c.row, c.attr));
+    h.keys.Add({Plain(22), Plain(13)});
+    EXPECT_EQ(EditLine(h.p, field, 34, 16, 1, c.indicator, ""), 13);
+    // A new edit starts in overwrite mode and does not draw the indicator.
+    EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
+  }
+  test::ScreenHarness h;
+  h.con.TextMode(video::Color80);
+  h.keys.Add({Ext(key::Ins), Ext(key::Ins), Plain(13)});
+  std::string field(15, ' ');
+  EditLine(h.p, field, 34, 16, 1, 1, "");
+  EXPECT_EQ(h.Text(63, 68, 16), "      ");
+  test::ScreenHarness none;
+  none.con.TextMode(video::Color80);
+  none.keys.Add({Ext(key::Ins), Plain(13)});
+  EditLine(none.p, field, 34, 16, 1, 0, "");
+  EXPECT_EQ(none.Text(1, 80, 16), std::string(33, ' ') + field + std::string(32, ' '));
+  EXPECT_EQ(none.Row(19), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace gp
