@@ -102,23 +102,34 @@ class CopyRun {
 // with one unit more, so the trailing part of the last unit is written along
 // with the stale bytes behind it; the cut to the exact size removes those.
 // The loop ends after any short read or write. Gives the whole units read.
+//
+// A file that fills the destination to the last byte leaves no room for the
+// stale unit behind it: a write that comes up short only there has put out
+// every byte of the file and does not spoil the copy.
 std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHandle to,
-                         std::uint8_t* buffer) {
+                         std::uint64_t size, std::uint8_t* buffer) {
   std::uint64_t unitsRead = 0;
+  std::uint64_t unitsWritten = 0;
   std::uint32_t units = 0;
   std::uint32_t written = 0;
   do {
     units = 0;
     if (!run.Track(fs.BlockRead(from, buffer, kCopyBlockUnits, units))) break;
+    unitsRead += units;
     const std::uint32_t toWrite = units == kCopyBlockUnits ? kCopyBlockUnits : units + 1;
     written = 0;
     const bool wrote = fs.BlockWrite(to, buffer, toWrite, written);
-    if (!run.Track(wrote)) break;
-    if (written != toWrite) {
-      run.ShortWrite();
+    const int failure = Outcome(fs, wrote);
+    unitsWritten += written;
+    if (failure != 0 || written != toWrite) {
+      const bool diskFull = failure == 0 || failure == doserr::DiskFull;
+      if (!diskFull) {
+        run.Fault();
+      } else if (unitsWritten * kCopyUnitSize < size) {
+        run.ShortWrite();
+      }
       break;
     }
-    unitsRead += units;
   } while (units != 0 && written == units);
   return unitsRead;
 }
@@ -217,7 +228,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     // Zeroed once, so the stale bytes of the last unit are never leftovers
     // of other memory, even for the moment they are on disk.
     const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
-    const std::uint64_t unitsRead = CopyBlocks(fs, run, from, to, buffer.get());
+    const std::uint64_t unitsRead = CopyBlocks(fs, run, from, to, size, buffer.get());
 
     // A read that came up short, or a source that changed under the copy,
     // gives a copy that is not the file being marked as backed up.
