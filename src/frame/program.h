@@ -30,6 +30,12 @@ struct ProgramExit {
   int code = 0;
 };
 
+// A place on the 80 x 25 screen, 1-based.
+struct ScreenPos {
+  int Column = 1;
+  int Row = 1;
+};
+
 struct Program {
   Program(FileService& files, Screen& screen, KeySource& keys)
       : fs(files), con(screen), keys(keys) {}
@@ -54,6 +60,9 @@ struct Program {
   char CurrentDrive = 'C';
   std::string CurrentPath;  // path of the directory under the tree cursor
   char LastDriveLetter = '\0';
+  // A line for the terminal after it has been given back (the usage line,
+  // which the program leaves on the screen as it ends); empty for none.
+  std::string ExitMessage;
 
   // --- tree ---------------------------------------------------------------
   std::array<TreeSlot, 2> Slots{};
@@ -64,6 +73,9 @@ struct Program {
   bool ShowScanProgress = true;
   bool ArchiveDirsOnly = true;
   bool OpenDirectoryFirst = false;
+  // Where the hardware cursor goes back to after the title or the legend of
+  // a tree screen is redrawn: the tree cursor's screen position.
+  ScreenPos CursorTarget{2, 4};
 
   // --- directory screen -----------------------------------------------------
   bool ArchiveFilesOnly = true;

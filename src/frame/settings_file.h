@@ -15,8 +15,16 @@ inline constexpr int kSettingsRecordSize = 108;
 std::array<std::uint8_t, kSettingsRecordSize> EncodeSettings(const Settings& s);
 Settings DecodeSettings(const std::array<std::uint8_t, kSettingsRecordSize>& record);
 
+// True for the video modes that count as black and white or monochrome
+// (0, 2, 5, 6, 7): they default CrtColor off and pick text mode 2.
+bool IsMonochromeMode(int mode);
+// The settings of a first run, started in video mode `startMode`.
+Settings DefaultSettings(int startMode);
+
 // Reads the settings (or takes the defaults), selects the text mode, switches
-// ArchiveDirsOnly on and hides the cursor.
+// ArchiveDirsOnly on and hides the cursor. A file shorter than one record is
+// read as absent; a file that cannot be opened for writing is read for the
+// settings and left alone (the save then skips it).
 void LoadSettings(Program& p);
 // Writes the record back; a file that cannot be opened is silently skipped.
 void SaveSettings(Program& p);

@@ -83,8 +83,8 @@ DriveTable MakeDriveTable(const Environment& env, const std::string& workingDir)
     std::string root = Canonical(table.Root(letter));
     std::vector<std::string> parts;
     if (!Below(root, here, parts)) continue;
-    std::size_t depth = std::distance(std::filesystem::path(root).begin(),
-                                      std::filesystem::path(root).end());
+    std::filesystem::path rootPath(root);
+    auto depth = static_cast<std::size_t>(std::distance(rootPath.begin(), rootPath.end()));
     if (!found || depth > deepest) {
       found = true;
       deepest = depth;

@@ -11,7 +11,9 @@ namespace {
 // ctest sets TZ=UTC; make sure a direct run of the binary agrees.
 class DosTime : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { UseUtc(); }
+  void TearDown() override { UseUtc(); }
+  static void UseUtc() {
     setenv("TZ", "UTC", 1);
     tzset();
   }

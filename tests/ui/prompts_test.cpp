@@ -125,7 +125,7 @@ TEST(EditLine, InsertIndicators) {
     EXPECT_TRUE(h.AllAttr(c.col, c.col + 5, c.row, c.attr));
     h.keys.Add({Plain(22), Plain(13)});
     EXPECT_EQ(EditLine(h.p, field, 34, 16, 1, c.indicator, ""), 13);
-    // A new edit starts in overwrite mode and does not draw the indicator.
+    // A new edit starts in overwrite mode: Ctrl-V turns insert on again.
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
   }
   test::ScreenHarness h;

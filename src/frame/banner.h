@@ -1,0 +1,11 @@
+#pragma once
+
+namespace gp {
+
+struct Program;
+
+// The start-up screen: rules on rows 3 and 24, the two banner rows on top,
+// row 25 left empty for the scan's progress line.
+void Banner(Program& p);
+
+}  // namespace gp

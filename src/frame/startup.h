@@ -1,0 +1,18 @@
+#pragma once
+// The program's entry: start-up, the tree screen, shut-down.
+
+#include <string>
+#include <vector>
+
+namespace gp {
+
+struct Program;
+
+// Runs the whole program on `p`: the start-up state, the settings, the
+// command line `args` (the arguments after the program name), the banner,
+// the first scan, the tree screen and ShutDown. Returns the exit code
+// (0 on every orderly end). p.FloppyCount must already hold what the
+// machine reports; it is kept within 1..4.
+int RunProgram(Program& p, const std::vector<std::string>& args);
+
+}  // namespace gp

@@ -1,0 +1,319 @@
+#include "ops/copy_engine.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "frame/errors.h"
+#include "frame/program.h"
+#include "platform/dos_types.h"
+#include "platform/file_service.h"
+#include "tree/tree_types.h"
+#include "ui/primitives.h"
+
+namespace gp {
+namespace {
+
+namespace code {
+inline constexpr int IllegalFile = 1;
+inline constexpr int OverwriteReadOnly = 2;
+inline constexpr int EraseReadOnly = 3;
+inline constexpr int NoSpace = 4;
+inline constexpr int DirectoryFull = 17;
+}  // namespace code
+
+// Every engine message stands alone in its own message box.
+void ShowEngineError(Program& p, int errorCode) {
+  DrawMessageBox(p);
+  ShowError(p, errorCode);
+  ClearMessageBox(p);
+}
+
+// Asks IoErrorCode right after a call, so that no failure stays pending into
+// the next one; gives the failure's DOS number, 0 when the call succeeded.
+int Outcome(FileService& fs, bool succeeded) {
+  const int pending = fs.IoErrorCode();
+  if (!succeeded && pending == 0) return doserr::GeneralFailure;
+  return pending;
+}
+
+bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == 0; }
+
+// The path of `name` in `directory`, or empty when it would be longer than
+// the engine may act on.
+std::string PathIn(std::string_view directory, std::string_view name) {
+  if (directory.size() + name.size() > kCopyPathLimit) return {};
+  std::string path;
+  path.reserve(directory.size() + name.size());
+  path.append(directory).append(name);
+  return path;
+}
+
+// A destination directory that was cut (too long, or lost its backslash)
+// would put the copy somewhere else.
+bool DestinationDirectoryWhole(const CopyDestination& destination) {
+  const std::string& dir = destination.Directory;
+  return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
+}
+
+std::int64_t FreeBytesOf(FileService& fs, char drive) {
+  DiskInfo info;
+  if (!Succeeds(fs, fs.DiskFree(drive, info))) return -1;
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(std::min(info.freeBytes, kMax));
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+  return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec;
+}
+
+// The state of one copy from the opening of the source on. Every failure is
+// noted, never acted on at once: the files are always closed, and a copy with
+// any failure is undone as a whole.
+class CopyRun {
+ public:
+  explicit CopyRun(FileService& fs) : fs_(fs) {}
+
+  // Notes the outcome of a call; true when it succeeded.
+  bool Track(bool succeeded) {
+    const int failure = Outcome(fs_, succeeded);
+    if (failure == 0) return true;
+    good_ = false;
+    if (failure == doserr::DiskFull) full_ = true;
+    return false;
+  }
+  // A write that moved fewer units than asked means the disk is full.
+  void ShortWrite() {
+    good_ = false;
+    full_ = true;
+  }
+  void Fault() { good_ = false; }
+
+  bool good() const { return good_; }
+  bool full() const { return full_; }
+
+ private:
+  FileService& fs_;
+  bool good_ = true;
+  bool full_ = false;
+};
+
+// Moves the bytes in blocks of 75 units. A block that is not full goes out
+// with one unit more, so the trailing part of the last unit is written along
+// with the stale bytes behind it; the cut to the exact size removes those.
+// The loop ends after any short read or write. Gives the whole units read.
+//
+// A file that fills the destination to the last byte leaves no room for the
+// stale unit behind it: a write that comes up short only there has put out
+// every byte of the file and does not spoil the copy.
+std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHandle to,
+                         std::uint64_t size, std::uint8_t* buffer) {
+  std::uint64_t unitsRead = 0;
+  std::uint64_t unitsWritten = 0;
+  std::uint32_t units = 0;
+  std::uint32_t written = 0;
+  do {
+    units = 0;
+    if (!run.Track(fs.BlockRead(from, buffer, kCopyBlockUnits, units))) break;
+    unitsRead += units;
+    const std::uint32_t toWrite = units == kCopyBlockUnits ? kCopyBlockUnits : units + 1;
+    written = 0;
+    const bool wrote = fs.BlockWrite(to, buffer, toWrite, written);
+    const int failure = Outcome(fs, wrote);
+    unitsWritten += written;
+    if (failure != 0 || written != toWrite) {
+      const bool diskFull = failure == 0 || failure == doserr::DiskFull;
+      if (!diskFull) {
+        run.Fault();
+      } else if (unitsWritten * kCopyUnitSize < size) {
+        run.ShortWrite();
+      }
+      break;
+    }
+  } while (units != 0 && written == units);
+  return unitsRead;
+}
+
+}  // namespace
+
+std::uint64_t FileSizeOf(Program& p, std::string_view path) {
+  FileService& fs = p.fs;
+  const FileHandle file = fs.Open(path, OpenMode::Read, 1);
+  if (!Succeeds(fs, file != kNoFile)) return 0;
+  std::uint64_t size = 0;
+  if (!Succeeds(fs, fs.FileSize(file, size))) size = 0;
+  Succeeds(fs, fs.Close(file));
+  return size;
+}
+
+int DeleteFile(Program& p, std::string_view path) { return Outcome(p.fs, p.fs.Delete(path)); }
+
+bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
+                 const CopyDestination& destination, BatchStop& stop) {
+  FileService& fs = p.fs;
+  const std::string sourcePath = PathIn(source.Path, name);
+  const std::string destPath =
+      DestinationDirectoryWhole(destination) ? PathIn(destination.Directory, name) : std::string();
+
+  // An illegal source: gone, or a path the engine will not act on. Nothing
+  // on disk has changed.
+  std::uint8_t sourceAttr = 0;
+  if (sourcePath.empty() || destPath.empty() ||
+      !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) {
+    ShowEngineError(p, code::IllegalFile);
+    return false;
+  }
+
+  // The source is opened for reading and writing, which a read-only file
+  // refuses; the bit is lifted for the copy and given back on every way out.
+  const bool liftReadOnly = (sourceAttr & attr::ReadOnly) != 0;
+  if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr & ~attr::ReadOnly));
+  auto giveBackSource = [&] {
+    if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr));
+  };
+
+  // Signed comparison: an invalid drive has -1 free bytes, so every file,
+  // even an empty one, is refused there.
+  const std::uint64_t size = FileSizeOf(p, sourcePath);
+  if (static_cast<std::int64_t>(std::min<std::uint64_t>(
+          size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
+      FreeBytesOf(fs, destination.DriveLetter)) {
+    giveBackSource();
+    ShowEngineError(p, code::NoSpace);
+    stop.Raised = true;
+    return false;
+  }
+
+  const FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
+  if (!Succeeds(fs, from != kNoFile)) {
+    giveBackSource();
+    ShowEngineError(p, code::DirectoryFull);
+    stop.Raised = true;
+    return false;
+  }
+  FileStamp stamp;
+  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) {
+    Succeeds(fs, fs.Close(from));
+    giveBackSource();
+    ShowEngineError(p, code::DirectoryFull);
+    stop.Raised = true;
+    return false;
+  }
+
+  // An existing destination: a read-only one is left alone (the batch goes
+  // on); one with the archive bit is already in the destination's count.
+  std::uint8_t destAttr = 0;
+  bool destCounted = false;
+  if (Succeeds(fs, fs.GetAttributes(destPath, destAttr))) {
+    if (destAttr & attr::ReadOnly) {
+      Succeeds(fs, fs.Close(from));
+      giveBackSource();
+      ShowEngineError(p, code::OverwriteReadOnly);
+      return false;
+    }
+    destCounted = (destAttr & attr::Archive) != 0;
+  }
+
+  const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize);
+  if (!Succeeds(fs, to != kNoFile)) {
+    Succeeds(fs, fs.Close(from));
+    giveBackSource();
+    ShowEngineError(p, code::DirectoryFull);
+    stop.Raised = true;
+    return false;
+  }
+
+  CopyRun run(fs);
+  {
+    // Zeroed once, so the stale bytes of the last unit are never leftovers
+    // of other memory, even for the moment they are on disk.
+    const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
+    const std::uint64_t unitsRead = CopyBlocks(fs, run, from, to, size, buffer.get());
+
+    // A read that came up short, or a source that changed under the copy,
+    // gives a copy that is not the file being marked as backed up.
+    if (run.good()) {
+      std::uint64_t sizeNow = 0;
+      FileStamp stampNow;
+      if (run.Track(fs.SetUnitSize(from, 1)) && run.Track(fs.FileSize(from, sizeNow)) &&
+          run.Track(fs.GetFileTime(from, stampNow)) &&
+          (unitsRead != size / kCopyUnitSize || sizeNow != size || !SameStamp(stamp, stampNow))) {
+        run.Fault();
+      }
+    }
+  }
+  if (run.good() && run.Track(fs.SetUnitSize(to, 1)) && run.Track(fs.Seek(to, size))) {
+    run.Track(fs.Truncate(to));
+  }
+  if (run.good()) run.Track(fs.SetFileTime(to, stamp));
+  run.Track(fs.Close(to));
+  run.Track(fs.Close(from));
+
+  if (!run.good()) {
+    // The destination's old contents went with the create; what is left of
+    // the copy goes too, and the counts follow what is on disk.
+    const bool removed = DeleteFile(p, destPath) == 0;
+    if (destination.Node != nullptr) {
+      if (removed && destCounted) --destination.Node->ArchiveCount;
+      if (!removed && !destCounted) ++destination.Node->ArchiveCount;
+    }
+    giveBackSource();
+    ShowEngineError(p, run.full() ? code::NoSpace : code::DirectoryFull);
+    stop.Raised = true;
+    return false;
+  }
+
+  // The copy is good. The source counts as backed up once its archive bit is
+  // off on disk; the copy carries the archive bit in any case, since writing
+  // it set the bit.
+  const bool sourceCleared =
+      Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr & ~attr::Archive));
+  if (sourceCleared && (sourceAttr & attr::Archive)) --source.ArchiveCount;
+  if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
+  Succeeds(fs, fs.SetAttributes(destPath, sourceAttr | attr::Archive));
+  return true;
+}
+
+bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
+  FileService& fs = p.fs;
+  const std::string path = PathIn(source.Path, name);
+  std::uint8_t attributes = 0;
+  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  if (attributes & attr::ReadOnly) {
+    ShowEngineError(p, code::EraseReadOnly);
+    return false;
+  }
+  if (DeleteFile(p, path) != 0) return false;
+  if (attributes & attr::Archive) --source.ArchiveCount;
+  return true;
+}
+
+bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
+  FileService& fs = p.fs;
+  const std::string path = PathIn(source.Path, name);
+  std::uint8_t attributes = 0;
+  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  if (!Succeeds(fs, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
+  if (attributes & attr::Archive) --source.ArchiveCount;
+  return true;
+}
+
+bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
+                       const NewAttributes& attributes) {
+  FileService& fs = p.fs;
+  const std::string path = PathIn(source.Path, name);
+  std::uint8_t old = 0;
+  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, old))) return false;
+  std::uint8_t chosen = 0;
+  if (attributes.Arc) chosen |= attr::Archive;
+  if (attributes.Sys) chosen |= attr::System;
+  if (attributes.Hid) chosen |= attr::Hidden;
+  if (attributes.ReadOnly) chosen |= attr::ReadOnly;
+  if (!Succeeds(fs, fs.SetAttributes(path, chosen))) return false;
+  const bool had = (old & attr::Archive) != 0;
+  if (attributes.Arc && !had) ++source.ArchiveCount;
+  if (!attributes.Arc && had) --source.ArchiveCount;
+  return true;
+}
+
+}  // namespace gp

@@ -1,0 +1,112 @@
+#include "tree/tree_movement.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "frame/program.h"
+#include "tree/tree_draw.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_navigation.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+constexpr int kWindowTop = 4;
+constexpr int kWindowBottom = 22;
+constexpr int kWindowRows = 19;
+// The page commands stop once the cursor is this many grid rows away.
+constexpr int kPageRows = 18;
+
+enum class Repeat { Once, Page, WhileMoving };
+
+enum class WindowRule {
+  ShowBelow,        // scroll so a row below the window shows on row 22
+  ShowAbove,        // scroll so a row above the window shows on row 4
+  BottomUnlessShort,  // trees of 19 rows or less never scroll
+  TopWhenMoved,
+};
+
+struct MovementRule {
+  TreeMove move;
+  bool forward;
+  Repeat repeat;
+  WindowRule window;
+};
+
+constexpr MovementRule kMovements[] = {
+    {TreeMove::Next, true, Repeat::Once, WindowRule::ShowBelow},
+    {TreeMove::Previous, false, Repeat::Once, WindowRule::ShowAbove},
+    {TreeMove::PageDown, true, Repeat::Page, WindowRule::BottomUnlessShort},
+    {TreeMove::PageUp, false, Repeat::Page, WindowRule::TopWhenMoved},
+    {TreeMove::First, false, Repeat::WhileMoving, WindowRule::TopWhenMoved},
+    {TreeMove::Last, true, Repeat::WhileMoving, WindowRule::BottomUnlessShort},
+};
+
+void ScrollTo(Program& p, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
+  if (top == cursor.TopOffset) return;
+  cursor.TopOffset = top;
+  view.FirstVisible = top + 1;
+  view.LastVisible = top + kWindowRows;
+  ClearRows(p, kWindowTop, kWindowBottom);
+  DrawTree(p, root, view.FirstVisible, view.LastVisible, top);
+}
+
+}  // namespace
+
+bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* root,
+                    TreeCursor& cursor, TreeView& view) {
+  const MovementRule& rule =
+      *std::find_if(std::begin(kMovements), std::end(kMovements),
+                    [move](const MovementRule& r) { return r.move == move; });
+  auto step = [&] {
+    return rule.forward
+               ? NextDirectory(grid, cursor.Row, cursor.Column, view.RowCount, p.ArchiveDirsOnly)
+               : PreviousDirectory(grid, cursor.Row, cursor.Column, p.ArchiveDirsOnly);
+  };
+
+  const int startRow = cursor.Row;
+  const int startColumn = cursor.Column;
+  switch (rule.repeat) {
+    case Repeat::Once:
+      step();
+      break;
+    case Repeat::Page:
+      while (std::abs(cursor.Row - startRow) < kPageRows && step()) {
+      }
+      break;
+    case Repeat::WhileMoving:
+      while (step()) {
+      }
+      break;
+  }
+  const bool moved = cursor.Row != startRow || cursor.Column != startColumn;
+
+  switch (rule.window) {
+    case WindowRule::ShowBelow:
+      if (cursor.Row + 3 - cursor.TopOffset > kWindowBottom) {
+        ScrollTo(p, root, cursor, view, cursor.Row - kWindowRows);
+      }
+      break;
+    case WindowRule::ShowAbove:
+      if (cursor.Row + 3 - cursor.TopOffset < kWindowTop) {
+        ScrollTo(p, root, cursor, view, cursor.Row - 1);
+      }
+      break;
+    case WindowRule::BottomUnlessShort:
+      if (view.RowCount > kWindowRows && moved) {
+        ScrollTo(p, root, cursor, view, std::max(cursor.Row - kWindowRows, 0));
+      }
+      break;
+    case WindowRule::TopWhenMoved:
+      if (moved) ScrollTo(p, root, cursor, view, cursor.Row - 1);
+      break;
+  }
+
+  view.ScreenColumn = CursorScreenColumn(cursor.Column);
+  view.ScreenRow = cursor.Row + 3 - cursor.TopOffset;
+  return moved;
+}
+
+}  // namespace gp

@@ -1,0 +1,21 @@
+#pragma once
+// The movement commands of the tree screen and their window rules. The
+// destination browser applies the same table to its private cursor.
+
+#include "tree/tree_types.h"
+
+namespace gp {
+
+struct Program;
+
+enum class TreeMove { Next, Previous, PageDown, PageUp, First, Last };
+
+// Moves `cursor` by one movement command (honouring ArchiveDirsOnly) in
+// `grid`, whose used rows view.RowCount gives, and keeps the window in
+// step: when TopOffset changes, rows 4 to 22 are cleared and the tree is
+// drawn again. view.ScreenColumn and ScreenRow follow the cursor; the
+// previous position is left to the caller. Returns whether the cursor moved.
+bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* root,
+                    TreeCursor& cursor, TreeView& view);
+
+}  // namespace gp

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ops/engine_fixture.h"
+
+namespace gp::test {
+namespace {
+
+using CopyOneFileTest = EngineTest;
+
+// The block loop writes whole units and cuts afterwards: sizes around the
+// unit and the block show stale bytes left behind or data cut off.
+TEST_F(CopyOneFileTest, CopiesExactlyWithTimeAndArchiveBits) {
+  const std::vector<std::size_t> sizes = {0, 1, 512, 1000, 38400, 38401, 3 * 38400 + 7};
+  unsigned seed = 0;
+  for (std::size_t size : sizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    std::string name = std::to_string(size);
+    name.insert(0, 1, 'F').append(".DAT");
+    const std::string content = Pattern(size, ++seed);
+    Source(name, content);
+    const int docsBefore = docs.ArchiveCount;
+    const int destBefore = destRoot.ArchiveCount;
+
+    EXPECT_TRUE(Copy(name));
+    EXPECT_FALSE(stop.Raised);
+    EXPECT_EQ(Messages(), 0u);
+    EXPECT_TRUE(a.ReadFile(name) == content) << "copy differs";
+    const timespec t = Mtime(a, name);
+    EXPECT_EQ(t.tv_sec, kSourceSec);
+    EXPECT_EQ(t.tv_nsec, kSourceNsec);
+    EXPECT_EQ(Attr("C:\\DOCS\\" + name), 0);
+    EXPECT_EQ(Attr("A:\\" + name), attr::Archive);
+    EXPECT_EQ(docs.ArchiveCount, docsBefore - 1);
+    EXPECT_EQ(destRoot.ArchiveCount, destBefore + 1);
+
+    // The program sees the same packed date and time on both.
+    FindState s1, s2;
+    DirEntry e1, e2;
+    ASSERT_TRUE(fs->FindFirst("C:\\DOCS\\" + name, 0x27, s1, e1));
+    ASSERT_TRUE(fs->FindFirst("A:\\" + name, 0x27, s2, e2));
+    EXPECT_EQ(e1.time, e2.time);
+    EXPECT_EQ(e2.size, size);
+  }
+  // The copy's archive bit is stored where Samba and the DOS emulators look.
+  const auto stored = a.GetXattr("F512.DAT", "user.DOSATTRIB");
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->substr(0, 4), "0x20");
+}
+
+// Read-only, hidden and system travel to the copy; the source keeps them and
+// loses only its archive bit, and a read-only bit lifted for the copy is back.
+TEST_F(CopyOneFileTest, CarriesAttributesToTheCopy) {
+  struct Case {
+    const char* name;
+    std::uint8_t attributes;
+  };
+  const Case cases[] = {
+      {"RO.TXT", attr::ReadOnly | attr::Archive},
+      {"HID.TXT", attr::Hidden | attr::Archive},
+      {"SYS.TXT", attr::System | attr::Archive},
+      {"ALL.TXT", attr::ReadOnly | attr::Hidden | attr::System | attr::Archive},
+      {"DONE.TXT", attr::ReadOnly},  // already backed up once: not counted at the source
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Source(k.name, Pattern(700), k.attributes);
+    const int docsBefore = docs.ArchiveCount;
+    const int destBefore = destRoot.ArchiveCount;
+
+    EXPECT_TRUE(Copy(k.name));
+    EXPECT_EQ(Messages(), 0u);
+    EXPECT_EQ(Attr(std::string("C:\\DOCS\\") + k.name), k.attributes & ~attr::Archive);
+    EXPECT_EQ(Attr(std::string("A:\\") + k.name), k.attributes | attr::Archive);
+    EXPECT_EQ(docs.ArchiveCount, docsBefore - ((k.attributes & attr::Archive) ? 1 : 0));
+    EXPECT_EQ(destRoot.ArchiveCount, destBefore + 1);
+    EXPECT_TRUE(a.ReadFile(k.name) == c.ReadFile(std::string("DOCS/") + k.name));
+  }
+}
+
+// A read-only destination is left alone, and so is the source, read-only
+// bit included; the batch goes on.
+TEST_F(CopyOneFileTest, RefusesToOverwriteReadOnlyDestination) {
+  Source("REPORT.TXT", "new contents", attr::ReadOnly | attr::Archive);
+  a.WriteFile("REPORT.TXT", "old contents");
+  SetAttr("A:\\REPORT.TXT", attr::ReadOnly);
+  destRoot.ArchiveCount = 0;
+
+  EXPECT_FALSE(Copy("REPORT.TXT"));
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Attempt to overwrite a read only file"));
+  EXPECT_EQ(a.ReadFile("REPORT.TXT"), "old contents");
+  EXPECT_EQ(Attr("A:\\REPORT.TXT"), attr::ReadOnly);
+  EXPECT_EQ(Attr("C:\\DOCS\\REPORT.TXT"), attr::ReadOnly | attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+// A destination that already has the archive bit is in its directory's
+// count; replacing it must not count it twice.
+TEST_F(CopyOneFileTest, ReplacesDestinationAndCountsItOnce) {
+  struct Case {
+    std::uint8_t destAttributes;
+    int destCountRise;
+  };
+  for (const Case k : {Case{attr::Archive, 0}, Case{0, 1}, Case{attr::Hidden, 1}}) {
+    SCOPED_TRACE("destination attributes " + std::to_string(k.destAttributes));
+    Source("MAIN.C", "int main() { return 0; }\n");
+    a.WriteFile("MAIN.C", "an older and longer version of the file\n");
+    SetAttr("A:\\MAIN.C", k.destAttributes);
+    const int destBefore = destRoot.ArchiveCount;
+
+    EXPECT_TRUE(Copy("MAIN.C"));
+    EXPECT_EQ(a.ReadFile("MAIN.C"), "int main() { return 0; }\n");
+    EXPECT_EQ(Attr("A:\\MAIN.C"), attr::Archive);
+    EXPECT_EQ(destRoot.ArchiveCount, destBefore + k.destCountRise);
+  }
+  EXPECT_EQ(Messages(), 0u);
+}
+
+// A copy to a drive whose tree is not loaded, and one into a subdirectory of
+// a loaded tree: only the nodes that exist move.
+TEST_F(CopyOneFileTest, CountsOnlyLoadedTrees) {
+  Source("A.TXT", "alpha");
+  EXPECT_TRUE(Copy("A.TXT", CopyDestination{'A', "A:\\", nullptr}));
+  EXPECT_EQ(docs.ArchiveCount, 4);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+  EXPECT_EQ(a.ReadFile("A.TXT"), "alpha");
+
+  a.MakeDir("BACKUP");
+  DirNode backup{"BACKUP", nullptr, nullptr, 2, "A:\\BACKUP\\"};
+  Source("B.TXT", "beta");
+  EXPECT_TRUE(Copy("B.TXT", CopyDestination{'A', "A:\\BACKUP\\", &backup}));
+  EXPECT_EQ(docs.ArchiveCount, 3);
+  EXPECT_EQ(backup.ArchiveCount, 3);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+  EXPECT_EQ(a.ReadFile("BACKUP/B.TXT"), "beta");
+}
+
+// A long host name is the file's real name; its DOS alias must not replace it.
+TEST_F(CopyOneFileTest, KeepsTheHostName) {
+  c.WriteFile("DOCS/My quarterly report.txt", "figures");
+  FindState state;
+  DirEntry entry;
+  ASSERT_TRUE(fs->FindFirst("C:\\DOCS\\*.*", 0x27, state, entry));
+  const std::string alias = entry.name;
+  ASSERT_NE(alias, "My quarterly report.txt");
+
+  EXPECT_TRUE(Copy(alias));
+  EXPECT_EQ(a.ReadFile("My quarterly report.txt"), "figures");
+  EXPECT_FALSE(a.Exists(alias));
+  EXPECT_EQ(Attr("A:\\" + alias), attr::Archive);
+  EXPECT_EQ(Attr("C:\\DOCS\\" + alias), 0);
+}
+
+// "Illegal" sources and paths the engine will not act on: nothing changes
+// anywhere, and the batch goes on.
+TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
+  // Gone since the list was made.
+  EXPECT_FALSE(Copy("GONE.TXT"));
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
+
+  // C:\ + 8 x "ABCDEFGH\" is 75 characters; with a 12-character name the
+  // path is 87, and cut to 80 it would name the file LONGN next to it.
+  std::string hostDir, dosDir = "C:\\";
+  for (int i = 0; i < 8; ++i) {
+    hostDir += "ABCDEFGH/";
+    dosDir += "ABCDEFGH\\";
+  }
+  ASSERT_EQ(dosDir.size(), 75u);
+  c.WriteFile(hostDir + "LONGNAME.TXT", "the file meant");
+  c.WriteFile(hostDir + "LONGN", "another file");
+  DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
+  EXPECT_FALSE(CopyOneFile(*p, deep, "LONGNAME.TXT", ToA(), stop));
+  EXPECT_EQ(Messages(), 2u);
+  EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
+  EXPECT_EQ(deep.ArchiveCount, 2);
+  EXPECT_EQ(Attr(dosDir.substr(0, 75) + "LONGN"), attr::Archive);
+
+  // A destination directory of 70 characters with a 12-character name: cut
+  // to 80 the path would name REPORT1234 there, which must stay as it is.
+  std::string hostDest, dosDest = "A:\\";
+  for (int i = 0; i < 7; ++i) {
+    hostDest += "ABCDEFGH/";
+    dosDest += "ABCDEFGH\\";
+  }
+  hostDest += "ABC/";
+  dosDest += "ABC\\";
+  ASSERT_EQ(dosDest.size(), 70u);
+  a.WriteFile(hostDest + "REPORT1234", "keep me");
+  Source("REPORT12.345", "new");
+  EXPECT_FALSE(Copy("REPORT12.345", CopyDestination{'A', dosDest, nullptr}));
+  EXPECT_EQ(Messages(), 3u);
+  EXPECT_EQ(a.ReadFile(hostDest + "REPORT1234"), "keep me");
+  EXPECT_EQ(Attr("C:\\DOCS\\REPORT12.345"), attr::Archive);
+
+  // A destination directory that lost its backslash to a cut.
+  EXPECT_FALSE(Copy("REPORT12.345", CopyDestination{'A', "A:\\BACKUP", nullptr}));
+  EXPECT_EQ(Messages(), 4u);
+
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+}
+
+// An invalid drive has no free space at all: even an empty file is refused
+// and the batch stops.
+TEST_F(CopyOneFileTest, InvalidDriveHasNoSpace) {
+  Source("EMPTY.TXT", "");
+  p->LastDriveLetter = 'Q';
+  EXPECT_FALSE(Copy("EMPTY.TXT", CopyDestination{'Q', "Q:\\", nullptr}));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive Q"));
+  EXPECT_EQ(Attr("C:\\DOCS\\EMPTY.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+}
+
+// A destination name taken by a directory cannot be created: the batch stops
+// and the source is as it was.
+TEST_F(CopyOneFileTest, StopsWhenTheDestinationCannotBeCreated) {
+  Source("NOTES", "text", attr::ReadOnly | attr::Archive);
+  a.MakeDir("NOTES");
+  EXPECT_FALSE(Copy("NOTES"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_EQ(Attr("C:\\DOCS\\NOTES"), attr::ReadOnly | attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+}  // namespace
+}  // namespace gp::test

@@ -1,0 +1,156 @@
+// Copies that run into the end of the destination's space, on small tmpfs
+// mounts (root only; skipped otherwise), and copies whose writes fail.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "ops/engine_fixture.h"
+
+namespace gp::test {
+namespace {
+
+// A tmpfs mounted over a directory for the length of one test.
+class TmpfsMount {
+ public:
+  TmpfsMount() = default;
+  TmpfsMount(const TmpfsMount&) = delete;
+  TmpfsMount& operator=(const TmpfsMount&) = delete;
+  ~TmpfsMount() {
+    if (!dir_.empty()) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mount(const std::string& dir, const std::string& options) {
+    if (geteuid() != 0) return false;
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+    dir_ = dir;
+    return true;
+  }
+  bool MakeReadOnly() {
+    return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+ private:
+  std::string dir_;
+};
+
+class CopySpaceTest : public EngineTest {
+ protected:
+  // Mounts a tmpfs of `size` over the host directory `hostDir` and starts a
+  // file service that sees it.
+  void MountOver(const std::string& hostDir, const char* size) {
+    if (!tmpfs.Mount(hostDir, std::string("size=") + size)) {
+      GTEST_SKIP() << "needs root to mount a small tmpfs";
+    }
+    if (!a.SupportsXattrs() || !std::filesystem::is_directory(hostDir)) {
+      GTEST_SKIP() << "tmpfs keeps no user extended attributes here";
+    }
+    Restart();
+  }
+  std::uint64_t FreeOnA() {
+    DiskInfo info;
+    EXPECT_TRUE(fs->DiskFree('A', info));
+    return info.freeBytes;
+  }
+
+  TmpfsMount tmpfs;
+};
+
+TEST_F(CopySpaceTest, SourceAsLargeAsTheFreeSpaceIsCopied) {
+  MountOver(a.Root(), "256k");
+  if (IsSkipped()) return;
+  const std::uint64_t free = FreeOnA();
+  ASSERT_GT(free, 0u);
+  // A multiple of 512: the loop's trailing unit of stale bytes finds no room
+  // behind the data, which must not spoil a copy whose data is all out.
+  ASSERT_EQ(free % 512, 0u);
+  const std::string content = Pattern(free);
+  Source("FULL.DAT", content);
+
+  EXPECT_TRUE(Copy("FULL.DAT"));
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(Messages(), 0u);
+  EXPECT_TRUE(a.ReadFile("FULL.DAT") == content);
+  EXPECT_EQ(Attr("A:\\FULL.DAT"), attr::Archive);
+  EXPECT_EQ(Attr("C:\\DOCS\\FULL.DAT"), 0);
+  EXPECT_EQ(docs.ArchiveCount, 4);
+  EXPECT_EQ(destRoot.ArchiveCount, 1);
+}
+
+TEST_F(CopySpaceTest, OneByteMoreStopsTheBatch) {
+  MountOver(a.Root(), "256k");
+  if (IsSkipped()) return;
+  Source("OVER.DAT", Pattern(FreeOnA() + 1));
+
+  EXPECT_FALSE(Copy("OVER.DAT"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A"));
+  EXPECT_FALSE(a.Exists("OVER.DAT"));
+  EXPECT_EQ(Attr("C:\\DOCS\\OVER.DAT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+// A:\SUB is a small file system of its own under a large drive root: the
+// free-space check of the drive passes and the disk fills part way. Nothing
+// may be counted or left behind, and a read-only source gets its bit back.
+TEST_F(CopySpaceTest, DiskFillingMidCopyLeavesNothing) {
+  a.MakeDir("SUB");
+  MountOver(a.HostPath("SUB"), "64k");
+  if (IsSkipped()) return;
+  DirNode sub{"SUB", nullptr, nullptr, 0, "A:\\SUB\\"};
+  const CopyDestination toSub{'A', "A:\\SUB\\", &sub};
+
+  Source("BIG.DAT", Pattern(200 * 1024), attr::ReadOnly | attr::Archive);
+  EXPECT_FALSE(Copy("BIG.DAT", toSub));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A"));
+  EXPECT_TRUE(std::filesystem::is_empty(a.HostPath("SUB")));
+  EXPECT_EQ(Attr("C:\\DOCS\\BIG.DAT"), attr::ReadOnly | attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(sub.ArchiveCount, 0);
+
+  // An older copy there was cut by the create; once it is gone it no longer
+  // counts in its directory.
+  a.WriteFile("SUB/BIG.DAT", "an older back-up");
+  sub.ArchiveCount = 1;
+  stop.Raised = false;
+  EXPECT_FALSE(Copy("BIG.DAT", toSub));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_FALSE(a.Exists("SUB/BIG.DAT"));
+  EXPECT_EQ(sub.ArchiveCount, 0);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+}
+
+// A write refused for another reason than space (here the process's file
+// size limit) is a failed copy too, reported with the create-failure message.
+TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
+  Source("BIG.DAT", Pattern(300 * 1024));
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit limited = old;
+  limited.rlim_cur = 100 * 1024;
+  auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  const bool ok = Copy("BIG.DAT");
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_FALSE(a.Exists("BIG.DAT"));
+  EXPECT_EQ(Attr("C:\\DOCS\\BIG.DAT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+}  // namespace
+}  // namespace gp::test

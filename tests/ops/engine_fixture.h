@@ -1,0 +1,128 @@
+#pragma once
+// Two real drives for the copy engine: C: with the source directory C:\DOCS
+// and A: as the destination, each a temporary host directory with real
+// extended attributes, a program over them with a headless screen, and the
+// tree nodes whose archive counts the engine keeps.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "frame/program.h"
+#include "ops/copy_engine.h"
+#include "platform/dos_types.h"
+#include "platform/headless_display.h"
+#include "platform/host_file_service.h"
+#include "platform/screen.h"
+#include "platform/scripted_keys.h"
+#include "support/temp_drive.h"
+#include "tree/tree_types.h"
+
+namespace gp::test {
+
+// Bytes that differ from block to block, so a misplaced block shows.
+inline std::string Pattern(std::size_t size, unsigned seed = 1) {
+  std::string s(size, '\0');
+  std::uint32_t x = 2463534242u ^ seed;
+  for (char& ch : s) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    ch = static_cast<char>(x & 0xFF);
+  }
+  return s;
+}
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!c.SupportsXattrs() || !a.SupportsXattrs()) {
+      GTEST_SKIP() << "the temporary directory keeps no user extended attributes";
+    }
+    c.MakeDir("DOCS");
+    Restart();
+  }
+
+  // A fresh file service over the drives, as after a new start; needed after
+  // the host below a drive changed (a mount).
+  void Restart() {
+    DriveTable table = c.Table();
+    a.AddTo(table);
+    p.reset();
+    fs = std::make_unique<HostFileService>(table);
+    p = std::make_unique<Program>(*fs, screen, keys);
+    p->LastDriveLetter = 'A';
+  }
+
+  CopyDestination ToA() { return CopyDestination{'A', "A:\\", &destRoot}; }
+
+  bool Copy(std::string_view name, const CopyDestination& to) {
+    return CopyOneFile(*p, docs, name, to, stop);
+  }
+  bool Copy(std::string_view name) { return Copy(name, ToA()); }
+
+  // Attributes as the program sees them; -1 when the file is not there.
+  int Attr(std::string_view dosPath) {
+    std::uint8_t value = 0;
+    const bool ok = fs->GetAttributes(dosPath, value);
+    fs->IoErrorCode();
+    return ok ? value : -1;
+  }
+  void SetAttr(std::string_view dosPath, std::uint8_t value) {
+    ASSERT_TRUE(fs->SetAttributes(dosPath, value)) << dosPath;
+  }
+
+  // A source file in C:\DOCS with the given attributes and time.
+  void Source(std::string_view name, std::string_view content,
+              std::uint8_t attributes = attr::Archive) {
+    c.WriteFile("DOCS/" + std::string(name), content);
+    SetMtime(c, "DOCS/" + std::string(name), kSourceSec, kSourceNsec);
+    if (attributes != attr::Archive) SetAttr("C:\\DOCS\\" + std::string(name), attributes);
+  }
+
+  static void SetMtime(const TempDrive& d, const std::string& rel, std::int64_t sec, long nsec) {
+    timespec times[2] = {{static_cast<time_t>(sec), nsec}, {static_cast<time_t>(sec), nsec}};
+    ASSERT_EQ(utimensat(AT_FDCWD, d.HostPath(rel).c_str(), times, 0), 0) << rel;
+  }
+  static timespec Mtime(const TempDrive& d, const std::string& rel) {
+    struct stat st {};
+    if (stat(d.HostPath(rel).c_str(), &st) != 0) return timespec{-1, -1};
+    return st.st_mtim;
+  }
+
+  // The message row of the screen as it was shown while the last message
+  // waited for its key.
+  std::string MessageRow() const {
+    std::string row;
+    for (int col = 1; col <= Screen::kCols; ++col) row += static_cast<char>(display.Shown(col, 15).ch);
+    return row;
+  }
+  // Messages shown so far: each waits for exactly one key.
+  std::size_t Messages() const { return keys.Read(); }
+
+  // A time with nanoseconds that the packed DOS time cannot hold.
+  static constexpr std::int64_t kSourceSec = 1700000001;  // 2023-11-14 22:13:21 UTC
+  static constexpr long kSourceNsec = 123456789;
+
+  TempDrive c{'C'};
+  TempDrive a{'A'};
+  HeadlessDisplay display;
+  Screen screen{display};
+  ScriptedKeys keys{"          "};
+  std::unique_ptr<HostFileService> fs;
+  std::unique_ptr<Program> p;
+  DirNode docs{"DOCS", nullptr, nullptr, 5, "C:\\DOCS\\"};
+  DirNode destRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
+  BatchStop stop;
+};
+
+inline bool Contains(const std::string& haystack, std::string_view needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+}  // namespace gp::test

@@ -1,0 +1,152 @@
+// Erase, archive clear and new attributes on single files, with the archive
+// count of the file's directory.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "ops/engine_fixture.h"
+
+namespace gp::test {
+namespace {
+
+using FileOpsTest = EngineTest;
+
+std::string InDocs(const std::string& name) { return "C:\\DOCS\\" + name; }
+
+TEST_F(FileOpsTest, EraseKeepsTheCountWithTheDisk) {
+  struct Case {
+    const char* name;
+    std::uint8_t attributes;
+    bool erased;
+    int countDrop;
+  };
+  const Case cases[] = {
+      {"CHANGED.TXT", attr::Archive, true, 1},
+      {"SAVED.TXT", 0, true, 0},
+      {"HIDDEN.SYS", attr::Hidden | attr::System | attr::Archive, true, 1},
+      {"LOCKED.TXT", attr::ReadOnly | attr::Archive, false, 0},
+  };
+  std::size_t messages = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Source(k.name, "x", k.attributes);
+    const int before = docs.ArchiveCount;
+    EXPECT_EQ(EraseOneFile(*p, docs, k.name), k.erased);
+    EXPECT_EQ(c.Exists(std::string("DOCS/") + k.name), !k.erased);
+    EXPECT_EQ(docs.ArchiveCount, before - k.countDrop);
+    if (!k.erased) {
+      EXPECT_EQ(Messages(), ++messages);
+      EXPECT_TRUE(Contains(MessageRow(), "Attempt to erase a read only file"));
+      EXPECT_EQ(Attr(InDocs(k.name)), k.attributes);
+    }
+  }
+  EXPECT_EQ(Messages(), messages);
+}
+
+// Silent failures: a file already gone, and a path longer than 80 whose cut
+// form names another file, which must survive.
+TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
+  EXPECT_FALSE(EraseOneFile(*p, docs, "GONE.TXT"));
+
+  std::string hostDir, dosDir = "C:\\";
+  for (int i = 0; i < 8; ++i) {
+    hostDir += "ABCDEFGH/";
+    dosDir += "ABCDEFGH\\";
+  }
+  c.WriteFile(hostDir + "LONGNAME.TXT", "meant");
+  c.WriteFile(hostDir + "LONGN", "innocent");
+  DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
+  EXPECT_FALSE(EraseOneFile(*p, deep, "LONGNAME.TXT"));
+  EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
+  EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
+  EXPECT_FALSE(ClearArchiveBit(*p, deep, "LONGNAME.TXT"));
+  EXPECT_FALSE(SetFileAttributes(*p, deep, "LONGNAME.TXT", NewAttributes{}));
+  EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
+  EXPECT_EQ(deep.ArchiveCount, 2);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(Messages(), 0u);
+}
+
+TEST_F(FileOpsTest, ClearArchiveBitKeepsTheOtherBits) {
+  struct Case {
+    const char* name;
+    std::uint8_t attributes;
+    int countDrop;
+  };
+  const Case cases[] = {
+      {"RO_HID.TXT", attr::ReadOnly | attr::Hidden | attr::Archive, 1},
+      {"SYS.TXT", attr::System | attr::Archive, 1},
+      {"PLAIN.TXT", attr::Archive, 1},
+      {"SAVED.TXT", attr::ReadOnly, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Source(k.name, "x", k.attributes);
+    const int before = docs.ArchiveCount;
+    EXPECT_TRUE(ClearArchiveBit(*p, docs, k.name));
+    EXPECT_EQ(Attr(InDocs(k.name)), k.attributes & ~attr::Archive);
+    EXPECT_EQ(docs.ArchiveCount, before - k.countDrop);
+  }
+  EXPECT_FALSE(ClearArchiveBit(*p, docs, "GONE.TXT"));
+  EXPECT_EQ(docs.ArchiveCount, 2);
+  EXPECT_EQ(Messages(), 0u);
+}
+
+TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
+  struct Case {
+    const char* name;
+    std::uint8_t before;
+    NewAttributes chosen;
+    std::uint8_t after;
+    int countChange;
+  };
+  const Case cases[] = {
+      {"OFF.TXT", attr::Archive | attr::Hidden, {}, 0, -1},
+      {"ARC.TXT", 0, {true, false, false, false}, attr::Archive, +1},
+      {"ALL.TXT", attr::Archive, {true, true, true, true},
+       attr::Archive | attr::System | attr::Hidden | attr::ReadOnly, 0},
+      {"UNLOCK.TXT", attr::ReadOnly, {false, false, true, false}, attr::Hidden, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Source(k.name, "x", k.before);
+    const int before = docs.ArchiveCount;
+    EXPECT_TRUE(SetFileAttributes(*p, docs, k.name, k.chosen));
+    EXPECT_EQ(Attr(InDocs(k.name)), k.after);
+    EXPECT_EQ(docs.ArchiveCount, before + k.countChange);
+  }
+  EXPECT_FALSE(SetFileAttributes(*p, docs, "GONE.TXT", NewAttributes{true, false, false, false}));
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(Messages(), 0u);
+}
+
+// On a read-only file system the attributes can be read but not written:
+// nothing may be counted or reported done (root only, for the mount).
+TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
+  const std::string dir = c.HostPath("DOCS");
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount";
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{dir};
+  if (!c.SupportsXattrs()) GTEST_SKIP() << "tmpfs keeps no user extended attributes";
+  c.WriteFile("DOCS/FROZEN.TXT", "x");
+  ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  Restart();
+  ASSERT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
+
+  EXPECT_FALSE(ClearArchiveBit(*p, docs, "FROZEN.TXT"));
+  EXPECT_FALSE(SetFileAttributes(*p, docs, "FROZEN.TXT", NewAttributes{}));
+  EXPECT_FALSE(EraseOneFile(*p, docs, "FROZEN.TXT"));
+  EXPECT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+
+  EXPECT_EQ(Messages(), 0u);
+}
+
+}  // namespace
+}  // namespace gp::test

@@ -1,0 +1,60 @@
+#pragma once
+// Hand-built DirNode trees for the layout, navigation and drawing tests.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tree/tree_types.h"
+
+namespace gp::testing {
+
+struct TreeSpec {
+  std::string name;
+  std::vector<TreeSpec> children = {};
+  int archiveCount = 0;
+};
+
+// Children are linked in the order given; Paths are built from the names.
+inline DirNode* BuildNode(const TreeSpec& spec, const std::string& parentPath) {
+  auto* node = new DirNode;
+  node->Name = spec.name;
+  node->ArchiveCount = spec.archiveCount;
+  node->Path = parentPath.empty() ? std::string("C:\\") : parentPath + spec.name + "\\";
+  DirNode** link = &node->FirstChild;
+  for (const TreeSpec& child : spec.children) {
+    *link = BuildNode(child, node->Path);
+    link = &(*link)->NextSibling;
+  }
+  return node;
+}
+
+struct TreeDeleter {
+  void operator()(DirNode* root) const { FreeTree(root); }
+};
+using OwnedTree = std::unique_ptr<DirNode, TreeDeleter>;
+
+// The root is "C:(ROOT)" with Path "C:\".
+inline OwnedTree BuildTree(std::vector<TreeSpec> children, int rootArchive = 0) {
+  return OwnedTree(BuildNode(TreeSpec{"C:(ROOT)", std::move(children), rootArchive}, ""));
+}
+
+// A chain of `depth` directories below the root, D1\D2\...
+inline std::string Numbered(const char* prefix, int n) {
+  std::string name(prefix);
+  name += std::to_string(n);
+  return name;
+}
+
+inline OwnedTree BuildChain(int depth) {
+  TreeSpec leaf{Numbered("D", depth)};
+  for (int d = depth - 1; d >= 1; --d) leaf = TreeSpec{Numbered("D", d), {leaf}};
+  return BuildTree(depth > 0 ? std::vector<TreeSpec>{leaf} : std::vector<TreeSpec>{});
+}
+
+// The example of the tree screen: A (A1 with A1X, and A2), B, C (C1).
+inline OwnedTree BuildExampleTree() {
+  return BuildTree({{"A", {{"A1", {{"A1X"}}}, {"A2"}}}, {"B"}, {"C", {{"C1"}}}});
+}
+
+}  // namespace gp::testing
