@@ -8,8 +8,8 @@ namespace {
 constexpr std::size_t kMaxDestination = 70;
 }
 
-OtherDriveTarget OtherDriveDestination(Program& p, char letter) {
-  OtherDriveTarget target;
+CopyDestination OtherDriveDestination(Program& p, char letter) {
+  CopyDestination target;
   target.DriveLetter = letter;
   TreeSlot& other = p.OtherSlot();
   const TreeCursor& c = other.Saved.Cursor;

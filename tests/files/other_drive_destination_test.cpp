@@ -20,7 +20,7 @@ TEST(OtherDriveDestination, SavedCursorOfTheOtherSlotOrTheRoot) {
   b.Grid[0][1] = {true, sub};
   b.Saved.Cursor = {1, 2, 0};
 
-  OtherDriveTarget t = OtherDriveDestination(h.p, 'A');
+  CopyDestination t = OtherDriveDestination(h.p, 'A');
   EXPECT_EQ(t.DriveLetter, 'A');
   EXPECT_EQ(t.Directory, "A:\\BACKUP\\");
   EXPECT_EQ(t.Node, sub);
