@@ -4,10 +4,6 @@
 
 namespace gp {
 
-namespace {
-constexpr std::size_t kMaxDestination = 70;
-}
-
 CopyDestination OtherDriveDestination(Program& p, char letter) {
   CopyDestination target;
   target.DriveLetter = letter;
@@ -23,7 +19,7 @@ CopyDestination OtherDriveDestination(Program& p, char letter) {
   } else {
     target.Directory = std::string(1, letter) + ":\\";
   }
-  if (target.Directory.size() > kMaxDestination) target.Directory.resize(kMaxDestination);
+  if (target.Directory.size() > kCopyDirectoryLimit) target.Directory.resize(kCopyDirectoryLimit);
   return target;
 }
 
