@@ -209,8 +209,9 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
   ChangeBack(p, remembered);
   if (remembered[0] != parent->Path[0]) ChangeBack(p, parent->Path.substr(0, 3));
 
+  p.fs.IoErrorCode();  // the refusal read below must be this removal's own
   bool removed = p.fs.RemoveDir(dir);
-  p.fs.IoErrorCode();
+  int refusal = p.fs.IoErrorCode();
   if (!removed) {
     DirNode** link = ChildLink(parent, name);
     Listing listing = ListDirectory(p, dir);
@@ -222,7 +223,10 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
       ChangeBack(p, remembered);
       return false;
     }
-    if (!listing.files.empty()) {
+    // Erasing can help only a directory refused for not being empty. One
+    // refused for anything else (the current directory of its drive, a link
+    // to a directory elsewhere, whose files are not its own) keeps its files.
+    if (refusal == doserr::AccessDenied && !listing.files.empty()) {
       bool erase = AskToErase(p, dir);
       if (erase) {
         EraseFiles(p, dir, listing.files);

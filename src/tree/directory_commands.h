@@ -34,7 +34,8 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field);
 // message: code 13 for a name that is not a valid DOS name or not a
 // directory, code 14 for one that holds a subdirectory (in the tree or on
 // disk), code 6 when it still cannot be removed after its files were erased
-// (the directory and its node are kept). The default drive and its current
+// or is refused for anything but holding files (the directory and its node
+// are kept). The default drive and its current
 // directory are left as they were found. Returns whether the disk was
 // changed.
 bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field);
