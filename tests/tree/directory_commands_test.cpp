@@ -398,6 +398,20 @@ TEST_F(DirectoryCommandsTest, ADirectoryThatStillCannotGoIsKept) {
   ExpectRowCount(2);
 }
 
+TEST_F(DirectoryCommandsTest, TheCurrentDirectoryKeepsItsFiles) {
+  host.WriteFile("C/P/KID/K.TXT", "k");
+  Start({"P", "KID"});
+  std::vector<std::string> before = Snapshot();
+  keys.Add({"y", "x"});
+  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "KID"));
+  EXPECT_EQ(Message(), "               Cannot remove directory");
+  EXPECT_EQ(keys.Remaining(), 1u) << "no question was asked";
+  EXPECT_EQ(Snapshot(), before);
+  std::string current;
+  ASSERT_TRUE(fs->GetCurrentDir('\0', current));
+  EXPECT_EQ(current, "C:\\P\\KID");
+}
+
 TEST_F(DirectoryCommandsTest, ALinkToAnotherDirectoryDoesNotGiveUpItsFiles) {
   host.WriteFile("C/OTHER/KEEP.TXT", "keep");
   host.MakeDir("C/P");
