@@ -209,7 +209,7 @@ TEST_F(DirectoryCommandsTest, RowCountFollowsEachChildInPlace) {
 
 TEST_F(DirectoryCommandsTest, AtTwoHundredRowsOnlyAFirstChildFits) {
   for (int i = 1; i <= 200; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "C/D%03d", i);
     host.MakeDir(name);
   }
