@@ -7,6 +7,9 @@
 #include "files/file_list_screen.h"
 #include "frame/program.h"
 #include "frame/shutdown.h"
+#include "tree/cursor_path.h"
+#include "tree/drives.h"
+#include "ui/primitives.h"
 #include "ui/keyboard.h"
 
 namespace gp {
@@ -111,9 +114,23 @@ void CommandArchiveOnly(Program& p, FileList& list) {
   DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
 }
 
-// Changing drive needs the drive checks and ChangeDrive of the tree; until
-// they are there the key does nothing.
-void CommandChangeDrive(Program&, FileList&) {}
+// The drive dialogue is the tree screen's; afterwards the list shows the
+// directory the tree cursor is on in the new drive's tree.
+void CommandChangeDrive(Program& p, FileList& list) {
+  if (AskAndChangeDrive(p) != DriveChangeResult::Changed) {
+    RedrawListColumns(p);
+    DrawFileRows(p, list.Top, list.CurRow);
+    return;
+  }
+  TakeCurrentPathFromCursor(p);
+  ShowPathLine(p, p.CurrentPath, 1, 1);
+  ReloadFileList(p, list);
+  ResetListFlags(list);
+  DrawFileCounts(p, list);
+  ClearMessageBox(p);
+  RedrawListColumns(p);
+  DrawFileRows(p, list.Top, list.CurRow);
+}
 
 void CommandQuit(Program& p, FileList&) { ShutDown(p); }
 

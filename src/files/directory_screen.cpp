@@ -4,31 +4,16 @@
 #include "files/file_list.h"
 #include "files/file_list_screen.h"
 #include "frame/program.h"
+#include "tree/cursor_path.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
 
-namespace {
-
-constexpr std::size_t kMaxCurrentPath = 79;
-
-// The directory shown is always the one under the tree cursor in the active
-// grid. Without a tree there (no slot loaded) CurrentPath stays as it is.
-void TakePathFromTreeCursor(Program& p) {
-  const TreeCursor& c = p.Cursor;
-  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return;
-  const GridCell& cell = p.ActiveSlot().Grid[c.Row - 1][c.Column - 1];
-  if (cell.Node == nullptr) return;
-  p.CurrentPath = cell.Node->Path.substr(0, kMaxCurrentPath);
-}
-
-}  // namespace
-
 void DirectoryScreen(Program& p) {
   SetCursor(p, false);
   p.ArchiveCleared = false;
-  TakePathFromTreeCursor(p);
+  TakeCurrentPathFromCursor(p);
 
   // The list belongs to this screen; leaving it by any way (Q throws
   // ProgramExit through here) releases the entries with it.

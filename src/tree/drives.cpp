@@ -114,15 +114,18 @@ void ChangeDrive(Program& p, char letter) {
 
 DriveChangeResult AskAndChangeDrive(Program& p) {
   ShowPrompt(p, prompt::ChangeDrive);
+  // The directory screen keeps the cursor hidden; the answer is typed with
+  // it shown.
+  SetCursor(p, true);
   char letter = WaitKeyUpper(p);
   p.LastDriveLetter = letter;
   // As a glyph: ESC or a control key must not move the cursor.
   p.con.WriteGlyphs(std::string(1, letter));
+  SetCursor(p, false);
   if (letter == key::Esc) {
     ClearMessageBox(p);
     return DriveChangeResult::Aborted;
   }
-  SetCursor(p, false);
   SetColor(p, 210);
   p.con.GotoXY(31, 16);
   p.con.Write("Standby While Loading");

@@ -360,3 +360,35 @@ TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
 
 }  // namespace
 }  // namespace gp
+
+namespace gp {
+namespace {
+
+// F3 on the directory screen: the same dialogue, then the list of the
+// directory the tree cursor is on in the other drive's tree.
+TEST_F(DrivesTest, DirectoryScreenChangesDriveAndListsTheNewDirectory) {
+  Start();
+  LocateCursor(*p, true);
+  p->View.Root = p->Slots[0].Root;
+  p->View.RowCount = p->Slots[0].RowCount;
+  keys.Add({kDown, Plain(key::Return)});  // onto ALPHA, into the directory screen
+  keys.Add({kF3, "D"});
+  // Before the next F3: D's root is shown, and it holds no files.
+  keys.actions[4] = [this] {
+    EXPECT_EQ(Row(1).substr(0, 14), "  PATH >> D:\\ ");
+    EXPECT_EQ(Row(5).substr(0, 6), "\xBA   0\xBA");
+  };
+  keys.Add({kF3, "C"});
+  keys.Add({kF3, "Q", "x"});  // refused: the list stays
+  keys.Add({Plain(key::Esc), "q"});
+  TreeScreen(*p, p->Slots[0].Root);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  // Back on C, slot A's tree came back with the cursor on ALPHA.
+  EXPECT_EQ(p->CurrentDrive, 'C');
+  EXPECT_EQ(p->SlotSelector, 3);
+  EXPECT_EQ(p->CurrentPath, "C:\\ALPHA\\");
+  EXPECT_EQ(p->LastDriveLetter, 'Q');
+}
+
+}  // namespace
+}  // namespace gp

@@ -1,0 +1,22 @@
+#pragma once
+// The directory under the tree cursor, which both the tree screen and the
+// directory screen show.
+
+#include "tree/tree_types.h"
+
+namespace gp {
+
+struct Program;
+
+// Paths kept in CurrentPath are cut to this length.
+inline constexpr std::size_t kMaxCurrentPath = 79;
+
+// The node at the tree cursor in the active grid; none when the cursor is
+// outside the grid or on an empty cell.
+DirNode* NodeUnderCursor(Program& p);
+
+// Sets CurrentPath to the path of the directory under the tree cursor; with
+// none there (no tree loaded) CurrentPath stays as it is.
+void TakeCurrentPathFromCursor(Program& p);
+
+}  // namespace gp
