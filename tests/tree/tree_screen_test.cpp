@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "frame/program.h"
 #include "platform/scripted_keys.h"
 #include "tree/drive_program.h"
+#include "tree/tree_builder.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/keyboard.h"
+#include "ui/primitives.h"
 
 namespace gp {
 namespace {
@@ -69,6 +72,40 @@ TEST(TreeScreen, DrawsTheExampleTreeRowByRow) {
   EXPECT_EQ(t.Attr(16, 4), 0x17);
   EXPECT_EQ(t.Row(3), Repeat("─", 80));
   EXPECT_EQ(t.Row(23), Repeat("─", 80));
+}
+
+// The vertical lines belong to grid rows, not screen rows: a window scrolled
+// into the middle of a long list of children still shows the line of every
+// level whose directory has a later sibling further down.
+TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
+  std::vector<testing::TreeSpec> children;
+  for (int i = 1; i <= 22; ++i) {
+    char name[8];
+    std::snprintf(name, sizeof name, "A%02d", i);
+    children.push_back({name});
+  }
+  children[2].children = {{"X"}, {"Y"}};
+  auto tree = testing::BuildTree({{"A", children}, {"B", {{"B1"}}}});
+  DriveProgram t;
+  Program& p = t.Start();
+  p.con.TextMode(video::Color80);
+  LayoutTree(p, tree.get());
+  ASSERT_EQ(p.ActiveSlot().RowCount, 24);
+
+  const std::string level2 = std::string(11, ' ') + "│";
+  const std::string level3 = level2 + std::string(10, ' ');
+  DrawTree(p, tree.get(), 4, 22, 3);
+  EXPECT_EQ(t.Row(4), Padded(level3 + "│" + std::string(10, ' ') + "└ Y"));  // grid row 4
+  EXPECT_EQ(t.Row(5), Padded(level3 + "├ A04"));
+  EXPECT_EQ(t.Row(22), Padded(level3 + "├ A21"));
+  EXPECT_EQ(t.Row(23), std::string(80, ' '));  // 19 rows and no more
+
+  ClearRows(p, 4, 22);
+  DrawTree(p, tree.get(), 6, 24, 5);
+  EXPECT_EQ(t.Row(4), Padded(level3 + "├ A05"));
+  EXPECT_EQ(t.Row(21), Padded(level3 + "└ A22"));
+  EXPECT_EQ(t.Row(22), Padded(std::string(11, ' ') + "└ B " + Repeat("─", 7) + "─ B1"));
+  EXPECT_EQ(t.Attr(12, 21), 0x17);
 }
 
 TEST(TreeScreen, ShortNamesWithChildrenShowTheRestOfTheLine) {
