@@ -8,6 +8,7 @@
 #include "platform/screen.h"
 #include "tree/directory_commands.h"
 #include "tree/drives.h"
+#include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
@@ -17,8 +18,6 @@
 namespace gp {
 
 namespace {
-
-constexpr int kMaxCurrentPath = 79;
 
 // Most keys act by their code whatever the extended flag, so that an
 // extended key with a listed scan code (Alt-F10, 113) acts like the letter.
@@ -70,15 +69,6 @@ constexpr MoveCommand kMoveCommands[] = {
     {TreeCommand::First, TreeMove::First},       {TreeCommand::Last, TreeMove::Last},
 };
 
-DirNode* NodeUnderCursor(Program& p) {
-  return p.ActiveSlot().Grid[p.Cursor.Row - 1][p.Cursor.Column - 1].Node;
-}
-
-void TakePathFromCursor(Program& p) {
-  DirNode* node = NodeUnderCursor(p);
-  p.CurrentPath = node != nullptr ? node->Path.substr(0, kMaxCurrentPath) : std::string();
-}
-
 void AimCursor(Program& p) {
   p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
                              p.Cursor.Row + 3 - p.Cursor.TopOffset};
@@ -88,7 +78,7 @@ void Move(Program& p, TreeMove move) {
   p.View.PreviousRow = p.Cursor.Row;
   p.View.PreviousColumn = p.Cursor.Column;
   MoveTreeCursor(p, move, p.ActiveSlot().Grid, p.View.Root, p.Cursor, p.View);
-  TakePathFromCursor(p);
+  TakeCurrentPathFromCursor(p);
   AimCursor(p);
 }
 
@@ -145,7 +135,7 @@ void RedrawTreeScreen(Program& p) {
   ClearScreenWithRules(p, 3, 23);
   DrawTreeTitle(p, p.ArchiveDirsOnly, true);
   DrawTreeLegend(p, true);
-  TakePathFromCursor(p);
+  TakeCurrentPathFromCursor(p);
   ShowPathLine(p, p.CurrentPath, 1, 2);
   DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
@@ -156,7 +146,7 @@ void TreeScreen(Program& p, DirNode* root) {
   p.ArchiveFilesOnly = true;
   p.View.Root = root;
   LocateCursor(p, false);
-  TakePathFromCursor(p);
+  TakeCurrentPathFromCursor(p);
   AimCursor(p);
   p.OpenDirectoryFirst = !p.settings.StartInTree;
   if (!p.OpenDirectoryFirst) RedrawTreeScreen(p);
