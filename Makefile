@@ -24,7 +24,7 @@ demo: build
 
 # Starts gp from inside demo drive C, with demo drive A as the floppy.
 run: demo
-	cd $(BUILD)/demo/C && GP_DRIVE_C=. GP_DRIVE_A=../A exec $(CURDIR)/$(BUILD)/gp
+	cd $(BUILD)/demo/C && GP_DRIVE_C=. GP_DRIVE_A=../A exec $(abspath $(BUILD))/gp
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -21,11 +21,17 @@ printf 'notes\r\n' > WORK/NOTES.TXT
 printf 'backup\r\n' > WORK/NOTES.BAK
 printf 'old\r\n' > WORK/OLD/OLD1.BAK
 # The DOS, UTIL and LETTERS files count as backed up already: their stored
-# archive bit is clear and no change record says otherwise.
-if command -v python3 >/dev/null; then
-  python3 - DOS/*.COM UTIL/LIST.COM UTIL/TOOLS/GREP.EXE <<'PY' || true
+# archive bit is clear and no change record says otherwise. The value is the
+# text "0x0" with its NUL, as Samba writes it.
+backed_up=(DOS/*.COM UTIL/LIST.COM UTIL/TOOLS/GREP.EXE LETTERS/*)
+if command -v setfattr >/dev/null; then
+  for f in "${backed_up[@]}"; do setfattr -n user.DOSATTRIB -v 0x30783000 "$f" || true; done
+elif command -v python3 >/dev/null; then
+  python3 - "${backed_up[@]}" <<'PY' || true
 import os, sys
 for f in sys.argv[1:]:
     os.setxattr(f, 'user.DOSATTRIB', b'0x0\0')
 PY
+else
+  echo "make_demo_drives: neither setfattr nor python3: every demo file reads as changed" >&2
 fi

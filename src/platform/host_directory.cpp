@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "platform/dos_names.h"
@@ -103,6 +104,53 @@ bool FindHostName(const std::string& root, const std::string& dir, std::string_v
     return false;
   }
   hostName = names[static_cast<std::size_t>(i)];
+  return true;
+}
+
+bool NameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
+                     std::string& hostName, struct stat& st) {
+  if (!IsValidDosName(dosName)) {
+    errno = ENOENT;
+    return false;
+  }
+  std::string upper = DosUpper(dosName);
+  if (HostEntryExists(root, dir, upper, st)) {
+    hostName = upper;
+    return true;
+  }
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0) return false;
+  auto same = [&](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  auto it = listings_.find(dir);
+  if (it == listings_.end() || it->second.dev != ds.st_dev || it->second.ino != ds.st_ino ||
+      !same(it->second.mtime, ds.st_mtim) || !same(it->second.ctime, ds.st_ctim)) {
+    if (it != listings_.end()) listings_.erase(it);
+    it = listings_.end();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    constexpr time_t kSettled = 2;  // seconds; far more than any clock tick
+    bool settled = ds.st_mtim.tv_sec + kSettled < now.tv_sec && ds.st_ctim.tv_sec + kSettled < now.tv_sec;
+    if (!settled) return FindHostName(root, dir, dosName, hostName, st);
+    Listing listing;
+    listing.dev = ds.st_dev;
+    listing.ino = ds.st_ino;
+    listing.mtime = ds.st_mtim;
+    listing.ctime = ds.st_ctim;
+    if (!ListHostNames(root, dir, listing.names)) return false;
+    std::vector<std::string> dos = AssignDosNames(listing.names);
+    for (std::size_t i = 0; i < dos.size(); ++i) {
+      if (!dos[i].empty()) listing.byDosName.emplace(std::move(dos[i]), i);
+    }
+    if (listings_.size() >= 64) listings_.clear();
+    it = listings_.emplace(dir, std::move(listing)).first;
+  }
+  auto found = it->second.byDosName.find(upper);
+  if (found == it->second.byDosName.end() ||
+      !HostEntryExists(root, dir, it->second.names[found->second], st)) {
+    errno = ENOENT;
+    return false;
+  }
+  hostName = it->second.names[found->second];
   return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gp {
@@ -28,6 +29,28 @@ bool ListHostNames(const std::string& root, const std::string& dir, std::vector<
 // (errno ENOENT) or the directory cannot be read.
 bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
                   std::string& hostName, struct stat& st);
+
+// FindHostName with a memory: the DOS names of a directory are kept while
+// the directory stays as it was (same inode, modification and change time).
+// A listing is kept only when the directory's times are well in the past
+// when it is read, since a change within the same clock tick as the last one
+// would leave the times as they were. Every answer is checked against the
+// entry itself before it is given.
+class NameCache {
+ public:
+  bool Find(const std::string& root, const std::string& dir, std::string_view dosName,
+            std::string& hostName, struct stat& st);
+
+ private:
+  struct Listing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec mtime{}, ctime{};
+    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> byDosName;
+  };
+  std::unordered_map<std::string, Listing> listings_;
+};
 
 // dir + "/" + name, without doubling the slash of "/".
 std::string HostJoin(const std::string& dir, std::string_view name);

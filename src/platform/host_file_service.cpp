@@ -210,7 +210,7 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
     }
     std::string hostName;
     struct stat st;
-    if (!FindHostName(out.root, dir, part, hostName, st)) {
+    if (!names_.Find(out.root, dir, part, hostName, st)) {
       return Fail(final ? notFound : doserr::PathNotFound, Reason("cannot find", std::string(part)));
     }
     if (!final && !S_ISDIR(st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
@@ -384,7 +384,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   struct stat st;
   int fd = -1;
   std::string host;
-  if (FindHostName(where.root, dir, where.last, existing, st)) {
+  if (names_.Find(where.root, dir, where.last, existing, st)) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
       Fail(doserr::AccessDenied, host + ": not a file");
@@ -633,7 +633,7 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
   std::string dir = to.HostPath();
   std::string existing;
   struct stat st;
-  if (FindHostName(to.root, dir, to.last, existing, st)) {
+  if (names_.Find(to.root, dir, to.last, existing, st)) {
     // Only the entry itself may hold the new name (a change of case).
     if (HostJoin(dir, existing) != fromHost) return Fail(doserr::AccessDenied, to.last + " exists");
   } else if (errno != ENOENT) {
@@ -657,7 +657,7 @@ bool HostFileService::MakeDir(std::string_view path) {
   std::string dir = r.HostPath();
   std::string existing;
   struct stat st;
-  if (FindHostName(r.root, dir, r.last, existing, st)) return Fail(doserr::AccessDenied, r.last + " exists");
+  if (names_.Find(r.root, dir, r.last, existing, st)) return Fail(doserr::AccessDenied, r.last + " exists");
   if (errno != ENOENT) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
   std::string host = HostJoin(dir, r.last);
   if (mkdir(host.c_str(), 0777) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot make", host));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/drive_table.h"
+#include "platform/host_directory.h"
 #include "platform/file_service.h"
 #include "platform/host_attributes.h"
 
@@ -91,6 +92,7 @@ class HostFileService : public FileService {
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
   std::vector<std::unique_ptr<OpenFile>> files_;
+  NameCache names_;
 };
 
 }  // namespace gp

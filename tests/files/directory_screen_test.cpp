@@ -65,7 +65,7 @@ class DirectoryScreenTest : public ::testing::Test {
   // i * 10 bytes.
   void Files(int n) {
     for (int i = 1; i <= n; ++i) {
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "DATA/F%02d.TXT", i);
       MakeFile(h.drive, name, Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
     }

@@ -482,3 +482,26 @@ TEST(DriveTables, FromTheEnvironment) {
 
 }  // namespace
 }  // namespace gp
+
+namespace gp {
+namespace {
+
+// Listings of settled directories are remembered; a change to the directory
+// must still be seen at once.
+TEST(HostNameCache, SeesChangesToARememberedDirectory) {
+  test::TempDrive c('C');
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  c.WriteFile("SUB/first long name.txt", "1");
+  sleep(3);  // let the directory settle so its listing is kept
+  HostFileService fs(c.Table());
+  std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
+  std::uint8_t a = 0;
+  ASSERT_TRUE(fs.GetAttributes(first, a));
+  ASSERT_EQ(rename(c.HostPath("SUB/first long name.txt").c_str(), c.HostPath("SUB/second long name.txt").c_str()), 0);
+  EXPECT_FALSE(fs.GetAttributes(first, a));
+  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+  EXPECT_TRUE(fs.GetAttributes("C:\\SUB\\" + PreferredAlias("second long name.txt"), a));
+}
+
+}  // namespace
+}  // namespace gp

@@ -1,0 +1,213 @@
+// The back-up copy against the host's own tools, on the same files in the
+// same file system: one 1 GiB file beside `cp --preserve=timestamps`, and
+// 10,000 files of 4 KiB copied one CopyOneFile at a time, as a batch does,
+// beside `cp --preserve=timestamps` and `rsync -a`. Each figure is the best
+// of a few runs; the page cache is written back (untimed) before each run,
+// and every run copies into an empty directory.
+
+#include <stdlib.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frame/program.h"
+#include "ops/copy_engine.h"
+#include "platform/drive_table.h"
+#include "platform/headless_display.h"
+#include "platform/host_file_service.h"
+#include "platform/screen.h"
+#include "platform/scripted_keys.h"
+#include "tree/tree_types.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint64_t kBigSize = 1ull << 30;
+constexpr int kSmallCount = 10000;
+constexpr std::size_t kSmallSize = 4096;
+constexpr int kRuns = 3;
+
+double Seconds(const std::function<bool()>& run) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!run()) {
+    std::fprintf(stderr, "copy_bench: a run failed\n");
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of kRuns; `prepare` (untimed) empties the destination first.
+double Best(const std::function<void()>& prepare, const std::function<bool()>& run) {
+  double best = 1e30;
+  for (int i = 0; i < kRuns; ++i) {
+    prepare();
+    sync();
+    best = std::min(best, Seconds(run));
+  }
+  return best;
+}
+
+void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
+  std::vector<char> block(1 << 20);
+  std::uint32_t x = 2463534242u ^ seed;
+  for (char& ch : block) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    ch = static_cast<char>(x);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::uint64_t n = std::min<std::uint64_t>(block.size(), size - done);
+    block[0] = static_cast<char>(done >> 20);  // no two blocks alike
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    done += n;
+  }
+}
+
+void Empty(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+}
+
+// Every source changed again, as before a back-up: the engine's run clears
+// the archive bits it copies.
+void MarkChanged(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    removexattr(entry.path().c_str(), "user.DOSATTRIB");
+    removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
+  }
+}
+
+// Runs a tool with its arguments quoted for the shell; fixture paths hold no
+// quote characters.
+bool Run(std::initializer_list<std::string> words) {
+  std::string command;
+  for (const std::string& word : words) {
+    if (!command.empty()) command += ' ';
+    if (word.front() == '/') {
+      command += '\'';
+      command += word;
+      command += '\'';
+    } else {
+      command += word;
+    }
+  }
+  return std::system(command.c_str()) == 0;
+}
+
+struct Engine {
+  explicit Engine(const gp::DriveTable& table) : service(table), p(service, screen, keys) {}
+  gp::HostFileService service;
+  gp::HeadlessDisplay display;
+  gp::Screen screen{display};
+  gp::ScriptedKeys keys;  // none: a message would end the run
+  gp::Program p;
+};
+
+}  // namespace
+
+int main() {
+  std::string pattern = (fs::temp_directory_path() / "gp-copy-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const fs::path root = pattern;
+  const fs::path c = root / "C", a = root / "A", ref = root / "REF";
+  fs::create_directories(c / "MANY");
+  fs::create_directories(a);
+  fs::create_directories(ref);
+
+  std::printf("fixtures in %s\n", root.c_str());
+  WriteFile(c / "BIG.DAT", kBigSize, 1);
+  std::vector<std::string> names;
+  for (int i = 0; i < kSmallCount; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    names.emplace_back(name);
+    WriteFile(c / "MANY" / name, kSmallSize, static_cast<unsigned>(i));
+  }
+
+  gp::DriveTable table;
+  table.SetDrive('C', c.string(), "/");
+  table.SetDrive('A', a.string(), "/");
+  table.StartDrive = 'C';
+  Engine engine(table);
+  gp::DirNode cRoot{"C:(ROOT)", nullptr, nullptr, 1, "C:\\"};
+  gp::DirNode many{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
+  gp::DirNode aRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
+  gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
+
+  auto copyBig = [&] {
+    gp::BatchStop stop;
+    return gp::CopyOneFile(engine.p, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop);
+  };
+  auto copyMany = [&] {
+    gp::BatchStop stop;
+    const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
+    for (const std::string& name : names) {
+      if (!gp::CopyOneFile(engine.p, many, name, to, stop) || stop.Raised) return false;
+    }
+    return true;
+  };
+
+  // --- one large file -------------------------------------------------------
+  const double gpBig = Best(
+      [&] {
+        fs::remove(a / "BIG.DAT");
+        MarkChanged(c);
+      },
+      copyBig);
+  const bool bigExact = fs::file_size(a / "BIG.DAT") == kBigSize &&
+                        fs::last_write_time(a / "BIG.DAT") == fs::last_write_time(c / "BIG.DAT");
+  fs::remove(a / "BIG.DAT");
+  const double cpBig = Best([&] { fs::remove(ref / "BIG.DAT"); },
+                            [&] {
+                              return Run({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(),
+                                          (ref / "BIG.DAT").string()});
+                            });
+  fs::remove(ref / "BIG.DAT");
+
+  // --- many small files -----------------------------------------------------
+  const double gpMany = Best(
+      [&] {
+        Empty(a / "MANY");
+        MarkChanged(c / "MANY");
+      },
+      copyMany);
+  const double cpMany = Best([&] { fs::remove_all(ref / "MANY"); },
+                             [&] {
+                               return Run({"cp", "-r", "--preserve=timestamps",
+                                           (c / "MANY").string(), (ref / "MANY").string()});
+                             });
+  const double rsyncMany = Best([&] { fs::remove_all(ref / "MANY"); },
+                                [&] {
+                                  return Run({"rsync", "-a", (c / "MANY").string() + "/",
+                                              (ref / "MANY").string() + "/"});
+                                });
+
+  const double gib = static_cast<double>(kBigSize) / (1 << 30);
+  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s (%.2f GiB/s)\n",
+              gpBig, gib / gpBig, cpBig, gib / cpBig);
+  std::printf("                throughput gp/cp %.2f  (goal >= 0.90)%s\n", cpBig / gpBig,
+              bigExact ? "" : "   COPY NOT EXACT");
+  std::printf("10,000 x 4 KiB  gp %.3f s   cp --preserve=timestamps %.3f s   rsync -a %.3f s\n",
+              gpMany, cpMany, rsyncMany);
+  std::printf("                time gp/cp %.2f  (goal <= 1.15)   gp/rsync %.2f  (goal < 1.00)\n",
+              gpMany / cpMany, gpMany / rsyncMany);
+
+  fs::remove_all(root);
+  return bigExact ? 0 : 1;
+}

@@ -1,0 +1,153 @@
+// Scanning a drive of 200 directories holding 100,000 files, beside the
+// tools that read the same metadata: getfattr reading every entry's
+// user.DOSATTRIB, and rsync checking an up-to-date copy.
+//
+// The fixture lives under the system temp directory and is removed at the
+// end. A third of the files have no stored attributes, a third carry a
+// stored archive bit, and a third were cleared through the file service
+// (a stored clear bit with its change record), as after a back-up.
+
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "frame/program.h"
+#include "platform/drive_table.h"
+#include "platform/headless_display.h"
+#include "platform/host_file_service.h"
+#include "platform/screen.h"
+#include "platform/scripted_keys.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_scan.h"
+
+namespace {
+
+constexpr int kTopDirs = 20;
+constexpr int kSubDirs = 9;  // 20 + 20 x 9 = 200 directories, 181 tree rows
+constexpr int kFilesPerDir = 500;
+constexpr int kRuns = 5;
+
+namespace fs = std::filesystem;
+
+double Seconds(const std::function<void()>& work) {
+  auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Best of kRuns after one warm-up run, so that every tool reads from the
+// page cache alike.
+double Best(const std::function<void()>& work) {
+  work();
+  double best = 1e30;
+  for (int i = 0; i < kRuns; ++i) best = std::min(best, Seconds(work));
+  return best;
+}
+
+std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+void MakeFixture(const std::string& root) {
+  gp::DriveTable table;
+  table.SetDrive('C', root, "/");
+  gp::HostFileService files(table);
+  char name[32];
+  int made = 0;
+  for (int t = 0; t < kTopDirs; ++t) {
+    for (int s = -1; s < kSubDirs; ++s) {
+      std::snprintf(name, sizeof name, "TOP%02d", t);
+      std::string dir = root + "/" + name;
+      std::string dos = std::string("C:\\") + name;
+      if (s >= 0) {
+        std::snprintf(name, sizeof name, "SUB%02d", s);
+        dir += std::string("/") + name;
+        dos += std::string("\\") + name;
+      }
+      fs::create_directories(dir);
+      for (int f = 0; f < kFilesPerDir; ++f, ++made) {
+        std::snprintf(name, sizeof name, "F%04d.DAT", f);
+        std::string path = dir + "/" + name;
+        std::ofstream(path) << "data " << made << '\n';
+        if (f % 3 == 1) {
+          static const char kArchive[] = "0x20";
+          setxattr(path.c_str(), "user.DOSATTRIB", kArchive, sizeof kArchive, 0);
+        } else if (f % 3 == 2) {
+          files.SetAttributes(dos + "\\" + name, 0);
+        }
+      }
+    }
+  }
+  files.IoErrorCode();
+}
+
+}  // namespace
+
+int main() {
+  std::string base = (fs::temp_directory_path() / "gp-scan-bench-XXXXXX").string();
+  if (mkdtemp(base.data()) == nullptr) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  std::string drive = base + "/drive";
+  std::string copy = base + "/copy";
+  fs::create_directories(drive);
+  std::printf("making %d directories with %d files ...\n", kTopDirs * (kSubDirs + 1),
+              kTopDirs * (kSubDirs + 1) * kFilesPerDir);
+  MakeFixture(drive);
+  if (!Shell("rsync -a " + Quoted(drive + "/") + " " + Quoted(copy + "/"))) {
+    std::fprintf(stderr, "rsync is needed for the comparison\n");
+  }
+
+  gp::DriveTable table;
+  table.SetDrive('C', drive, "/");
+  gp::HostFileService files(table);
+  gp::HeadlessDisplay display;
+  gp::Screen screen(display);
+  gp::ScriptedKeys keys;
+  gp::Program p(files, screen, keys);
+
+  int rows = 0;
+  long archived = 0;
+  double scan = Best([&] {
+    gp::FreeTree(p.Slots[0].Root);
+    p.Slots[0].Root = nullptr;
+    p.ShowScanProgress = false;
+    gp::ScanTree(p, p.Slots[0].Root, 'C');
+    gp::LayoutTree(p, p.Slots[0].Root);
+    rows = p.ActiveSlot().RowCount;
+    archived = 0;
+    for (const auto& row : p.ActiveSlot().Grid) {
+      for (const auto& cell : row) {
+        if (cell.Occupied) archived += cell.Node->ArchiveCount;
+      }
+    }
+  });
+
+  double getfattr = Best([&] {
+    Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1");
+  });
+  double rsync = Best([&] {
+    Shell("rsync -a --dry-run " + Quoted(drive + "/") + " " + Quoted(copy + "/") +
+          " >/dev/null 2>&1");
+  });
+
+  std::printf("tree of %d rows, %ld entries with the archive bit\n", rows, archived);
+  std::printf("ScanTree                              %8.3f s\n", scan);
+  std::printf("getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.80)\n",
+              getfattr, scan / getfattr);
+  std::printf("rsync -a --dry-run, up-to-date copy   %8.3f s   ScanTree / rsync    = %.2f (goal <= 1.10)\n",
+              rsync, scan / rsync);
+
+  std::error_code ec;
+  fs::remove_all(base, ec);
+  return 0;
+}

@@ -1,0 +1,265 @@
+#include "tree/tree_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frame/program.h"
+#include "platform/scripted_keys.h"
+#include "tree/drive_program.h"
+#include "tree/tree_layout.h"
+
+namespace gp {
+namespace {
+
+using test::DriveProgram;
+
+std::vector<std::string> ChildNames(const DirNode* node) {
+  std::vector<std::string> names;
+  for (const DirNode* c = node->FirstChild; c != nullptr; c = c->NextSibling) {
+    names.push_back(c->Name);
+  }
+  return names;
+}
+
+const DirNode* Child(const DirNode* node, std::string_view name) {
+  for (const DirNode* c = node->FirstChild; c != nullptr; c = c->NextSibling) {
+    if (c->Name == name) return c;
+  }
+  return nullptr;
+}
+
+// Scans drive C into slot A, as the start-up does, without progress output.
+DirNode* Scan(DriveProgram& t, bool progress = false) {
+  Program& p = t.P();
+  p.ShowScanProgress = progress;
+  ScanTree(p, p.Slots[0].Root, 'C');
+  return p.Slots[0].Root;
+}
+
+TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
+  DriveProgram t;
+  t.drive.WriteFile("README.TXT", "x");
+  t.Start();
+  DirNode* root = Scan(t);
+  EXPECT_EQ(root->Name, "C:(ROOT)");
+  EXPECT_EQ(root->Path, "C:\\");
+  EXPECT_EQ(root->FirstChild, nullptr);
+  EXPECT_EQ(root->NextSibling, nullptr);
+  EXPECT_EQ(root->ArchiveCount, 1);
+  LayoutTree(t.P(), root);
+  EXPECT_EQ(t.P().ActiveSlot().RowCount, 1);
+}
+
+TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
+  DriveProgram t;
+  // Host order is byte order of host names: ZED, alpha, mid.
+  t.drive.MakeDir("ZED");
+  t.drive.MakeDir("alpha");
+  t.drive.MakeDir("mid/deep");
+  t.drive.MakeDir("mid/Able");
+  t.Start();
+  DirNode* root = Scan(t);
+  EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"ALPHA", "MID", "ZED"}));
+  const DirNode* mid = Child(root, "MID");
+  ASSERT_NE(mid, nullptr);
+  EXPECT_EQ(mid->Path, "C:\\MID\\");
+  EXPECT_EQ(ChildNames(mid), (std::vector<std::string>{"ABLE", "DEEP"}));
+  EXPECT_EQ(Child(mid, "DEEP")->Path, "C:\\MID\\DEEP\\");
+}
+
+TEST(ScanTree, NamesAreCutToEightAndTheLaterOfTwoEqualNamesGoesFirst) {
+  DriveProgram t;
+  t.drive.MakeDir("ABCDEFGH.1");
+  t.drive.MakeDir("ABCDEFGH.2");
+  t.drive.WriteFile("ABCDEFGH.2/F.TXT", "x");
+  t.Start();
+  DirNode* root = Scan(t);
+  ASSERT_EQ(ChildNames(root), (std::vector<std::string>{"ABCDEFGH", "ABCDEFGH"}));
+  EXPECT_EQ(root->FirstChild->Path, "C:\\ABCDEFGH.2\\");
+  EXPECT_EQ(root->FirstChild->NextSibling->Path, "C:\\ABCDEFGH.1\\");
+  EXPECT_GE(root->FirstChild->ArchiveCount, 1);
+}
+
+// The root is searched without hidden and system entries, every other
+// directory with them; entries count by their own archive bit.
+TEST(ScanTree, RootUsesTheNarrowerMask) {
+  DriveProgram t;
+  for (const char* dir : {"", "SUB/"}) {
+    std::string d(dir);
+    t.drive.WriteFile(d + "PLAIN.TXT", "x");    // no stored attributes: changed
+    t.drive.WriteFile(d + "HIDDEN.TXT", "x");   // hidden + archive
+    t.drive.WriteFile(d + "SYSTEM.TXT", "x");   // system + archive
+    t.drive.WriteFile(d + "SAVED.TXT", "x");    // backed up
+    t.drive.WriteFile(d + "RO.TXT", "x");       // read-only + archive
+    t.drive.MakeDir(d + "HIDDIR");
+    t.SetDosAttributes(d + "HIDDEN.TXT", 0x22);
+    t.SetDosAttributes(d + "SYSTEM.TXT", 0x24);
+    t.SetDosAttributes(d + "SAVED.TXT", 0x00);
+    t.SetDosAttributes(d + "RO.TXT", 0x21);
+    t.SetDosAttributes(d + "HIDDIR", 0x12);
+  }
+  t.Start();
+  DirNode* root = Scan(t);
+  EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"SUB"}));
+  EXPECT_EQ(root->ArchiveCount, 2);  // PLAIN and RO
+  const DirNode* sub = Child(root, "SUB");
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(ChildNames(sub), (std::vector<std::string>{"HIDDIR"}));
+  EXPECT_EQ(sub->ArchiveCount, 4);  // PLAIN, HIDDEN, SYSTEM, RO
+}
+
+TEST(ScanTree, ADirectoryEntryWithTheArchiveBitCountsInItsParent) {
+  DriveProgram t;
+  t.drive.MakeDir("MARKED");
+  t.drive.MakeDir("PLAIN");
+  t.SetDosAttributes("MARKED", 0x30);
+  t.Start();
+  DirNode* root = Scan(t);
+  EXPECT_EQ(root->ArchiveCount, 1);
+  EXPECT_EQ(Child(root, "PLAIN")->ArchiveCount, 0);
+}
+
+TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
+  DriveProgram t;
+  t.drive.MakeDir("DOS");
+  t.drive.MakeDir("SRC/LIB");
+  t.Start();
+  Scan(t, true);
+  EXPECT_EQ(t.Row(25), std::string(31, ' ') + "Standby While Loading" + std::string(28, ' '));
+  EXPECT_EQ(t.Attr(32, 25), 0x70);
+  EXPECT_EQ(t.Attr(45, 25) & 0x7F, 0x74);  // " Loading", blinking
+  EXPECT_EQ(t.Text(4, 11, 5), "C:\\DOS  ");
+  EXPECT_EQ(t.Text(4, 11, 6), "C:\\SRC  ");
+  EXPECT_EQ(t.Text(4, 16, 7), "C:\\SRC\\LIB   ");
+  EXPECT_EQ(t.Attr(4, 5), 0x1E);
+  EXPECT_EQ(t.Text(1, 3, 5), "   ");
+  EXPECT_FALSE(t.P().ShowScanProgress);  // only the first scan shows it
+}
+
+TEST(ScanTree, LaterScansWriteNothing) {
+  DriveProgram t;
+  t.drive.MakeDir("DOS");
+  t.Start();
+  Scan(t, false);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.Row(row), std::string(80, ' ')) << row;
+}
+
+// A drive laid out as: root with `top` children T000..., the last of which,
+// ZZZ, holds `inner` children. Rows = 1 + (top - 1) + (inner - 1).
+void MakeWideDrive(DriveProgram& t, int top, int inner) {
+  char name[16];
+  for (int i = 0; i < top - 1; ++i) {
+    std::snprintf(name, sizeof name, "T%03d", i);
+    t.drive.MakeDir(name);
+  }
+  for (int i = 0; i < inner; ++i) {
+    std::snprintf(name, sizeof name, "ZZZ/I%03d", i);
+    t.drive.MakeDir(name);
+  }
+}
+
+TEST(ScanTree, TwoHundredRowsLoad) {
+  DriveProgram t;
+  MakeWideDrive(t, 100, 101);
+  t.Start();
+  DirNode* root = Scan(t);
+  LayoutTree(t.P(), root);
+  EXPECT_EQ(t.P().ActiveSlot().RowCount, 200);
+}
+
+TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
+  DriveProgram t;
+  MakeWideDrive(t, 100, 102);
+  Program& p = t.Start();
+  t.keys.Add({"x"});  // the key that acknowledges the message
+  try {
+    Scan(t);
+    FAIL() << "the scan accepted 201 rows";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  ASSERT_EQ(t.recorder.Reads(), 1u);
+  EXPECT_NE(t.recorder.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
+            std::string::npos)
+      << t.recorder.Seen(0, 15);
+  // The root stays with its slot, so nothing built is lost (or leaked).
+  EXPECT_NE(p.Slots[0].Root, nullptr);
+}
+
+TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
+  DriveProgram t;
+  char name[16];
+  for (int i = 0; i < 200; ++i) {
+    std::snprintf(name, sizeof name, "D%03d", i);
+    t.drive.MakeDir(name);
+  }
+  t.drive.WriteFile("D199/CHANGED.TXT", "x");
+  t.drive.MakeDir("D199/BELOW");
+  t.drive.WriteFile("D198/CHANGED.TXT", "x");
+  t.Start();
+  DirNode* root = Scan(t);
+  const DirNode* last = Child(root, "D199");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->ArchiveCount, 0);
+  EXPECT_EQ(last->FirstChild, nullptr);
+  EXPECT_EQ(last->Path, "C:\\D199");  // provisional, without backslash
+  EXPECT_EQ(Child(root, "D198")->ArchiveCount, 1);
+  EXPECT_EQ(Child(root, "D198")->Path, "C:\\D198\\");
+}
+
+TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
+  DriveProgram t;
+  t.Start();
+  std::filesystem::remove_all(t.drive.Root());
+  try {
+    Scan(t);
+    FAIL() << "the scan went on without its root";
+  } catch (const ProgramExit& exit) {
+    EXPECT_NE(exit.code, 0);
+  }
+}
+
+TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
+  DriveProgram t;
+  t.Start();
+  ScanQueue queue;
+  DirNode node;
+  for (int i = 0; i < 199; ++i) ASSERT_TRUE(queue.Enqueue(t.con, &node, std::to_string(i)));
+  EXPECT_FALSE(queue.Enqueue(t.con, &node, "full"));
+  EXPECT_EQ(t.Text(1, 14, 1), "queue overflow");
+  ScanQueue::Item item;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 150; ++i) {
+      ASSERT_TRUE(queue.Dequeue(t.con, item));
+      ASSERT_TRUE(queue.Enqueue(t.con, &node, "again"));
+    }
+  }
+  int left = 0;
+  while (!queue.Empty()) {
+    ASSERT_TRUE(queue.Dequeue(t.con, item));
+    ++left;
+  }
+  EXPECT_EQ(left, 199);
+  EXPECT_FALSE(queue.Dequeue(t.con, item));
+  EXPECT_EQ(t.Text(1, 15, 2), "queue underflow");
+}
+
+TEST(NewDirNode, CutsTheNameButNotThePath) {
+  DriveProgram t;
+  Program& p = t.Start();
+  DirNode* node = NewDirNode(p, "LONGNAME.EXT", "C:\\SRC\\");
+  EXPECT_EQ(node->Name, "LONGNAME");
+  EXPECT_EQ(node->Path, "C:\\SRC\\LONGNAME.EXT");
+  EXPECT_EQ(node->ArchiveCount, 0);
+  EXPECT_EQ(node->FirstChild, nullptr);
+  FreeTree(node);
+  DirNode* deep = NewDirNode(p, "X", std::string(85, 'P'));
+  EXPECT_EQ(deep->Path.size(), 80u);
+  FreeTree(deep);
+}
+
+}  // namespace
+}  // namespace gp
