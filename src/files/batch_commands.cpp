@@ -12,9 +12,8 @@
 #include "ops/batch.h"
 #include "ops/copy_engine.h"
 #include "ops/destination_browser.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
 #include "platform/screen.h"
+#include "tree/drives.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
@@ -28,32 +27,6 @@ inline constexpr int InvalidDrive = 7;
 inline constexpr int DriveNotReady = 8;
 inline constexpr int NoFileMatched = 9;
 }  // namespace code
-
-// The drive checks of the copy prompt. A and B come from the floppy count
-// alone, so an empty floppy drive is never touched here; any other letter is
-// a drive when its capacity can be asked and is not zero.
-bool CopyDriveUsable(Program& p, char letter) {
-  if (letter == 'A') return true;
-  if (letter == 'B') return p.FloppyCount >= 2;
-  if (letter < 'C' || letter > 'Z') return false;
-  DiskInfo info;
-  const bool asked = p.fs.DiskFree(letter, info);
-  return p.fs.IoErrorCode() == 0 && asked && info.totalBytes > 0;
-}
-
-// Whether the drive's root can be entered. The drive's own current directory
-// stays its root afterwards; the default drive and its directory are given
-// back, and failing that the program cannot go on.
-bool CopyDriveReady(Program& p, char letter) {
-  std::string remembered;
-  const bool known = p.fs.GetCurrentDir('\0', remembered);
-  if (p.fs.IoErrorCode() != 0 || !known) UnrecoverableIoError(p, "reading the current directory");
-  const bool entered = p.fs.ChangeDir(std::string(1, letter) + ":\\");
-  const bool ready = p.fs.IoErrorCode() == 0 && entered;
-  const bool back = p.fs.ChangeDir(remembered);
-  if (p.fs.IoErrorCode() != 0 || !back) UnrecoverableIoError(p, "changing back to " + remembered);
-  return ready;
-}
 
 // After the prompt was answered with ESC or a refused letter.
 void RestoreAfterPrompt(Program& p, const FileList& list) {
@@ -79,12 +52,12 @@ void CommandCopy(Program& p, FileList& list) {
     RestoreAfterPrompt(p, list);
     return;
   }
-  if (!CopyDriveUsable(p, letter)) {
+  if (!DriveUsable(p, letter, p.FloppyCount)) {
     ShowError(p, code::InvalidDrive);
     RestoreAfterPrompt(p, list);
     return;
   }
-  if (!CopyDriveReady(p, letter)) {
+  if (!DriveReady(p, letter)) {
     ShowError(p, code::DriveNotReady);
     RestoreAfterPrompt(p, list);
     return;
@@ -94,8 +67,7 @@ void CommandCopy(Program& p, FileList& list) {
     CopyDestination destination{letter, {}, nullptr};
     if (!BrowseDestination(p, destination)) RunBatch(p, list, BatchKind::Copy, destination);
   } else {
-    const OtherDriveTarget other = OtherDriveDestination(p, letter);
-    const CopyDestination destination{other.DriveLetter, other.Directory, other.Node};
+    const CopyDestination destination = OtherDriveDestination(p, letter);
     if (p.settings.CopyImmediate && (letter == 'A' || letter == 'B'))
       RunImmediateCopy(p, list, destination);
     else

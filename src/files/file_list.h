@@ -33,7 +33,7 @@ struct FixedText {
   std::array<char, N> Chars{};
 
   FixedText() = default;
-  FixedText(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
+  FixedText(std::string_view s) { Assign(s); }  // implicit: entries are built from names
   void Assign(std::string_view s) {
     Length = static_cast<std::uint8_t>(s.size() < N ? s.size() : N);
     for (std::size_t i = 0; i < Length; ++i) Chars[i] = s[i];

@@ -1,5 +1,6 @@
 #include "files/file_list_load.h"
 
+#include <limits>
 #include <new>
 #include <string>
 #include <unordered_set>
@@ -29,7 +30,7 @@ std::string SearchPattern(std::string_view dir, std::string_view spec) {
 }
 
 std::int64_t ClampSize(std::uint64_t size) {
-  constexpr auto kMax = static_cast<std::uint64_t>(INT64_MAX);
+  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   return static_cast<std::int64_t>(size > kMax ? kMax : size);
 }
 

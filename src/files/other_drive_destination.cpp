@@ -4,12 +4,8 @@
 
 namespace gp {
 
-namespace {
-constexpr std::size_t kMaxDestination = 70;
-}
-
-OtherDriveTarget OtherDriveDestination(Program& p, char letter) {
-  OtherDriveTarget target;
+CopyDestination OtherDriveDestination(Program& p, char letter) {
+  CopyDestination target;
   target.DriveLetter = letter;
   TreeSlot& other = p.OtherSlot();
   const TreeCursor& c = other.Saved.Cursor;
@@ -23,7 +19,7 @@ OtherDriveTarget OtherDriveDestination(Program& p, char letter) {
   } else {
     target.Directory = std::string(1, letter) + ":\\";
   }
-  if (target.Directory.size() > kMaxDestination) target.Directory.resize(kMaxDestination);
+  if (target.Directory.size() > kCopyDirectoryLimit) target.Directory.resize(kCopyDirectoryLimit);
   return target;
 }
 

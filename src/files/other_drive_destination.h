@@ -1,23 +1,15 @@
 #pragma once
 // Where a copy to another drive goes.
 
-#include <string>
+#include "ops/copy_engine.h"
 
 namespace gp {
 
 struct Program;
-struct DirNode;
-
-// Drive letter, directory (at most 70 characters, ending in a backslash) and
-// the directory's node in a loaded tree, or none.
-struct OtherDriveTarget {
-  char DriveLetter = ' ';
-  std::string Directory;
-  DirNode* Node = nullptr;
-};
 
 // When the slot that is not active holds drive `letter`, the directory at that
-// slot's saved cursor; otherwise the drive's root without a node.
-OtherDriveTarget OtherDriveDestination(Program& p, char letter);
+// slot's saved cursor and its node; otherwise the drive's root without a node.
+// The directory is cut to 70 characters.
+CopyDestination OtherDriveDestination(Program& p, char letter);
 
 }  // namespace gp

@@ -6,6 +6,8 @@
 #include "files/directory_screen.h"
 #include "frame/program.h"
 #include "platform/screen.h"
+#include "tree/directory_commands.h"
+#include "tree/drives.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
@@ -109,10 +111,16 @@ bool RunCommand(Program& p, TreeCommand command) {
       return true;
     case TreeCommand::Quit:
       return false;
-    // The screens of these commands are not part of the program yet.
     case TreeCommand::CreateDirectory:
+      TreeCreateDirectory(p);
+      return true;
     case TreeCommand::RemoveDirectory:
+      TreeRemoveDirectory(p);
+      return true;
     case TreeCommand::ChangeDrive:
+      TreeChangeDrive(p);
+      return true;
+    // The screens of these commands are not part of the program yet.
     case TreeCommand::MainMenu:
     case TreeCommand::Help:
     case TreeCommand::None:

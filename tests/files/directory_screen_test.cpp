@@ -65,8 +65,10 @@ class DirectoryScreenTest : public ::testing::Test {
   // i * 10 bytes.
   void Files(int n) {
     for (int i = 1; i <= n; ++i) {
-      char name[32];
-      std::snprintf(name, sizeof name, "DATA/F%02d.TXT", i);
+      std::string name = "DATA/F";
+      name += static_cast<char>('0' + i / 10);
+      name += static_cast<char>('0' + i % 10);
+      name += ".TXT";
       MakeFile(h.drive, name, Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
     }
   }
@@ -175,6 +177,21 @@ TEST_F(DirectoryScreenTest, ArchiveOnlyTwiceBringsTheFirstListBack) {
   EXPECT_EQ(Name(5), "NEW     .TXT");
   EXPECT_EQ(Name(6), "            ");
   EXPECT_EQ(h.Text(2, 5, 5), "   1");
+}
+
+TEST_F(DirectoryScreenTest, HostNamesOfAnyBytesShowTheirDosNamesInTheColumns) {
+  MakeFile(h.drive, "DATA/Letter to the bank.txt", Utc(2000, 1, 3));
+  MakeFile(h.drive, "DATA/a\tb\nc\r.d\x07\x08", Utc(2000, 1, 2));
+  MakeFile(h.drive, "DATA/\xC3\xBC" "ber-sehr-lange-datei.text", Utc(2000, 1, 1));
+  Run({Plain(key::Esc)});
+  EXPECT_EQ(h.Text(2, 5, 5), "   3");
+  for (int row = 5; row <= 7; ++row) {
+    for (int column : kListSeparators) EXPECT_EQ(h.Char(column, row), 0xBA) << row;
+    for (int column = 34; column <= 46; ++column)
+      EXPECT_GE(h.Char(column, row), 0x20) << "row " << row << " column " << column;
+    // A DOS name: upper case, at most 8 + 3, with the alias mark.
+    EXPECT_NE(h.Text(35, 42, row).find('~'), std::string::npos) << h.Text(35, 46, row);
+  }
 }
 
 TEST_F(DirectoryScreenTest, QuitEndsTheProgram) {

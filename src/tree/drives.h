@@ -1,0 +1,63 @@
+#pragma once
+// Drive checks and the change of drive with the two cached tree slots.
+
+#include <cstdint>
+
+namespace gp {
+
+struct Program;
+
+// Capacity of a drive in bytes. 64-bit: today's disks hold more than the
+// 2 GiB a 32-bit count can, and a count that wrapped negative would make
+// every large drive look full or invalid. All three are -1 only when the
+// file service reports the drive invalid.
+struct DriveSpace {
+  std::int64_t FreeBytes = -1;
+  std::int64_t BytesPerCluster = -1;
+  std::int64_t TotalBytes = -1;
+  bool Valid() const { return TotalBytes >= 0; }
+};
+
+// driveNumber: 1 = A, 2 = B ...; 0 = the default drive.
+DriveSpace DiskSpace(Program& p, int driveNumber);
+
+// Whether a letter typed at a drive prompt names a drive. A and B are taken
+// from floppyCount without touching the drive (an empty floppy must not be
+// asked); any other letter is a drive exactly when the file service knows
+// it. Anything that is not a letter A..Z is refused.
+bool DriveUsable(Program& p, char letter, int floppyCount);
+
+// Whether the drive's root can be entered. Lasting effect: the drive's own
+// current directory becomes its root, which is what puts the cursor on the
+// root after a fresh scan. The default drive and its current directory are
+// given back; failing to do so is an unrecoverable I/O error.
+bool DriveReady(Program& p, char letter);
+
+// Makes the drive's tree current, after both checks have passed: the same
+// drive is rescanned into the active slot with the cursor on its root;
+// another drive alternates the slots, reusing the target slot's tree when it
+// holds that drive and scanning into it otherwise. Leaves the cursor, the
+// view and the view's Root and RowCount describing the new tree; the caller
+// redraws.
+void ChangeDrive(Program& p, char letter);
+
+enum class DriveChangeResult {
+  Aborted,  // ESC at the prompt
+  Refused,  // code 7 or 8 shown; nothing changed
+  Changed,  // ChangeDrive ran
+};
+
+// The F3 dialogue shared by the tree screen and the directory screen: the
+// prompt in the message box, one key into LastDriveLetter (echoed), the
+// "Standby While Loading" note, the two checks with their messages, then
+// ChangeDrive. Unless the result is Changed the message box is cleared again
+// and the caller redraws its window; after Changed the caller redraws its
+// whole screen.
+DriveChangeResult AskAndChangeDrive(Program& p);
+
+// F3 on the tree screen: AskAndChangeDrive, then the tree window or the
+// whole tree screen again, with the hardware cursor shown on the tree
+// cursor.
+void TreeChangeDrive(Program& p);
+
+}  // namespace gp
