@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/batch_commands.h"
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"
 #include "files/file_list_screen.h"
@@ -25,13 +26,13 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::Home, 0, 0}, 1, true, CommandFirst, "first entry"},
     {{key::End, 0, 0}, 1, true, CommandLast, "last entry"},
     {{'t', 0, 0}, 1, true, CommandTagAll, "tag or untag all"},
-    {{'c', 0, 0}, 1, true, nullptr, "copy"},
-    {{key::F1, 'e', 0}, 2, true, nullptr, "erase"},
-    {{key::F2, 0, 0}, 1, true, nullptr, "clear archive bit"},
+    {{'c', 0, 0}, 1, true, CommandCopy, "copy"},
+    {{key::F1, 'e', 0}, 2, true, CommandErase, "erase"},
+    {{key::F2, 0, 0}, 1, true, CommandClearArchive, "clear archive bit"},
     {{key::F3, 0, 0}, 1, false, CommandChangeDrive, "change drive"},
     {{key::F4, 'a', 0}, 2, false, CommandArchiveOnly, "toggle Archive Only"},
     {{key::F5, 'f', 0}, 2, false, nullptr, "display filter and attributes"},
-    {{key::F6, 'x', 0}, 2, false, nullptr, "execute the Global Delete Specification"},
+    {{key::F6, 'x', 0}, 2, false, CommandGlobalDelete, "execute the Global Delete Specification"},
     {{key::F7, 's', 0}, 2, false, nullptr, "search specification"},
     {{key::F8, 'r', 0}, 2, true, nullptr, "rename"},
     {{'v', 0, 0}, 1, true, nullptr, "view"},

@@ -1,0 +1,163 @@
+#include "ops/batch.h"
+
+#include "files/file_list.h"
+#include "frame/program.h"
+#include "ops/batch_screen.h"
+#include "ops/destination_browser.h"
+#include "tree/tree_types.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+// The keyboard as the run loops see it. An ESC seen by any poll stops the
+// run at the next file boundary: a later poll that finds no key must not
+// make it forgotten. Other keys are read and dropped.
+class EscapePoll {
+ public:
+  explicit EscapePoll(Program& p) : p_(p) {}
+  void Poll() {
+    if (PollEscape(p_) == static_cast<char>(key::Esc)) escaped_ = true;
+  }
+  bool Escaped() const { return escaped_; }
+
+ private:
+  Program& p_;
+  bool escaped_ = false;
+};
+
+// The directory of the list. Without a node under the tree cursor (no tree
+// is loaded) the batch works in CurrentPath and no count is kept.
+struct SourceDirectory {
+  explicit SourceDirectory(Program& p) : node(ShownDirectory(p)) {
+    if (node == nullptr) {
+      fallback.Path = p.CurrentPath;
+      node = &fallback;
+    }
+  }
+  DirNode fallback;
+  DirNode* node;
+};
+
+// One file of a copy or archive-clear run; true when the disk changed.
+bool RunOne(Program& p, BatchKind kind, DirNode& source, const FileEntry& entry,
+            const CopyDestination& destination, BatchStop& stop) {
+  if (IsCopy(kind)) return CopyOneFile(p, source, entry.Name.View(), destination, stop);
+  return ClearArchiveBit(p, source, entry.Name.View());
+}
+
+// The run of a copy or archive-clear batch. pollAfterStep: the reviewed run
+// polls once more after stepping to the next entry; the immediate copy polls
+// only before each entry.
+void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
+                const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
+  if (list.NoneTagged) {
+    if (list.Current != nullptr && RunOne(p, kind, source, *list.Current, destination, stop))
+      list.Current->Done = true;
+    return;
+  }
+  EscapePoll keys(p);
+  int stillToDo = list.TaggedCount;
+  for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
+    keys.Poll();
+    if (e->Tagged) {
+      if (RunOne(p, kind, source, *e, destination, stop)) {
+        e->Done = true;
+        SetTag(list, *e, false);
+      }
+      --stillToDo;
+      ShowBatchList(p, list, e);
+    }
+    e = e->Next;
+    if (pollAfterStep) keys.Poll();
+    if (stop.Raised) stillToDo = 0;
+  }
+}
+
+void RunErase(Program& p, FileList& list, DirNode& source) {
+  if (list.NoneTagged && !list.GdsMode) {
+    FileEntry* e = list.Current;
+    if (e != nullptr && EraseOneFile(p, source, e->Name.View())) {
+      const std::int64_t size = e->Size;
+      RemoveEntry(list, e);
+      --list.FileCount;
+      list.TotalSize -= size;
+    }
+  } else {
+    EscapePoll keys(p);
+    for (FileEntry* e = list.Head; e != nullptr && !keys.Escaped();) {
+      keys.Poll();
+      FileEntry* next = e->Next;
+      const std::int64_t size = e->Size;
+      if (e->Tagged) {
+        if (EraseOneFile(p, source, e->Name.View())) {
+          RemoveEntry(list, e);
+          --list.TaggedCount;
+          --list.FileCount;
+          list.TaggedSize -= size;
+          list.TotalSize -= size;
+          ShowBatchList(p, list, next);
+        } else {
+          ShowBatchList(p, list, e);
+        }
+      }
+      e = next;
+    }
+  }
+  // The highlighted entry may be gone.
+  HomeCursor(list);
+}
+
+void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
+         const CopyDestination& destination, BatchStop& stop) {
+  ShowBatchPrompt(p, BatchPromptForm::Standby, kind);
+  if (kind == BatchKind::Erase)
+    RunErase(p, list, source);
+  else
+    RunMarking(p, list, kind, source, destination, stop, true);
+}
+
+}  // namespace
+
+DirNode* ShownDirectory(Program& p) {
+  const TreeCursor& c = p.Cursor;
+  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return nullptr;
+  return p.ActiveSlot().Grid[c.Row - 1][c.Column - 1].Node;
+}
+
+void RemoveEntry(FileList& list, FileEntry* entry) { UnlinkEntry(list, entry); }
+
+void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination& destination) {
+  SourceDirectory source(p);
+  CopyDestination target = destination;
+  const CopyDestination* shown = IsCopy(kind) ? &target : nullptr;
+  const bool directoryKey = kind == BatchKind::Copy && target.DriveLetter == p.CurrentDrive;
+
+  SetCursor(p, false);
+  ShowBatchScreen(p, kind, list, source.node->Path, shown);
+  BatchStop stop;
+
+  for (;;) {
+    const PcKey k = ReadKeyCode(p);
+    if (k.code == key::Esc) return;
+    if (k.code == key::Return) break;
+    if (k.code == 'd' && directoryKey) {
+      if (BrowseDestination(p, target)) return;
+      ShowBatchScreen(p, kind, list, source.node->Path, shown);
+    }
+  }
+  Run(p, list, kind, *source.node, target, stop);
+}
+
+void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destination) {
+  SourceDirectory source(p);
+  const CopyDestination target = destination;
+  SetCursor(p, false);
+  ShowBatchScreen(p, BatchKind::ImmediateCopy, list, source.node->Path, &target);
+  BatchStop stop;
+  RunMarking(p, list, BatchKind::ImmediateCopy, *source.node, target, stop, false);
+}
+
+}  // namespace gp

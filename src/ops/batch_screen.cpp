@@ -1,0 +1,173 @@
+#include "ops/batch_screen.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "files/file_list.h"
+#include "frame/program.h"
+#include "ops/copy_engine.h"
+#include "platform/screen.h"
+#include "ui/colors.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+constexpr std::uint8_t kDoubleRule = 205;  // ═
+constexpr int kFrameRole = 0;
+constexpr int kTextRole = 1;
+constexpr int kTitleRole = 102;
+constexpr int kBlinkRole = 103;
+constexpr int kPathRole = 105;
+constexpr int kPromptRow = 4;
+constexpr int kLabelColumn = 3;
+constexpr int kLastBatchRow = 23;
+
+struct Piece {
+  std::string_view text;
+  int role;
+};
+
+// The texts of one kind, indexed by the kind's number.
+struct KindTexts {
+  std::string_view title;
+  Piece label[2];  // the second piece is empty except for the blinking erase
+  std::string_view standbyVerb;
+  int standbyColumn;
+};
+
+constexpr KindTexts kKindTexts[] = {
+    {" Copying", {{"Copying this file ===> ", kTextRole}, {}}, "Copying ", 28},
+    {" Copying", {{"Copying this file ===> ", kTextRole}, {}}, "Copying ", 28},
+    {" Erasing", {{"Erasing this file", kBlinkRole}, {" ===> ", kTextRole}}, "Erasing ", 28},
+    {" Clear Archive", {{"Clear Archive Bit ===> ", kTextRole}, {}}, "Clearing Archive Bit ", 22},
+    {" Change Attribute",
+     {{"Change Attributes ===> ", kTextRole}, {}},
+     "Changing Archive Bit ",
+     22},
+};
+
+const KindTexts& TextsOf(BatchKind kind) { return kKindTexts[static_cast<int>(kind)]; }
+
+// Key names in role 1, the words around them in role 0.
+constexpr Piece kReviewWithDirectory[] = {
+    {"              Press ", kFrameRole}, {"RETURN ", kTextRole}, {"to start, ", kFrameRole},
+    {"D ", kTextRole},                    {"for Directory, ", kFrameRole},
+    {"ESC ", kTextRole},                  {"to quit", kFrameRole}};
+constexpr Piece kReview[] = {{"                      Press ", kFrameRole},
+                             {"RETURN ", kTextRole},
+                             {"to start, ", kFrameRole},
+                             {"ESC ", kTextRole},
+                             {"to quit", kFrameRole}};
+
+void WritePieces(Program& p, std::span<const Piece> pieces) {
+  for (const Piece& piece : pieces) {
+    if (piece.text.empty()) continue;
+    SetColor(p, piece.role);
+    p.con.Write(piece.text);
+  }
+}
+
+// A directory path in the path role from the cursor to the end of the row.
+// Host names may hold any byte, so the path is drawn as glyphs.
+void WritePathToEnd(Program& p, std::string_view path) {
+  SetColor(p, kPathRole);
+  const int room = Screen::kCols - p.con.WhereX() + 1;
+  if (room <= 0) return;
+  p.con.WriteGlyphs(path.substr(0, static_cast<std::size_t>(room - 1)));
+  p.con.ClrEol();
+}
+
+}  // namespace
+
+void ClearBatchScreen(Program& p) {
+  SetColor(p, kFrameRole);
+  p.con.ClrScr();
+  for (int row : {3, 5, 24}) DrawRule(p, kDoubleRule, row);
+}
+
+void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
+                     std::string_view directory, const CopyDestination* destination) {
+  const KindTexts& texts = TextsOf(kind);
+  ClearBatchScreen(p);
+
+  p.con.GotoXY(1, 1);
+  SetColor(p, kTitleRole);
+  p.con.Write(texts.title);
+  p.con.Write(" From : ");
+  WritePathToEnd(p, directory);
+
+  p.con.GotoXY(1, 2);
+  SetColor(p, kTitleRole);
+  if (IsCopy(kind) && destination != nullptr) {
+    p.con.Write("           To : ");
+    WritePathToEnd(p, destination->Directory);
+  } else {
+    p.con.ClrEol();
+  }
+
+  p.con.GotoXY(kLabelColumn, kBatchListRow);
+  WritePieces(p, texts.label);
+  ShowBatchList(p, list, list.Head);
+  ShowEscToExit(p, 25);
+
+  BatchPromptForm form = BatchPromptForm::Review;
+  if (kind == BatchKind::ImmediateCopy) {
+    form = BatchPromptForm::Standby;
+  } else if (kind == BatchKind::Copy && destination != nullptr &&
+             destination->DriveLetter == p.CurrentDrive) {
+    form = BatchPromptForm::ReviewWithDirectory;
+  }
+  ShowBatchPrompt(p, form, kind);
+}
+
+void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {
+  SetColor(p, kFrameRole);
+  p.con.GotoXY(1, kPromptRow);
+  p.con.ClrEol();
+  switch (form) {
+    case BatchPromptForm::ReviewWithDirectory:
+      WritePieces(p, kReviewWithDirectory);
+      break;
+    case BatchPromptForm::Review:
+      WritePieces(p, kReview);
+      break;
+    case BatchPromptForm::Standby: {
+      const KindTexts& texts = TextsOf(kind);
+      p.con.GotoXY(texts.standbyColumn, kPromptRow);
+      SetColor(p, kTextRole);
+      p.con.Write("Standby while ");
+      p.con.Write(texts.standbyVerb);
+      p.con.Write("...");
+      break;
+    }
+  }
+  SetColor(p, kFrameRole);
+  p.con.ClrEol();
+}
+
+void ShowBatchList(Program& p, const FileList& list, const FileEntry* from) {
+  SetColor(p, kTextRole);
+  if (list.NoneTagged) {
+    p.con.GotoXY(kBatchListColumn, kBatchListRow);
+    if (list.Current != nullptr) p.con.WriteGlyphs(list.Current->Name.View());
+    p.con.ClrEol();
+    return;
+  }
+  int row = kBatchListRow;
+  for (const FileEntry* e = from; e != nullptr && row < kBatchListRow + kBatchListRows;
+       e = e->Next) {
+    if (!e->Tagged) continue;
+    p.con.GotoXY(kBatchListColumn, row++);
+    p.con.WriteGlyphs(e->Name.View());
+    p.con.ClrEol();
+  }
+  for (; row <= kLastBatchRow; ++row) {
+    p.con.GotoXY(kBatchListColumn, row);
+    p.con.ClrEol();
+  }
+}
+
+}  // namespace gp

@@ -1,0 +1,560 @@
+#include "ops/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "files/batch_commands.h"
+#include "ops/batch_fixture.h"
+#include "ops/batch_screen.h"
+#include "ui/colors.h"
+
+namespace gp {
+namespace {
+
+using test::BatchTest;
+using test::Numbered;
+
+std::uint8_t Role(int role) { return *RoleAttribute(role, true); }
+
+std::string DoubleRule() {
+  std::string s;
+  for (int i = 0; i < 80; ++i) s += "═";
+  return s;
+}
+
+// Names F(first) .. F(last).
+std::vector<std::string> NameRange(int first, int last) {
+  std::vector<std::string> names;
+  for (int i = first; i <= last; ++i) names.push_back(test::Numbered(i));
+  return names;
+}
+
+class BatchRunTest : public BatchTest {
+ protected:
+  // The file column, rows 6 to 23 from column 28, without trailing blank rows.
+  std::vector<std::string> FileColumn(bool shown = false) const {
+    std::vector<std::string> names;
+    for (int row = kBatchListRow; row <= 23; ++row)
+      names.push_back(Trim((shown ? ShownRow(row) : Row(row)).substr(kBatchListColumn - 1)));
+    while (!names.empty() && names.back().empty()) names.pop_back();
+    return names;
+  }
+  CopyDestination ToA() { return CopyDestination{'A', "A:\\", nullptr}; }
+  CopyDestination ToOther() { return CopyDestination{'C', "C:\\OTHER\\", &Other()}; }
+  // Every file of C:\DATA still there with its archive bit.
+  void ExpectUntouched(int n) {
+    for (int i = 1; i <= n; ++i)
+      EXPECT_EQ(Attr("C:\\DATA\\" + Numbered(i)), attr::Archive) << Numbered(i);
+  }
+};
+
+struct ScreenCase {
+  const char* what;
+  BatchKind kind;
+  bool toOther;  // a copy within drive C, else to A
+  const char* row1;
+  const char* row2;
+  const char* row4;
+  const char* label;
+};
+
+const ScreenCase kScreenCases[] = {
+    {"copy to another drive", BatchKind::Copy, false, " Copying From : C:\\DATA\\",
+     "           To : A:\\", "                      Press RETURN to start, ESC to quit",
+     "  Copying this file ===> "},
+    {"copy within the drive", BatchKind::Copy, true, " Copying From : C:\\DATA\\",
+     "           To : C:\\OTHER\\",
+     "              Press RETURN to start, D for Directory, ESC to quit",
+     "  Copying this file ===> "},
+    {"erase", BatchKind::Erase, false, " Erasing From : C:\\DATA\\", "",
+     "                      Press RETURN to start, ESC to quit", "  Erasing this file ===> "},
+    {"clear archive", BatchKind::ClearArchive, false, " Clear Archive From : C:\\DATA\\", "",
+     "                      Press RETURN to start, ESC to quit", "  Clear Archive Bit ===> "},
+};
+
+TEST_F(BatchRunTest, ReviewScreenOfEachKindAndEscDoesNothing) {
+  Files(3);
+  for (const ScreenCase& t : kScreenCases) {
+    SCOPED_TRACE(t.what);
+    Load();
+    SetTag(list, *Entry("F01.TXT"), true);
+    SetTag(list, *Entry("F03.TXT"), true);
+    list.NoneTagged = false;
+    keys.Wait({Plain(key::Esc)});
+    RunBatch(*p, list, t.kind, t.toOther ? ToOther() : ToA());
+
+    EXPECT_EQ(Trim(Row(1)), t.row1);
+    EXPECT_EQ(Trim(Row(2)), t.row2);
+    EXPECT_EQ(Trim(Row(4)), t.row4);
+    for (int row : {3, 5, 24}) EXPECT_EQ(Row(row), DoubleRule()) << "row " << row;
+    EXPECT_EQ(Row(6).substr(0, 25), t.label);
+    EXPECT_EQ(FileColumn(), (std::vector<std::string>{"F01.TXT", "F03.TXT"}));
+    EXPECT_EQ(Trim(Row(25)), "                                   ESC to exit");
+    const int pathColumn = static_cast<int>(std::string(t.row1).find("C:\\")) + 1;
+    EXPECT_EQ(screen.At(pathColumn, 1).attr, Role(105));  // the path, to the end of the row
+    EXPECT_EQ(screen.At(pathColumn - 1, 1).attr, Role(102));
+    EXPECT_EQ(screen.At(80, 1).attr, Role(105));
+    EXPECT_EQ(screen.At(2, 1).attr, Role(102));
+    if (t.kind == BatchKind::Erase) {
+      EXPECT_EQ(screen.At(3, 6).attr, Role(103));   // "Erasing this file" blinks
+      EXPECT_EQ(screen.At(21, 6).attr, Role(1));
+    }
+    // ESC in review: nothing on disk, nothing in the list.
+    ExpectUntouched(3);
+    EXPECT_TRUE(a.Exists("") && !a.Exists("F01.TXT"));
+    EXPECT_EQ(list.TaggedCount, 2);
+    EXPECT_EQ(list.FileCount, 3);
+    EXPECT_EQ(Data().ArchiveCount, 3);
+    EXPECT_EQ(keys.Remaining(), 0u);
+  }
+}
+
+TEST_F(BatchRunTest, NothingTaggedActsOnTheHighlightedFileAlone) {
+  struct Case {
+    BatchKind kind;
+    bool erased;
+  };
+  for (Case t : {Case{BatchKind::Copy, false}, Case{BatchKind::ClearArchive, false},
+                 Case{BatchKind::Erase, true}}) {
+    SCOPED_TRACE(static_cast<int>(t.kind));
+    c.MakeDir("DATA");
+    for (int i = 1; i <= 3; ++i) std::filesystem::remove(c.HostPath("DATA/" + Numbered(i)));
+    std::filesystem::remove(a.HostPath("F02.TXT"));
+    Data().ArchiveCount = 0;
+    Files(3);
+    Load();
+    list.Current = Entry("F02.TXT");
+    list.CurRow = 6;
+    list.NoneTagged = true;
+    keys.Wait({Plain(key::Return)});
+    RunBatch(*p, list, t.kind, ToA());
+
+    EXPECT_EQ(FileColumn(), (std::vector<std::string>{"F02.TXT"}));
+    EXPECT_EQ(Trim(Row(4)), std::string(t.kind == BatchKind::ClearArchive ? 21 : 27, ' ') +
+                                "Standby while " +
+                                (t.kind == BatchKind::Copy    ? "Copying ..."
+                                 : t.kind == BatchKind::Erase ? "Erasing ..."
+                                                              : "Clearing Archive Bit ..."));
+    EXPECT_EQ(Attr("C:\\DATA\\F01.TXT"), attr::Archive);
+    EXPECT_EQ(Attr("C:\\DATA\\F03.TXT"), attr::Archive);
+    EXPECT_EQ(Data().ArchiveCount, 2);
+    EXPECT_EQ(a.Exists("F02.TXT"), t.kind == BatchKind::Copy);
+    EXPECT_FALSE(a.Exists("F01.TXT") || a.Exists("F03.TXT"));
+    if (t.erased) {
+      EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), -1);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"F01.TXT", "F03.TXT"}));
+      EXPECT_EQ(list.FileCount, 2);
+      EXPECT_EQ(list.TotalSize, 400);
+      EXPECT_EQ(list.Current, list.Head);
+      EXPECT_EQ(list.CurRow, 5);
+    } else {
+      EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), 0);
+      EXPECT_TRUE(Entry("F02.TXT")->Done);
+      EXPECT_FALSE(Entry("F01.TXT")->Done || Entry("F03.TXT")->Done);
+      EXPECT_EQ(list.FileCount, 3);
+      EXPECT_EQ(list.TaggedCount, 0);
+    }
+  }
+}
+
+TEST_F(BatchRunTest, TwentyFiveTaggedShowEighteenNamesThatMoveUp) {
+  Files(25);
+  Load();
+  TagAll();
+  std::vector<std::vector<std::string>> columns;
+  keys.onPoll = [&] {
+    auto now = FileColumn(true);
+    if (columns.empty() || columns.back() != now) columns.push_back(now);
+  };
+  keys.Wait({Plain(key::Return)});
+  RunBatch(*p, list, BatchKind::ClearArchive, ToA());
+
+  // Each finished file leaves the top; the names still to do move up.
+  std::vector<std::vector<std::string>> expected;
+  for (int done = 0; done <= 25; ++done) expected.push_back(NameRange(done + 1, std::min(done + 18, 25)));
+  EXPECT_EQ(columns, expected);
+  EXPECT_EQ(list.TaggedCount, 0);
+  EXPECT_EQ(list.TaggedSize, 0);
+  EXPECT_EQ(Data().ArchiveCount, 0);
+  for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) EXPECT_TRUE(e->Done);
+  EXPECT_EQ(Attr("C:\\DATA\\F25.TXT"), 0);
+}
+
+TEST_F(BatchRunTest, EscBetweenFilesFinishesTheFileInHandAndKeepsTheRestTagged) {
+  Files(3);
+  Load();
+  TagAll();
+  // ESC typed at once: the first poll finds it before the first file, and it
+  // is not forgotten by the polls that find nothing after it.
+  keys.Wait({Plain(key::Return)});
+  keys.Ahead({Plain(key::Esc)});
+  RunBatch(*p, list, BatchKind::Copy, ToA());
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(a.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
+  EXPECT_FALSE(a.Exists("F03.TXT"));
+  EXPECT_TRUE(Entry("F01.TXT")->Done);
+  EXPECT_FALSE(Entry("F01.TXT")->Tagged);
+  for (const char* name : {"F02.TXT", "F03.TXT"}) {
+    EXPECT_TRUE(Entry(name)->Tagged) << name;
+    EXPECT_FALSE(Entry(name)->Done) << name;
+  }
+  EXPECT_EQ(list.TaggedCount, 2);
+  EXPECT_EQ(list.TaggedSize, 500);
+}
+
+TEST_F(BatchRunTest, ImmediateCopyStopsOnEscToo) {
+  Files(3);
+  Load();
+  TagAll();
+  keys.Ahead({Plain(key::Esc)});
+  RunImmediateCopy(*p, list, ToA());
+  EXPECT_EQ(Trim(Row(4)), std::string(27, ' ') + "Standby while Copying ...");
+  EXPECT_TRUE(a.Exists("F01.TXT"));
+  EXPECT_FALSE(a.Exists("F02.TXT"));
+  EXPECT_EQ(list.TaggedCount, 2);
+}
+
+TEST_F(BatchRunTest, BatchStopLeavesEveryLaterFileTaggedWithoutDoneMark) {
+  Files(3);
+  Load();
+  TagAll();
+  // No drive Q: no free space, "Not enough space in drive Q", the batch stops.
+  // Exactly one message waits for a key; a second would run out of keys.
+  p->LastDriveLetter = 'Q';
+  keys.Wait({Plain(key::Return), " "});
+  RunBatch(*p, list, BatchKind::Copy, CopyDestination{'Q', "Q:\\", nullptr});
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(display.Bells().size(), 1u);
+  for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
+    EXPECT_TRUE(e->Tagged);
+    EXPECT_FALSE(e->Done);
+  }
+  EXPECT_EQ(list.TaggedCount, 3);
+  ExpectUntouched(3);
+  EXPECT_EQ(Data().ArchiveCount, 3);
+}
+
+TEST_F(BatchRunTest, ReadOnlyDestinationKeepsItsTagAndTheBatchGoesOn) {
+  Files(3);
+  a.WriteFile("F02.TXT", "old");
+  SetAttr("A:\\F02.TXT", attr::ReadOnly);
+  Load();
+  TagAll();
+  keys.Wait({Plain(key::Return), " "});
+  RunBatch(*p, list, BatchKind::Copy, ToA());
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(a.ReadFile("F02.TXT"), "old");
+  EXPECT_EQ(a.ReadFile("F03.TXT"), c.ReadFile("DATA/F03.TXT"));
+  EXPECT_TRUE(Entry("F02.TXT")->Tagged);
+  EXPECT_FALSE(Entry("F02.TXT")->Done);
+  EXPECT_TRUE(Entry("F01.TXT")->Done && Entry("F03.TXT")->Done);
+  EXPECT_EQ(list.TaggedCount, 1);
+  EXPECT_EQ(list.TaggedSize, 200);
+  EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), attr::Archive);
+  EXPECT_EQ(Data().ArchiveCount, 1);
+}
+
+TEST_F(BatchRunTest, EraseOfThreeTaggedWhoseMiddleIsReadOnly) {
+  Files(3);
+  SetAttr("C:\\DATA\\F02.TXT", attr::ReadOnly | attr::Archive);
+  Load();
+  TagAll();
+  list.Current = Entry("F03.TXT");
+  list.CurRow = 7;
+  std::vector<std::vector<std::string>> columns;
+  keys.onPoll = [&] { columns.push_back(FileColumn(true)); };
+  keys.Wait({Plain(key::Return), " "});  // the key for "Attempt to erase a read only file"
+  RunBatch(*p, list, BatchKind::Erase, ToA());
+
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(display.Bells().size(), 1u);
+  EXPECT_FALSE(c.Exists("DATA/F01.TXT"));
+  EXPECT_TRUE(c.Exists("DATA/F02.TXT"));
+  EXPECT_FALSE(c.Exists("DATA/F03.TXT"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"F02.TXT"}));
+  EXPECT_TRUE(list.Head->Tagged);
+  EXPECT_EQ(list.Head->Prev, nullptr);
+  EXPECT_EQ(list.Head->Next, nullptr);
+  EXPECT_EQ(list.FileCount, 1);
+  EXPECT_EQ(list.TaggedCount, 1);
+  EXPECT_EQ(list.TotalSize, 200);
+  EXPECT_EQ(list.TaggedSize, 200);
+  EXPECT_EQ(Data().ArchiveCount, 1);
+  EXPECT_EQ(list.Current, list.Head);  // the highlighted entry was erased
+  EXPECT_EQ(list.Top, list.Head);
+  // After the first erase the column starts at its successor; the failed one
+  // stays at the top.
+  ASSERT_GE(columns.size(), 3u);
+  EXPECT_EQ(columns[0], NameRange(1, 3));
+  EXPECT_EQ(columns[1], NameRange(2, 3));
+  EXPECT_EQ(columns[2], NameRange(2, 3));
+  // The last erase redraws from its successor, which is none.
+  EXPECT_TRUE(FileColumn().empty());
+}
+
+TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
+  Files(3);
+  Load();
+  TagAll();
+  std::filesystem::remove(c.HostPath("DATA/F02.TXT"));  // gone since the list was read
+  keys.Wait({Plain(key::Return)});
+  RunBatch(*p, list, BatchKind::ClearArchive, ToA());
+  EXPECT_TRUE(Entry("F02.TXT")->Tagged);
+  EXPECT_FALSE(Entry("F02.TXT")->Done);
+  EXPECT_TRUE(Entry("F01.TXT")->Done && Entry("F03.TXT")->Done);
+  EXPECT_EQ(list.TaggedCount, 1);
+  EXPECT_EQ(list.TaggedSize, 200);
+  EXPECT_EQ(Data().ArchiveCount, 1);
+}
+
+// A directory whose path and a 12-character name make 87 characters: cut to
+// 80 they would name ABCDE, another file of the same directory.
+TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
+  const std::string host = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
+  const std::string dos = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\";
+  ASSERT_EQ(dos.size(), 75u);
+  c.WriteFile(host + "/ABCDEFGH.TXT", "the file");
+  c.WriteFile(host + "/ABCDE", "another file");
+  DirNode deep{"HHHHHHHH", nullptr, nullptr, 2, dos};
+  p->Slots[0].Grid[0][1].Node = &deep;
+  p->CurrentPath = dos;
+
+  struct Case {
+    BatchKind kind;
+    int messages;  // the copy says "Attempt to copy an illegal file"
+  };
+  for (Case t : {Case{BatchKind::Erase, 0}, Case{BatchKind::ClearArchive, 0},
+                 Case{BatchKind::Copy, 1}}) {
+    SCOPED_TRACE(static_cast<int>(t.kind));
+    FreeFileList(list);
+    ResetTotals(list);
+    LoadFileList(*p, list, dos, false);
+    HomeCursor(list);
+    FileEntry* file = Entry("ABCDEFGH.TXT");
+    ASSERT_NE(file, nullptr);
+    SetTag(list, *file, true);
+    list.NoneTagged = false;
+    keys.Wait({Plain(key::Return)});
+    if (t.messages) keys.Wait({" "});
+    RunBatch(*p, list, t.kind, ToA());
+    EXPECT_EQ(keys.Remaining(), 0u);
+    EXPECT_EQ(Entry("ABCDEFGH.TXT"), file);
+    EXPECT_TRUE(file->Tagged);
+    EXPECT_FALSE(file->Done);
+    EXPECT_EQ(list.FileCount, 2);
+    EXPECT_EQ(c.ReadFile(host + "/ABCDEFGH.TXT"), "the file");
+    EXPECT_EQ(c.ReadFile(host + "/ABCDE"), "another file");
+    EXPECT_EQ(Attr(dos.substr(0, 75) + "ABCDE"), attr::Archive);
+    EXPECT_EQ(deep.ArchiveCount, 2);
+    EXPECT_FALSE(a.Exists("ABCDEFGH.TXT") || a.Exists("ABCDE"));
+  }
+}
+
+class BatchCommandTest : public BatchRunTest {
+ protected:
+  void Gds(std::initializer_list<const char*> patterns) {
+    int i = 0;
+    for (const char* pattern : patterns) {
+      std::string field(pattern);
+      field.resize(15, ' ');
+      p->settings.GlobalDeleteSpec[static_cast<std::size_t>(i++)] = field;
+    }
+  }
+  void Purge() {
+    c.WriteFile("DATA/OLD1.BAK", "1");
+    c.WriteFile("DATA/RO.BAK", "22");
+    c.WriteFile("DATA/OLD2.TXT", "333");
+    c.WriteFile("DATA/KEEP.TXT", "4444");
+    c.WriteFile("DATA/HID.BAK", "55555");
+    SetAttr("C:\\DATA\\RO.BAK", attr::ReadOnly | attr::Archive);
+    SetAttr("C:\\DATA\\HID.BAK", attr::Hidden | attr::Archive);
+    Data().ArchiveCount = 5;
+  }
+};
+
+TEST_F(BatchCommandTest, GlobalDeletePurgeErasesEveryMatchButReadOnlyAndHidden) {
+  Purge();
+  Gds({"*.BAK", "", "OLD*.*"});
+  Load();
+  std::vector<std::string> review;
+  keys.Wait({Plain(key::Return), " "});  // RETURN, then the read-only message
+  keys.onPoll = [&] {
+    if (review.empty()) review = FileColumn(true);
+  };
+  CommandGlobalDelete(*p, list);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  // Listed once each, pattern by pattern; hidden files never.
+  EXPECT_EQ(review, (std::vector<std::string>{"OLD1.BAK", "RO.BAK", "OLD2.TXT"}));
+  EXPECT_FALSE(c.Exists("DATA/OLD1.BAK"));
+  EXPECT_FALSE(c.Exists("DATA/OLD2.TXT"));
+  EXPECT_TRUE(c.Exists("DATA/RO.BAK"));
+  EXPECT_TRUE(c.Exists("DATA/HID.BAK"));
+  EXPECT_TRUE(c.Exists("DATA/KEEP.TXT"));
+  EXPECT_EQ(Data().ArchiveCount, 3);
+  // The directory is read again with the screen's switches.
+  EXPECT_FALSE(list.GdsMode);
+  EXPECT_EQ(list.FileCount, 3);
+  EXPECT_EQ(list.TotalSize, 2 + 4 + 5);
+  EXPECT_EQ(list.TaggedCount, 0);
+  EXPECT_EQ(list.Current, list.Head);
+  EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
+}
+
+TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
+  Purge();
+  Load();
+  FileEntry* second = list.Head->Next;
+  list.Current = second;
+  list.CurRow = 6;
+  SetTag(list, *list.Head, true);
+
+  Gds({"*.ZIP", "NONE*.*"});
+  keys.Wait({" "});  // "No file matched"
+  CommandGlobalDelete(*p, list);
+  EXPECT_EQ(display.Bells().size(), 1u);
+  EXPECT_EQ(list.Current, second);  // the list as it was, cursor and tags
+  EXPECT_EQ(list.CurRow, 6);
+  EXPECT_TRUE(list.Head->Tagged);
+  EXPECT_EQ(list.TaggedCount, 1);
+  EXPECT_EQ(list.FileCount, 5);
+  EXPECT_FALSE(list.GdsMode);
+
+  Gds({"*.BAK"});
+  keys.Wait({Plain(key::Esc)});
+  CommandGlobalDelete(*p, list);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  for (const char* name : {"OLD1.BAK", "RO.BAK", "OLD2.TXT", "KEEP.TXT", "HID.BAK"})
+    EXPECT_TRUE(c.Exists(std::string("DATA/") + name)) << name;
+  EXPECT_EQ(list.FileCount, 5);  // reloaded, unchanged
+  EXPECT_EQ(list.TaggedCount, 0);
+}
+
+TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
+  struct Case {
+    const char* what;
+    bool immediate;
+    char letter;
+    std::initializer_list<ScriptItem> keys;
+    bool copied;
+  };
+  const Case cases[] = {
+      {"Immediate to B", true, 'b', {"b"}, true},
+      {"Immediate to D declined", true, 'd', {"d", Plain(key::Esc)}, false},
+      {"Immediate to D", true, 'd', {"d", Plain(key::Return)}, true},
+      {"without Immediate to A", false, 'a', {"a", Plain(key::Esc)}, false},
+  };
+  Files(2);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    p->settings.CopyImmediate = t.immediate;
+    Load();
+    TagAll();
+    keys.Wait(t.keys);
+    CommandCopy(*p, list);
+    EXPECT_EQ(keys.Remaining(), 0u);
+    EXPECT_EQ(p->LastDriveLetter, t.letter - 'a' + 'A');
+    const test::TempDrive& drive = t.letter == 'b' ? b : t.letter == 'd' ? d : a;
+    EXPECT_EQ(drive.Exists("F01.TXT"), t.copied);
+    EXPECT_EQ(drive.Exists("F02.TXT"), t.copied);
+    EXPECT_EQ(list.TaggedCount, t.copied ? 0 : 2);
+    // The directory screen is drawn again in every case.
+    EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
+    for (int i = 1; i <= 2; ++i) SetAttr("C:\\DATA\\" + Numbered(i), attr::Archive);
+  }
+}
+
+TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
+  Files(1);
+  Load();
+  p->FloppyCount = 1;  // B is no drive now
+  for (const char* typed : {"1", "b", "q"}) {
+    SCOPED_TRACE(typed);
+    keys.Wait({typed, " "});
+    CommandCopy(*p, list);
+    EXPECT_EQ(keys.Remaining(), 0u);
+    EXPECT_FALSE(b.Exists("F01.TXT"));
+    EXPECT_EQ(Attr("C:\\DATA\\F01.TXT"), attr::Archive);
+  }
+  EXPECT_EQ(display.Bells().size(), 3u);
+  // A drive whose directory is missing is not ready.
+  std::filesystem::remove_all(d.Root());
+  keys.Wait({"d", " "});
+  CommandCopy(*p, list);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(display.Bells().size(), 4u);
+  std::filesystem::create_directories(d.Root());
+}
+
+TEST_F(BatchCommandTest, CopyWithinTheDriveGoesWhereTheBrowserPoints) {
+  p->ArchiveDirsOnly = false;
+  Files(2);
+  Load();
+  TagAll();
+  // C, pick OTHER; in review D picks the root instead; RETURN copies there.
+  keys.Wait({"c", Ext(key::Down), Plain(key::Return)});
+  keys.Wait({"d", Ext(key::Up), Plain(key::Return)});
+  keys.Wait({Plain(key::Return)});
+  CommandCopy(*p, list);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_EQ(c.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
+  EXPECT_TRUE(c.Exists("F02.TXT"));
+  EXPECT_FALSE(c.Exists("OTHER/F01.TXT"));
+  EXPECT_EQ(p->Slots[0].Root->ArchiveCount, 2);  // the root's count follows
+  EXPECT_EQ(Other().ArchiveCount, 0);
+  EXPECT_EQ(Data().ArchiveCount, 0);
+  EXPECT_EQ(p->Cursor.Row, 1);  // the tree cursor never moved
+  EXPECT_EQ(p->Cursor.Column, 2);
+}
+
+TEST_F(BatchCommandTest, EscInTheBrowserCopiesNothing) {
+  p->ArchiveDirsOnly = false;
+  Files(2);
+  Load();
+  TagAll();
+  // ESC in the browser of C, then in the browser opened by D in review.
+  keys.Wait({"c", Plain(key::Esc)});
+  keys.Wait({"c", Ext(key::Down), Plain(key::Return), "d", Plain(key::Esc)});
+  CommandCopy(*p, list);
+  CommandCopy(*p, list);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_FALSE(c.Exists("OTHER/F01.TXT") || c.Exists("F01.TXT"));
+  ExpectUntouched(2);
+  EXPECT_EQ(list.TaggedCount, 2);
+  EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
+}
+
+TEST_F(BatchCommandTest, DDoesNothingOutsideACopyWithinTheDrive) {
+  Files(2);
+  Load();
+  TagAll();
+  for (BatchKind kind : {BatchKind::Copy, BatchKind::Erase, BatchKind::ClearArchive}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    keys.Wait({"d", "D", Plain(key::Esc)});
+    RunBatch(*p, list, kind, ToA());
+    EXPECT_EQ(keys.Remaining(), 0u);
+    EXPECT_EQ(Trim(Row(2)).find("TO >>"), std::string::npos);
+    EXPECT_EQ(Row(3), DoubleRule());  // still the batch screen
+    ExpectUntouched(2);
+  }
+}
+
+TEST_F(BatchCommandTest, EraseAndClearArchiveCommandsRedrawTheDirectoryScreen) {
+  Files(3);
+  Load();
+  SetTag(list, *Entry("F02.TXT"), true);
+  keys.Wait({Plain(key::Return)});
+  CommandClearArchive(*p, list);
+  EXPECT_TRUE(Entry("F02.TXT")->Done);
+  EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), 0);
+  keys.Wait({Plain(key::Return)});
+  CommandErase(*p, list);  // nothing tagged now: the highlighted F01
+  EXPECT_FALSE(c.Exists("DATA/F01.TXT"));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"F02.TXT", "F03.TXT"}));
+  EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
+  EXPECT_EQ(keys.Remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace gp
