@@ -22,12 +22,6 @@ namespace gp {
 
 namespace {
 
-namespace code {
-inline constexpr int InvalidDrive = 7;
-inline constexpr int DriveNotReady = 8;
-inline constexpr int NoFileMatched = 9;
-}  // namespace code
-
 // After the prompt was answered with ESC or a refused letter.
 void RestoreAfterPrompt(Program& p, const FileList& list) {
   ClearMessageBox(p);
@@ -53,12 +47,12 @@ void CommandCopy(Program& p, FileList& list) {
     return;
   }
   if (!DriveUsable(p, letter, p.FloppyCount)) {
-    ShowError(p, code::InvalidDrive);
+    ShowError(p, errcode::InvalidDriveLetter);
     RestoreAfterPrompt(p, list);
     return;
   }
   if (!DriveReady(p, letter)) {
-    ShowError(p, code::DriveNotReady);
+    ShowError(p, errcode::DriveNotReady);
     RestoreAfterPrompt(p, list);
     return;
   }
@@ -100,7 +94,7 @@ void CommandGlobalDelete(Program& p, FileList& list) {
 
   if (list.Head == nullptr) {
     DrawMessageBox(p);
-    ShowError(p, code::NoFileMatched);
+    ShowError(p, errcode::NoFileMatched);
     FreeFileList(list);
     AdoptChain(list, std::move(aside));
     list.Current = current;

@@ -39,12 +39,6 @@ constexpr std::array<std::string_view, 19> kErrorTexts = {
     "Tree Too Wide - Do not make subdirectory below level 7",
 };
 
-constexpr int kNotFound = 13;
-constexpr int kNotEnoughSpace = 4;
-constexpr int kTreeSizeReached = 12;
-constexpr int kNotEnoughMemory = 10;
-constexpr int kTreeTooBig = 18;
-constexpr int kTreeTooWide = 19;
 constexpr int kTextRole = 110;
 constexpr int kBlinkRole = 210;
 
@@ -73,14 +67,14 @@ void ShowError(Program& p, int code) {
   SetColor(p, kTextRole);
   p.con.GotoXY(15, 15);
   p.con.Write(ErrorText(code));
-  if (code == kNotEnoughSpace) p.con.WriteGlyphs(std::string(1, p.LastDriveLetter));
-  if (code == kTreeSizeReached) p.con.WriteGlyphs(std::string(1, p.CurrentDrive));
-  if (code == kNotFound) {
+  if (code == errcode::NotEnoughSpace) p.con.WriteGlyphs(std::string(1, p.LastDriveLetter));
+  if (code == errcode::TreeSizeReached) p.con.WriteGlyphs(std::string(1, p.CurrentDrive));
+  if (code == errcode::NotFound) {
     SetColor(p, kBlinkRole);
     p.con.Write("Make sure you are exactly one level up!");
   }
   p.con.GotoXY(30, 16);
-  SetColor(p, code == kNotFound ? kTextRole : kBlinkRole);
+  SetColor(p, code == errcode::NotFound ? kTextRole : kBlinkRole);
   p.con.Write("- ");
   p.con.Write("Press any key to continue");
   Beep(p);
@@ -90,13 +84,13 @@ void ShowError(Program& p, int code) {
 
 void FatalError(Program& p, int kind) {
   DrawMessageBox(p);
-  ShowError(p, kind == 1 ? kTreeTooBig : kTreeTooWide);
+  ShowError(p, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
   ShutDown(p);
 }
 
 void HeapExhausted(Program& p) {
   DrawMessageBox(p);
-  ShowError(p, kNotEnoughMemory);
+  ShowError(p, errcode::NotEnoughMemory);
   ShutDown(p);
 }
 

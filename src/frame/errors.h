@@ -8,6 +8,29 @@ namespace gp {
 
 struct Program;
 
+// The numbered messages, by what they say.
+namespace errcode {
+inline constexpr int IllegalFile = 1;
+inline constexpr int OverwriteReadOnly = 2;
+inline constexpr int EraseReadOnly = 3;
+inline constexpr int NotEnoughSpace = 4;  // followed by LastDriveLetter
+inline constexpr int CannotCreateDirectory = 5;
+inline constexpr int CannotRemoveDirectory = 6;
+inline constexpr int InvalidDriveLetter = 7;
+inline constexpr int DriveNotReady = 8;
+inline constexpr int NoFileMatched = 9;
+inline constexpr int NotEnoughMemory = 10;
+inline constexpr int CannotOpenFile = 11;
+inline constexpr int TreeSizeReached = 12;  // followed by CurrentDrive
+inline constexpr int NotFound = 13;
+inline constexpr int HoldsSubdirectory = 14;
+inline constexpr int TreeWidthReached = 15;
+inline constexpr int CannotRenameFile = 16;
+inline constexpr int DirectoryFull = 17;
+inline constexpr int TreeTooBig = 18;
+inline constexpr int TreeTooWide = 19;
+}  // namespace errcode
+
 // The message of a code 1..19, leading blanks included; empty for others.
 std::string_view ErrorText(int code);
 

@@ -14,14 +14,6 @@
 namespace gp {
 namespace {
 
-namespace code {
-inline constexpr int IllegalFile = 1;
-inline constexpr int OverwriteReadOnly = 2;
-inline constexpr int EraseReadOnly = 3;
-inline constexpr int NoSpace = 4;
-inline constexpr int DirectoryFull = 17;
-}  // namespace code
-
 // Every engine message stands alone in its own message box.
 void ShowEngineError(Program& p, int errorCode) {
   DrawMessageBox(p);
@@ -160,7 +152,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   std::uint8_t sourceAttr = 0;
   if (sourcePath.empty() || destPath.empty() ||
       !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) {
-    ShowEngineError(p, code::IllegalFile);
+    ShowEngineError(p, errcode::IllegalFile);
     return false;
   }
 
@@ -179,7 +171,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       FreeBytesOf(fs, destination.DriveLetter)) {
     giveBackSource();
-    ShowEngineError(p, code::NoSpace);
+    ShowEngineError(p, errcode::NotEnoughSpace);
     stop.Raised = true;
     return false;
   }
@@ -187,7 +179,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   const FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
   if (!Succeeds(fs, from != kNoFile)) {
     giveBackSource();
-    ShowEngineError(p, code::DirectoryFull);
+    ShowEngineError(p, errcode::DirectoryFull);
     stop.Raised = true;
     return false;
   }
@@ -195,7 +187,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (!Succeeds(fs, fs.GetFileTime(from, stamp))) {
     Succeeds(fs, fs.Close(from));
     giveBackSource();
-    ShowEngineError(p, code::DirectoryFull);
+    ShowEngineError(p, errcode::DirectoryFull);
     stop.Raised = true;
     return false;
   }
@@ -208,7 +200,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     if (destAttr & attr::ReadOnly) {
       Succeeds(fs, fs.Close(from));
       giveBackSource();
-      ShowEngineError(p, code::OverwriteReadOnly);
+      ShowEngineError(p, errcode::OverwriteReadOnly);
       return false;
     }
     destCounted = (destAttr & attr::Archive) != 0;
@@ -218,7 +210,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (!Succeeds(fs, to != kNoFile)) {
     Succeeds(fs, fs.Close(from));
     giveBackSource();
-    ShowEngineError(p, code::DirectoryFull);
+    ShowEngineError(p, errcode::DirectoryFull);
     stop.Raised = true;
     return false;
   }
@@ -258,7 +250,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
       if (!removed && !destCounted) ++destination.Node->ArchiveCount;
     }
     giveBackSource();
-    ShowEngineError(p, run.full() ? code::NoSpace : code::DirectoryFull);
+    ShowEngineError(p, run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull);
     stop.Raised = true;
     return false;
   }
@@ -280,7 +272,7 @@ bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
   std::uint8_t attributes = 0;
   if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
   if (attributes & attr::ReadOnly) {
-    ShowEngineError(p, code::EraseReadOnly);
+    ShowEngineError(p, errcode::EraseReadOnly);
     return false;
   }
   if (DeleteFile(p, path) != 0) return false;

@@ -19,12 +19,6 @@ namespace gp {
 
 namespace {
 
-constexpr int kCannotCreate = 5;
-constexpr int kCannotRemove = 6;
-constexpr int kTreeSizeReached = 12;
-constexpr int kNotFound = 13;
-constexpr int kHoldsSubdirectory = 14;
-constexpr int kTreeWidthReached = 15;
 constexpr std::uint8_t kAllEntries = 0x3F;
 
 void Refuse(Program& p, int code) {
@@ -119,7 +113,7 @@ void RunDirectoryCommand(Program& p, bool create) {
     DirNode* parent = NodeUnderCursor(p);
     if (create && p.Cursor.Column == kGridColumns) {
       // A child would be an eighth level.
-      ShowError(p, kTreeWidthReached);
+      ShowError(p, errcode::TreeWidthReached);
     } else if (parent != nullptr) {
       changed = create ? CreateDirectory(p, parent, field) : RemoveDirectory(p, parent, field);
     }
@@ -153,7 +147,7 @@ std::string DirectoryNameFromField(std::string_view field) {
 bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (p.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
-    Refuse(p, kTreeSizeReached);
+    Refuse(p, errcode::TreeSizeReached);
     return false;
   }
   // The name must be one directory entry inside the parent: no separator,
@@ -161,13 +155,13 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
   // would be cut and then name some other directory.
   std::string path = parent->Path + name;
   if (!IsValidDosName(name) || path.size() + 1 > static_cast<std::size_t>(kMaxPathLength)) {
-    Refuse(p, kCannotCreate);
+    Refuse(p, errcode::CannotCreateDirectory);
     return false;
   }
   bool made = p.fs.MakeDir(path);
   p.fs.IoErrorCode();
   if (!made) {
-    Refuse(p, kCannotCreate);
+    Refuse(p, errcode::CannotCreateDirectory);
     return false;
   }
 
@@ -188,7 +182,7 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
 bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (!IsValidDosName(name)) {
-    Refuse(p, kNotFound);
+    Refuse(p, errcode::NotFound);
     return false;
   }
   std::string remembered;
@@ -202,7 +196,7 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
   bool exists = p.fs.ChangeDir(dir);
   p.fs.IoErrorCode();
   if (!exists) {
-    Refuse(p, kNotFound);
+    Refuse(p, errcode::NotFound);
     ChangeBack(p, remembered);
     return false;
   }
@@ -219,7 +213,7 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
     // (or one the scan does not list) would otherwise have the files erased
     // and the removal still fail.
     if ((link != nullptr && (*link)->FirstChild != nullptr) || listing.hasSubdirectory) {
-      Refuse(p, kHoldsSubdirectory);
+      Refuse(p, errcode::HoldsSubdirectory);
       ChangeBack(p, remembered);
       return false;
     }
@@ -243,7 +237,7 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
       // A file that resisted, an entry the drive does not list, or the
       // directory still current somewhere: the directory stays, on disk and
       // in the tree.
-      Refuse(p, kCannotRemove);
+      Refuse(p, errcode::CannotRemoveDirectory);
       ChangeBack(p, remembered);
       return false;
     }

@@ -20,9 +20,6 @@ namespace gp {
 
 namespace {
 
-constexpr int kInvalidDriveLetter = 7;
-constexpr int kDriveNotReady = 8;
-
 std::int64_t Signed(std::uint64_t bytes) {
   constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   return static_cast<std::int64_t>(bytes > kMax ? kMax : bytes);
@@ -132,9 +129,9 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
 
   int refusal = 0;
   if (!DriveUsable(p, letter, p.FloppyCount)) {
-    refusal = kInvalidDriveLetter;
+    refusal = errcode::InvalidDriveLetter;
   } else if (!DriveReady(p, letter)) {
-    refusal = kDriveNotReady;
+    refusal = errcode::DriveNotReady;
   }
   if (refusal != 0) {
     ShowError(p, refusal);
