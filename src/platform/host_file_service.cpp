@@ -67,6 +67,17 @@ struct HostFileService::Resolved {
 
 namespace {
 
+// The host directory holding the entry r names (r not at the root).
+std::string ParentPath(const HostFileService::Resolved& r) {
+  std::string p = r.root;
+  for (std::size_t i = 0; i + 1 < r.host.size(); ++i) p = HostJoin(p, r.host[i]);
+  return p;
+}
+
+}  // namespace
+
+namespace {
+
 constexpr FileHandle kFirstHandle = 5;  // 0..4 are the standard devices on DOS
 
 int Index(char letter) {
@@ -166,9 +177,19 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
   out.root = drives_.Root(drive);
   if (out.root.empty()) return Fail(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
-  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode) ||
-      access(out.root.c_str(), R_OK | X_OK) != 0) {
+  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
     return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
+  }
+  // Access is asked again only when the root's owner, mode or change time
+  // (which any change of permissions or ACL moves) differ from the last time.
+  RootCheck& check = roots_[static_cast<std::size_t>(Index(drive))];
+  if (!check.ready || check.dev != rootStat.st_dev || check.ino != rootStat.st_ino ||
+      check.mode != rootStat.st_mode || check.uid != rootStat.st_uid || check.gid != rootStat.st_gid ||
+      check.ctime.tv_sec != rootStat.st_ctim.tv_sec || check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
+    check.ready = false;
+    if (access(out.root.c_str(), R_OK | X_OK) != 0) return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
+    check = RootCheck{true, rootStat.st_dev, rootStat.st_ino, rootStat.st_mode, rootStat.st_uid, rootStat.st_gid,
+                      rootStat.st_ctim};
   }
 
   if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
@@ -196,9 +217,11 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
   }
 
   std::string dir = out.HostPath();
+  bool looked = false;  // out.st holds the entry the path ends at
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     bool final = !wantParent && i + 1 == parts.size();
+    looked = false;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!out.host.empty()) {
@@ -209,18 +232,18 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
       continue;
     }
     std::string hostName;
-    struct stat st;
-    if (!names_.Find(out.root, dir, part, hostName, st)) {
+    if (!names_.Find(out.root, dir, part, hostName, out.st)) {
       return Fail(final ? notFound : doserr::PathNotFound, Reason("cannot find", std::string(part)));
     }
-    if (!final && !S_ISDIR(st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
+    if (!final && !S_ISDIR(out.st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
     out.host.push_back(hostName);
     out.dos.push_back(DosUpper(part));
     dir = HostJoin(dir, hostName);
+    looked = true;
   }
 
-  if (!wantParent) {
-    // The path named a directory ("C:\", "C:\SRC\.."), or its last entry.
+  if (!wantParent && !looked) {
+    // The path named a directory without naming its entry ("C:\", "C:\SRC\..").
     if (stat(dir.c_str(), &out.st) != 0) return Fail(DosErrorOf(errno, notFound), Reason("cannot stat", dir));
   }
   return true;
@@ -403,6 +426,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     // O_EXCL: an entry of that host name that has no such DOS name (another
     // file whose alias moved, a FIFO, a link out of the drive) is left alone.
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) names_.Added(dir, hostName);
   }
   if (fd < 0) {
     Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot create", host));
@@ -618,6 +642,7 @@ bool HostFileService::Delete(std::string_view path) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   if (unlink(host.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot delete", host));
+  names_.Removed(ParentPath(r), r.host.back());
   return true;
 }
 
@@ -647,6 +672,8 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
     if (lstat(toHost.c_str(), &st) == 0) return Fail(doserr::AccessDenied, toHost + " exists");
     if (rename(fromHost.c_str(), toHost.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot rename", fromHost));
   }
+  names_.Removed(ParentPath(from), from.host.back());
+  names_.Added(dir, to.last);
   return true;
 }
 
@@ -661,6 +688,7 @@ bool HostFileService::MakeDir(std::string_view path) {
   if (errno != ENOENT) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
   std::string host = HostJoin(dir, r.last);
   if (mkdir(host.c_str(), 0777) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot make", host));
+  names_.Added(dir, r.last);
   return true;
 }
 
@@ -674,6 +702,7 @@ bool HostFileService::RemoveDir(std::string_view path) {
     return Fail(doserr::CurrentDirectory, host + ": the current directory");
   }
   if (rmdir(host.c_str()) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot remove", host));
+  names_.Removed(ParentPath(r), r.host.back());
   return true;
 }
 

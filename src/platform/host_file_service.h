@@ -9,6 +9,9 @@
 // inside the same drive, and only regular files and directories exist for the
 // program (FIFOs, sockets and devices are not listed and cannot be opened).
 
+#include <sys/stat.h>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,7 +91,19 @@ class HostFileService : public FileService {
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
   FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
 
+  // A drive root found readable, and what it was like then.
+  struct RootCheck {
+    bool ready = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    timespec ctime{};
+  };
+
   DriveTable drives_;
+  std::array<RootCheck, 26> roots_{};
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
   std::vector<std::unique_ptr<OpenFile>> files_;
