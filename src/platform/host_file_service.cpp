@@ -377,8 +377,10 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   }
   int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
   // Non-blocking so that an entry swapped for a FIFO since the lookup cannot
-  // hang the open; it is refused just below.
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // hang the open; it is refused just below. (Opening for reading and
+  // writing never waits.)
+  const bool wait = flags != O_RDWR;
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | (wait ? O_NONBLOCK : 0));
   if (fd < 0) {
     Fail(DosErrorOf(errno), Reason("cannot open", host));
     return kNoFile;
@@ -389,7 +391,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // F_SETFL changes only the status flags, so the ones given to open() serve.
+  if (wait) fcntl(fd, F_SETFL, flags);
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;
@@ -397,7 +400,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
 }
 
 FileHandle HostFileService::CreateHost(const Resolved& where, const std::string& hostName,
-                                       std::uint32_t unitSize) {
+                                       std::uint32_t unitSize, const struct stat* source) {
   if (unitSize == 0) {
     Fail(doserr::GeneralFailure, "unit size 0");
     return kNoFile;
@@ -407,6 +410,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   struct stat st;
   int fd = -1;
   std::string host;
+  bool cut = false;  // an existing file, to be cut once it is known not to be the source
   if (names_.Find(where.root, dir, where.last, existing, st)) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
@@ -417,7 +421,9 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
       Fail(doserr::AccessDenied, host + ": read-only");
       return kNoFile;
     }
-    fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // O_RDWR never waits, even on a FIFO swapped in since the lookup.
+    fd = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    cut = true;
   } else if (errno != ENOENT) {
     Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
     return kNoFile;
@@ -437,7 +443,18 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Cutting the source itself (one directory under two drive letters, or a
+  // hard link of it) would lose the very data being copied.
+  if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
+    close(fd);
+    Fail(doserr::AccessDenied, host + ": the source file itself");
+    return kNoFile;
+  }
+  if (cut && ftruncate(fd, 0) != 0) {
+    Fail(DosErrorOf(errno), Reason("cannot cut", host));
+    close(fd);
+    return kNoFile;
+  }
   if (!MarkArchiveStored(fd)) {
     Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
     close(fd);
@@ -474,7 +491,7 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_vi
     Fail(doserr::InvalidName, "not a DOS name: " + dest.last);
     return kNoFile;
   }
-  return CreateHost(dest, source.host.back(), unitSize);
+  return CreateHost(dest, source.host.back(), unitSize, &source.st);
 }
 
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {

@@ -46,6 +46,9 @@ class HostFileService : public FileService {
 
   FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
   FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
+  // Refuses with AccessDenied, leaving both files as they are, when the
+  // destination entry is the source's own file (the same device and inode:
+  // two drive letters on one host directory, or a hard link of the source).
   FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
                         std::uint32_t unitSize) override;
   bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
@@ -89,7 +92,9 @@ class HostFileService : public FileService {
   static bool NextEntry(FindState::Impl& search, DirEntry& entry);
   OpenFile* Handle(FileHandle file);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
-  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
+  // source: the file being copied, which must not be the entry that is cut.
+  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize,
+                        const struct stat* source = nullptr);
 
   // A drive root found readable, and what it was like then.
   struct RootCheck {
