@@ -40,6 +40,13 @@ struct HostFileService::OpenFile {
   int fd = -1;
   std::uint32_t unit = 1;
   bool archiveMarked = false;  // the stored archive bit was set through this handle
+  bool writable = true;        // opened for writing
+  // Bytes BlockWrite took but has not written yet; they belong at the file
+  // position, since every other call on the handle writes them out first.
+  std::vector<unsigned char> pending;
+  // The first failure met writing them out: the file is not what the writes
+  // said, so later writes and the close fail with it too.
+  int failure = 0;
   // Text reads go through a buffer; any other call on the handle first gives
   // the unread bytes back to the file position.
   std::vector<unsigned char> text;
@@ -132,6 +139,47 @@ bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got) 
 
 }  // namespace
 
+namespace {
+
+// Writes collected up to this size go out in one call: one 38,400-byte write
+// at a time costs ext4 more in page bookkeeping than the copying itself.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+// Writes are collected only where much more than a buffer is free, so that
+// a disk filling up is met by the write it fills up at, with its count of
+// units; elsewhere a failure is only known when the buffer is written out.
+constexpr std::uint64_t kRoomForBuffering = std::uint64_t{64} << 20;
+
+int WriteError(int e) {
+  return e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault;
+}
+
+// Writes all of bytes; false with errno and the count that made it.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t want, std::size_t& done) {
+  done = 0;
+  while (done < want) {
+    ssize_t n = write(fd, bytes + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Roomy(int fd) {
+  struct statvfs vfs;
+  if (fstatvfs(fd, &vfs) != 0) return false;
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  return static_cast<std::uint64_t>(vfs.f_bavail) * unit >= kRoomForBuffering + kWriteBuffer;
+}
+
+}  // namespace
+
 HostFileService::HostFileService(DriveTable drives)
     : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)), current_(26) {
   if (Index(default_) < 0) default_ = 'C';
@@ -159,7 +207,11 @@ HostFileService::HostFileService(DriveTable drives)
 
 HostFileService::~HostFileService() {
   for (auto& f : files_) {
-    if (f) close(f->fd);
+    if (!f) continue;
+    // Nobody is left to hear of a failure; the bytes are written all the same.
+    std::size_t done = 0;
+    if (f->failure == 0) WriteAll(f->fd, f->pending.data(), f->pending.size(), done);
+    close(f->fd);
   }
 }
 
@@ -359,6 +411,19 @@ FileHandle HostFileService::AddHandle(std::unique_ptr<OpenFile> file) {
   return kFirstHandle + static_cast<FileHandle>(files_.size() - 1);
 }
 
+bool HostFileService::Flush(OpenFile& f) {
+  if (f.failure != 0) return Fail(f.failure, "an earlier write failed");
+  if (f.pending.empty()) return true;
+  std::size_t done = 0;
+  bool ok = WriteAll(f.fd, f.pending.data(), f.pending.size(), done);
+  f.pending.clear();
+  if (!ok) {
+    f.failure = WriteError(errno);
+    return Fail(f.failure, Reason("cannot write", "file"));
+  }
+  return true;
+}
+
 FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) {
   if (unitSize == 0) {
     Fail(doserr::GeneralFailure, "unit size 0");
@@ -396,6 +461,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;
+  f->writable = mode != OpenMode::Read;
   return AddHandle(std::move(f));
 }
 
@@ -497,6 +563,7 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_vi
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   if (unitSize == 0) return Fail(doserr::GeneralFailure, "unit size 0");
   f->unit = unitSize;
   return true;
@@ -507,6 +574,7 @@ bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t uni
   unitsRead = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   std::size_t got = 0;
   bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
                     static_cast<std::size_t>(units) * f->unit, got);
@@ -520,23 +588,25 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   unitsWritten = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
+  if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->archiveMarked) {
     if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
     f->archiveMarked = true;
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
+  if (!f->pending.empty() && f->pending.size() + want > kWriteBuffer && !Flush(*f)) return false;
+  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(f->fd))) {
+    if (f->pending.capacity() < kWriteBuffer) f->pending.reserve(kWriteBuffer);
+    f->pending.insert(f->pending.end(), bytes, bytes + want);
+    unitsWritten = units;
+    return true;
+  }
   std::size_t done = 0;
-  while (done < want) {
-    ssize_t n = write(f->fd, bytes + done, want - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      unitsWritten = static_cast<std::uint32_t>(done / f->unit);
-      int e = errno;
-      return Fail(e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault,
-                  Reason("cannot write", "file"));
-    }
-    done += static_cast<std::size_t>(n);
+  if (!WriteAll(f->fd, bytes, want, done)) {
+    unitsWritten = static_cast<std::uint32_t>(done / f->unit);
+    return Fail(WriteError(errno), Reason("cannot write", "file"));
   }
   unitsWritten = units;
   return true;
@@ -545,6 +615,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
 bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   std::uint64_t offset = unit * f->unit;
   if (offset > static_cast<std::uint64_t>(INT64_MAX) || lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
@@ -555,6 +626,7 @@ bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
 bool HostFileService::Truncate(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   off_t at = lseek(f->fd, 0, SEEK_CUR);
   if (at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
   if (!f->archiveMarked) {
@@ -571,6 +643,7 @@ bool HostFileService::Truncate(FileHandle file) {
 bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   units = static_cast<std::uint64_t>(st.st_size) / f->unit;
@@ -580,6 +653,7 @@ bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
 bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
@@ -591,6 +665,7 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
 bool HostFileService::SetFileTime(FileHandle file, const FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -613,6 +688,7 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
     return Fail(doserr::InvalidHandle, "no such file handle");
   }
   OpenFile* f = files_[static_cast<std::size_t>(file - kFirstHandle)].get();
+  if (!Flush(*f)) return false;
   if (f->textEnd) return false;
   if (f->textPos == f->text.size()) {
     f->text.resize(4096);
@@ -638,9 +714,11 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
 bool HostFileService::Close(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  bool written = Flush(*f);
   int rc = close(f->fd);
   int e = errno;
   files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
+  if (!written) return false;
   if (rc != 0) {
     errno = e;
     return Fail(e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault, Reason("cannot close", "file"));

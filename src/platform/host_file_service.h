@@ -91,6 +91,9 @@ class HostFileService : public FileService {
   // The next entry of a search, or false at its end (nothing pending).
   static bool NextEntry(FindState::Impl& search, DirEntry& entry);
   OpenFile* Handle(FileHandle file);
+  // Writes out what BlockWrite collected; false (failure pending) when that
+  // or an earlier writing out failed.
+  bool Flush(OpenFile& f);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
   // source: the file being copied, which must not be the entry that is cut.
   FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize,
