@@ -47,6 +47,7 @@ struct HostFileService::OpenFile {
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
   int failure = 0;
+  bool wroteOnce = false;  // a write of its own went out: more are likely to follow
   // Text reads go through a buffer; any other call on the handle first gives
   // the unread bytes back to the file position.
   std::vector<unsigned char> text;
@@ -597,7 +598,9 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
   if (!f->pending.empty() && f->pending.size() + want > kWriteBuffer && !Flush(*f)) return false;
-  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(f->fd))) {
+  // A file's first write goes out at once: a small file gains nothing from
+  // collecting, and the check for room would cost it a call.
+  if (want < kWriteBuffer && (!f->pending.empty() || (f->wroteOnce && Roomy(f->fd)))) {
     if (f->pending.capacity() < kWriteBuffer) f->pending.reserve(kWriteBuffer);
     f->pending.insert(f->pending.end(), bytes, bytes + want);
     unitsWritten = units;
@@ -608,6 +611,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
     unitsWritten = static_cast<std::uint32_t>(done / f->unit);
     return Fail(WriteError(errno), Reason("cannot write", "file"));
   }
+  f->wroteOnce = true;
   unitsWritten = units;
   return true;
 }

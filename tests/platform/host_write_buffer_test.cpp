@@ -107,8 +107,10 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
     FileHandle h = fs.Create("C:\\SMALL\\OUT.DAT", 512);
     ASSERT_NE(h, kNoFile);
     std::uint32_t n = 0;
-    ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
-    ASSERT_EQ(n, 75u);
+    for (int i = 0; i < 2; ++i) {  // the first goes out at once, the second is collected
+      ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
+      ASSERT_EQ(n, 75u);
+    }
     // Another program takes every free byte.
     int filler = open(c.HostPath("SMALL/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(filler, 0);
@@ -133,6 +135,7 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
   FileHandle h = fs.Create("C:\\SMALL\\OUT.DAT", 512);
   ASSERT_NE(h, kNoFile);
   std::uint32_t n = 0;
+  ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
   ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
   int filler = open(c.HostPath("SMALL/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<char> chunk(1 << 20, 'f');
