@@ -1,6 +1,9 @@
 #include "platform/host_directory.h"
 
 #include <dirent.h>
+#include <sys/inotify.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -63,8 +66,10 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
   return true;
 }
 
-bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names) {
+bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
+                   bool* links) {
   names.clear();
+  if (links != nullptr) *links = false;
   std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
   if (!d) return false;
   errno = 0;
@@ -73,6 +78,7 @@ bool ListHostNames(const std::string& root, const std::string& dir, std::vector<
     if (name == "." || name == "..") continue;
     bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+      if (links != nullptr) *links = true;  // unknown types: perhaps a link
       struct stat st;
       keep = HostEntryExists(root, dir, name, st);
     }
@@ -107,6 +113,244 @@ bool FindHostName(const std::string& root, const std::string& dir, std::string_v
   return true;
 }
 
+namespace {
+
+constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kWatchMask = kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::size_t kMaxListings = 64;
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// File systems whose every change, whoever makes it, reaches inotify: the
+// local ones. Network and user-space file systems (and overlays, whose
+// layers can be changed underneath) report only what passes through this
+// machine's mount, so their directories are kept by the times alone.
+bool ReportsAllChanges(const std::string& dir) {
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0xF2F52010:  // f2fs
+    case 0x2FC12FC1:  // zfs
+    case 0x4D44:      // vfat
+    case 0x2011BAB0:  // exfat
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+NameCache::NameCache() { inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+
+NameCache::~NameCache() {
+  if (inotify_ >= 0) close(inotify_);
+}
+
+void NameCache::Drop(std::unordered_map<std::string, Listing>::iterator it) {
+  int wd = it->second.wd;
+  if (wd >= 0) {
+    auto w = watched_.find(wd);
+    if (w != watched_.end()) {
+      std::erase(w->second, it->first);
+      if (w->second.empty()) {
+        inotify_rm_watch(inotify_, wd);
+        watched_.erase(w);
+      }
+    }
+  }
+  listings_.erase(it);
+}
+
+void NameCache::Drain() {
+  if (inotify_ < 0 || watched_.empty()) return;
+  alignas(inotify_event) char buffer[16384];
+  for (;;) {
+    ssize_t n = read(inotify_, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) {
+        // The queue cannot be read: nothing watched can be trusted any more.
+        while (!listings_.empty()) Drop(listings_.begin());
+      }
+      return;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      if (e->mask & IN_Q_OVERFLOW) {
+        while (!listings_.empty()) Drop(listings_.begin());
+        continue;
+      }
+      auto w = watched_.find(e->wd);
+      if (w == watched_.end()) continue;
+      std::vector<std::string> dirs = w->second;
+      if (e->mask & IN_IGNORED) watched_.erase(w);  // the kernel removed the watch itself
+      std::string name = e->len > 0 ? std::string(e->name) : std::string();
+      for (const std::string& dir : dirs) {
+        auto it = listings_.find(dir);
+        if (it == listings_.end()) continue;
+        Listing& l = it->second;
+        bool expected = false;
+        if ((e->mask & kNameEvents) != 0 && !(e->mask & IN_IGNORED)) {
+          auto x = std::find_if(l.expected.begin(), l.expected.end(), [&](const auto& ex) {
+            return (ex.first & e->mask) != 0 && ex.second == name;
+          });
+          if (x != l.expected.end()) {
+            l.expected.erase(x);
+            expected = true;
+          }
+        }
+        if (!expected) {
+          if (e->mask & IN_IGNORED) l.wd = -1;  // nothing left to remove
+          Drop(it);
+        }
+      }
+    }
+  }
+}
+
+void NameCache::Reassign(Listing& l) {
+  std::vector<std::string> hosts;
+  hosts.reserve(l.dosOf.size());
+  for (const auto& [host, dos] : l.dosOf) hosts.push_back(host);
+  std::vector<std::string> dos = AssignDosNames(hosts);
+  l.dosOf.clear();
+  l.hostOf.clear();
+  for (std::size_t i = 0; i < hosts.size(); ++i) {
+    if (!dos[i].empty()) l.hostOf.emplace(dos[i], hosts[i]);
+    l.dosOf.emplace(std::move(hosts[i]), std::move(dos[i]));
+  }
+}
+
+bool NameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out) {
+  struct stat at = ds;
+  int wd = -1;
+  if (inotify_ >= 0 && ReportsAllChanges(dir)) {
+    Drain();
+    wd = inotify_add_watch(inotify_, dir.c_str(), kWatchMask);
+    if (wd >= 0) {
+      if (watched_.find(wd) == watched_.end()) watched_.emplace(wd, std::vector<std::string>());
+      // What happened before the watch is in the reading below; what happens
+      // from now on is reported.
+      Drain();
+      if (stat(dir.c_str(), &at) != 0 || at.st_ino != ds.st_ino || at.st_dev != ds.st_dev) wd = -1;
+    }
+  }
+  auto unwatch = [&] {
+    auto w = watched_.find(wd);
+    if (wd >= 0 && w != watched_.end() && w->second.empty()) {
+      inotify_rm_watch(inotify_, wd);
+      watched_.erase(w);
+    }
+    wd = -1;
+  };
+  std::vector<std::string> names;
+  bool links = false;
+  if (!ListHostNames(root, dir, names, &links)) {
+    int e = errno;
+    unwatch();
+    errno = e;
+    return false;
+  }
+  if (links) unwatch();
+  if (wd < 0) {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    constexpr time_t kSettled = 2;  // seconds; far more than any clock tick
+    at = ds;
+    if (!(at.st_mtim.tv_sec + kSettled < now.tv_sec && at.st_ctim.tv_sec + kSettled < now.tv_sec)) {
+      errno = EAGAIN;
+      return false;
+    }
+  }
+  out.dev = at.st_dev;
+  out.ino = at.st_ino;
+  out.mtime = at.st_mtim;
+  out.ctime = at.st_ctim;
+  out.wd = wd;
+  std::vector<std::string> dos = AssignDosNames(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (IsValidDosName(names[i])) ++out.natives[DosUpper(names[i])];
+    if (!dos[i].empty()) out.hostOf.emplace(dos[i], names[i]);
+    out.dosOf.emplace(std::move(names[i]), std::move(dos[i]));
+  }
+  return true;
+}
+
+void NameCache::Restamp(const std::string& dir, Listing& l) {
+  struct stat ds;
+  auto it = listings_.find(dir);
+  if (stat(dir.c_str(), &ds) != 0 || ds.st_dev != l.dev || ds.st_ino != l.ino) {
+    Drop(it);
+    return;
+  }
+  l.mtime = ds.st_mtim;
+  l.ctime = ds.st_ctim;
+}
+
+void NameCache::Added(const std::string& dir, const std::string& hostName) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Listing& l = it->second;
+  if (l.wd < 0 || l.dosOf.count(hostName) != 0) {
+    Drop(it);
+    return;
+  }
+  l.expected.emplace_back(IN_CREATE | IN_MOVED_TO, hostName);
+  // A new name leaves every other DOS name as it was when the name it takes
+  // was free: a native name nobody else upper-cases to, or a preferred alias
+  // nobody holds (no later entry in byte order can have probed past a free
+  // value). Anything else is worked out afresh.
+  std::string dos;
+  if (IsValidDosName(hostName)) {
+    std::string upper = DosUpper(hostName);
+    if (++l.natives[upper] == 1) dos = std::move(upper);
+  } else {
+    dos = PreferredAlias(hostName);
+  }
+  if (!dos.empty() && l.hostOf.count(dos) == 0) {
+    l.hostOf.emplace(dos, hostName);
+    l.dosOf.emplace(hostName, std::move(dos));
+  } else {
+    l.dosOf.emplace(hostName, std::string());
+    Reassign(l);
+  }
+  Restamp(dir, l);
+}
+
+void NameCache::Removed(const std::string& dir, const std::string& hostName) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  Listing& l = it->second;
+  auto entry = l.dosOf.find(hostName);
+  if (l.wd < 0 || entry == l.dosOf.end()) {
+    Drop(it);
+    return;
+  }
+  l.expected.emplace_back(IN_DELETE | IN_MOVED_FROM, hostName);
+  std::string dos = std::move(entry->second);
+  l.dosOf.erase(entry);
+  bool others = false;  // another host name of the same native group is left
+  if (IsValidDosName(hostName)) {
+    auto n = l.natives.find(DosUpper(hostName));
+    if (n != l.natives.end()) {
+      others = --n->second > 0;
+      if (!others) l.natives.erase(n);
+    }
+  }
+  // A freed native name without a tilde is wanted by no alias; anything
+  // else may let another entry take the name it frees.
+  if (!dos.empty()) l.hostOf.erase(dos);
+  if (others || dos.find('~') != std::string::npos || dos.empty()) Reassign(l);
+  Restamp(dir, l);
+}
+
 bool NameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
                      std::string& hostName, struct stat& st) {
   if (!IsValidDosName(dosName)) {
@@ -120,37 +364,33 @@ bool NameCache::Find(const std::string& root, const std::string& dir, std::strin
   }
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return false;
-  auto same = [&](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  Drain();
   auto it = listings_.find(dir);
-  if (it == listings_.end() || it->second.dev != ds.st_dev || it->second.ino != ds.st_ino ||
-      !same(it->second.mtime, ds.st_mtim) || !same(it->second.ctime, ds.st_ctim)) {
-    if (it != listings_.end()) listings_.erase(it);
+  if (it != listings_.end() &&
+      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino || !SameTime(it->second.mtime, ds.st_mtim) ||
+       !SameTime(it->second.ctime, ds.st_ctim))) {
+    Drop(it);
     it = listings_.end();
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    constexpr time_t kSettled = 2;  // seconds; far more than any clock tick
-    bool settled = ds.st_mtim.tv_sec + kSettled < now.tv_sec && ds.st_ctim.tv_sec + kSettled < now.tv_sec;
-    if (!settled) return FindHostName(root, dir, dosName, hostName, st);
-    Listing listing;
-    listing.dev = ds.st_dev;
-    listing.ino = ds.st_ino;
-    listing.mtime = ds.st_mtim;
-    listing.ctime = ds.st_ctim;
-    if (!ListHostNames(root, dir, listing.names)) return false;
-    std::vector<std::string> dos = AssignDosNames(listing.names);
-    for (std::size_t i = 0; i < dos.size(); ++i) {
-      if (!dos[i].empty()) listing.byDosName.emplace(std::move(dos[i]), i);
-    }
-    if (listings_.size() >= 64) listings_.clear();
-    it = listings_.emplace(dir, std::move(listing)).first;
   }
-  auto found = it->second.byDosName.find(upper);
-  if (found == it->second.byDosName.end() ||
-      !HostEntryExists(root, dir, it->second.names[found->second], st)) {
+  if (it == listings_.end()) {
+    Listing listing;
+    if (!Load(root, dir, ds, listing)) {
+      if (errno != EAGAIN) return false;
+      return FindHostName(root, dir, dosName, hostName, st);  // not to be kept yet
+    }
+    if (listings_.size() >= kMaxListings) {
+      while (!listings_.empty()) Drop(listings_.begin());
+    }
+    int wd = listing.wd;
+    it = listings_.emplace(dir, std::move(listing)).first;
+    if (wd >= 0) watched_[wd].push_back(dir);
+  }
+  auto found = it->second.hostOf.find(upper);
+  if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) {
     errno = ENOENT;
     return false;
   }
-  hostName = it->second.names[found->second];
+  hostName = found->second;
   return true;
 }
 

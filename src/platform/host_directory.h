@@ -11,7 +11,9 @@
 
 #include <string>
 #include <string_view>
+#include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace gp {
@@ -22,34 +24,69 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
                      struct stat& st);
 
 // Host names of the entries of dir that exist, in byte order. False with
-// errno when the directory cannot be read.
-bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names);
+// errno when the directory cannot be read. links, when given, tells whether
+// the directory holds any symbolic link (listed or not).
+bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
+                   bool* links = nullptr);
 
 // Host name of the entry whose DOS name is dosName; false when there is none
 // (errno ENOENT) or the directory cannot be read.
 bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
                   std::string& hostName, struct stat& st);
 
-// FindHostName with a memory: the DOS names of a directory are kept while
-// the directory stays as it was (same inode, modification and change time).
-// A listing is kept only when the directory's times are well in the past
-// when it is read, since a change within the same clock tick as the last one
-// would leave the times as they were. Every answer is checked against the
-// entry itself before it is given.
+// FindHostName with a memory: the DOS names of each directory looked into,
+// kept up to date by the layer's own changes (Added, Removed) and read again
+// only when the directory changed behind the layer's back.
+//
+// A directory's modification and change times alone cannot prove that: a
+// change within the same timestamp tick as the last one leaves them as they
+// were. So a table is trusted in one of two ways:
+//   - watched: the directory is on a local file system and an inotify watch
+//     was in place before it was read; every change to its entries by anyone
+//     is then reported, and the changes the layer announced itself are told
+//     apart from the others by name. The times and the inode are checked too.
+//   - settled: its times lay well in the past when it was read, and are the
+//     same now. Any change of the layer's own drops such a table.
+// A directory holding symbolic links is never watched: its entries can come
+// and go with their targets, which no event on the directory reports.
+// Every answer is checked against the entry itself before it is given.
 class NameCache {
  public:
+  NameCache();
+  ~NameCache();
+  NameCache(const NameCache&) = delete;
+  NameCache& operator=(const NameCache&) = delete;
+
   bool Find(const std::string& root, const std::string& dir, std::string_view dosName,
             std::string& hostName, struct stat& st);
+  // The layer has just created (Added) or removed (Removed) the entry
+  // hostName of the host directory dir; a rename is one of each.
+  void Added(const std::string& dir, const std::string& hostName);
+  void Removed(const std::string& dir, const std::string& hostName);
 
  private:
   struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{}, ctime{};
-    std::vector<std::string> names;
-    std::unordered_map<std::string, std::size_t> byDosName;
+    int wd = -1;  // the inotify watch that makes the table trusted, or -1: settled
+    std::unordered_map<std::string, std::string> dosOf;   // host name -> DOS name
+    std::unordered_map<std::string, std::string> hostOf;  // DOS name -> host name
+    // Host names that are valid DOS names, counted by their upper-case form.
+    std::unordered_map<std::string, int> natives;
+    // Own changes whose events are still to come: mask and name.
+    std::vector<std::pair<std::uint32_t, std::string>> expected;
   };
+  // Reads the inotify queue; a table with an event it did not expect is dropped.
+  void Drain();
+  void Drop(std::unordered_map<std::string, Listing>::iterator it);
+  void Reassign(Listing& listing);
+  bool Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out);
+  void Restamp(const std::string& dir, Listing& listing);
+
+  int inotify_ = -1;
   std::unordered_map<std::string, Listing> listings_;
+  std::unordered_map<int, std::vector<std::string>> watched_;  // wd -> directories
 };
 
 // dir + "/" + name, without doubling the slash of "/".

@@ -40,6 +40,14 @@ struct HostFileService::OpenFile {
   int fd = -1;
   std::uint32_t unit = 1;
   bool archiveMarked = false;  // the stored archive bit was set through this handle
+  bool writable = true;        // opened for writing
+  // Bytes BlockWrite took but has not written yet; they belong at the file
+  // position, since every other call on the handle writes them out first.
+  std::vector<unsigned char> pending;
+  // The first failure met writing them out: the file is not what the writes
+  // said, so later writes and the close fail with it too.
+  int failure = 0;
+  bool wroteOnce = false;  // a write of its own went out: more are likely to follow
   // Text reads go through a buffer; any other call on the handle first gives
   // the unread bytes back to the file position.
   std::vector<unsigned char> text;
@@ -64,6 +72,17 @@ struct HostFileService::Resolved {
   }
   bool AtRoot() const { return host.empty(); }
 };
+
+namespace {
+
+// The host directory holding the entry r names (r not at the root).
+std::string ParentPath(const HostFileService::Resolved& r) {
+  std::string p = r.root;
+  for (std::size_t i = 0; i + 1 < r.host.size(); ++i) p = HostJoin(p, r.host[i]);
+  return p;
+}
+
+}  // namespace
 
 namespace {
 
@@ -121,6 +140,47 @@ bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got) 
 
 }  // namespace
 
+namespace {
+
+// Writes collected up to this size go out in one call: one 38,400-byte write
+// at a time costs ext4 more in page bookkeeping than the copying itself.
+constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
+// Writes are collected only where much more than a buffer is free, so that
+// a disk filling up is met by the write it fills up at, with its count of
+// units; elsewhere a failure is only known when the buffer is written out.
+constexpr std::uint64_t kRoomForBuffering = std::uint64_t{64} << 20;
+
+int WriteError(int e) {
+  return e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault;
+}
+
+// Writes all of bytes; false with errno and the count that made it.
+bool WriteAll(int fd, const unsigned char* bytes, std::size_t want, std::size_t& done) {
+  done = 0;
+  while (done < want) {
+    ssize_t n = write(fd, bytes + done, want - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Roomy(int fd) {
+  struct statvfs vfs;
+  if (fstatvfs(fd, &vfs) != 0) return false;
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  return static_cast<std::uint64_t>(vfs.f_bavail) * unit >= kRoomForBuffering + kWriteBuffer;
+}
+
+}  // namespace
+
 HostFileService::HostFileService(DriveTable drives)
     : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)), current_(26) {
   if (Index(default_) < 0) default_ = 'C';
@@ -148,7 +208,11 @@ HostFileService::HostFileService(DriveTable drives)
 
 HostFileService::~HostFileService() {
   for (auto& f : files_) {
-    if (f) close(f->fd);
+    if (!f) continue;
+    // Nobody is left to hear of a failure; the bytes are written all the same.
+    std::size_t done = 0;
+    if (f->failure == 0) WriteAll(f->fd, f->pending.data(), f->pending.size(), done);
+    close(f->fd);
   }
 }
 
@@ -166,9 +230,19 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
   out.root = drives_.Root(drive);
   if (out.root.empty()) return Fail(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
-  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode) ||
-      access(out.root.c_str(), R_OK | X_OK) != 0) {
+  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
     return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
+  }
+  // Access is asked again only when the root's owner, mode or change time
+  // (which any change of permissions or ACL moves) differ from the last time.
+  RootCheck& check = roots_[static_cast<std::size_t>(Index(drive))];
+  if (!check.ready || check.dev != rootStat.st_dev || check.ino != rootStat.st_ino ||
+      check.mode != rootStat.st_mode || check.uid != rootStat.st_uid || check.gid != rootStat.st_gid ||
+      check.ctime.tv_sec != rootStat.st_ctim.tv_sec || check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
+    check.ready = false;
+    if (access(out.root.c_str(), R_OK | X_OK) != 0) return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
+    check = RootCheck{true, rootStat.st_dev, rootStat.st_ino, rootStat.st_mode, rootStat.st_uid, rootStat.st_gid,
+                      rootStat.st_ctim};
   }
 
   if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
@@ -196,9 +270,11 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
   }
 
   std::string dir = out.HostPath();
+  bool looked = false;  // out.st holds the entry the path ends at
   for (std::size_t i = 0; i < parts.size(); ++i) {
     std::string_view part = parts[i];
     bool final = !wantParent && i + 1 == parts.size();
+    looked = false;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
       if (!out.host.empty()) {
@@ -209,18 +285,18 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
       continue;
     }
     std::string hostName;
-    struct stat st;
-    if (!names_.Find(out.root, dir, part, hostName, st)) {
+    if (!names_.Find(out.root, dir, part, hostName, out.st)) {
       return Fail(final ? notFound : doserr::PathNotFound, Reason("cannot find", std::string(part)));
     }
-    if (!final && !S_ISDIR(st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
+    if (!final && !S_ISDIR(out.st.st_mode)) return Fail(doserr::PathNotFound, std::string(part) + ": not a directory");
     out.host.push_back(hostName);
     out.dos.push_back(DosUpper(part));
     dir = HostJoin(dir, hostName);
+    looked = true;
   }
 
-  if (!wantParent) {
-    // The path named a directory ("C:\", "C:\SRC\.."), or its last entry.
+  if (!wantParent && !looked) {
+    // The path named a directory without naming its entry ("C:\", "C:\SRC\..").
     if (stat(dir.c_str(), &out.st) != 0) return Fail(DosErrorOf(errno, notFound), Reason("cannot stat", dir));
   }
   return true;
@@ -336,6 +412,19 @@ FileHandle HostFileService::AddHandle(std::unique_ptr<OpenFile> file) {
   return kFirstHandle + static_cast<FileHandle>(files_.size() - 1);
 }
 
+bool HostFileService::Flush(OpenFile& f) {
+  if (f.failure != 0) return Fail(f.failure, "an earlier write failed");
+  if (f.pending.empty()) return true;
+  std::size_t done = 0;
+  bool ok = WriteAll(f.fd, f.pending.data(), f.pending.size(), done);
+  f.pending.clear();
+  if (!ok) {
+    f.failure = WriteError(errno);
+    return Fail(f.failure, Reason("cannot write", "file"));
+  }
+  return true;
+}
+
 FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) {
   if (unitSize == 0) {
     Fail(doserr::GeneralFailure, "unit size 0");
@@ -354,8 +443,10 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   }
   int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
   // Non-blocking so that an entry swapped for a FIFO since the lookup cannot
-  // hang the open; it is refused just below.
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  // hang the open; it is refused just below. (Opening for reading and
+  // writing never waits.)
+  const bool wait = flags != O_RDWR;
+  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | (wait ? O_NONBLOCK : 0));
   if (fd < 0) {
     Fail(DosErrorOf(errno), Reason("cannot open", host));
     return kNoFile;
@@ -366,15 +457,17 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // F_SETFL changes only the status flags, so the ones given to open() serve.
+  if (wait) fcntl(fd, F_SETFL, flags);
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;
+  f->writable = mode != OpenMode::Read;
   return AddHandle(std::move(f));
 }
 
 FileHandle HostFileService::CreateHost(const Resolved& where, const std::string& hostName,
-                                       std::uint32_t unitSize) {
+                                       std::uint32_t unitSize, const struct stat* source) {
   if (unitSize == 0) {
     Fail(doserr::GeneralFailure, "unit size 0");
     return kNoFile;
@@ -384,6 +477,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   struct stat st;
   int fd = -1;
   std::string host;
+  bool cut = false;  // an existing file, to be cut once it is known not to be the source
   if (names_.Find(where.root, dir, where.last, existing, st)) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
@@ -394,7 +488,9 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
       Fail(doserr::AccessDenied, host + ": read-only");
       return kNoFile;
     }
-    fd = open(host.c_str(), O_RDWR | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // O_RDWR never waits, even on a FIFO swapped in since the lookup.
+    fd = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
+    cut = true;
   } else if (errno != ENOENT) {
     Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
     return kNoFile;
@@ -403,6 +499,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     // O_EXCL: an entry of that host name that has no such DOS name (another
     // file whose alias moved, a FIFO, a link out of the drive) is left alone.
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0) names_.Added(dir, hostName);
   }
   if (fd < 0) {
     Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot create", host));
@@ -413,7 +510,18 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Cutting the source itself (one directory under two drive letters, or a
+  // hard link of it) would lose the very data being copied.
+  if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
+    close(fd);
+    Fail(doserr::AccessDenied, host + ": the source file itself");
+    return kNoFile;
+  }
+  if (cut && ftruncate(fd, 0) != 0) {
+    Fail(DosErrorOf(errno), Reason("cannot cut", host));
+    close(fd);
+    return kNoFile;
+  }
   if (!MarkArchiveStored(fd)) {
     Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
     close(fd);
@@ -450,12 +558,13 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_vi
     Fail(doserr::InvalidName, "not a DOS name: " + dest.last);
     return kNoFile;
   }
-  return CreateHost(dest, source.host.back(), unitSize);
+  return CreateHost(dest, source.host.back(), unitSize, &source.st);
 }
 
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   if (unitSize == 0) return Fail(doserr::GeneralFailure, "unit size 0");
   f->unit = unitSize;
   return true;
@@ -466,6 +575,7 @@ bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t uni
   unitsRead = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   std::size_t got = 0;
   bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
                     static_cast<std::size_t>(units) * f->unit, got);
@@ -479,24 +589,29 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   unitsWritten = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
+  if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->archiveMarked) {
     if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
     f->archiveMarked = true;
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
-  std::size_t done = 0;
-  while (done < want) {
-    ssize_t n = write(f->fd, bytes + done, want - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      unitsWritten = static_cast<std::uint32_t>(done / f->unit);
-      int e = errno;
-      return Fail(e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault,
-                  Reason("cannot write", "file"));
-    }
-    done += static_cast<std::size_t>(n);
+  if (!f->pending.empty() && f->pending.size() + want > kWriteBuffer && !Flush(*f)) return false;
+  // A file's first write goes out at once: a small file gains nothing from
+  // collecting, and the check for room would cost it a call.
+  if (want < kWriteBuffer && (!f->pending.empty() || (f->wroteOnce && Roomy(f->fd)))) {
+    if (f->pending.capacity() < kWriteBuffer) f->pending.reserve(kWriteBuffer);
+    f->pending.insert(f->pending.end(), bytes, bytes + want);
+    unitsWritten = units;
+    return true;
   }
+  std::size_t done = 0;
+  if (!WriteAll(f->fd, bytes, want, done)) {
+    unitsWritten = static_cast<std::uint32_t>(done / f->unit);
+    return Fail(WriteError(errno), Reason("cannot write", "file"));
+  }
+  f->wroteOnce = true;
   unitsWritten = units;
   return true;
 }
@@ -504,6 +619,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
 bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   std::uint64_t offset = unit * f->unit;
   if (offset > static_cast<std::uint64_t>(INT64_MAX) || lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
     return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
@@ -514,6 +630,7 @@ bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
 bool HostFileService::Truncate(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   off_t at = lseek(f->fd, 0, SEEK_CUR);
   if (at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
   if (!f->archiveMarked) {
@@ -530,6 +647,7 @@ bool HostFileService::Truncate(FileHandle file) {
 bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   units = static_cast<std::uint64_t>(st.st_size) / f->unit;
@@ -539,6 +657,7 @@ bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
 bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   struct stat st;
   if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
@@ -550,6 +669,7 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
 bool HostFileService::SetFileTime(FileHandle file, const FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (!Flush(*f)) return false;
   timespec times[2];
   times[0].tv_sec = 0;
   times[0].tv_nsec = UTIME_OMIT;
@@ -572,6 +692,7 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
     return Fail(doserr::InvalidHandle, "no such file handle");
   }
   OpenFile* f = files_[static_cast<std::size_t>(file - kFirstHandle)].get();
+  if (!Flush(*f)) return false;
   if (f->textEnd) return false;
   if (f->textPos == f->text.size()) {
     f->text.resize(4096);
@@ -597,9 +718,11 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
 bool HostFileService::Close(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  bool written = Flush(*f);
   int rc = close(f->fd);
   int e = errno;
   files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
+  if (!written) return false;
   if (rc != 0) {
     errno = e;
     return Fail(e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault, Reason("cannot close", "file"));
@@ -618,6 +741,7 @@ bool HostFileService::Delete(std::string_view path) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   if (unlink(host.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot delete", host));
+  names_.Removed(ParentPath(r), r.host.back());
   return true;
 }
 
@@ -647,6 +771,8 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
     if (lstat(toHost.c_str(), &st) == 0) return Fail(doserr::AccessDenied, toHost + " exists");
     if (rename(fromHost.c_str(), toHost.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot rename", fromHost));
   }
+  names_.Removed(ParentPath(from), from.host.back());
+  names_.Added(dir, to.last);
   return true;
 }
 
@@ -661,6 +787,7 @@ bool HostFileService::MakeDir(std::string_view path) {
   if (errno != ENOENT) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", dir));
   std::string host = HostJoin(dir, r.last);
   if (mkdir(host.c_str(), 0777) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot make", host));
+  names_.Added(dir, r.last);
   return true;
 }
 
@@ -674,6 +801,7 @@ bool HostFileService::RemoveDir(std::string_view path) {
     return Fail(doserr::CurrentDirectory, host + ": the current directory");
   }
   if (rmdir(host.c_str()) != 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot remove", host));
+  names_.Removed(ParentPath(r), r.host.back());
   return true;
 }
 

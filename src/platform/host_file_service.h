@@ -9,6 +9,9 @@
 // inside the same drive, and only regular files and directories exist for the
 // program (FIFOs, sockets and devices are not listed and cannot be opened).
 
+#include <sys/stat.h>
+
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,6 +46,9 @@ class HostFileService : public FileService {
 
   FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
   FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
+  // Refuses with AccessDenied, leaving both files as they are, when the
+  // destination entry is the source's own file (the same device and inode:
+  // two drive letters on one host directory, or a hard link of the source).
   FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
                         std::uint32_t unitSize) override;
   bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
@@ -85,10 +91,27 @@ class HostFileService : public FileService {
   // The next entry of a search, or false at its end (nothing pending).
   static bool NextEntry(FindState::Impl& search, DirEntry& entry);
   OpenFile* Handle(FileHandle file);
+  // Writes out what BlockWrite collected; false (failure pending) when that
+  // or an earlier writing out failed.
+  bool Flush(OpenFile& f);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
-  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
+  // source: the file being copied, which must not be the entry that is cut.
+  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize,
+                        const struct stat* source = nullptr);
+
+  // A drive root found readable, and what it was like then.
+  struct RootCheck {
+    bool ready = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    mode_t mode = 0;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    timespec ctime{};
+  };
 
   DriveTable drives_;
+  std::array<RootCheck, 26> roots_{};
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
   std::vector<std::unique_ptr<OpenFile>> files_;

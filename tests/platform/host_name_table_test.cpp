@@ -1,0 +1,206 @@
+// The DOS names a HostFileService remembers per directory: after its own
+// creates, renames and deletes they must agree with a fresh reading of the
+// directory, and changes by other programs must be seen at once, even
+// within the same timestamp tick as the layer's own change.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/host_file_service.h"
+#include "support/temp_drive.h"
+
+namespace gp {
+namespace {
+
+using test::TempDrive;
+
+class NameTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes in the temp directory";
+    drive.MakeDir("SUB");
+    drive.MakeDir("SRC");
+  }
+
+  // Every name a fresh listing of SUB gives must open the entry it was
+  // listed for; files carry distinct sizes to tell them apart.
+  void ExpectNamesAgree(const std::string& when) {
+    SCOPED_TRACE(when);
+    FindState s;
+    DirEntry e;
+    int seen = 0;
+    for (bool ok = fs.FindFirst("C:\\SUB\\*.*", 0x37, s, e); ok; ok = fs.FindNext(s, e)) {
+      if ((e.attr & attr::Directory) != 0) continue;
+      ++seen;
+      FileHandle h = fs.Open("C:\\SUB\\" + e.name, OpenMode::Read, 1);
+      ASSERT_NE(h, kNoFile) << e.name;
+      std::uint64_t size = 0;
+      EXPECT_TRUE(fs.FileSize(h, size));
+      EXPECT_EQ(size, e.size) << e.name;
+      fs.Close(h);
+    }
+    fs.IoErrorCode();
+    EXPECT_GT(seen, 0);
+  }
+  bool Exists(const std::string& path) {
+    std::uint8_t a = 0;
+    bool ok = fs.GetAttributes(path, a);
+    fs.IoErrorCode();
+    return ok;
+  }
+  void MakeFile(const std::string& dosPath, std::size_t size) {
+    FileHandle h = fs.Create(dosPath, 1);
+    ASSERT_NE(h, kNoFile) << dosPath;
+    std::string bytes(size, 'x');
+    std::uint32_t w = 0;
+    if (size > 0) {
+      EXPECT_TRUE(fs.BlockWrite(h, bytes.data(), static_cast<std::uint32_t>(size), w));
+    }
+    EXPECT_TRUE(fs.Close(h));
+  }
+
+  TempDrive drive{'C'};
+  HostFileService fs{drive.Table()};
+};
+
+// Two host names whose preferred aliases are the same, found by trying.
+std::pair<std::string, std::string> CollidingLongNames() {
+  std::vector<std::string> tried;
+  for (int i = 0;; ++i) {
+    std::string name = "long file " + std::to_string(i) + ".txt";
+    for (const std::string& other : tried) {
+      if (PreferredAlias(other) == PreferredAlias(name)) return {other, name};
+    }
+    tried.push_back(name);
+  }
+}
+
+TEST_F(NameTable, OwnChangesKeepTheNamesOfAFreshListing) {
+  auto [a, b] = CollidingLongNames();
+  // In SRC one of them holds the preferred alias, the other probes past it.
+  std::vector<std::string> dos = AssignDosNames({a, b});
+  const bool aHolds = dos[0] == PreferredAlias(a);
+  const std::string holder = aHolds ? a : b, prober = aHolds ? b : a;
+  const std::string proberDos = aHolds ? dos[1] : dos[0];
+  drive.WriteFile("SUB/readme.txt", "1");
+  drive.WriteFile("SUB/README.TXT", "22");
+  drive.WriteFile("SUB/" + holder, "333");
+  drive.WriteFile("SRC/" + holder, "x");
+  drive.WriteFile("SRC/" + prober, "y");
+  drive.WriteFile("SRC/My report.txt", "z");
+  EXPECT_FALSE(Exists("C:\\SUB\\NOTYET.TXT"));  // the directory's names are now remembered
+  ExpectNamesAgree("at the start");
+
+  // Its alias is free in SUB, but the preferred one is not.
+  FileHandle h = fs.CreateCopy("C:\\SUB\\" + proberDos, "C:\\SRC\\" + proberDos, 1);
+  ASSERT_NE(h, kNoFile) << fs.FailureReason();
+  std::uint32_t w = 0;
+  EXPECT_TRUE(fs.BlockWrite(h, "4444", 4, w));
+  EXPECT_TRUE(fs.Close(h));
+  EXPECT_EQ(drive.ReadFile("SUB/" + prober), "4444");
+  ExpectNamesAgree("after a copy whose preferred alias is taken");
+
+  const std::string reportDos = PreferredAlias("My report.txt");
+  h = fs.CreateCopy("C:\\SUB\\" + reportDos, "C:\\SRC\\" + reportDos, 1);
+  ASSERT_NE(h, kNoFile);
+  EXPECT_TRUE(fs.BlockWrite(h, "55555", 5, w));
+  EXPECT_TRUE(fs.Close(h));
+  ExpectNamesAgree("after a copy with a free alias");
+
+  ASSERT_TRUE(fs.Rename("C:\\SUB\\" + reportDos, "C:\\SUB\\RENAMED.TXT"));
+  EXPECT_FALSE(Exists("C:\\SUB\\" + reportDos));
+  ExpectNamesAgree("after a rename");
+
+  ASSERT_TRUE(fs.Delete("C:\\SUB\\README.TXT"));
+  EXPECT_EQ(drive.ReadFile("SUB/readme.txt"), "1");
+  EXPECT_TRUE(Exists("C:\\SUB\\README.TXT"));  // readme.txt has its native name back
+  ExpectNamesAgree("after deleting a native group's owner");
+
+  ASSERT_TRUE(fs.Delete("C:\\SUB\\" + PreferredAlias(holder)));
+  EXPECT_TRUE(Exists("C:\\SUB\\" + PreferredAlias(prober)));  // the alias moves to the one left
+  ExpectNamesAgree("after deleting the holder of a contested alias");
+
+  ASSERT_TRUE(fs.MakeDir("C:\\SUB\\NEWDIR"));
+  EXPECT_TRUE(Exists("C:\\SUB\\NEWDIR"));
+  ASSERT_TRUE(fs.RemoveDir("C:\\SUB\\NEWDIR"));
+  EXPECT_FALSE(Exists("C:\\SUB\\NEWDIR"));
+  ExpectNamesAgree("after a directory came and went");
+}
+
+// Another program's change right after one of the layer's own falls within
+// the same timestamp tick; the directory's times alone would hide it.
+TEST_F(NameTable, OtherProgramsChangesAreSeenAtOnce) {
+  drive.WriteFile("SUB/gone soon.txt", "1");
+  const std::string gone = "C:\\SUB\\" + PreferredAlias("gone soon.txt");
+  const std::string added = "C:\\SUB\\" + PreferredAlias("added behind.txt");
+  EXPECT_TRUE(Exists(gone));
+
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    MakeFile("C:\\SUB\\OWN" + std::to_string(round) + ".TXT", 1);
+    EXPECT_FALSE(Exists(added));
+    drive.WriteFile("SUB/added behind.txt", "2");
+    EXPECT_TRUE(Exists(added));
+    ASSERT_EQ(unlink(drive.HostPath("SUB/added behind.txt").c_str()), 0);
+    EXPECT_FALSE(Exists(added));
+  }
+  MakeFile("C:\\SUB\\LAST.TXT", 1);
+  ASSERT_EQ(rename(drive.HostPath("SUB/gone soon.txt").c_str(), drive.HostPath("SRC/gone soon.txt").c_str()), 0);
+  EXPECT_FALSE(Exists(gone));
+
+  // The directory itself replaced by another of the same name.
+  MakeFile("C:\\SUB\\KEPT.TXT", 1);
+  ASSERT_EQ(rename(drive.HostPath("SUB").c_str(), drive.HostPath("OLD").c_str()), 0);
+  drive.WriteFile("SUB/added behind.txt", "3");
+  EXPECT_TRUE(Exists(added));
+  EXPECT_FALSE(Exists("C:\\SUB\\KEPT.TXT"));
+}
+
+// Copying a file onto itself would cut the data being copied: one host
+// directory under two drive letters, the source's own directory, or a hard
+// link of the source under another name.
+TEST(CopyOntoItself, IsRefusedAndTheSourceKept) {
+  TempDrive c('C');
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  c.WriteFile("DATA/My report.txt", "precious");
+  c.WriteFile("DATA/PLAIN.TXT", "precious too");
+  ASSERT_EQ(link(c.HostPath("DATA/PLAIN.TXT").c_str(), c.HostPath("DATA/HARD.TXT").c_str()), 0);
+  DriveTable table = c.Table();
+  table.SetDrive('D', c.Root(), "/");
+  HostFileService fs(table);
+  const std::string report = PreferredAlias("My report.txt");
+
+  struct Case {
+    std::string dest, source, hostFile, content;
+  };
+  const Case cases[] = {
+      {"D:\\DATA\\PLAIN.TXT", "C:\\DATA\\PLAIN.TXT", "DATA/PLAIN.TXT", "precious too"},
+      {"D:\\DATA\\" + report, "C:\\DATA\\" + report, "DATA/My report.txt", "precious"},
+      {"C:\\DATA\\PLAIN.TXT", "C:\\DATA\\PLAIN.TXT", "DATA/PLAIN.TXT", "precious too"},
+      {"C:\\DATA\\HARD.TXT", "C:\\DATA\\PLAIN.TXT", "DATA/PLAIN.TXT", "precious too"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.dest + " from " + k.source);
+    EXPECT_EQ(fs.CreateCopy(k.dest, k.source, 512), kNoFile);
+    EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+    EXPECT_EQ(c.ReadFile(k.hostFile), k.content);
+  }
+
+  // Another file of that name is still the one that is cut.
+  c.WriteFile("COPY/PLAIN.TXT", "old copy");
+  FileHandle h = fs.CreateCopy("D:\\COPY\\PLAIN.TXT", "C:\\DATA\\PLAIN.TXT", 512);
+  ASSERT_NE(h, kNoFile) << fs.FailureReason();
+  EXPECT_TRUE(fs.Close(h));
+  EXPECT_EQ(c.ReadFile("COPY/PLAIN.TXT"), "");
+  EXPECT_EQ(c.ReadFile("DATA/PLAIN.TXT"), "precious too");
+}
+
+}  // namespace
+}  // namespace gp

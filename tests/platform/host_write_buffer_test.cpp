@@ -1,0 +1,152 @@
+// BlockWrite may hold bytes back and write them out later; whatever the
+// program does next on the handle must see them, and a failure to write them
+// must reach the program no later than that call, and the close.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/host_file_service.h"
+#include "support/temp_drive.h"
+
+namespace gp {
+namespace {
+
+using test::TempDrive;
+
+std::vector<char> Pattern(std::size_t size, char seed) {
+  std::vector<char> bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(seed + i * 7 % 251);
+  return bytes;
+}
+
+TEST(HostWriteBuffer, LaterCallsSeeTheWrittenBytes) {
+  TempDrive c('C');
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  HostFileService fs(c.Table());
+  const std::vector<char> block = Pattern(75 * 512, 'a');
+  FileHandle h = fs.Create("C:\\OUT.DAT", 512);
+  ASSERT_NE(h, kNoFile);
+  std::uint32_t n = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
+    EXPECT_EQ(n, 75u);
+  }
+  std::uint64_t units = 0;
+  ASSERT_TRUE(fs.FileSize(h, units));
+  EXPECT_EQ(units, 225u);
+
+  // Back over the second block, a write into the middle, and a read behind it.
+  ASSERT_TRUE(fs.Seek(h, 75));
+  const std::vector<char> patch = Pattern(512, 'q');
+  ASSERT_TRUE(fs.BlockWrite(h, patch.data(), 1, n));
+  std::vector<char> read(75 * 512);
+  ASSERT_TRUE(fs.BlockRead(h, read.data(), 74, n));
+  EXPECT_EQ(n, 74u);
+  EXPECT_TRUE(std::equal(read.begin(), read.begin() + 74 * 512, block.begin() + 512));
+
+  // Cut after a collected write: the cut is where the program put it.
+  ASSERT_TRUE(fs.Seek(h, 225));
+  ASSERT_TRUE(fs.BlockWrite(h, block.data(), 2, n));
+  ASSERT_TRUE(fs.SetUnitSize(h, 1));
+  ASSERT_TRUE(fs.Seek(h, 225 * 512 + 100));
+  ASSERT_TRUE(fs.Truncate(h));
+  FileStamp stamp{0, 1600000000, 5};
+  ASSERT_TRUE(fs.SetFileTime(h, stamp));
+  ASSERT_TRUE(fs.Close(h));
+
+  std::string disk = c.ReadFile("OUT.DAT");
+  ASSERT_EQ(disk.size(), 225u * 512 + 100);
+  std::string want(block.begin(), block.end());
+  want += want + want;
+  want.replace(75 * 512, 512, std::string(patch.begin(), patch.end()));
+  want += std::string(block.begin(), block.begin() + 100);
+  EXPECT_TRUE(disk == want);
+  struct stat st;
+  ASSERT_EQ(stat(c.HostPath("OUT.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);  // no write came after the stamp
+  EXPECT_EQ(st.st_mtim.tv_nsec, 5);
+}
+
+// A disk that another program fills while writes are collected: each call
+// that writes them out fails with DiskFull, and so does the close.
+TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
+  TempDrive c('C');
+  c.MakeDir("SMALL");
+  const std::string mountPoint = c.HostPath("SMALL");
+  if (geteuid() != 0 || mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=80m") != 0) {
+    GTEST_SKIP() << "needs root to mount a tmpfs";
+  }
+  struct Unmount {
+    std::string dir;
+    ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }
+  } unmount{mountPoint};
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  HostFileService fs(c.Table());
+  const std::vector<char> block = Pattern(75 * 512, 'a');
+
+  struct Case {
+    const char* call;
+    std::function<bool(FileHandle)> run;
+  };
+  const Case cases[] = {
+      {"Seek", [&](FileHandle h) { return fs.Seek(h, 0); }},
+      {"Truncate", [&](FileHandle h) { return fs.Truncate(h); }},
+      {"FileSize", [&](FileHandle h) { std::uint64_t u = 0; return fs.FileSize(h, u); }},
+      {"SetFileTime", [&](FileHandle h) { return fs.SetFileTime(h, FileStamp{0, 1600000000, 0}); }},
+      {"BlockRead", [&](FileHandle h) { std::vector<char> b(512); std::uint32_t n = 0; return fs.BlockRead(h, b.data(), 1, n); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.call);
+    FileHandle h = fs.Create("C:\\SMALL\\OUT.DAT", 512);
+    ASSERT_NE(h, kNoFile);
+    std::uint32_t n = 0;
+    for (int i = 0; i < 2; ++i) {  // the first goes out at once, the second is collected
+      ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
+      ASSERT_EQ(n, 75u);
+    }
+    // Another program takes every free byte.
+    int filler = open(c.HostPath("SMALL/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(filler, 0);
+    std::vector<char> chunk(1 << 20, 'f');
+    while (write(filler, chunk.data(), chunk.size()) > 0) {
+    }
+    while (write(filler, chunk.data(), 1) > 0) {
+    }
+    close(filler);
+
+    EXPECT_FALSE(k.run(h));
+    EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+    EXPECT_FALSE(fs.BlockWrite(h, block.data(), 1, n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_FALSE(fs.Close(h));
+    EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+    ASSERT_EQ(unlink(c.HostPath("SMALL/filler").c_str()), 0);
+    ASSERT_TRUE(fs.Delete("C:\\SMALL\\OUT.DAT"));
+  }
+
+  // With the buffer written out by the close alone.
+  FileHandle h = fs.Create("C:\\SMALL\\OUT.DAT", 512);
+  ASSERT_NE(h, kNoFile);
+  std::uint32_t n = 0;
+  ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
+  ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
+  int filler = open(c.HostPath("SMALL/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char> chunk(1 << 20, 'f');
+  while (write(filler, chunk.data(), chunk.size()) > 0) {
+  }
+  while (write(filler, chunk.data(), 1) > 0) {
+  }
+  close(filler);
+  EXPECT_FALSE(fs.Close(h));
+  EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+}
+
+}  // namespace
+}  // namespace gp
