@@ -16,8 +16,9 @@ struct Program;
 void CommandCopy(Program& p, FileList& list);
 void CommandErase(Program& p, FileList& list);
 void CommandClearArchive(Program& p, FileList& list);
-// Erases, after review, the files of CurrentPath that match the Global Delete
-// Specification, then reloads the list; "No file matched" keeps it as it was.
+// Erases, after review, the files of CurrentPath that match the
+// Global Delete Specification, then reloads the list; "No file matched"
+// keeps it as it was.
 void CommandGlobalDelete(Program& p, FileList& list);
 
 }  // namespace gp

@@ -1,6 +1,6 @@
 #pragma once
-// Reading a directory into the file list, and the list of Global Delete
-// Specification matches.
+// Reading a directory into the file list, and the list of
+// Global Delete Specification matches.
 
 #include <cstdint>
 #include <string_view>
