@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -231,6 +232,39 @@ TEST_F(CopyOneFileTest, StopsWhenTheDestinationCannotBeCreated) {
   EXPECT_EQ(Attr("C:\\DOCS\\NOTES"), attr::ReadOnly | attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+}  // namespace
+}  // namespace gp::test
+
+namespace gp::test {
+namespace {
+
+// Sources that changed under the list: one became a directory, one is held
+// open for writing by another program. The first cannot be opened, which
+// stops the batch with nothing made at the destination; the second is
+// copied as it stands on disk.
+TEST_F(CopyOneFileTest, SourcesThatChangedSinceTheListWasMade) {
+  c.MakeDir("DOCS/NOWADIR");
+  EXPECT_FALSE(Copy("NOWADIR"));
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_FALSE(a.Exists("NOWADIR"));
+  EXPECT_EQ(Attr("C:\\DOCS\\NOWADIR"), attr::Directory);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+  stop.Raised = false;
+
+  Source("OPEN.TXT", "being written");
+  const int held = open(c.HostPath("DOCS/OPEN.TXT").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(held, 0);
+  EXPECT_TRUE(Copy("OPEN.TXT"));
+  close(held);
+  EXPECT_EQ(a.ReadFile("OPEN.TXT"), "being written");
+  EXPECT_EQ(Attr("A:\\OPEN.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 4);
+  EXPECT_EQ(destRoot.ArchiveCount, 1);
 }
 
 }  // namespace

@@ -154,3 +154,61 @@ TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
 
 }  // namespace
 }  // namespace gp::test
+
+namespace gp::test {
+namespace {
+
+// Sizes and free space past 4 GiB: a sparse 5 GiB source against a 3 GiB
+// disk is refused before a byte is written, and a small file against a
+// 100 GiB disk goes. 32-bit figures would have wrapped either way.
+TEST_F(CopySpaceTest, SizesAndFreeSpacePastFourGibibytes) {
+  MountOver(a.Root(), "3g");
+  if (IsSkipped()) return;
+  ASSERT_GT(FreeOnA(), std::uint64_t{2} << 30);
+  Source("HUGE.DAT", "");
+  ASSERT_EQ(truncate(c.HostPath("DOCS/HUGE.DAT").c_str(), off_t{5} << 30), 0);
+
+  EXPECT_FALSE(Copy("HUGE.DAT"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A"));
+  EXPECT_FALSE(a.Exists("HUGE.DAT"));
+  EXPECT_EQ(Attr("C:\\DOCS\\HUGE.DAT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+TEST_F(CopySpaceTest, ASmallFileGoesToAHundredGibibyteDisk) {
+  MountOver(a.Root(), "100g");
+  if (IsSkipped()) return;
+  ASSERT_GT(FreeOnA(), std::uint64_t{64} << 30);
+  const std::string content = Pattern(1024);
+  Source("SMALL.DAT", content);
+
+  EXPECT_TRUE(Copy("SMALL.DAT"));
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(Messages(), 0u);
+  EXPECT_TRUE(a.ReadFile("SMALL.DAT") == content);
+  EXPECT_EQ(Attr("C:\\DOCS\\SMALL.DAT"), 0);
+  EXPECT_EQ(destRoot.ArchiveCount, 1);
+}
+
+// A destination disk mounted read-only: no copy is made, the source keeps its
+// archive bit and nothing is counted.
+TEST_F(CopySpaceTest, AReadOnlyDestinationDiskCopiesNothing) {
+  MountOver(a.Root(), "256k");
+  if (IsSkipped()) return;
+  ASSERT_TRUE(tmpfs.MakeReadOnly());
+  Source("NOTES.TXT", "notes");
+
+  EXPECT_FALSE(Copy("NOTES.TXT"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_FALSE(a.Exists("NOTES.TXT"));
+  EXPECT_EQ(Attr("C:\\DOCS\\NOTES.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+}  // namespace
+}  // namespace gp::test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -259,6 +262,31 @@ TEST(NewDirNode, CutsTheNameButNotThePath) {
   DirNode* deep = NewDirNode(p, "X", std::string(85, 'P'));
   EXPECT_EQ(deep->Path.size(), 80u);
   FreeTree(deep);
+}
+
+}  // namespace
+}  // namespace gp
+
+namespace gp {
+namespace {
+
+// More changed files in one directory than a 16-bit count holds: the
+// directory must still count them all and show as changed.
+TEST(ScanTree, CountsChangedFilesPastSixteenBits) {
+  DriveProgram t;
+  t.drive.MakeDir("BIG");
+  constexpr int kFiles = 32768 + 3;
+  for (int i = 0; i < kFiles; ++i) {
+    std::string path = t.drive.HostPath("BIG/F" + std::to_string(i));
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << path;
+    close(fd);
+  }
+  t.Start();
+  DirNode* root = Scan(t);
+  const DirNode* big = Child(root, "BIG");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->ArchiveCount, kFiles);
 }
 
 }  // namespace

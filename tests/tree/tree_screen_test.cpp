@@ -341,3 +341,34 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
 
 }  // namespace
 }  // namespace gp
+
+namespace gp {
+namespace {
+
+// Host directory names with blanks, control bytes, a line feed, UTF-8 and
+// more than eight characters appear by their DOS names, one per row, and
+// nothing of the host name reaches the screen.
+TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
+  DriveProgram t;
+  const std::vector<std::string> hostNames = {"My Documents", "ctl\x01\x1b[2J", "new\nline",
+                                              "caf\xc3\xa9", "a directory name of some length",
+                                              "archive.tar.gz"};
+  for (const std::string& name : hostNames) t.drive.MakeDir(name);
+  RunTree(t, "", {"q"});
+
+  const DirNode* root = t.P().Slots[0].Root;
+  std::vector<std::string> names;
+  for (const DirNode* c = root->FirstChild; c != nullptr; c = c->NextSibling) names.push_back(c->Name);
+  ASSERT_EQ(names.size(), hostNames.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    EXPECT_LE(names[i].size(), 8u);
+    for (char ch : names[i]) EXPECT_TRUE(ch > ' ' && ch < 0x7F) << int(ch);
+    const char* branch = i == 0 ? "  C:(ROOT) ┬ " : i + 1 == names.size() ? "           └ " : "           ├ ";
+    EXPECT_EQ(t.Row(4 + static_cast<int>(i)), Padded(branch + names[i]));
+  }
+  EXPECT_EQ(t.Row(4 + static_cast<int>(names.size())), std::string(80, ' '));
+}
+
+}  // namespace
+}  // namespace gp

@@ -1,0 +1,140 @@
+// Drives the host cannot serve as asked: a drive root that is no readable
+// directory, a file system without user extended attributes, and wildcard
+// searches over names with and without extensions on a real directory.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_file_service.h"
+#include "support/temp_drive.h"
+
+namespace gp {
+namespace {
+
+using test::TempDrive;
+
+std::vector<std::string> List(HostFileService& fs, const std::string& pattern) {
+  std::vector<std::string> names;
+  FindState s;
+  DirEntry e;
+  for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
+  fs.IoErrorCode();
+  return names;
+}
+
+// A drive whose root is a regular file, or a directory the process may not
+// read: every call fails with a code the caller can test, and nothing is made
+// anywhere.
+TEST(DriveFailures, ARootThatIsNoReadableDirectory) {
+  TempDrive c('C');
+  c.WriteFile("plain-file", "not a directory");
+  c.MakeDir("locked");
+  DriveTable table = c.Table();
+  table.SetDrive('E', c.HostPath("plain-file"), "/");
+  table.SetDrive('F', c.HostPath("locked"), "/");
+  chmod(c.HostPath("locked").c_str(), 0);
+  std::vector<char> letters = {'E'};
+  if (geteuid() != 0) letters.push_back('F');  // root reads it all the same
+  HostFileService fs(table);
+
+  for (char letter : letters) {
+    SCOPED_TRACE(letter);
+    const std::string root = std::string(1, letter) + ":\\";
+    FindState s;
+    DirEntry e;
+    EXPECT_FALSE(fs.FindFirst(root + "*.*", 0x3F, s, e));
+    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_FALSE(fs.ChangeDir(root));
+    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_EQ(fs.Create(root + "NEW.TXT", 1), kNoFile);
+    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_FALSE(fs.MakeDir(root + "SUB"));
+    EXPECT_NE(fs.IoErrorCode(), 0);
+    std::uint8_t a = 0;
+    EXPECT_FALSE(fs.GetAttributes(root + "NEW.TXT", a));
+    EXPECT_NE(fs.IoErrorCode(), 0);
+  }
+  chmod(c.HostPath("locked").c_str(), 0700);
+  EXPECT_EQ(c.ReadFile("plain-file"), "not a directory");
+  EXPECT_FALSE(c.Exists("NEW.TXT"));
+  EXPECT_FALSE(c.Exists("locked/NEW.TXT"));
+  EXPECT_FALSE(c.Exists("locked/SUB"));
+  std::string cwd;
+  ASSERT_TRUE(fs.GetCurrentDir('\0', cwd));
+  EXPECT_EQ(cwd, "C:\\");  // the failed changes left the default drive alone
+}
+
+// A ramfs keeps no user extended attributes (root only, for the mount).
+class NoXattrDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a ramfs";
+    if (mount("ramfs", c.Root().c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount a ramfs";
+    mounted = true;
+    if (c.SupportsXattrs()) GTEST_SKIP() << "this ramfs keeps user extended attributes";
+  }
+  void TearDown() override {
+    if (mounted) umount2(c.Root().c_str(), MNT_DETACH);
+  }
+  TempDrive c{'C'};
+  bool mounted = false;
+};
+
+// Files there are never backed up: they read as changed, and clearing the bit
+// fails visibly instead of claiming a back-up it cannot remember. Writing
+// through the layer works as anywhere else.
+TEST_F(NoXattrDrive, AttributeChangesFailAndFilesStayChanged) {
+  c.WriteFile("DATA.TXT", "data");
+  HostFileService fs(c.Table());
+  std::uint8_t a = 0;
+  ASSERT_TRUE(fs.GetAttributes("C:\\DATA.TXT", a));
+  EXPECT_EQ(a, attr::Archive);
+
+  EXPECT_FALSE(fs.SetAttributes("C:\\DATA.TXT", 0));
+  EXPECT_NE(fs.IoErrorCode(), 0);
+  ASSERT_TRUE(fs.GetAttributes("C:\\DATA.TXT", a));
+  EXPECT_EQ(a, attr::Archive);
+  EXPECT_EQ(c.ReadFile("DATA.TXT"), "data");
+
+  FileHandle h = fs.Create("C:\\NEW.TXT", 1);
+  ASSERT_NE(h, kNoFile) << fs.FailureReason();
+  std::uint32_t written = 0;
+  EXPECT_TRUE(fs.BlockWrite(h, "abc", 3, written));
+  EXPECT_EQ(written, 3u);
+  EXPECT_TRUE(fs.Close(h));
+  EXPECT_EQ(fs.IoErrorCode(), 0);
+  EXPECT_EQ(c.ReadFile("NEW.TXT"), "abc");
+  ASSERT_TRUE(fs.GetAttributes("C:\\NEW.TXT", a));
+  EXPECT_EQ(a, attr::Archive);
+  EXPECT_EQ(List(fs, "C:\\*.*"), (std::vector<std::string>{"DATA.TXT", "NEW.TXT"}));
+}
+
+// The patterns of a directory listing against names with and without an
+// extension, through a real search.
+TEST(DriveFailures, WildcardsOverNamesWithAndWithoutExtensions) {
+  TempDrive c('C');
+  for (const char* name : {"A", "AB", "ABC", "A.TXT", "AB.TXT", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C", "X.BAK"}) {
+    c.WriteFile(std::string("D/") + name, "");
+  }
+  HostFileService fs(c.Table());
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"*.*", {".", "..", "A", "A.TXT", "AB", "AB.TXT", "ABC", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C", "X.BAK"}},
+      {"*", {".", "..", "A", "AB", "ABC", "OLD"}},
+      {"*.BAK", {"OLD.BAK", "X.BAK"}},
+      {"OLD*.*", {"OLD", "OLD.BAK", "OLDER.C"}},
+      {"A?.TXT", {"A.TXT", "AB.TXT"}},
+      {"A?", {"A", "AB"}},
+  };
+  for (const Case& k : cases) EXPECT_EQ(List(fs, std::string("C:\\D\\") + k.pattern), k.names) << k.pattern;
+}
+
+}  // namespace
+}  // namespace gp
