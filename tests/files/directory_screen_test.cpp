@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
@@ -252,6 +255,80 @@ TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
   DrawFileFrame(h.p);
   DrawFileCounts(h.p, list);
   EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
+}
+
+}  // namespace
+}  // namespace gp
+
+namespace gp {
+namespace {
+
+// Hands on scripted keys; before the key numbered `at` (0-based) it runs
+// `change`, so the disk can change while a screen is open.
+class ChangingKeys : public KeySource {
+ public:
+  ChangingKeys(std::initializer_list<ScriptItem> items, std::size_t at, std::function<void()> change)
+      : keys_(items), at_(at), change_(std::move(change)) {}
+  PcKey ReadKey() override {
+    if (read_++ == at_) change_();
+    return keys_.ReadKey();
+  }
+  bool KeyWaiting() override { return keys_.KeyWaiting(); }
+  std::size_t Remaining() const { return keys_.Remaining(); }
+
+ private:
+  ScriptedKeys keys_;
+  std::size_t at_;
+  std::size_t read_ = 0;
+  std::function<void()> change_;
+};
+
+// Files removed, emptied or replaced by a directory after the list was made:
+// moving, tagging and redrawing work from the list, and the reload of F4
+// shows what is left on disk.
+TEST(DirectoryScreenChanges, FilesThatGoOrChangeWhileTheListIsShown) {
+  test::TempDrive drive('C');
+  if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
+  for (int i = 1; i <= 20; ++i) {
+    MakeFile(drive, "DATA/F" + std::to_string(100 + i) + ".TXT", Utc(1999, 1, 2) - 60 * i, "", i * 10);
+  }
+  HeadlessDisplay display(video::Color80);
+  Screen con(display);
+  HostFileService fs(drive.Table());
+  ChangingKeys keys({Ext(key::PgDn), " ", "t", Ext(key::End), Ext(key::Home), Ext(key::F4), Ext(key::F4),
+                     Plain(key::Esc)},
+                    0, [&] {
+                      for (int i = 1; i <= 20; i += 2) {
+                        std::filesystem::remove(drive.HostPath("DATA/F" + std::to_string(100 + i) + ".TXT"));
+                      }
+                      truncate(drive.HostPath("DATA/F102.TXT").c_str(), 0);
+                      std::filesystem::remove(drive.HostPath("DATA/F104.TXT"));
+                      drive.MakeDir("DATA/F104.TXT");
+                    });
+  Program p(fs, con, keys);
+  auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  auto* data = new DirNode{"DATA", nullptr, nullptr, 20, "C:\\DATA\\"};
+  root->FirstChild = data;
+  TreeSlot& a = p.Slots[0];
+  a.Root = root;
+  a.DriveLetter = 'C';
+  a.RowCount = 1;
+  a.Grid[0][0] = {true, root};
+  a.Grid[0][1] = {true, data};
+  p.Cursor = {1, 2, 0};
+  p.CurrentPath = "C:\\";
+
+  DirectoryScreen(p);
+  EXPECT_EQ(keys.Remaining(), 0u);
+  // Nine files are left: F102 and F106 ... F120 of the even ones; the
+  // directory that took F104's name is no file.
+  EXPECT_EQ(con.RowText(5).substr(1, 4), "   9");
+  EXPECT_EQ(con.RowText(5).substr(34, 12), "F102    .TXT");
+  EXPECT_EQ(con.RowText(13).substr(34, 12), "F120    .TXT");
+  EXPECT_EQ(con.RowText(14).substr(34, 12), std::string(12, ' '));
+  for (int row = 5; row <= 13; ++row) {
+    for (int column : kListSeparators) EXPECT_EQ(con.At(column, row).ch, 0xBA) << row;
+  }
 }
 
 }  // namespace

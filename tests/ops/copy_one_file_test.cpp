@@ -269,3 +269,24 @@ TEST_F(CopyOneFileTest, SourcesThatChangedSinceTheListWasMade) {
 
 }  // namespace
 }  // namespace gp::test
+
+namespace gp::test {
+namespace {
+
+// The destination directory was removed since it was chosen: the create
+// fails, the batch stops, and neither tree counts anything.
+TEST_F(CopyOneFileTest, ADestinationDirectoryThatIsGoneStopsTheBatch) {
+  DirNode gone{"BACKUP", nullptr, nullptr, 0, "A:\\BACKUP\\"};
+  Source("A.TXT", "alpha");
+  EXPECT_FALSE(Copy("A.TXT", CopyDestination{'A', "A:\\BACKUP\\", &gone}));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_FALSE(a.Exists("BACKUP"));
+  EXPECT_EQ(Attr("C:\\DOCS\\A.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(gone.ArchiveCount, 0);
+}
+
+}  // namespace
+}  // namespace gp::test
