@@ -2,6 +2,7 @@
 // mounts (root only; skipped otherwise), and copies whose writes fail.
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -158,17 +159,24 @@ TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
 namespace gp::test {
 namespace {
 
-// Sizes and free space past 4 GiB: a sparse 5 GiB source against a 3 GiB
-// disk is refused before a byte is written, and a small file against a
-// 100 GiB disk goes. 32-bit figures would have wrapped either way.
-TEST_F(CopySpaceTest, SizesAndFreeSpacePastFourGibibytes) {
-  MountOver(a.Root(), "3g");
+// A source past 4 GiB against a disk with less room is refused before the
+// destination is made. Its size cut to 32 bits (1 MiB) would pass the check,
+// and the copy would then fill the disk and fail with the same message, so
+// the test watches the destination for any file made there; the disk is kept
+// small so that even that failure costs little memory.
+TEST_F(CopySpaceTest, ASourcePastFourGibibytesIsRefusedAtOnce) {
+  MountOver(a.Root(), "256m");
   if (IsSkipped()) return;
-  ASSERT_GT(FreeOnA(), std::uint64_t{2} << 30);
   Source("HUGE.DAT", "");
-  ASSERT_EQ(truncate(c.HostPath("DOCS/HUGE.DAT").c_str(), off_t{5} << 30), 0);
+  ASSERT_EQ(truncate(c.HostPath("DOCS/HUGE.DAT").c_str(), (off_t{4} << 30) + (1 << 20)), 0);
+  const int watch = inotify_init1(IN_NONBLOCK);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, a.Root().c_str(), IN_CREATE), 0);
 
   EXPECT_FALSE(Copy("HUGE.DAT"));
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "a destination file was made";
+  close(watch);
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A"));
@@ -178,6 +186,8 @@ TEST_F(CopySpaceTest, SizesAndFreeSpacePastFourGibibytes) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
+// Free space past 4 GiB: a disk of 100 GiB takes a small file. Cut to 32 bits
+// (signed or not) its free bytes could read as negative or as almost none.
 TEST_F(CopySpaceTest, ASmallFileGoesToAHundredGibibyteDisk) {
   MountOver(a.Root(), "100g");
   if (IsSkipped()) return;
