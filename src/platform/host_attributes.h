@@ -43,6 +43,11 @@ std::optional<ChangeRecord> ParseChangeRecord(std::string_view text);
 // st is its stat, hostName its last component.
 std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
                                 const struct stat& st);
+// The same for the entry hostName of the directory dir, open as dirFd; a
+// symbolic link is followed only when follow is set (the caller has checked
+// where it leads).
+std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
+                                  const struct stat& st, bool follow);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure returns
