@@ -122,7 +122,8 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
   bool lent = (mode & S_IWUSR) == 0;
   if (lent && chmod(path.c_str(), mode | S_IWUSR) != 0) return false;
 
-  bool ok = SetXattr(path, kDosAttribXattr, value);
+  // The same value again changes nothing but the file's change time.
+  bool ok = (raw && *raw == value) || SetXattr(path, kDosAttribXattr, value);
   if (ok) {
     if (!directory && (attributes & attr::Archive) == 0) {
       ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size), value};
@@ -141,9 +142,12 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
   return true;
 }
 
-bool MarkArchiveStored(int fd) {
-  std::optional<std::string> raw = GetXattr(fd, kDosAttribXattr);
-  if (!raw && NoXattrSupport(errno)) return true;
+bool MarkArchiveStored(int fd, bool fresh) {
+  std::optional<std::string> raw;
+  if (!fresh) {
+    raw = GetXattr(fd, kDosAttribXattr);
+    if (!raw && NoXattrSupport(errno)) return true;
+  }
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
   if (stored && (stored->attrib & attr::Archive) != 0) return true;
   std::uint8_t bits = stored ? static_cast<std::uint8_t>(stored->attrib & kStoredBits) : 0;

@@ -57,6 +57,8 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
 // Sets the stored archive bit of an open file if it is not set already. A
 // file system without extended attributes counts as success: with nothing
 // stored the file reads as archive set anyway.
-bool MarkArchiveStored(int fd);
+// fresh: the file was just created by the caller (O_EXCL), so it carries no
+// attributes yet and there is nothing to read first.
+bool MarkArchiveStored(int fd, bool fresh = false);
 
 }  // namespace gp

@@ -553,6 +553,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   int fd = -1;
   std::string host;
   bool cut = false;  // an existing file, to be cut once it is known not to be the source
+  bool fresh = false;  // made just now by the open below
   if (names_.Find(where.root, dir, where.last, existing, st)) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
@@ -574,6 +575,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     // O_EXCL: an entry of that host name that has no such DOS name (another
     // file whose alias moved, a FIFO, a link out of the drive) is left alone.
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    fresh = fd >= 0;
     if (fd >= 0) names_.Added(dir, hostName);
   }
   if (fd < 0) {
@@ -597,7 +599,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     close(fd);
     return kNoFile;
   }
-  if (!MarkArchiveStored(fd)) {
+  if (!MarkArchiveStored(fd, fresh)) {
     Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
     close(fd);
     return kNoFile;
