@@ -38,6 +38,7 @@ std::string Squeeze(std::string_view part, std::size_t maxLength) {
 std::vector<std::size_t> ByteOrder(const std::vector<std::string>& hostNames) {
   std::vector<std::size_t> order(hostNames.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
+  if (std::is_sorted(hostNames.begin(), hostNames.end())) return order;  // as listings come
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return hostNames[a] < hostNames[b]; });
   return order;
@@ -107,6 +108,18 @@ std::string PreferredAlias(std::string_view hostName) {
 
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
   std::vector<std::string> dos(hostNames.size());
+  // The usual directory of DOS names: every host name is its own upper-case
+  // 8.3 name. Host names are unique, so each one owns its name and nothing
+  // is left to collide.
+  bool allExact = true;
+  for (std::size_t i = 0; i < hostNames.size() && allExact; ++i) {
+    const std::string& h = hostNames[i];
+    allExact = IsValidDosName(h) && std::none_of(h.begin(), h.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  }
+  if (allExact) {
+    for (std::size_t i = 0; i < hostNames.size(); ++i) dos[i] = hostNames[i];
+    return dos;
+  }
   std::vector<std::size_t> order = ByteOrder(hostNames);
 
   // Native names first: the exact upper-case host name wins its group, else

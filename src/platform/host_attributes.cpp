@@ -67,10 +67,13 @@ std::optional<ChangeRecord> ParseChangeRecord(std::string_view text) {
   return r;
 }
 
-std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
-                                const struct stat& st) {
+namespace {
+
+// get(name) reads one extended attribute of the entry.
+template <typename Get>
+std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st) {
   bool directory = S_ISDIR(st.st_mode);
-  std::optional<std::string> raw = GetXattr(path, kDosAttribXattr);
+  std::optional<std::string> raw = get(kDosAttribXattr);
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
 
   std::uint8_t a = stored ? static_cast<std::uint8_t>(stored->attrib & kStoredBits) : 0;
@@ -79,7 +82,7 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
   } else if (!stored) {
     a |= attr::Archive;
   } else if ((a & attr::Archive) == 0) {
-    std::optional<std::string> text = GetXattr(path, kChangeRecordXattr);
+    std::optional<std::string> text = get(kChangeRecordXattr);
     std::optional<ChangeRecord> record = text ? ParseChangeRecord(*text) : std::nullopt;
     if (record && record->dosAttrib == *raw &&
         (record->mtimeSec != st.st_mtim.tv_sec || record->mtimeNsec != st.st_mtim.tv_nsec ||
@@ -90,6 +93,19 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
   if ((st.st_mode & S_IWUSR) == 0) a |= attr::ReadOnly;
   if (!hostName.empty() && hostName.front() == '.') a |= attr::Hidden;
   return a;
+}
+
+}  // namespace
+
+std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
+                                const struct stat& st) {
+  return DeriveAttributes([&](const char* name) { return GetXattr(path, name); }, hostName, st);
+}
+
+std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
+                                  const struct stat& st, bool follow) {
+  return DeriveAttributes([&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); },
+                          hostName, st);
 }
 
 bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
@@ -106,7 +122,8 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
   bool lent = (mode & S_IWUSR) == 0;
   if (lent && chmod(path.c_str(), mode | S_IWUSR) != 0) return false;
 
-  bool ok = SetXattr(path, kDosAttribXattr, value);
+  // The same value again changes nothing but the file's change time.
+  bool ok = (raw && *raw == value) || SetXattr(path, kDosAttribXattr, value);
   if (ok) {
     if (!directory && (attributes & attr::Archive) == 0) {
       ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size), value};
@@ -125,9 +142,12 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
   return true;
 }
 
-bool MarkArchiveStored(int fd) {
-  std::optional<std::string> raw = GetXattr(fd, kDosAttribXattr);
-  if (!raw && NoXattrSupport(errno)) return true;
+bool MarkArchiveStored(int fd, bool fresh) {
+  std::optional<std::string> raw;
+  if (!fresh) {
+    raw = GetXattr(fd, kDosAttribXattr);
+    if (!raw && NoXattrSupport(errno)) return true;
+  }
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
   if (stored && (stored->attrib & attr::Archive) != 0) return true;
   std::uint8_t bits = stored ? static_cast<std::uint8_t>(stored->attrib & kStoredBits) : 0;

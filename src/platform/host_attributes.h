@@ -43,6 +43,11 @@ std::optional<ChangeRecord> ParseChangeRecord(std::string_view text);
 // st is its stat, hostName its last component.
 std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
                                 const struct stat& st);
+// The same for the entry hostName of the directory dir, open as dirFd; a
+// symbolic link is followed only when follow is set (the caller has checked
+// where it leads).
+std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
+                                  const struct stat& st, bool follow);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure returns
@@ -52,6 +57,8 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
 // Sets the stored archive bit of an open file if it is not set already. A
 // file system without extended attributes counts as success: with nothing
 // stored the file reads as archive set anyway.
-bool MarkArchiveStored(int fd);
+// fresh: the file was just created by the caller (O_EXCL), so it carries no
+// attributes yet and there is nothing to read first.
+bool MarkArchiveStored(int fd, bool fresh = false);
 
 }  // namespace gp

@@ -1,6 +1,7 @@
 #include "platform/host_directory.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -66,14 +67,34 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
   return true;
 }
 
+bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
+                       struct stat& st, bool& link) {
+  link = false;
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISLNK(st.st_mode)) {
+    link = true;
+    return HostEntryExists(root, dir, name, st);
+  }
+  if (Kind(st)) return true;
+  errno = ENOENT;
+  return false;
+}
+
 bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
                    bool* links) {
   names.clear();
   if (links != nullptr) *links = false;
   std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
   if (!d) return false;
+  return ListHostNames(d.get(), root, dir, names, links);
+}
+
+bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir, std::vector<std::string>& names,
+                   bool* links) {
+  names.clear();
+  if (links != nullptr) *links = false;
   errno = 0;
-  while (dirent* e = readdir(d.get())) {
+  while (dirent* e = readdir(stream)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
     bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;

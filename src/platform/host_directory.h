@@ -7,6 +7,7 @@
 // to a directory that holds the link itself (the directory, or one above it)
 // does not exist either: following it would make the drive endless.
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -23,10 +24,20 @@ namespace gp {
 bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
                      struct stat& st);
 
+// HostEntryExists for the entry `name` of dir, open as dirFd: the entry is
+// looked at relative to the descriptor, and only a symbolic link (link set)
+// costs the lookups by path that show where it leads.
+bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
+                       struct stat& st, bool& link);
+
 // Host names of the entries of dir that exist, in byte order. False with
 // errno when the directory cannot be read. links, when given, tells whether
 // the directory holds any symbolic link (listed or not).
 bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
+                   bool* links = nullptr);
+// The same over a directory stream already open on dir (read from where it
+// stands to its end).
+bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir, std::vector<std::string>& names,
                    bool* links = nullptr);
 
 // Host name of the entry whose DOS name is dosName; false when there is none

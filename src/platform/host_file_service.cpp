@@ -1,11 +1,13 @@
 #include "platform/host_file_service.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <thread>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,17 +20,43 @@
 namespace gp {
 
 // One search: the matching names of one directory, taken when the search
-// starts; each entry is looked at again when it is returned, so one that has
-// vanished since is skipped.
+// starts. The entries are looked at again as the search reaches them, so one
+// that has vanished since is skipped: in windows that double in size with
+// each, from a single entry up to kMaxWindow, so that a large directory is
+// looked at many entries at a time (side by side on the helper threads) and
+// a small one entry by entry. The directory stays open until the search
+// ends, and its entries are looked at relative to it: the path to it is not
+// walked again for each.
 struct FindState::Impl {
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() { Close(); }
+  void Close() {
+    if (stream != nullptr) closedir(stream);
+    stream = nullptr;
+    fd = -1;
+  }
+
   std::string root;
   std::string dir;
+  DIR* stream = nullptr;
+  int fd = -1;  // the stream's descriptor, or -1: entries looked at by path
   std::uint8_t mask = 0;
   bool dots = false;  // "." and ".." still to come
   std::vector<std::string> host;
   std::vector<std::string> dos;
   std::size_t next = 0;
   int dotsDone = 0;
+  // What was seen of the entries windowStart, windowStart + 1, ...
+  struct Looked {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds: local time is worked out on the search's own thread
+    std::uint8_t attributes = 0;
+    bool exists = false;
+  };
+  std::vector<Looked> window;
+  std::size_t windowStart = 0;
 };
 
 FindState::FindState() = default;
@@ -314,9 +342,15 @@ bool HostFileService::FindFirst(std::string_view pattern, std::uint8_t mask, Fin
   impl->dir = where.HostPath();
   impl->mask = mask;
   std::vector<std::string> names;
-  if (!ListHostNames(impl->root, impl->dir, names)) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", impl->dir));
+  int fd = open(impl->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    impl->stream = fdopendir(fd);
+    if (impl->stream == nullptr) close(fd);
   }
+  bool listed = impl->stream != nullptr ? ListHostNames(impl->stream, impl->root, impl->dir, names)
+                                        : ListHostNames(impl->root, impl->dir, names);
+  if (!listed) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", impl->dir));
+  if (impl->stream != nullptr) impl->fd = dirfd(impl->stream);
   std::vector<std::string> dos = AssignDosNames(names);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
@@ -335,6 +369,49 @@ bool HostFileService::FindNext(FindState& state, DirEntry& entry) {
   return Fail(doserr::NoMoreFiles, "no more files");
 }
 
+namespace {
+
+// Windows of more entries are shared out among the helper threads.
+constexpr std::size_t kShareFrom = 64;
+constexpr std::size_t kMaxWindow = 1024;
+
+}  // namespace
+
+HostWorkers& HostFileService::Workers() {
+  if (!workers_) {
+    unsigned cpus = std::thread::hardware_concurrency();
+    workers_ = std::make_unique<HostWorkers>(std::min(cpus > 1 ? cpus - 1 : 0u, 3u));
+  }
+  return *workers_;
+}
+
+void HostFileService::LookAhead(FindState::Impl& s) {
+  s.windowStart += s.window.size();
+  std::size_t n = std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
+  s.window.assign(n, FindState::Impl::Looked{});
+  auto look = [&s](std::size_t k) {
+    std::size_t i = s.windowStart + k;
+    FindState::Impl::Looked& l = s.window[k];
+    struct stat st;
+    if (s.fd >= 0) {
+      bool link = false;
+      if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
+      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link);
+    } else {
+      if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
+      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st);
+    }
+    l.exists = true;
+    l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    l.mtime = st.st_mtim.tv_sec;
+  };
+  if (n >= kShareFrom) {
+    Workers().ForEach(n, look);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) look(k);
+  }
+}
+
 bool HostFileService::NextEntry(FindState::Impl& search, DirEntry& entry) {
   FindState::Impl* s = &search;
   while (s->dots && s->dotsDone < 2) {
@@ -347,18 +424,16 @@ bool HostFileService::NextEntry(FindState::Impl& search, DirEntry& entry) {
     return true;
   }
   while (s->next < s->host.size()) {
+    if (s->next >= s->windowStart + s->window.size()) LookAhead(*s);
     std::size_t i = s->next++;
-    struct stat st;
-    if (!HostEntryExists(s->root, s->dir, s->host[i], st)) continue;  // gone since
-    std::string path = HostJoin(s->dir, s->host[i]);
-    std::uint8_t a = ReadHostAttributes(path, s->host[i], st);
-    std::uint8_t special = a & (attr::Hidden | attr::System | attr::Directory);
+    const FindState::Impl::Looked& l = s->window[i - s->windowStart];
+    if (!l.exists) continue;  // gone since
+    std::uint8_t special = l.attributes & (attr::Hidden | attr::System | attr::Directory);
     if ((special & ~s->mask) != 0) continue;
-    bool dir = S_ISDIR(st.st_mode);
-    entry = DirEntry{s->dos[i], a, dir ? 0 : static_cast<std::uint64_t>(st.st_size),
-                     PackDosTime(st.st_mtim.tv_sec)};
+    entry = DirEntry{s->dos[i], l.attributes, l.size, PackDosTime(l.mtime)};
     return true;
   }
+  s->Close();
   return false;
 }
 
@@ -478,6 +553,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   int fd = -1;
   std::string host;
   bool cut = false;  // an existing file, to be cut once it is known not to be the source
+  bool fresh = false;  // made just now by the open below
   if (names_.Find(where.root, dir, where.last, existing, st)) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
@@ -499,6 +575,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     // O_EXCL: an entry of that host name that has no such DOS name (another
     // file whose alias moved, a FIFO, a link out of the drive) is left alone.
     fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    fresh = fd >= 0;
     if (fd >= 0) names_.Added(dir, hostName);
   }
   if (fd < 0) {
@@ -522,7 +599,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     close(fd);
     return kNoFile;
   }
-  if (!MarkArchiveStored(fd)) {
+  if (!MarkArchiveStored(fd, fresh)) {
     Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
     close(fd);
     return kNoFile;

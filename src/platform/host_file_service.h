@@ -21,6 +21,7 @@
 #include "platform/host_directory.h"
 #include "platform/file_service.h"
 #include "platform/host_attributes.h"
+#include "platform/host_workers.h"
 
 namespace gp {
 
@@ -89,7 +90,10 @@ class HostFileService : public FileService {
   bool Resolve(std::string_view path, bool wantParent, Resolved& out,
                int notFound = doserr::FileNotFound);
   // The next entry of a search, or false at its end (nothing pending).
-  static bool NextEntry(FindState::Impl& search, DirEntry& entry);
+  bool NextEntry(FindState::Impl& search, DirEntry& entry);
+  // Looks at the search's next entries, as many as it has looked at so far.
+  void LookAhead(FindState::Impl& search);
+  HostWorkers& Workers();
   OpenFile* Handle(FileHandle file);
   // Writes out what BlockWrite collected; false (failure pending) when that
   // or an earlier writing out failed.
@@ -116,6 +120,7 @@ class HostFileService : public FileService {
   std::vector<CurrentDir> current_;  // 26 entries, A first
   std::vector<std::unique_ptr<OpenFile>> files_;
   NameCache names_;
+  std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
 };
 
 }  // namespace gp

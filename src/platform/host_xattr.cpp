@@ -1,8 +1,13 @@
 #include "platform/host_xattr.h"
 
+#include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 namespace gp {
@@ -24,7 +29,63 @@ std::optional<std::string> ReadValue(Get get) {
   return std::nullopt;
 }
 
+// getxattrat (Linux 6.13): the name is looked up from the directory's
+// descriptor, not walked from the root component by component. Its number
+// is the same on every architecture that shares the common system call
+// table; elsewhere, or on an older kernel (ENOSYS), the whole path is used.
+#if defined(__NR_getxattrat)
+constexpr long kGetXattrAt = __NR_getxattrat;
+#elif defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || \
+                             defined(__loongarch64) || defined(__i386__) || defined(__arm__) ||  \
+                             defined(__powerpc__) || defined(__s390x__))
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+
+struct XattrArgs {
+  std::uint64_t value;
+  std::uint32_t size;
+  std::uint32_t flags;
+};
+
+// 0: not tried yet, 1: works, 2: not there (the fallback is used).
+std::atomic<int> g_getXattrAt{kGetXattrAt < 0 ? 2 : 0};
+
+ssize_t GetAt(int dirFd, const char* entry, int flags, const char* name, char* buffer, std::size_t size) {
+  XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
+  return static_cast<ssize_t>(syscall(kGetXattrAt, dirFd, entry, flags, name, &args, sizeof args));
+}
+
+// A sandbox may refuse a system call it does not know with EPERM rather
+// than ENOSYS, so the call is tried once on the directory itself, for a
+// name nobody sets: only "no such attribute" (or none on that file system)
+// shows that it works.
+bool HaveGetXattrAt(int dirFd) {
+  int known = g_getXattrAt.load(std::memory_order_relaxed);
+  if (known != 0) return known == 1;
+  char b[1];
+  bool works = GetAt(dirFd, "", AT_EMPTY_PATH, "user.gleamypolish.probe", b, sizeof b) < 0 &&
+               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+  g_getXattrAt.store(works ? 1 : 2, std::memory_order_relaxed);
+  return works;
+}
+
 }  // namespace
+
+std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                                      const char* name) {
+  if (HaveGetXattrAt(dirFd)) {
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    return ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
+  }
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(entry);
+  return ReadValue([&](char* b, std::size_t s) {
+    return follow ? getxattr(path.c_str(), name, b, s) : lgetxattr(path.c_str(), name, b, s);
+  });
+}
 
 std::optional<std::string> GetXattr(const std::string& path, const char* name) {
   return ReadValue([&](char* b, std::size_t s) { return getxattr(path.c_str(), name, b, s); });

@@ -70,6 +70,16 @@ TEST(DosNames, AliasIsStableWhateverElseIsInTheDirectory) {
   EXPECT_EQ(AssignDosNames(crowd).back(), alone);
 }
 
+TEST(DosNames, ADirectoryOfPlainDosNamesKeepsThemIndexForIndex) {
+  // Unsorted, with a tilde that looks like an alias: still each its own.
+  std::vector<std::string> host = {"ZED.TXT", "READM~00.TXT", "A", "MAIN.C", "B_1.X"};
+  EXPECT_EQ(AssignDosNames(host), host);
+  host.push_back("main.c");  // a case variant: the exact name still wins
+  std::vector<std::string> dos = AssignDosNames(host);
+  EXPECT_EQ(dos[3], "MAIN.C");
+  EXPECT_NE(dos[5], "MAIN.C");
+}
+
 TEST(DosNames, EveryEntryGetsItsOwnName) {
   // Many long names sharing base and extension exhaust the 256 two-digit
   // aliases; case variants of one native name collide too.

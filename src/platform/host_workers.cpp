@@ -1,0 +1,75 @@
+#include "platform/host_workers.h"
+
+#include <algorithm>
+
+namespace gp {
+namespace {
+
+// Indexes taken at a time: few enough trips to the shared counter, small
+// enough that the threads end together.
+constexpr std::size_t kPiece = 16;
+
+}  // namespace
+
+HostWorkers::HostWorkers(unsigned threads) {
+  threads_.reserve(threads);
+  for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
+}
+
+HostWorkers::~HostWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void HostWorkers::Share(const std::function<void(std::size_t)>& work, std::size_t count) {
+  for (;;) {
+    std::size_t from = next_.fetch_add(kPiece, std::memory_order_relaxed);
+    if (from >= count) return;
+    std::size_t to = std::min(count, from + kPiece);
+    for (std::size_t i = from; i < to; ++i) work(i);
+  }
+}
+
+// Every helper takes part in every generation, and ForEach waits for all of
+// them: so no helper can still hold a job (or the counter) that ended.
+void HostWorkers::Loop() {
+  std::uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+    if (stop_) return;
+    seen = generation_;
+    const std::function<void(std::size_t)>* work = work_;
+    std::size_t count = count_;
+    lock.unlock();
+    Share(*work, count);
+    lock.lock();
+    if (++finished_ == threads_.size()) done_.notify_one();
+  }
+}
+
+void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work) {
+  if (threads_.empty() || count <= kPiece) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_ = &work;
+    count_ = count;
+    next_.store(0, std::memory_order_relaxed);
+    finished_ = 0;
+    ++generation_;
+  }
+  wake_.notify_all();
+  Share(work, count);
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [&] { return finished_ == threads_.size(); });
+  work_ = nullptr;
+}
+
+}  // namespace gp

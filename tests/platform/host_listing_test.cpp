@@ -1,0 +1,168 @@
+// Searches of large directories: the entries are looked at relative to the
+// open directory, many at a time on helper threads, and must still say
+// exactly what a lookup of each entry by its own path says.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/host_file_service.h"
+#include "platform/host_workers.h"
+#include "support/temp_drive.h"
+
+namespace gp {
+namespace {
+
+using test::TempDrive;
+
+struct Listed {
+  std::uint8_t attr = 0;
+  std::uint64_t size = 0;
+  PackedTime time = 0;
+};
+
+std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pattern) {
+  std::map<std::string, Listed> out;
+  FindState s;
+  DirEntry e;
+  for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) {
+    EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time}).second) << "listed twice: " << e.name;
+  }
+  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  return out;
+}
+
+std::string Numbered(const char* format, int i) {
+  char name[32];
+  std::snprintf(name, sizeof name, format, i);
+  return name;
+}
+
+TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
+  TempDrive drive('C');
+  if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes in the temp directory";
+  TempDrive outside('D');
+  outside.WriteFile("SECRET.TXT", "s");
+  HostFileService fs(drive.Table());
+
+  // Every kind of entry and every way to its attributes, spread through
+  // windows of every size and across the helper threads.
+  constexpr int kEntries = 3000;
+  int expected = 0;
+  for (int i = 0; i < kEntries; ++i) {
+    std::string name = Numbered("BIG/F%05d.DAT", i);
+    std::string dos = Numbered("C:\\BIG\\F%05d.DAT", i);
+    switch (i % 9) {
+      case 0: drive.WriteFile(name, std::string(static_cast<std::size_t>(i % 50), 'n')); break;  // never backed up
+      case 1:
+        drive.WriteFile(name, "stored archive");
+        drive.SetXattr(name, kDosAttribXattr, std::string("0x20\0", 5));
+        break;
+      case 2:
+        drive.WriteFile(name, "cleared");
+        ASSERT_TRUE(fs.SetAttributes(dos, 0));
+        break;
+      case 3:
+        drive.WriteFile(name, "cleared, then written");
+        ASSERT_TRUE(fs.SetAttributes(dos, 0));
+        drive.AppendFile(name, "!");
+        break;
+      case 4:
+        drive.WriteFile(name, "read-only, hidden, system");
+        ASSERT_TRUE(fs.SetAttributes(dos, attr::ReadOnly | attr::Hidden | attr::System));
+        break;
+      case 5: drive.MakeDir(Numbered("BIG/D%05d", i)); break;
+      case 6: drive.WriteFile(Numbered("BIG/.dot %05d", i), "hidden by its name"); break;
+      case 7:
+        drive.WriteFile(Numbered("BIG/long name %05d.text", i), "an alias");
+        drive.SetXattr(Numbered("BIG/long name %05d.text", i), kDosAttribXattr, std::string("0x0\0", 4));
+        break;
+      case 8:  // a link to a (cleared) file of the drive is listed as that file
+        ASSERT_EQ(symlink(Numbered("F%05d.DAT", i - 6).c_str(), drive.HostPath(name).c_str()), 0);
+        break;
+    }
+    ++expected;
+  }
+  // Entries that are not files of the drive.
+  ASSERT_EQ(symlink(outside.HostPath("SECRET.TXT").c_str(), drive.HostPath("BIG/OUT.TXT").c_str()), 0);
+  ASSERT_EQ(mkfifo(drive.HostPath("BIG/PIPE").c_str(), 0644), 0);
+
+  std::map<std::string, Listed> listed = ListAll(fs, "C:\\BIG\\*.*");
+  ASSERT_EQ(listed.size(), static_cast<std::size_t>(expected) + 2);  // with "." and ".."
+  EXPECT_EQ(listed.count("OUT.TXT"), 0u);
+  EXPECT_EQ(listed.count("PIPE"), 0u);
+  int withArchive = 0;
+  for (const auto& [name, l] : listed) {
+    if (name == "." || name == "..") continue;
+    SCOPED_TRACE(name);
+    std::uint8_t a = 0xFF;
+    ASSERT_TRUE(fs.GetAttributes("C:\\BIG\\" + name, a));
+    EXPECT_EQ(l.attr, a);
+    if ((a & attr::Archive) != 0) ++withArchive;
+    FileHandle h = kNoFile;
+    if ((a & attr::Directory) == 0) {
+      h = fs.Open("C:\\BIG\\" + name, OpenMode::Read, 1);
+      ASSERT_NE(h, kNoFile);
+      std::uint64_t size = 0;
+      FileStamp stamp;
+      ASSERT_TRUE(fs.FileSize(h, size));
+      ASSERT_TRUE(fs.GetFileTime(h, stamp));
+      EXPECT_EQ(l.size, size);
+      EXPECT_EQ(l.time, stamp.dos);
+      fs.Close(h);
+    } else {
+      EXPECT_EQ(l.size, 0u);
+    }
+  }
+  // Never backed up, stored, written since clearing, and the links to those.
+  EXPECT_GT(withArchive, kEntries / 3);
+}
+
+TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
+  TempDrive drive('C');
+  HostFileService fs(drive.Table());
+  constexpr int kEntries = 2000;
+  for (int i = 0; i < kEntries; ++i) drive.WriteFile(Numbered("BIG/F%05d.DAT", i), "x");
+
+  FindState s;
+  DirEntry e;
+  ASSERT_TRUE(fs.FindFirst("C:\\BIG\\*.*", 0x3F, s, e));
+  int seen = 1;
+  for (; seen < 100; ++seen) ASSERT_TRUE(fs.FindNext(s, e));
+  for (int i = kEntries - 10; i < kEntries; ++i) ASSERT_EQ(unlink(drive.HostPath(Numbered("BIG/F%05d.DAT", i)).c_str()), 0);
+  std::string last;
+  while (fs.FindNext(s, e)) {
+    ++seen;
+    last = e.name;
+  }
+  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(seen, 2 + kEntries - 10);
+  EXPECT_EQ(last, Numbered("F%05d.DAT", kEntries - 11));
+}
+
+TEST(HelperThreads, EveryIndexOnceInJobAfterJob) {
+  for (unsigned threads : {0u, 1u, 3u}) {
+    HostWorkers workers(threads);
+    for (std::size_t count : {0, 1, 16, 17, 1000, 20000, 5, 20000}) {
+      SCOPED_TRACE(testing::Message() << threads << " helpers, " << count << " indexes");
+      auto calls = std::make_unique<std::atomic<int>[]>(count + 1);
+      workers.ForEach(count, [&](std::size_t i) { calls[i].fetch_add(1); });
+      int wrong = 0;
+      for (std::size_t i = 0; i < count; ++i) wrong += calls[i].load() != 1;
+      EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gp
