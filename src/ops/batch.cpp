@@ -4,6 +4,7 @@
 #include "frame/program.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
+#include "tree/cursor_path.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
@@ -31,7 +32,7 @@ class EscapePoll {
 // The directory of the list. Without a node under the tree cursor (no tree
 // is loaded) the batch works in CurrentPath and no count is kept.
 struct SourceDirectory {
-  explicit SourceDirectory(Program& p) : node(ShownDirectory(p)) {
+  explicit SourceDirectory(Program& p) : node(NodeUnderCursor(p)) {
     if (node == nullptr) {
       fallback.Path = p.CurrentPath;
       node = &fallback;
@@ -120,12 +121,6 @@ void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
 }
 
 }  // namespace
-
-DirNode* ShownDirectory(Program& p) {
-  const TreeCursor& c = p.Cursor;
-  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return nullptr;
-  return p.ActiveSlot().Grid[c.Row - 1][c.Column - 1].Node;
-}
 
 void RemoveEntry(FileList& list, FileEntry* entry) { UnlinkEntry(list, entry); }
 

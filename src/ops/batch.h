@@ -35,8 +35,4 @@ void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destina
 // pointers held by the screen stay valid).
 void RemoveEntry(FileList& list, FileEntry* entry);
 
-// The directory the list shows: the node under the tree cursor in the active
-// grid, or null when there is none.
-DirNode* ShownDirectory(Program& p);
-
 }  // namespace gp
