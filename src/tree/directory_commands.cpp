@@ -9,6 +9,7 @@
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "tree/tree_draw.h"
+#include "tree/cursor_path.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/keyboard.h"
@@ -99,10 +100,6 @@ void EraseFiles(Program& p, const std::string& dir, const std::vector<DirEntry>&
     p.fs.Delete(path);
     p.fs.IoErrorCode();
   }
-}
-
-DirNode* NodeUnderCursor(Program& p) {
-  return p.ActiveSlot().Grid[p.Cursor.Row - 1][p.Cursor.Column - 1].Node;
 }
 
 void RunDirectoryCommand(Program& p, bool create) {
