@@ -167,13 +167,16 @@ TEST(HostWriteBuffer, ACopysReservedRoomGoesWithTheCut) {
     SCOPED_TRACE(k.what);
     FileHandle h = fs.CreateCopy("C:\\OUT\\SRC.DAT", "C:\\SRC.DAT", 512);
     ASSERT_NE(h, kNoFile);
-    std::uint64_t units = 1;
-    ASSERT_TRUE(fs.FileSize(h, units));
-    EXPECT_EQ(units, 0u);
+    std::uint64_t size = 1;
+    ASSERT_TRUE(fs.FileSize(h, size));
+    EXPECT_EQ(size, 0u);
+    // The whole units the file needs, the last one with stale bytes behind.
+    std::vector<char> units(bytes);
+    units.resize((bytes.size() / 512 + 1) * 512);
     std::uint32_t n = 0;
-    ASSERT_TRUE(fs.BlockWrite(h, bytes.data(), 1, n));
+    ASSERT_TRUE(fs.BlockWrite(h, units.data(), 1, n));
     if (k.keep > 512) {
-      ASSERT_TRUE(fs.BlockWrite(h, bytes.data() + 512, static_cast<std::uint32_t>(bytes.size() / 512), n));
+      ASSERT_TRUE(fs.BlockWrite(h, units.data() + 512, static_cast<std::uint32_t>(units.size() / 512 - 1), n));
     }
     ASSERT_TRUE(fs.SetUnitSize(h, 1));
     ASSERT_TRUE(fs.Seek(h, k.keep));
