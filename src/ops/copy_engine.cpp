@@ -126,6 +126,14 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
   return unitsRead;
 }
 
+// The exact size of an open file, counted in bytes; the handle is back at
+// its copy unit size afterwards, or the call fails.
+bool SizeOfOpen(FileService& fs, FileHandle file, std::uint64_t& size) {
+  if (!Succeeds(fs, fs.SetUnitSize(file, 1))) return false;
+  const bool sized = Succeeds(fs, fs.FileSize(file, size));
+  return Succeeds(fs, fs.SetUnitSize(file, kCopyUnitSize)) && sized;
+}
+
 }  // namespace
 
 std::uint64_t FileSizeOf(Program& p, std::string_view path) {
@@ -164,20 +172,29 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr));
   };
 
+  // The size comes from the source's own handle; only a source that does
+  // not open is sized by FileSizeOf, and the space check is still told
+  // before the failure to open, as for a source sized before its opening.
   // Signed comparison: an invalid drive has -1 free bytes, so every file,
   // even an empty one, is refused there.
-  const std::uint64_t size = FileSizeOf(p, sourcePath);
+  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
+  bool opened = Succeeds(fs, from != kNoFile);
+  std::uint64_t size = 0;
+  if (opened && !SizeOfOpen(fs, from, size)) {
+    Succeeds(fs, fs.Close(from));
+    opened = false;
+  }
+  if (!opened) size = FileSizeOf(p, sourcePath);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       FreeBytesOf(fs, destination.DriveLetter)) {
+    if (opened) Succeeds(fs, fs.Close(from));
     giveBackSource();
     ShowEngineError(p, errcode::NotEnoughSpace);
     stop.Raised = true;
     return false;
   }
-
-  const FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
-  if (!Succeeds(fs, from != kNoFile)) {
+  if (!opened) {
     giveBackSource();
     ShowEngineError(p, errcode::DirectoryFull);
     stop.Raised = true;

@@ -604,6 +604,10 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     close(fd);
     return kNoFile;
   }
+  // The copy's blocks are reserved at once rather than found write by write;
+  // the size stays as it is, and a copy removed half-way gives them back.
+  // Only a help: a file system without it still copies.
+  if (source != nullptr && source->st_size > 0) fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source->st_size);
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;

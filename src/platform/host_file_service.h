@@ -50,6 +50,9 @@ class HostFileService : public FileService {
   // Refuses with AccessDenied, leaving both files as they are, when the
   // destination entry is the source's own file (the same device and inode:
   // two drive letters on one host directory, or a hard link of the source).
+  // Room for the source's size is reserved where the file system can, past
+  // the (empty) file's end; the cut to the copy's size gives back what the
+  // copy does not fill.
   FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
                         std::uint32_t unitSize) override;
   bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;

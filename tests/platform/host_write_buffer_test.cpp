@@ -148,5 +148,48 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
   EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
 }
 
+// A back-up copy may have its room reserved from the source's size when it is
+// made; the file's size never shows it, and the cut to the copy's size (or a
+// cut short of it, after a failure) leaves no more disk in use than the bytes
+// kept need.
+TEST(HostWriteBuffer, ACopysReservedRoomGoesWithTheCut) {
+  TempDrive c('C');
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  const std::vector<char> bytes = Pattern(3 * 75 * 512 + 100, 's');
+  c.WriteFile("SRC.DAT", std::string_view(bytes.data(), bytes.size()));
+  c.WriteFile("OUT/KEEP", "");
+  HostFileService fs(c.Table());
+  struct Case {
+    const char* what;
+    std::uint64_t keep;  // where the copy is cut
+  } cases[] = {{"cut to the whole size", bytes.size()}, {"cut short, as after a failed read", 512}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FileHandle h = fs.CreateCopy("C:\\OUT\\SRC.DAT", "C:\\SRC.DAT", 512);
+    ASSERT_NE(h, kNoFile);
+    std::uint64_t size = 1;
+    ASSERT_TRUE(fs.FileSize(h, size));
+    EXPECT_EQ(size, 0u);
+    // The whole units the file needs, the last one with stale bytes behind.
+    std::vector<char> units(bytes);
+    units.resize((bytes.size() / 512 + 1) * 512);
+    std::uint32_t n = 0;
+    ASSERT_TRUE(fs.BlockWrite(h, units.data(), 1, n));
+    if (k.keep > 512) {
+      ASSERT_TRUE(fs.BlockWrite(h, units.data() + 512, static_cast<std::uint32_t>(units.size() / 512 - 1), n));
+    }
+    ASSERT_TRUE(fs.SetUnitSize(h, 1));
+    ASSERT_TRUE(fs.Seek(h, k.keep));
+    ASSERT_TRUE(fs.Truncate(h));
+    ASSERT_TRUE(fs.Close(h));
+    struct stat st;
+    ASSERT_EQ(stat(c.HostPath("OUT/SRC.DAT").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), k.keep);
+    const std::uint64_t block = static_cast<std::uint64_t>(st.st_blksize);
+    EXPECT_LE(static_cast<std::uint64_t>(st.st_blocks) * 512, (k.keep + block - 1) / block * block);
+    EXPECT_EQ(c.ReadFile("OUT/SRC.DAT"), std::string(bytes.data(), k.keep));
+  }
+}
+
 }  // namespace
 }  // namespace gp
