@@ -220,5 +220,38 @@ TEST_F(CopySpaceTest, AReadOnlyDestinationDiskCopiesNothing) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
+// A source on a read-only disk cannot be opened for the copy. The space
+// check still comes first: too large a source gets "Not enough space", one
+// that fits gets the message of a source that does not open. Nothing is
+// made on the destination either way.
+TEST_F(CopySpaceTest, ASourceThatDoesNotOpenIsCheckedForSpaceFirst) {
+  c.MakeDir("RO");
+  TmpfsMount readOnly;
+  if (!readOnly.Mount(c.HostPath("RO"), "size=1m")) GTEST_SKIP() << "needs root to mount a tmpfs";
+  c.WriteFile("RO/BIG.DAT", Pattern(300 * 1024));
+  c.WriteFile("RO/SMALL.DAT", Pattern(1000));
+  ASSERT_TRUE(readOnly.MakeReadOnly());
+  MountOver(a.Root(), "256k");
+  if (IsSkipped()) return;
+  DirNode ro{"RO", nullptr, nullptr, 2, "C:\\RO\\"};
+
+  EXPECT_FALSE(CopyOneFile(*p, ro, "BIG.DAT", ToA(), stop));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A")) << MessageRow();
+
+  stop.Raised = false;
+  EXPECT_FALSE(CopyOneFile(*p, ro, "SMALL.DAT", ToA(), stop));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_EQ(Messages(), 2u);
+  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"))
+      << MessageRow();
+
+  EXPECT_FALSE(a.Exists("BIG.DAT"));
+  EXPECT_FALSE(a.Exists("SMALL.DAT"));
+  EXPECT_EQ(ro.ArchiveCount, 2);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
 }  // namespace
 }  // namespace gp::test
