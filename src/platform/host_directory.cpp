@@ -324,6 +324,7 @@ void NameCache::Added(const std::string& dir, const std::string& hostName) {
     return;
   }
   l.expected.emplace_back(IN_CREATE | IN_MOVED_TO, hostName);
+  l.version = ++versions_;
   // A new name leaves every other DOS name as it was when the name it takes
   // was free: a native name nobody else upper-cases to, or a preferred alias
   // nobody holds (no later entry in byte order can have probed past a free
@@ -355,6 +356,7 @@ void NameCache::Removed(const std::string& dir, const std::string& hostName) {
     return;
   }
   l.expected.emplace_back(IN_DELETE | IN_MOVED_FROM, hostName);
+  l.version = ++versions_;
   std::string dos = std::move(entry->second);
   l.dosOf.erase(entry);
   bool others = false;  // another host name of the same native group is left
@@ -372,6 +374,75 @@ void NameCache::Removed(const std::string& dir, const std::string& hostName) {
   Restamp(dir, l);
 }
 
+bool NameCache::Current(const std::string& dir, std::uint64_t version) const {
+  auto it = listings_.find(dir);
+  return it != listings_.end() && it->second.wd >= 0 && it->second.version == version;
+}
+
+std::uint64_t NameCache::Vouch(const std::string& root, const std::string& dir) {
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0) return 0;
+  auto it = Table(root, dir, ds);
+  return it != listings_.end() && it->second.wd >= 0 ? it->second.version : 0;
+}
+
+const std::string* NameCache::Lookup(const Listing& l, const std::string& upper) {
+  // As in Find: the host name that is exactly the upper-case DOS name owns it.
+  auto exact = l.dosOf.find(upper);
+  if (exact != l.dosOf.end()) return &exact->first;
+  auto h = l.hostOf.find(upper);
+  return h != l.hostOf.end() ? &h->second : nullptr;
+}
+
+bool NameCache::Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
+                     const std::string& hostName) const {
+  if (!Current(dir, version) || !IsValidDosName(dosName)) return false;
+  const std::string* host = Lookup(listings_.find(dir)->second, DosUpper(dosName));
+  return host != nullptr && *host == hostName;
+}
+
+int NameCache::FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
+                           std::string_view dosName, std::string& hostName, struct stat& st) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) return -1;
+  if (!IsValidDosName(dosName)) {
+    errno = ENOENT;
+    return 0;
+  }
+  const std::string* host = Lookup(it->second, DosUpper(dosName));
+  if (host == nullptr || !HostEntryExists(root, dir, *host, st)) {
+    errno = ENOENT;
+    return 0;
+  }
+  hostName = *host;
+  return 1;
+}
+
+std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(const std::string& root,
+                                                                               const std::string& dir,
+                                                                               const struct stat& ds) {
+  Drain();
+  auto it = listings_.find(dir);
+  if (it != listings_.end() &&
+      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino || !SameTime(it->second.mtime, ds.st_mtim) ||
+       !SameTime(it->second.ctime, ds.st_ctim))) {
+    Drop(it);
+    it = listings_.end();
+  }
+  if (it == listings_.end()) {
+    Listing listing;
+    if (!Load(root, dir, ds, listing)) return listings_.end();
+    if (listings_.size() >= kMaxListings) {
+      while (!listings_.empty()) Drop(listings_.begin());
+    }
+    int wd = listing.wd;
+    listing.version = ++versions_;
+    it = listings_.emplace(dir, std::move(listing)).first;
+    if (wd >= 0) watched_[wd].push_back(dir);
+  }
+  return it;
+}
+
 bool NameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
                      std::string& hostName, struct stat& st) {
   if (!IsValidDosName(dosName)) {
@@ -385,26 +456,11 @@ bool NameCache::Find(const std::string& root, const std::string& dir, std::strin
   }
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return false;
-  Drain();
-  auto it = listings_.find(dir);
-  if (it != listings_.end() &&
-      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino || !SameTime(it->second.mtime, ds.st_mtim) ||
-       !SameTime(it->second.ctime, ds.st_ctim))) {
-    Drop(it);
-    it = listings_.end();
-  }
+  errno = 0;
+  auto it = Table(root, dir, ds);
   if (it == listings_.end()) {
-    Listing listing;
-    if (!Load(root, dir, ds, listing)) {
-      if (errno != EAGAIN) return false;
-      return FindHostName(root, dir, dosName, hostName, st);  // not to be kept yet
-    }
-    if (listings_.size() >= kMaxListings) {
-      while (!listings_.empty()) Drop(listings_.begin());
-    }
-    int wd = listing.wd;
-    it = listings_.emplace(dir, std::move(listing)).first;
-    if (wd >= 0) watched_[wd].push_back(dir);
+    if (errno != EAGAIN) return false;
+    return FindHostName(root, dir, dosName, hostName, st);  // not to be kept yet
   }
   auto found = it->second.hostOf.find(upper);
   if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) {

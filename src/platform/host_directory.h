@@ -75,12 +75,37 @@ class NameCache {
   void Added(const std::string& dir, const std::string& hostName);
   void Removed(const std::string& dir, const std::string& hostName);
 
+  // For paths resolved once and then taken on trust. Any directory whose
+  // entries can be told to have stayed as they were is one whose table is
+  // watched: then its version changes with every change the layer makes in
+  // it, and the table goes (and a later one gets a new version) with every
+  // change seen through its watch, its own renaming or removal included.
+  // Sync reads what the watches reported; Current (no system call, after a
+  // Sync) tells whether the table of dir is still the watched one of that
+  // version; Vouch gives the version of a watched table of dir, reading it
+  // if need be, or 0 where dir cannot be watched.
+  void Sync() { Drain(); }
+  bool Current(const std::string& dir, std::uint64_t version) const;
+  std::uint64_t Vouch(const std::string& root, const std::string& dir);
+  // Find in a directory the caller knows to be the one of device dev and
+  // inode ino at dir (its path has not moved since it was last walked), by
+  // its watched table alone, after a Sync: no look at the directory itself.
+  // -1 where there is no such table (the caller looks the usual way);
+  // otherwise 1 found, 0 not there (errno set).
+  // Whether the watched table of dir, of that version, gives dosName to
+  // hostName (after a Sync).
+  bool Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
+            const std::string& hostName) const;
+  int FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
+                  std::string_view dosName, std::string& hostName, struct stat& st);
+
  private:
   struct Listing {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{}, ctime{};
     int wd = -1;  // the inotify watch that makes the table trusted, or -1: settled
+    std::uint64_t version = 0;  // unique among all tables ever kept; moves with each own change
     std::unordered_map<std::string, std::string> dosOf;   // host name -> DOS name
     std::unordered_map<std::string, std::string> hostOf;  // DOS name -> host name
     // Host names that are valid DOS names, counted by their upper-case form.
@@ -92,10 +117,18 @@ class NameCache {
   void Drain();
   void Drop(std::unordered_map<std::string, Listing>::iterator it);
   void Reassign(Listing& listing);
+  // The host name a table gives the upper-case DOS name, or null.
+  static const std::string* Lookup(const Listing& listing, const std::string& upper);
   bool Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out);
+  // The table of dir (whose stat is ds), checked against ds and read again
+  // where it does not hold; end() with errno where none can be kept (EAGAIN:
+  // not yet).
+  std::unordered_map<std::string, Listing>::iterator Table(const std::string& root, const std::string& dir,
+                                                           const struct stat& ds);
   void Restamp(const std::string& dir, Listing& listing);
 
   int inotify_ = -1;
+  std::uint64_t versions_ = 0;
   std::unordered_map<std::string, Listing> listings_;
   std::unordered_map<int, std::vector<std::string>> watched_;  // wd -> directories
 };

@@ -92,6 +92,11 @@ struct HostFileService::Resolved {
   std::vector<std::string> dos;   // their DOS names
   std::string last;
   struct stat st {};              // of the entry itself (without wantParent)
+  // The directory of the last component was taken on trust: it is the one
+  // of dirDev and dirIno, and its watched table answers for its entries.
+  bool trusted = false;
+  dev_t dirDev = 0;
+  ino_t dirIno = 0;
 
   std::string HostPath() const {
     std::string p = root;
@@ -297,6 +302,23 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
     parts.pop_back();
   }
 
+  // Only paths of plain names are taken on trust; ".", ".." and empty
+  // components go the long way.
+  bool plain = wantParent || !parts.empty();
+  for (std::string_view part : parts) plain = plain && !part.empty() && part != "." && part != "..";
+  std::string key;
+  const std::size_t depth = out.host.size() + parts.size() - (wantParent ? 0 : 1);
+  if (plain) {
+    key.assign(1, drive);
+    for (const std::string& d : out.dos) key.append("\\").append(d);
+    for (std::size_t i = 0; i + (wantParent ? 0 : 1) < parts.size(); ++i) {
+      key.append("\\").append(DosUpper(parts[i]));
+    }
+    bool answered = false;
+    bool ok = ResolveKnown(key, depth, rootStat, parts, wantParent, out, notFound, answered);
+    if (answered) return ok;
+  }
+
   std::string dir = out.HostPath();
   bool looked = false;  // out.st holds the entry the path ends at
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -327,7 +349,82 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
     // The path named a directory without naming its entry ("C:\", "C:\SRC\..").
     if (stat(dir.c_str(), &out.st) != 0) return Fail(DosErrorOf(errno, notFound), Reason("cannot stat", dir));
   }
+  if (plain) Remember(key, out, depth, rootStat);
   return true;
+}
+
+namespace {
+constexpr std::size_t kMaxKnownDirs = 64;
+}  // namespace
+
+bool HostFileService::ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
+                                   const std::vector<std::string_view>& parts, bool wantParent, Resolved& out,
+                                   int notFound, bool& answered) {
+  answered = false;
+  auto it = known_.find(key);
+  if (it == known_.end()) return false;
+  names_.Sync();
+  const KnownDir& k = it->second;
+  bool holds = k.rootDev == rootStat.st_dev && k.rootIno == rootStat.st_ino && k.host.size() == depth;
+  for (const auto& [dir, version] : k.chain) holds = holds && names_.Current(dir, version);
+  if (holds) {
+    if (wantParent) {
+      out.host = k.host;
+      out.dos = k.dos;
+      out.trusted = true;
+      out.dirDev = k.dev;
+      out.dirIno = k.ino;
+      answered = true;
+      return true;
+    }
+    std::string hostName;
+    int found = names_.FindTrusted(out.root, k.path, k.dev, k.ino, parts.back(), hostName, out.st);
+    if (found >= 0) {
+      answered = true;
+      if (found == 0) return Fail(notFound, Reason("cannot find", std::string(parts.back())));
+      out.host = k.host;
+      out.host.push_back(std::move(hostName));
+      out.dos = k.dos;
+      out.dos.push_back(DosUpper(parts.back()));
+      return true;
+    }
+  }
+  known_.erase(it);
+  return false;
+}
+
+void HostFileService::Remember(const std::string& key, const Resolved& r, std::size_t depth,
+                               const struct stat& rootStat) {
+  if (r.host.size() < depth || r.dos.size() != r.host.size()) return;
+  KnownDir k;
+  k.rootDev = rootStat.st_dev;
+  k.rootIno = rootStat.st_ino;
+  k.host.assign(r.host.begin(), r.host.begin() + static_cast<std::ptrdiff_t>(depth));
+  k.dos.assign(r.dos.begin(), r.dos.begin() + static_cast<std::ptrdiff_t>(depth));
+  std::string dir = r.root;
+  for (const std::string& h : k.host) {
+    std::uint64_t version = names_.Vouch(r.root, dir);
+    if (version == 0) return;
+    k.chain.emplace_back(dir, version);
+    dir = HostJoin(dir, h);
+  }
+  if (names_.Vouch(r.root, dir) == 0) return;  // its own table, which is to answer for its entries
+  struct stat ds;
+  if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return;
+  // The names were walked before the tables were read: they count only as
+  // the tables give them now, with nothing reported since.
+  names_.Sync();
+  for (std::size_t i = 0; i < k.host.size(); ++i) {
+    if (!names_.Maps(k.chain[i].first, k.chain[i].second, k.dos[i], k.host[i])) return;
+  }
+  std::string h;
+  struct stat probe;
+  if (names_.FindTrusted(r.root, dir, ds.st_dev, ds.st_ino, "", h, probe) < 0) return;
+  k.dev = ds.st_dev;
+  k.ino = ds.st_ino;
+  k.path = std::move(dir);
+  if (known_.size() >= kMaxKnownDirs) known_.clear();
+  known_[key] = std::move(k);
 }
 
 // --- searching --------------------------------------------------------------
@@ -554,7 +651,10 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   std::string host;
   bool cut = false;  // an existing file, to be cut once it is known not to be the source
   bool fresh = false;  // made just now by the open below
-  if (names_.Find(where.root, dir, where.last, existing, st)) {
+  int known = where.trusted ? names_.FindTrusted(where.root, dir, where.dirDev, where.dirIno, where.last, existing, st)
+                            : -1;
+  if (known < 0) known = names_.Find(where.root, dir, where.last, existing, st) ? 1 : 0;
+  if (known == 1) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) {
       Fail(doserr::AccessDenied, host + ": not a file");

@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/drive_table.h"
@@ -92,6 +94,12 @@ class HostFileService : public FileService {
   // notFound, a missing directory on the way with PathNotFound.
   bool Resolve(std::string_view path, bool wantParent, Resolved& out,
                int notFound = doserr::FileNotFound);
+  // A directory path resolved before and taken on trust (see KnownDir); the
+  // key is the drive and the upper-case DOS names from the root.
+  bool ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
+                    const std::vector<std::string_view>& parts, bool wantParent, Resolved& out, int notFound,
+                    bool& answered);
+  void Remember(const std::string& key, const Resolved& r, std::size_t depth, const struct stat& rootStat);
   // The next entry of a search, or false at its end (nothing pending).
   bool NextEntry(FindState::Impl& search, DirEntry& entry);
   // Looks at the search's next entries, as many as it has looked at so far.
@@ -117,7 +125,26 @@ class HostFileService : public FileService {
     timespec ctime{};
   };
 
+  // A directory a path led to: its host and DOS names below the root, its
+  // identity, and the watched tables of the root and of each directory on
+  // the way, at the versions they had when the names were read from them.
+  // While those tables stand (no change by anyone, the layer's own changes
+  // included, to any directory on the way) and the root is the same
+  // directory, the path still leads to this directory, so its own watched
+  // table answers for its entries without walking the path again.
+  struct KnownDir {
+    dev_t rootDev = 0;
+    ino_t rootIno = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::string path;
+    std::vector<std::string> host;
+    std::vector<std::string> dos;
+    std::vector<std::pair<std::string, std::uint64_t>> chain;
+  };
+
   DriveTable drives_;
+  std::unordered_map<std::string, KnownDir> known_;
   std::array<RootCheck, 26> roots_{};
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
