@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -161,6 +163,143 @@ TEST_F(NameTable, OtherProgramsChangesAreSeenAtOnce) {
   drive.WriteFile("SUB/added behind.txt", "3");
   EXPECT_TRUE(Exists(added));
   EXPECT_FALSE(Exists("C:\\SUB\\KEPT.TXT"));
+}
+
+// A path walked once is taken on trust afterwards; whatever happens to any
+// directory on its way, by the layer or behind its back, the next call must
+// reach the entry the path names now, never the one it named before.
+class TrustedPaths : public NameTable {
+ protected:
+  // The bytes of the file a DOS path names, or "(none)".
+  std::string Content(const std::string& dosPath) {
+    FileHandle h = fs.Open(dosPath, OpenMode::Read, 1);
+    if (h == kNoFile) {
+      fs.IoErrorCode();
+      return "(none)";
+    }
+    char buffer[64];
+    std::uint32_t got = 0;
+    EXPECT_TRUE(fs.BlockRead(h, buffer, sizeof buffer, got));
+    EXPECT_TRUE(fs.Close(h));
+    return std::string(buffer, got);
+  }
+  // Walks the path a few times, as one copy does.
+  void Warm(const std::string& dosPath) {
+    for (int i = 0; i < 3; ++i) Exists(dosPath);
+  }
+  void Move(const std::string& from, const std::string& to) {
+    ASSERT_EQ(rename(drive.HostPath(from).c_str(), drive.HostPath(to).c_str()), 0) << from;
+  }
+};
+
+TEST_F(TrustedPaths, FollowDirectoriesReplacedOnTheWay) {
+  drive.WriteFile("TOP/MID/F.TXT", "old");
+  drive.WriteFile("TOP/MID/ONLY.TXT", "only");
+  Warm("C:\\TOP\\MID\\F.TXT");
+  Warm("C:\\TOP\\MID\\ONLY.TXT");
+  EXPECT_EQ(Content("C:\\TOP\\MID\\F.TXT"), "old");
+
+  // A directory above the last one swapped for another: the last one's own
+  // table sees nothing of it.
+  Move("TOP", "WAS");
+  drive.WriteFile("TOP/MID/F.TXT", "new");
+  EXPECT_EQ(Content("C:\\TOP\\MID\\F.TXT"), "new");
+  EXPECT_FALSE(Exists("C:\\TOP\\MID\\ONLY.TXT"));
+  EXPECT_EQ(Content("C:\\WAS\\MID\\ONLY.TXT"), "only");
+
+  // The last directory itself swapped.
+  Warm("C:\\TOP\\MID\\F.TXT");
+  Move("TOP/MID", "TOP/GONE");
+  drive.WriteFile("TOP/MID/F.TXT", "newer");
+  EXPECT_EQ(Content("C:\\TOP\\MID\\F.TXT"), "newer");
+
+  // The layer's own rename of a directory on the way.
+  Warm("C:\\TOP\\MID\\F.TXT");
+  ASSERT_TRUE(fs.Rename("C:\\TOP", "C:\\RENAMED"));
+  EXPECT_FALSE(Exists("C:\\TOP\\MID\\F.TXT"));
+  EXPECT_EQ(Content("C:\\RENAMED\\MID\\F.TXT"), "newer");
+
+  // Relative to the current directory, which the directory's swap leaves
+  // pointing at its host name.
+  ASSERT_TRUE(fs.ChangeDir("C:\\RENAMED\\MID"));
+  Warm("F.TXT");
+  Move("RENAMED/MID", "RENAMED/AWAY");
+  drive.WriteFile("RENAMED/MID/F.TXT", "relative");
+  EXPECT_EQ(Content("F.TXT"), "relative");
+}
+
+// The table of a directory whose parent was swapped away hears nothing of
+// it; an alias that now belongs to another host name of the new directory
+// must not lead to the name the old table gave it.
+TEST_F(TrustedPaths, AliasesAreReadFromTheDirectoryThePathLeadsToNow) {
+  const auto [one, two] = CollidingLongNames();
+  std::vector<std::string> both{one, two};
+  std::sort(both.begin(), both.end());
+  const std::vector<std::string> dos = AssignDosNames(both);
+  ASSERT_EQ(dos[0], PreferredAlias(both[0]));
+  // Alone, the second gets the preferred alias; beside the first, it does not.
+  drive.WriteFile("TOP/MID/" + both[1], "second, old");
+  const std::string path = "C:\\TOP\\MID\\" + PreferredAlias(both[1]);
+  Warm(path);
+  EXPECT_EQ(Content(path), "second, old");
+  Move("TOP", "WAS");
+  drive.WriteFile("TOP/MID/" + both[0], "first, new");
+  drive.WriteFile("TOP/MID/" + both[1], "second, new");
+  EXPECT_EQ(Content(path), "first, new");
+}
+
+TEST_F(TrustedPaths, FollowAnAliasThatMovesToAnotherDirectory) {
+  const auto [first, second] = CollidingLongNames();
+  drive.WriteFile(first + "/F.TXT", "first");
+  const std::string alias = PreferredAlias(first);
+  Warm("C:\\" + alias + "\\F.TXT");
+  EXPECT_EQ(Content("C:\\" + alias + "\\F.TXT"), "first");
+  // The alias goes to the other directory once the first one is gone.
+  Move(first, "PLAIN");
+  drive.WriteFile(second + "/F.TXT", "second");
+  EXPECT_EQ(Content("C:\\" + alias + "\\F.TXT"), "second");
+}
+
+TEST_F(TrustedPaths, FollowEntriesChangedBehindTheLayer) {
+  drive.WriteFile("SUB/A.TXT", "a");
+  Warm("C:\\SUB\\A.TXT");
+  Warm("C:\\SUB\\B.TXT");
+  EXPECT_FALSE(Exists("C:\\SUB\\B.TXT"));
+  drive.WriteFile("SUB/B.TXT", "b");
+  EXPECT_EQ(Content("C:\\SUB\\B.TXT"), "b");
+  ASSERT_EQ(unlink(drive.HostPath("SUB/A.TXT").c_str()), 0);
+  EXPECT_FALSE(Exists("C:\\SUB\\A.TXT"));
+
+  // A read-only file put where a copy is to go is still refused, and a
+  // plain one is cut rather than left beside the copy.
+  drive.WriteFile("SRC/S.TXT", "source");
+  Warm("C:\\SUB\\S.TXT");
+  drive.WriteFile("SUB/S.TXT", "kept");
+  ASSERT_EQ(chmod(drive.HostPath("SUB/S.TXT").c_str(), 0444), 0);
+  EXPECT_EQ(fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1), kNoFile);
+  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(drive.ReadFile("SUB/S.TXT"), "kept");
+  ASSERT_EQ(chmod(drive.HostPath("SUB/S.TXT").c_str(), 0644), 0);
+  Warm("C:\\SUB\\S.TXT");
+  FileHandle h = fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1);
+  ASSERT_NE(h, kNoFile) << fs.FailureReason();
+  EXPECT_TRUE(fs.Close(h));
+  EXPECT_EQ(drive.ReadFile("SUB/S.TXT"), "");
+}
+
+// A symbolic link that appears on the way is looked at as links always are:
+// followed inside the drive, not out of it.
+TEST_F(TrustedPaths, LinksOnTheWayStayConfined) {
+  drive.WriteFile("SUB/IN/F.TXT", "inside");
+  test::TempDrive outside{'X'};
+  outside.WriteFile("F.TXT", "outside");
+  Warm("C:\\SUB\\IN\\F.TXT");
+  Move("SUB/IN", "SUB/REAL");
+  ASSERT_EQ(symlink(outside.Root().c_str(), drive.HostPath("SUB/IN").c_str()), 0);
+  EXPECT_FALSE(Exists("C:\\SUB\\IN\\F.TXT"));
+  ASSERT_EQ(unlink(drive.HostPath("SUB/IN").c_str()), 0);
+  ASSERT_EQ(symlink("REAL", drive.HostPath("SUB/IN").c_str()), 0);
+  EXPECT_EQ(Content("C:\\SUB\\IN\\F.TXT"), "inside");
 }
 
 // Copying a file onto itself would cut the data being copied: one host
