@@ -304,17 +304,6 @@ bool NameCache::Load(const std::string& root, const std::string& dir, const stru
   return true;
 }
 
-void NameCache::Restamp(const std::string& dir, Listing& l) {
-  struct stat ds;
-  auto it = listings_.find(dir);
-  if (stat(dir.c_str(), &ds) != 0 || ds.st_dev != l.dev || ds.st_ino != l.ino) {
-    Drop(it);
-    return;
-  }
-  l.mtime = ds.st_mtim;
-  l.ctime = ds.st_ctim;
-}
-
 void NameCache::Added(const std::string& dir, const std::string& hostName) {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
@@ -343,7 +332,6 @@ void NameCache::Added(const std::string& dir, const std::string& hostName) {
     l.dosOf.emplace(hostName, std::string());
     Reassign(l);
   }
-  Restamp(dir, l);
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& hostName) {
@@ -371,7 +359,6 @@ void NameCache::Removed(const std::string& dir, const std::string& hostName) {
   // else may let another entry take the name it frees.
   if (!dos.empty()) l.hostOf.erase(dos);
   if (others || dos.find('~') != std::string::npos || dos.empty()) Reassign(l);
-  Restamp(dir, l);
 }
 
 bool NameCache::Current(const std::string& dir, std::uint64_t version) const {
@@ -423,9 +410,12 @@ std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(c
                                                                                const struct stat& ds) {
   Drain();
   auto it = listings_.find(dir);
+  // A watched table hears of every change to its entries: its directory's
+  // times add nothing, only its identity counts.
   if (it != listings_.end() &&
-      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino || !SameTime(it->second.mtime, ds.st_mtim) ||
-       !SameTime(it->second.ctime, ds.st_ctim))) {
+      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino ||
+       (it->second.wd < 0 &&
+        (!SameTime(it->second.mtime, ds.st_mtim) || !SameTime(it->second.ctime, ds.st_ctim))))) {
     Drop(it);
     it = listings_.end();
   }

@@ -55,7 +55,8 @@ bool FindHostName(const std::string& root, const std::string& dir, std::string_v
 //   - watched: the directory is on a local file system and an inotify watch
 //     was in place before it was read; every change to its entries by anyone
 //     is then reported, and the changes the layer announced itself are told
-//     apart from the others by name. The times and the inode are checked too.
+//     apart from the others by name. The directory's identity (device and
+//     inode) is checked too; its times add nothing to what the watch tells.
 //   - settled: its times lay well in the past when it was read, and are the
 //     same now. Any change of the layer's own drops such a table.
 // A directory holding symbolic links is never watched: its entries can come
@@ -125,7 +126,6 @@ class NameCache {
   // not yet).
   std::unordered_map<std::string, Listing>::iterator Table(const std::string& root, const std::string& dir,
                                                            const struct stat& ds);
-  void Restamp(const std::string& dir, Listing& listing);
 
   int inotify_ = -1;
   std::uint64_t versions_ = 0;

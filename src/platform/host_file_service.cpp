@@ -682,14 +682,16 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot create", host));
     return kNoFile;
   }
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A file made just now with O_EXCL is a new regular file, so neither
+  // another kind of entry nor the source.
+  if (!fresh && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
   // Cutting the source itself (one directory under two drive letters, or a
   // hard link of it) would lose the very data being copied.
-  if (source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
+  if (!fresh && source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
     close(fd);
     Fail(doserr::AccessDenied, host + ": the source file itself");
     return kNoFile;
@@ -706,8 +708,12 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   }
   // The copy's blocks are reserved at once rather than found write by write;
   // the size stays as it is, and a copy removed half-way gives them back.
-  // Only a help: a file system without it still copies.
-  if (source != nullptr && source->st_size > 0) fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source->st_size);
+  // Only a help: a file system without it still copies. A copy that fits
+  // the write buffer goes out in at most two writes, which delayed
+  // allocation places together anyway, so it is not worth the call.
+  if (source != nullptr && static_cast<std::uint64_t>(source->st_size) > kWriteBuffer) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source->st_size);
+  }
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;
