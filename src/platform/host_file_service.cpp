@@ -251,6 +251,11 @@ HostFileService::~HostFileService() {
 
 // --- paths ----------------------------------------------------------------
 
+namespace {
+constexpr std::size_t kMaxUntrusted = 256;
+constexpr unsigned kRetryUntrusted = 32;  // resolves of the same directory between tries
+}  // namespace
+
 bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& out, int notFound) {
   out = Resolved{};
   char drive = default_;
@@ -349,7 +354,19 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
     // The path named a directory without naming its entry ("C:\", "C:\SRC\..").
     if (stat(dir.c_str(), &out.st) != 0) return Fail(DosErrorOf(errno, notFound), Reason("cannot stat", dir));
   }
-  if (plain) Remember(key, out, depth, rootStat);
+  if (plain) {
+    // A directory that cannot be taken on trust (not watched: a file system
+    // that does not report every change, links in it) is tried again only
+    // now and then, so that its paths cost little more than before.
+    auto u = untrusted_.find(key);
+    if (u == untrusted_.end() || --u->second == 0) {
+      if (u != untrusted_.end()) untrusted_.erase(u);
+      if (!Remember(key, out, depth, rootStat)) {
+        if (untrusted_.size() >= kMaxUntrusted) untrusted_.clear();
+        untrusted_[key] = kRetryUntrusted;
+      }
+    }
+  }
   return true;
 }
 
@@ -377,25 +394,26 @@ bool HostFileService::ResolveKnown(const std::string& key, std::size_t depth, co
       answered = true;
       return true;
     }
+    // The directory's own table answers where it is kept; elsewhere the
+    // last name is looked up as on the long way, only the walk is saved.
     std::string hostName;
     int found = names_.FindTrusted(out.root, k.path, k.dev, k.ino, parts.back(), hostName, out.st);
-    if (found >= 0) {
-      answered = true;
-      if (found == 0) return Fail(notFound, Reason("cannot find", std::string(parts.back())));
-      out.host = k.host;
-      out.host.push_back(std::move(hostName));
-      out.dos = k.dos;
-      out.dos.push_back(DosUpper(parts.back()));
-      return true;
-    }
+    if (found < 0) found = names_.Find(out.root, k.path, parts.back(), hostName, out.st) ? 1 : 0;
+    answered = true;
+    if (found == 0) return Fail(notFound, Reason("cannot find", std::string(parts.back())));
+    out.host = k.host;
+    out.host.push_back(std::move(hostName));
+    out.dos = k.dos;
+    out.dos.push_back(DosUpper(parts.back()));
+    return true;
   }
   known_.erase(it);
   return false;
 }
 
-void HostFileService::Remember(const std::string& key, const Resolved& r, std::size_t depth,
+bool HostFileService::Remember(const std::string& key, const Resolved& r, std::size_t depth,
                                const struct stat& rootStat) {
-  if (r.host.size() < depth || r.dos.size() != r.host.size()) return;
+  if (r.host.size() < depth || r.dos.size() != r.host.size()) return false;
   KnownDir k;
   k.rootDev = rootStat.st_dev;
   k.rootIno = rootStat.st_ino;
@@ -404,27 +422,24 @@ void HostFileService::Remember(const std::string& key, const Resolved& r, std::s
   std::string dir = r.root;
   for (const std::string& h : k.host) {
     std::uint64_t version = names_.Vouch(r.root, dir);
-    if (version == 0) return;
+    if (version == 0) return false;
     k.chain.emplace_back(dir, version);
     dir = HostJoin(dir, h);
   }
-  if (names_.Vouch(r.root, dir) == 0) return;  // its own table, which is to answer for its entries
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return;
+  if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return false;
   // The names were walked before the tables were read: they count only as
   // the tables give them now, with nothing reported since.
   names_.Sync();
   for (std::size_t i = 0; i < k.host.size(); ++i) {
-    if (!names_.Maps(k.chain[i].first, k.chain[i].second, k.dos[i], k.host[i])) return;
+    if (!names_.Maps(k.chain[i].first, k.chain[i].second, k.dos[i], k.host[i])) return false;
   }
-  std::string h;
-  struct stat probe;
-  if (names_.FindTrusted(r.root, dir, ds.st_dev, ds.st_ino, "", h, probe) < 0) return;
   k.dev = ds.st_dev;
   k.ino = ds.st_ino;
   k.path = std::move(dir);
   if (known_.size() >= kMaxKnownDirs) known_.clear();
   known_[key] = std::move(k);
+  return true;
 }
 
 // --- searching --------------------------------------------------------------

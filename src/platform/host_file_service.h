@@ -99,7 +99,8 @@ class HostFileService : public FileService {
   bool ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
                     const std::vector<std::string_view>& parts, bool wantParent, Resolved& out, int notFound,
                     bool& answered);
-  void Remember(const std::string& key, const Resolved& r, std::size_t depth, const struct stat& rootStat);
+  // False where the directory cannot be taken on trust.
+  bool Remember(const std::string& key, const Resolved& r, std::size_t depth, const struct stat& rootStat);
   // The next entry of a search, or false at its end (nothing pending).
   bool NextEntry(FindState::Impl& search, DirEntry& entry);
   // Looks at the search's next entries, as many as it has looked at so far.
@@ -130,8 +131,9 @@ class HostFileService : public FileService {
   // the way, at the versions they had when the names were read from them.
   // While those tables stand (no change by anyone, the layer's own changes
   // included, to any directory on the way) and the root is the same
-  // directory, the path still leads to this directory, so its own watched
-  // table answers for its entries without walking the path again.
+  // directory, the path still leads to this directory: its entries are
+  // looked up in it (by its own watched table where there is one) without
+  // walking the path again.
   struct KnownDir {
     dev_t rootDev = 0;
     ino_t rootIno = 0;
@@ -145,6 +147,7 @@ class HostFileService : public FileService {
 
   DriveTable drives_;
   std::unordered_map<std::string, KnownDir> known_;
+  std::unordered_map<std::string, unsigned> untrusted_;  // key -> resolves left before the next try
   std::array<RootCheck, 26> roots_{};
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
