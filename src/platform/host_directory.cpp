@@ -389,7 +389,9 @@ bool NameCache::Maps(const std::string& dir, std::uint64_t version, std::string_
 }
 
 int NameCache::FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
-                           std::string_view dosName, std::string& hostName, struct stat& st) {
+                           std::string_view dosName, std::string& hostName, struct stat& st, int dirFd,
+                           bool* link) {
+  if (link != nullptr) *link = false;
   auto it = listings_.find(dir);
   if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) return -1;
   if (!IsValidDosName(dosName)) {
@@ -397,11 +399,14 @@ int NameCache::FindTrusted(const std::string& root, const std::string& dir, dev_
     return 0;
   }
   const std::string* host = Lookup(it->second, DosUpper(dosName));
-  if (host == nullptr || !HostEntryExists(root, dir, *host, st)) {
+  bool viaLink = false;
+  if (host == nullptr || !(dirFd >= 0 ? HostEntryExistsAt(dirFd, root, dir, *host, st, viaLink)
+                                      : HostEntryExists(root, dir, *host, st))) {
     errno = ENOENT;
     return 0;
   }
   hostName = *host;
+  if (link != nullptr) *link = viaLink;
   return 1;
 }
 

@@ -97,8 +97,11 @@ class NameCache {
   // hostName (after a Sync).
   bool Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
             const std::string& hostName) const;
+  // dirFd, when not -1, is open on that directory: the entry is looked at
+  // relative to it, and link tells whether it was a symbolic link.
   int FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
-                  std::string_view dosName, std::string& hostName, struct stat& st);
+                  std::string_view dosName, std::string& hostName, struct stat& st, int dirFd = -1,
+                  bool* link = nullptr);
 
  private:
   struct Listing {

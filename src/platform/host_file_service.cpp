@@ -97,6 +97,12 @@ struct HostFileService::Resolved {
   bool trusted = false;
   dev_t dirDev = 0;
   ino_t dirIno = 0;
+  // Open on that directory: the entry is reached relative to it rather than
+  // by its path (the same directory, while the path is trusted). link: the
+  // entry was a symbolic link, checked and followed.
+  std::shared_ptr<const DirFd> dir;
+  bool link = false;
+  int DirFdOr() const;
 
   std::string HostPath() const {
     std::string p = root;
@@ -105,6 +111,16 @@ struct HostFileService::Resolved {
   }
   bool AtRoot() const { return host.empty(); }
 };
+
+struct HostFileService::DirFd {
+  explicit DirFd(int d) : fd(d) {}
+  DirFd(const DirFd&) = delete;
+  DirFd& operator=(const DirFd&) = delete;
+  ~DirFd() { close(fd); }
+  int fd;
+};
+
+int HostFileService::Resolved::DirFdOr() const { return dir ? dir->fd : -1; }
 
 namespace {
 
@@ -385,20 +401,36 @@ bool HostFileService::ResolveKnown(const std::string& key, std::size_t depth, co
   bool holds = k.rootDev == rootStat.st_dev && k.rootIno == rootStat.st_ino && k.host.size() == depth;
   for (const auto& [dir, version] : k.chain) holds = holds && names_.Current(dir, version);
   if (holds) {
+    out.trusted = true;
+    out.dirDev = k.dev;
+    out.dirIno = k.ino;
+    out.dir = k.fd;
     if (wantParent) {
       out.host = k.host;
       out.dos = k.dos;
-      out.trusted = true;
-      out.dirDev = k.dev;
-      out.dirIno = k.ino;
       answered = true;
       return true;
     }
     // The directory's own table answers where it is kept; elsewhere the
     // last name is looked up as on the long way, only the walk is saved.
     std::string hostName;
-    int found = names_.FindTrusted(out.root, k.path, k.dev, k.ino, parts.back(), hostName, out.st);
-    if (found < 0) found = names_.Find(out.root, k.path, parts.back(), hostName, out.st) ? 1 : 0;
+    int found = names_.FindTrusted(out.root, k.path, k.dev, k.ino, parts.back(), hostName, out.st, out.DirFdOr(),
+                                   &out.link);
+    if (found < 0 && out.dir && IsValidDosName(parts.back())) {
+      // As Find does first: the host name that is exactly the upper-case
+      // DOS name owns it outright.
+      std::string upper = DosUpper(parts.back());
+      if (HostEntryExistsAt(out.dir->fd, out.root, k.path, upper, out.st, out.link)) {
+        hostName = std::move(upper);
+        found = 1;
+      }
+    }
+    if (found < 0) {
+      // Looked up by path: the entry is reached by path too.
+      out.dir.reset();
+      out.link = false;
+      found = names_.Find(out.root, k.path, parts.back(), hostName, out.st) ? 1 : 0;
+    }
     answered = true;
     if (found == 0) return Fail(notFound, Reason("cannot find", std::string(parts.back())));
     out.host = k.host;
@@ -436,6 +468,13 @@ bool HostFileService::Remember(const std::string& key, const Resolved& r, std::s
   }
   k.dev = ds.st_dev;
   k.ino = ds.st_ino;
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat fs;
+  if (fd >= 0 && (fstat(fd, &fs) != 0 || fs.st_dev != k.dev || fs.st_ino != k.ino)) {
+    close(fd);
+    fd = -1;
+  }
+  if (fd >= 0) k.fd = std::make_shared<const DirFd>(fd);
   k.path = std::move(dir);
   if (known_.size() >= kMaxKnownDirs) known_.clear();
   known_[key] = std::move(k);
@@ -555,7 +594,8 @@ bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attribu
   Resolved r;
   if (!Resolve(path, false, r)) return false;
   if (r.AtRoot()) return Fail(doserr::FileNotFound, "the root has no attributes");
-  attributes = ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
+  attributes = r.dir ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link)
+                     : ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
   return true;
 }
 
@@ -624,7 +664,11 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  if (mode != OpenMode::Read && (ReadHostAttributes(host, r.host.back(), r.st) & attr::ReadOnly) != 0) {
+  const std::uint8_t attributes =
+      mode == OpenMode::Read ? 0
+      : r.dir                ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link)
+                             : ReadHostAttributes(host, r.host.back(), r.st);
+  if ((attributes & attr::ReadOnly) != 0) {
     Fail(doserr::AccessDenied, host + ": read-only");
     return kNoFile;
   }
@@ -633,7 +677,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   // hang the open; it is refused just below. (Opening for reading and
   // writing never waits.)
   const bool wait = flags != O_RDWR;
-  int fd = open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | (wait ? O_NONBLOCK : 0));
+  const int how = flags | O_CLOEXEC | O_NOCTTY | (wait ? O_NONBLOCK : 0);
+  int fd = r.dir ? openat(r.dir->fd, r.host.back().c_str(), how) : open(host.c_str(), how);
   if (fd < 0) {
     Fail(DosErrorOf(errno), Reason("cannot open", host));
     return kNoFile;
@@ -689,7 +734,8 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     host = HostJoin(dir, hostName);
     // O_EXCL: an entry of that host name that has no such DOS name (another
     // file whose alias moved, a FIFO, a link out of the drive) is left alone.
-    fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    const int how = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY;
+    fd = where.dir ? openat(where.dir->fd, hostName.c_str(), how, 0666) : open(host.c_str(), how, 0666);
     fresh = fd >= 0;
     if (fd >= 0) names_.Added(dir, hostName);
   }

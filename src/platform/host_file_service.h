@@ -81,6 +81,7 @@ class HostFileService : public FileService {
 
   struct OpenFile;
   struct Resolved;
+  struct DirFd;
 
  private:
   // The current directory of one drive, as host names (what resolution
@@ -143,6 +144,7 @@ class HostFileService : public FileService {
     std::vector<std::string> host;
     std::vector<std::string> dos;
     std::vector<std::pair<std::string, std::uint64_t>> chain;
+    std::shared_ptr<const DirFd> fd;  // open on the directory, checked to be it
   };
 
   DriveTable drives_;
