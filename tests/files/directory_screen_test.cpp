@@ -257,11 +257,6 @@ TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
   EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
 }
 
-}  // namespace
-}  // namespace gp
-
-namespace gp {
-namespace {
 
 // Hands on scripted keys; before the key numbered `at` (0-based) it runs
 // `change`, so the disk can change while a screen is open.

@@ -234,11 +234,6 @@ TEST_F(CopyOneFileTest, StopsWhenTheDestinationCannotBeCreated) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
-}  // namespace
-}  // namespace gp::test
-
-namespace gp::test {
-namespace {
 
 // Sources that changed under the list: one became a directory, one is held
 // open for writing by another program. The first cannot be opened, which
@@ -267,11 +262,6 @@ TEST_F(CopyOneFileTest, SourcesThatChangedSinceTheListWasMade) {
   EXPECT_EQ(destRoot.ArchiveCount, 1);
 }
 
-}  // namespace
-}  // namespace gp::test
-
-namespace gp::test {
-namespace {
 
 // The destination directory was removed since it was chosen: the create
 // fails, the batch stops, and neither tree counts anything.

@@ -153,11 +153,6 @@ TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
-}  // namespace
-}  // namespace gp::test
-
-namespace gp::test {
-namespace {
 
 // A source past 4 GiB against a disk with less room is refused before the
 // destination is made. Its size cut to 32 bits (1 MiB) would pass the check,

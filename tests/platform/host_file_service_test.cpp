@@ -480,11 +480,6 @@ TEST(DriveTables, FromTheEnvironment) {
   EXPECT_EQ(MakeDriveTable({{"GP_FLOPPIES", "9"}}, cwd).FloppyCount, 1);
 }
 
-}  // namespace
-}  // namespace gp
-
-namespace gp {
-namespace {
 
 // Listings of settled directories are remembered; a change to the directory
 // must still be seen at once.

@@ -358,11 +358,6 @@ TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
   for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), keys.screens[1][r]) << "row " << r;
 }
 
-}  // namespace
-}  // namespace gp
-
-namespace gp {
-namespace {
 
 // F3 on the directory screen: the same dialogue, then the list of the
 // directory the tree cursor is on in the other drive's tree.

@@ -264,11 +264,6 @@ TEST(NewDirNode, CutsTheNameButNotThePath) {
   FreeTree(deep);
 }
 
-}  // namespace
-}  // namespace gp
-
-namespace gp {
-namespace {
 
 // More changed files in one directory than a 16-bit count holds: the
 // directory must still count them all and show as changed.

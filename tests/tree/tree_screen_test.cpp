@@ -339,11 +339,6 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   EXPECT_FALSE(p.OpenDirectoryFirst);
 }
 
-}  // namespace
-}  // namespace gp
-
-namespace gp {
-namespace {
 
 // Host directory names with blanks, control bytes, a line feed, UTF-8 and
 // more than eight characters appear by their DOS names, one per row, and
