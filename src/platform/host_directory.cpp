@@ -111,18 +111,32 @@ bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
   return true;
 }
 
-bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
-                  std::string& hostName, struct stat& st) {
+namespace {
+
+// The cheap first look of every name lookup. True when the host name that is
+// exactly the upper-case DOS name exists: it owns that DOS name outright.
+// Otherwise `upper` is the name to look for among the aliases, or empty
+// (errno ENOENT) when dosName is no DOS name at all.
+bool FindExactName(const std::string& root, const std::string& dir, std::string_view dosName,
+                   std::string& upper, std::string& hostName, struct stat& st) {
+  upper.clear();
   if (!IsValidDosName(dosName)) {
     errno = ENOENT;
     return false;
   }
-  // The host name that is exactly the upper-case DOS name owns it outright.
-  std::string upper = DosUpper(dosName);
-  if (HostEntryExists(root, dir, upper, st)) {
-    hostName = upper;
-    return true;
-  }
+  upper = DosUpper(dosName);
+  if (!HostEntryExists(root, dir, upper, st)) return false;
+  hostName = upper;
+  return true;
+}
+
+}  // namespace
+
+bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
+                  std::string& hostName, struct stat& st) {
+  std::string upper;
+  if (FindExactName(root, dir, dosName, upper, hostName, st)) return true;
+  if (upper.empty()) return false;
   std::vector<std::string> names;
   if (!ListHostNames(root, dir, names)) return false;
   int i = FindDosName(names, upper);
@@ -440,15 +454,9 @@ std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(c
 
 bool NameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
                      std::string& hostName, struct stat& st) {
-  if (!IsValidDosName(dosName)) {
-    errno = ENOENT;
-    return false;
-  }
-  std::string upper = DosUpper(dosName);
-  if (HostEntryExists(root, dir, upper, st)) {
-    hostName = upper;
-    return true;
-  }
+  std::string upper;
+  if (FindExactName(root, dir, dosName, upper, hostName, st)) return true;
+  if (upper.empty()) return false;
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return false;
   errno = 0;
