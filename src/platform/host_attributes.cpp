@@ -1,8 +1,9 @@
 #include "platform/host_attributes.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
+#include <ctime>
 
 #include "platform/dos_attrib.h"
 #include "platform/dos_types.h"
@@ -15,59 +16,122 @@ constexpr std::uint8_t kStoredBits = attr::ReadOnly | attr::Hidden | attr::Syste
 
 bool NoXattrSupport(int e) { return e == ENOTSUP || e == EOPNOTSUPP; }
 
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string out;
-  for (char c : bytes) {
-    auto b = static_cast<unsigned char>(c);
-    out.push_back(digits[b >> 4]);
-    out.push_back(digits[b & 15]);
+// The record names the user.DOSATTRIB value it goes with by the value itself
+// where it is short, as the layer's own text values always are, else by a
+// 64-bit FNV-1a of it; the length tells which.
+constexpr std::size_t kRawKeyMax = 7;
+constexpr std::size_t kRecordHead = 20;  // seconds, nanoseconds, size
+
+}  // namespace
+
+std::string ChangeRecordKey(std::string_view dosAttrib) {
+  if (dosAttrib.size() <= kRawKeyMax) return std::string(dosAttrib);
+  std::uint64_t h = 14695981039346656037ull;
+  for (char c : dosAttrib) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
   }
-  return out;
+  std::string key(8, '\0');
+  for (int i = 0; i < 8; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>(h >> (8 * i));
+  return key;
 }
 
-bool Unhex(std::string_view hex, std::string& out) {
-  if (hex.size() % 2 != 0) return false;
-  out.clear();
-  for (std::size_t i = 0; i < hex.size(); i += 2) {
-    unsigned v = 0;
-    auto r = std::from_chars(hex.data() + i, hex.data() + i + 2, v, 16);
-    if (r.ec != std::errc() || r.ptr != hex.data() + i + 2) return false;
-    out.push_back(static_cast<char>(v));
-  }
-  return true;
+namespace {
+
+void PutLittle(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
 }
 
-template <typename T>
-bool Field(std::string_view& text, T& value) {
-  std::size_t blank = text.find(' ');
-  std::string_view f = text.substr(0, blank);
-  auto r = std::from_chars(f.data(), f.data() + f.size(), value);
-  if (f.empty() || r.ec != std::errc() || r.ptr != f.data() + f.size()) return false;
-  text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
-  return blank != std::string_view::npos;
+std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
+  std::uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  return v;
 }
 
 }  // namespace
 
 std::string FormatChangeRecord(const ChangeRecord& record) {
-  char head[96];
-  int n = std::snprintf(head, sizeof head, "1 %lld %lld %llu ", static_cast<long long>(record.mtimeSec),
-                        static_cast<long long>(record.mtimeNsec),
-                        static_cast<unsigned long long>(record.size));
-  return std::string(head, static_cast<std::size_t>(n)) + Hex(record.dosAttrib);
+  std::string out;
+  out.reserve(kRecordHead + 8);
+  PutLittle(out, static_cast<std::uint64_t>(record.mtimeSec), 8);
+  PutLittle(out, static_cast<std::uint64_t>(record.mtimeNsec), 4);
+  PutLittle(out, record.size, 8);
+  out += record.key;
+  return out;
 }
 
-std::optional<ChangeRecord> ParseChangeRecord(std::string_view text) {
+std::optional<ChangeRecord> ParseChangeRecord(std::string_view bytes) {
+  if (bytes.size() <= kRecordHead || bytes.size() > kRecordHead + 8) return std::nullopt;
   ChangeRecord r;
-  int version = 0;
-  if (!Field(text, version) || version != 1) return std::nullopt;
-  if (!Field(text, r.mtimeSec) || !Field(text, r.mtimeNsec) || !Field(text, r.size)) return std::nullopt;
-  if (!Unhex(text, r.dosAttrib) || r.dosAttrib.empty()) return std::nullopt;
+  r.mtimeSec = static_cast<std::int64_t>(GetLittle(bytes, 0, 8));
+  r.mtimeNsec = static_cast<std::int64_t>(GetLittle(bytes, 8, 4));
+  r.size = GetLittle(bytes, 12, 8);
+  r.key = std::string(bytes.substr(kRecordHead));
+  if (r.mtimeNsec >= 1000000000) return std::nullopt;
   return r;
 }
 
 namespace {
+
+int Slot(const char* name) { return std::string_view(name) == kChangeRecordXattr ? 1 : 0; }
+
+bool SameFile(const struct stat& a, dev_t dev, ino_t ino, const timespec& ctime) {
+  return a.st_dev == dev && a.st_ino == ino && a.st_ctim.tv_sec == ctime.tv_sec && a.st_ctim.tv_nsec == ctime.tv_nsec;
+}
+
+}  // namespace
+
+const std::optional<std::string>* XattrMemo::Find(const struct stat& st, const char* name) const {
+  const int slot = Slot(name);
+  for (const Entry& e : entries_) {
+    if (e.known[slot] && SameFile(st, e.dev, e.ino, e.ctime)) return &e.value[slot];
+  }
+  return nullptr;
+}
+
+void XattrMemo::Keep(const struct stat& st, const char* name, const std::optional<std::string>& value) {
+  // A change made in the same tick of the clock as the one the change time
+  // shows could leave it as it is; a change time a second old is past that.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const bool settled = st.st_ctim.tv_sec + 1 < now.tv_sec ||
+                       (st.st_ctim.tv_sec + 1 == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
+  if (!settled) return;
+  Entry* entry = nullptr;
+  for (Entry& e : entries_) {
+    if (e.dev == st.st_dev && e.ino == st.st_ino) entry = &e;
+  }
+  if (entry == nullptr) {
+    entry = &entries_[next_];
+    next_ = (next_ + 1) % kEntries;
+    *entry = Entry{};
+  }
+  if (!SameFile(st, entry->dev, entry->ino, entry->ctime)) *entry = Entry{st.st_dev, st.st_ino, st.st_ctim, {}, {}};
+  const int slot = Slot(name);
+  entry->known[slot] = true;
+  entry->value[slot] = value;
+}
+
+void XattrMemo::Forget(const struct stat& st) {
+  for (Entry& e : entries_) {
+    if (e.dev == st.st_dev && e.ino == st.st_ino) e = Entry{};
+  }
+}
+
+namespace {
+
+// Reads through the memo, where there is one. Only values that were read
+// (present or absent) are kept, never a failure to read.
+template <typename Get>
+auto Remembering(Get get, XattrMemo* memo, const struct stat& st) {
+  return [get, memo, &st](const char* name) -> std::optional<std::string> {
+    if (memo == nullptr) return get(name);
+    if (const std::optional<std::string>* known = memo->Find(st, name)) return *known;
+    std::optional<std::string> value = get(name);
+    if (value || errno == ENODATA) memo->Keep(st, name, value);
+    return value;
+  };
+}
 
 // get(name) reads one extended attribute of the entry.
 template <typename Get>
@@ -84,7 +148,7 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
   } else if ((a & attr::Archive) == 0) {
     std::optional<std::string> text = get(kChangeRecordXattr);
     std::optional<ChangeRecord> record = text ? ParseChangeRecord(*text) : std::nullopt;
-    if (record && record->dosAttrib == *raw &&
+    if (record && record->key == ChangeRecordKey(*raw) &&
         (record->mtimeSec != st.st_mtim.tv_sec || record->mtimeNsec != st.st_mtim.tv_nsec ||
          record->size != static_cast<std::uint64_t>(st.st_size))) {
       a |= attr::Archive;
@@ -103,15 +167,21 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
 }
 
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
-                                  const struct stat& st, bool follow) {
-  return DeriveAttributes([&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); },
-                          hostName, st);
+                                  const struct stat& st, bool follow, XattrMemo* memo) {
+  auto get = [&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); };
+  return DeriveAttributes(Remembering(get, memo, st), hostName, st);
 }
 
-bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
+namespace {
+
+// The attribute writing, wherever the entry is reached from: at(name) reads,
+// set(name, value) and remove(name) change an extended attribute, mode(m)
+// sets the permissions.
+template <typename Place>
+bool StoreAttributes(Place& at, const struct stat& st, std::uint8_t attributes) {
   bool directory = S_ISDIR(st.st_mode);
   attributes &= kStoredBits;
-  std::optional<std::string> raw = GetXattr(path, kDosAttribXattr);
+  std::optional<std::string> raw = at.get(kDosAttribXattr);
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
   std::string value = BuildDosAttrib(stored, attributes, directory);
 
@@ -120,26 +190,83 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
   // Without owner write permission the extended attributes cannot be set
   // (except by a privileged user): lend it for the moment.
   bool lent = (mode & S_IWUSR) == 0;
-  if (lent && chmod(path.c_str(), mode | S_IWUSR) != 0) return false;
+  if (lent && !at.mode(mode | S_IWUSR)) return false;
 
   // The same value again changes nothing but the file's change time.
-  bool ok = (raw && *raw == value) || SetXattr(path, kDosAttribXattr, value);
+  const bool same = raw && *raw == value;
+  bool ok = same || at.set(kDosAttribXattr, value);
   if (ok) {
     if (!directory && (attributes & attr::Archive) == 0) {
-      ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size), value};
-      ok = SetXattr(path, kChangeRecordXattr, FormatChangeRecord(record));
-    } else {
-      ok = RemoveXattr(path, kChangeRecordXattr);
+      ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size),
+                          ChangeRecordKey(value)};
+      ok = at.set(kChangeRecordXattr, FormatChangeRecord(record));
+    } else if (!same) {
+      // A record holds only beside the value without the archive bit it was
+      // written with. A value that stays as it was (with the bit, or a
+      // directory's, which never gets a record) leaves any record as dead as
+      // it was; a value that changes could bring one back to life later.
+      ok = at.remove(kChangeRecordXattr);
     }
   }
   int saved = errno;
   if (!ok) {
-    if (lent) chmod(path.c_str(), mode);
+    if (lent) at.mode(mode);
     errno = saved;
     return false;
   }
-  if (wanted != (lent ? (mode | S_IWUSR) : mode) && chmod(path.c_str(), wanted) != 0) return false;
+  if (wanted != (lent ? (mode | S_IWUSR) : mode) && !at.mode(wanted)) return false;
   return true;
+}
+
+struct ByPath {
+  const std::string& path;
+  std::optional<std::string> get(const char* name) { return GetXattr(path, name); }
+  bool set(const char* name, const std::string& value) { return SetXattr(path, name, value); }
+  bool remove(const char* name) { return RemoveXattr(path, name); }
+  bool mode(mode_t m) { return chmod(path.c_str(), m) == 0; }
+};
+
+struct ByDirectory {
+  int dirFd;
+  const std::string& dir;
+  const std::string& entry;
+  bool follow;
+  const struct stat& st;
+  XattrMemo* memo;
+  std::optional<std::string> get(const char* name) {
+    auto read = [&](const char* n) { return GetXattrAt(dirFd, dir, entry, follow, n); };
+    std::optional<std::string> value = Remembering(read, memo, st)(name);
+    if (memo != nullptr) memo->Forget(st);  // about to change
+    return value;
+  }
+  bool set(const char* name, const std::string& value) { return SetXattrAt(dirFd, dir, entry, follow, name, value); }
+  bool remove(const char* name) { return RemoveXattrAt(dirFd, dir, entry, follow, name); }
+  // An entry that was no link when it was looked up is not followed should
+  // it have become one since.
+  // (The C library may do that through /proc; where it cannot, an entry
+  // that is still no link is changed as it is.)
+  bool mode(mode_t m) {
+    if (fchmodat(dirFd, entry.c_str(), m, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return true;
+    struct stat now;
+    if (follow || (errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS) ||
+        fstatat(dirFd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(now.st_mode)) {
+      return false;
+    }
+    return fchmodat(dirFd, entry.c_str(), m, 0) == 0;
+  }
+};
+
+}  // namespace
+
+bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
+  ByPath at{path};
+  return StoreAttributes(at, st, attributes);
+}
+
+bool WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
+                           bool follow, std::uint8_t attributes, XattrMemo* memo) {
+  ByDirectory at{dirFd, dir, hostName, follow, st, memo};
+  return StoreAttributes(at, st, attributes);
 }
 
 bool MarkArchiveStored(int fd, bool fresh) {

@@ -24,20 +24,56 @@
 namespace gp {
 
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
-// Written whenever the layer stores attributes without the archive bit:
-// "1 <mtime seconds> <mtime nanoseconds> <size> <hex of the user.DOSATTRIB
-// value written with it>", plain ASCII, one blank between fields.
-inline constexpr const char* kChangeRecordXattr = "user.gleamypolish.cleared";
+// Written whenever the layer stores attributes without the archive bit, 21
+// to 28 bytes, little-endian: the modification time's seconds (8 bytes) and
+// nanoseconds (4), the size (8), then the key of the user.DOSATTRIB value
+// written with it (ChangeRecordKey). Small enough to sit in an ext4 inode
+// beside user.DOSATTRIB, so setting it allocates no block of its own.
+inline constexpr const char* kChangeRecordXattr = "user.gleamypolish";
 
 struct ChangeRecord {
   std::int64_t mtimeSec = 0;
   std::int64_t mtimeNsec = 0;
   std::uint64_t size = 0;
-  std::string dosAttrib;  // the raw user.DOSATTRIB value
+  std::string key;  // ChangeRecordKey of the user.DOSATTRIB value
 };
 
+// The value itself when it has at most 7 bytes (the layer's own text values
+// have 4 or 5), else its 64-bit FNV-1a hash in 8 bytes.
+std::string ChangeRecordKey(std::string_view dosAttrib);
 std::string FormatChangeRecord(const ChangeRecord& record);
 std::optional<ChangeRecord> ParseChangeRecord(std::string_view text);
+
+// The extended attributes last read of a few files, given again while the
+// file's change time shows nothing has changed them. Every change of an
+// extended attribute (or of the permissions) moves the change time to the
+// present, so a file whose change time lies well before the moment its
+// attributes were read cannot have had them changed since without the
+// change time saying so. Meant for local file systems, whose change times
+// are their own; filled and asked on one thread.
+class XattrMemo {
+ public:
+  // The value of name (kDosAttribXattr or kChangeRecordXattr) when it is
+  // known for the file st describes.
+  const std::optional<std::string>* Find(const struct stat& st, const char* name) const;
+  // Keeps what was read of name just now, unless the file changed too
+  // recently for its change time to tell later changes apart.
+  void Keep(const struct stat& st, const char* name, const std::optional<std::string>& value);
+  // Before the layer changes the file itself.
+  void Forget(const struct stat& st);
+
+ private:
+  struct Entry {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    timespec ctime{};
+    bool known[2] = {false, false};
+    std::optional<std::string> value[2];
+  };
+  static constexpr std::size_t kEntries = 8;
+  Entry entries_[kEntries];
+  std::size_t next_ = 0;
+};
 
 // Attribute byte of the entry at path (links already checked and followed);
 // st is its stat, hostName its last component.
@@ -46,13 +82,17 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
 // The same for the entry hostName of the directory dir, open as dirFd; a
 // symbolic link is followed only when follow is set (the caller has checked
 // where it leads).
+// With a memo, what it knows is not read again and what is read is kept.
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
-                                  const struct stat& st, bool follow);
+                                  const struct stat& st, bool follow, XattrMemo* memo = nullptr);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure returns
 // false with errno set and leaves the permissions as they were.
 bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes);
+// The same for the entry hostName of the directory dir, open as dirFd.
+bool WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
+                           bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr);
 
 // Sets the stored archive bit of an open file if it is not set already. A
 // file system without extended attributes counts as success: with nothing

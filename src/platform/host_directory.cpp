@@ -247,6 +247,9 @@ void NameCache::Drain() {
         }
       }
     }
+    // Room for one more event of the longest name left over: the queue was
+    // empty when it was read.
+    if (static_cast<std::size_t>(n) + sizeof(inotify_event) + NAME_MAX + 1 <= sizeof buffer) return;
   }
 }
 

@@ -71,11 +71,22 @@ struct HostFileService::OpenFile {
   bool writable = true;        // opened for writing
   // Bytes BlockWrite took but has not written yet; they belong at the file
   // position, since every other call on the handle writes them out first.
+  // A Seek that lands inside them only moves `pendingPos`, so that the cut
+  // of a copy to its exact size drops the tail before it is ever written.
   std::vector<unsigned char> pending;
+  std::size_t pendingPos = 0;  // the handle's position, as an offset into pending
+  // The descriptor's own position, and the host file's size as far as this
+  // handle made it (a file it created or cut); -1 where not known.
+  std::int64_t at = 0;
+  std::int64_t size = -1;
+  // What the open found, which FileSize and GetFileTime give until anything
+  // reads, writes, moves or stamps through the handle: asked again a moment
+  // later it could only say the same, or what changed in that moment.
+  struct stat opened {};
+  bool openedFresh = false;
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
   int failure = 0;
-  bool wroteOnce = false;  // a write of its own went out: more are likely to follow
   // Text reads go through a buffer; any other call on the handle first gives
   // the unread bytes back to the file position.
   std::vector<unsigned char> text;
@@ -594,7 +605,7 @@ bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attribu
   Resolved r;
   if (!Resolve(path, false, r)) return false;
   if (r.AtRoot()) return Fail(doserr::FileNotFound, "the root has no attributes");
-  attributes = r.dir ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link)
+  attributes = r.dir ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link, &memo_)
                      : ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
   return true;
 }
@@ -603,10 +614,10 @@ bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attribut
   Resolved r;
   if (!Resolve(path, false, r)) return false;
   if (r.AtRoot()) return Fail(doserr::AccessDenied, "the root has no attributes");
-  std::string host = r.HostPath();
-  if (!WriteHostAttributes(host, r.st, attributes)) {
-    return Fail(DosErrorOf(errno), Reason("cannot set attributes of", host));
-  }
+  const bool written = r.dir ? WriteHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link,
+                                                     attributes, &memo_)
+                             : WriteHostAttributes(r.HostPath(), r.st, attributes);
+  if (!written) return Fail(DosErrorOf(errno), Reason("cannot set attributes of", r.HostPath()));
   return true;
 }
 
@@ -620,7 +631,7 @@ HostFileService::OpenFile* HostFileService::Handle(FileHandle file) {
   // Give back what the text buffer read ahead, so block calls see the
   // position the program expects.
   if (f->textPos < f->text.size()) {
-    lseek(f->fd, -static_cast<off_t>(f->text.size() - f->textPos), SEEK_CUR);
+    f->at = lseek(f->fd, -static_cast<off_t>(f->text.size() - f->textPos), SEEK_CUR);
   }
   f->text.clear();
   f->textPos = 0;
@@ -644,10 +655,24 @@ bool HostFileService::Flush(OpenFile& f) {
   if (f.pending.empty()) return true;
   std::size_t done = 0;
   bool ok = WriteAll(f.fd, f.pending.data(), f.pending.size(), done);
+  const std::size_t back = f.pending.size() - f.pendingPos;
+  if (f.at >= 0) f.at += static_cast<std::int64_t>(done);
+  if (f.size >= 0 && f.at >= 0) f.size = std::max(f.size, f.at);
   f.pending.clear();
+  f.pendingPos = 0;
   if (!ok) {
     f.failure = WriteError(errno);
+    f.at = f.size = -1;
     return Fail(f.failure, Reason("cannot write", "file"));
+  }
+  // A Seek into the collected bytes left the position short of their end.
+  if (back != 0) {
+    const off_t to = lseek(f.fd, -static_cast<off_t>(back), SEEK_CUR);
+    f.at = to;
+    if (to < 0) {
+      f.failure = doserr::GeneralFailure;
+      return Fail(f.failure, Reason("cannot seek in", "file"));
+    }
   }
   return true;
 }
@@ -666,7 +691,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   }
   const std::uint8_t attributes =
       mode == OpenMode::Read ? 0
-      : r.dir                ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link)
+      : r.dir                ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link, &memo_)
                              : ReadHostAttributes(host, r.host.back(), r.st);
   if ((attributes & attr::ReadOnly) != 0) {
     Fail(doserr::AccessDenied, host + ": read-only");
@@ -695,6 +720,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   f->fd = fd;
   f->unit = unitSize;
   f->writable = mode != OpenMode::Read;
+  f->opened = st;
+  f->openedFresh = true;
   return AddHandle(std::move(f));
 }
 
@@ -779,6 +806,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   f->fd = fd;
   f->unit = unitSize;
   f->archiveMarked = true;
+  f->size = 0;  // made or cut just now
   return AddHandle(std::move(f));
 }
 
@@ -812,7 +840,8 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_vi
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (!Flush(*f)) return false;
+  // Collected bytes are bytes whatever the unit: they stay collected.
+  if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (unitSize == 0) return Fail(doserr::GeneralFailure, "unit size 0");
   f->unit = unitSize;
   return true;
@@ -823,10 +852,12 @@ bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t uni
   unitsRead = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  f->openedFresh = false;
   if (!Flush(*f)) return false;
   std::size_t got = 0;
   bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
                     static_cast<std::size_t>(units) * f->unit, got);
+  if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
   unitsRead = static_cast<std::uint32_t>(got / f->unit);
   if (!ok) return Fail(errno == EBADF ? doserr::AccessDenied : doserr::ReadFault, Reason("cannot read", "file"));
   return true;
@@ -837,6 +868,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   unitsWritten = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  f->openedFresh = false;
   if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->archiveMarked) {
@@ -845,21 +877,33 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   }
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
-  if (!f->pending.empty() && f->pending.size() + want > kWriteBuffer && !Flush(*f)) return false;
-  // A file's first write goes out at once: a small file gains nothing from
-  // collecting, and the check for room would cost it a call.
-  if (want < kWriteBuffer && (!f->pending.empty() || (f->wroteOnce && Roomy(f->fd)))) {
-    if (f->pending.capacity() < kWriteBuffer) f->pending.reserve(kWriteBuffer);
+  // Collected bytes are written where they belong before any that follow a
+  // Seek back into them.
+  if (!f->pending.empty() && (f->pendingPos != f->pending.size() || f->pending.size() + want > kWriteBuffer) &&
+      !Flush(*f)) {
+    return false;
+  }
+  // Even a file's first write is collected: a small copy then goes out in
+  // one write, cut to its size before the stale tail of its last unit ever
+  // reaches the disk.
+  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(f->fd))) {
+    if (f->pending.capacity() < kWriteBuffer) {
+      if (spare_.capacity() >= kWriteBuffer) f->pending.swap(spare_);
+      else f->pending.reserve(kWriteBuffer);
+    }
     f->pending.insert(f->pending.end(), bytes, bytes + want);
+    f->pendingPos = f->pending.size();
     unitsWritten = units;
     return true;
   }
   std::size_t done = 0;
-  if (!WriteAll(f->fd, bytes, want, done)) {
+  const bool ok = WriteAll(f->fd, bytes, want, done);
+  if (f->at >= 0) f->at += static_cast<std::int64_t>(done);
+  if (f->size >= 0 && f->at >= 0) f->size = std::max(f->size, f->at);
+  if (!ok) {
     unitsWritten = static_cast<std::uint32_t>(done / f->unit);
     return Fail(WriteError(errno), Reason("cannot write", "file"));
   }
-  f->wroteOnce = true;
   unitsWritten = units;
   return true;
 }
@@ -867,28 +911,46 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
 bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (!Flush(*f)) return false;
+  f->openedFresh = false;
+  if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   std::uint64_t offset = unit * f->unit;
-  if (offset > static_cast<std::uint64_t>(INT64_MAX) || lseek(f->fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+  if (offset > static_cast<std::uint64_t>(INT64_MAX)) return Fail(doserr::GeneralFailure, "position out of range");
+  const auto to = static_cast<std::int64_t>(offset);
+  if (!f->pending.empty() && f->at >= 0 && to >= f->at &&
+      to <= f->at + static_cast<std::int64_t>(f->pending.size())) {
+    f->pendingPos = static_cast<std::size_t>(to - f->at);
+    return true;
   }
+  if (!Flush(*f)) return false;
+  f->at = lseek(f->fd, static_cast<off_t>(to), SEEK_SET);
+  if (f->at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
   return true;
 }
 
 bool HostFileService::Truncate(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (!Flush(*f)) return false;
-  off_t at = lseek(f->fd, 0, SEEK_CUR);
-  if (at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+  f->openedFresh = false;
+  if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
+  if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
   if (!f->archiveMarked) {
     if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
     f->archiveMarked = true;
   }
-  if (ftruncate(f->fd, at) != 0) {
+  // A cut inside the collected bytes of a file that ends before them only
+  // drops what lies behind: the file will end where it is cut.
+  if (!f->pending.empty() && f->at >= 0 && f->size >= 0 && f->size <= f->at + static_cast<std::int64_t>(f->pendingPos)) {
+    f->pending.resize(f->pendingPos);
+    return true;
+  }
+  if (!Flush(*f)) return false;
+  if (f->at < 0) f->at = lseek(f->fd, 0, SEEK_CUR);
+  if (f->at < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+  if (ftruncate(f->fd, static_cast<off_t>(f->at)) != 0) {
     return Fail(errno == EBADF || errno == EINVAL ? doserr::AccessDenied : doserr::WriteFault,
                 Reason("cannot truncate", "file"));
   }
+  if (f->size >= 0) f->size = f->at;
   return true;
 }
 
@@ -896,8 +958,8 @@ bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
   if (!Flush(*f)) return false;
-  struct stat st;
-  if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  struct stat st = f->opened;
+  if (!f->openedFresh && fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   units = static_cast<std::uint64_t>(st.st_size) / f->unit;
   return true;
 }
@@ -906,8 +968,8 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
   if (!Flush(*f)) return false;
-  struct stat st;
-  if (fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  struct stat st = f->opened;
+  if (!f->openedFresh && fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
   stamp.hostSec = st.st_mtim.tv_sec;
   stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
@@ -917,6 +979,7 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
 bool HostFileService::SetFileTime(FileHandle file, const FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  f->openedFresh = false;
   if (!Flush(*f)) return false;
   timespec times[2];
   times[0].tv_sec = 0;
@@ -940,12 +1003,14 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
     return Fail(doserr::InvalidHandle, "no such file handle");
   }
   OpenFile* f = files_[static_cast<std::size_t>(file - kFirstHandle)].get();
+  f->openedFresh = false;
   if (!Flush(*f)) return false;
   if (f->textEnd) return false;
   if (f->textPos == f->text.size()) {
     f->text.resize(4096);
     std::size_t got = 0;
     bool ok = ReadAll(f->fd, f->text.data(), f->text.size(), got);
+    if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
     f->text.resize(got);
     f->textPos = 0;
     if (!ok) return Fail(doserr::ReadFault, Reason("cannot read", "file"));
@@ -969,6 +1034,8 @@ bool HostFileService::Close(FileHandle file) {
   bool written = Flush(*f);
   int rc = close(f->fd);
   int e = errno;
+  // The next file's writes are collected in the same memory.
+  if (f->pending.capacity() > spare_.capacity()) spare_.swap(f->pending);
   files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
   if (!written) return false;
   if (rc != 0) {

@@ -148,6 +148,12 @@ class HostFileService : public FileService {
   };
 
   DriveTable drives_;
+  // Collecting memory a closed file gave back, so that copying many small
+  // files does not allocate it afresh for each.
+  std::vector<unsigned char> spare_;
+  // Attributes just read, for the next call on the same file (entries of
+  // watched directories only: their file systems keep change times locally).
+  XattrMemo memo_;
   std::unordered_map<std::string, KnownDir> known_;
   std::unordered_map<std::string, unsigned> untrusted_;  // key -> resolves left before the next try
   std::array<RootCheck, 26> roots_{};

@@ -33,14 +33,21 @@ std::optional<std::string> ReadValue(Get get) {
 // descriptor, not walked from the root component by component. Its number
 // is the same on every architecture that shares the common system call
 // table; elsewhere, or on an older kernel (ENOSYS), the whole path is used.
-#if defined(__NR_getxattrat)
+// setxattrat and removexattrat came with it.
+#if defined(__NR_getxattrat) && defined(__NR_setxattrat) && defined(__NR_removexattrat)
 constexpr long kGetXattrAt = __NR_getxattrat;
+constexpr long kSetXattrAt = __NR_setxattrat;
+constexpr long kRemoveXattrAt = __NR_removexattrat;
 #elif defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || \
                              defined(__loongarch64) || defined(__i386__) || defined(__arm__) ||  \
                              defined(__powerpc__) || defined(__s390x__))
 constexpr long kGetXattrAt = 464;
+constexpr long kSetXattrAt = 463;
+constexpr long kRemoveXattrAt = 466;
 #else
 constexpr long kGetXattrAt = -1;
+constexpr long kSetXattrAt = -1;
+constexpr long kRemoveXattrAt = -1;
 #endif
 
 struct XattrArgs {
@@ -51,6 +58,7 @@ struct XattrArgs {
 
 // 0: not tried yet, 1: works, 2: not there (the fallback is used).
 std::atomic<int> g_getXattrAt{kGetXattrAt < 0 ? 2 : 0};
+std::atomic<int> g_changeXattrAt{kSetXattrAt < 0 ? 2 : 0};
 
 ssize_t GetAt(int dirFd, const char* entry, int flags, const char* name, char* buffer, std::size_t size) {
   XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
@@ -71,7 +79,56 @@ bool HaveGetXattrAt(int dirFd) {
   return works;
 }
 
+// As for reading: a removal of a name nobody sets, on the directory itself.
+// The two calls that change attributes came together, so one try serves both.
+bool HaveChangeXattrAt(int dirFd) {
+  int known = g_changeXattrAt.load(std::memory_order_relaxed);
+  if (known != 0) return known == 1;
+  bool works = syscall(kRemoveXattrAt, dirFd, "", AT_EMPTY_PATH, "user.gleamypolish.probe") < 0 &&
+               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+  g_changeXattrAt.store(works ? 1 : 2, std::memory_order_relaxed);
+  return works;
+}
+
+// A call refused as unknown after the try worked (a sandbox changed its
+// mind) sends this and every later call the long way.
+bool Unknown(int e) {
+  if (e != ENOSYS) return false;
+  g_changeXattrAt.store(2, std::memory_order_relaxed);
+  return true;
+}
+
+std::string EntryPath(const std::string& dir, const std::string& entry) {
+  std::string path = dir;
+  if (path.empty() || path.back() != '/') path.push_back('/');
+  path.append(entry);
+  return path;
+}
+
 }  // namespace
+
+bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
+                const std::string& value) {
+  if (HaveChangeXattrAt(dirFd)) {
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return true;
+    if (!Unknown(errno)) return false;
+  }
+  const std::string path = EntryPath(dir, entry);
+  return (follow ? setxattr(path.c_str(), name, value.data(), value.size(), 0)
+                 : lsetxattr(path.c_str(), name, value.data(), value.size(), 0)) == 0;
+}
+
+bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
+  if (HaveChangeXattrAt(dirFd)) {
+    const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name) == 0 || errno == ENODATA) return true;
+    if (!Unknown(errno)) return false;
+  }
+  const std::string path = EntryPath(dir, entry);
+  return (follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name)) == 0 || errno == ENODATA;
+}
 
 std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
                                       const char* name) {
@@ -79,9 +136,7 @@ std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const s
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     return ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
   }
-  std::string path = dir;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(entry);
+  const std::string path = EntryPath(dir, entry);
   return ReadValue([&](char* b, std::size_t s) {
     return follow ? getxattr(path.c_str(), name, b, s) : lgetxattr(path.c_str(), name, b, s);
   });

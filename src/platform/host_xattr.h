@@ -15,6 +15,12 @@ std::optional<std::string> GetXattr(int fd, const char* name);
 // the whole path. A symbolic link is followed only when follow is set.
 std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
                                       const char* name);
+// Sets or removes the attribute of the entry `entry` of the directory open as
+// dirFd, in the same way; false with errno on failure. Removing an absent
+// attribute succeeds.
+bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
+                const std::string& value);
+bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
 // Sets or removes; false with errno on failure. Removing an absent attribute
 // succeeds.
 bool SetXattr(const std::string& path, const char* name, const std::string& value);

@@ -5,8 +5,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -96,6 +98,38 @@ TEST_F(HostFiles, SambaRecordKeepsItsFormWhenTheBitIsCleared) {
   expected[12] = 0;
   EXPECT_EQ(drive.GetXattr("S.TXT", kDosAttribXattr), expected);
   EXPECT_EQ(Attr("C:\\S.TXT"), 0);
+  drive.AppendFile("S.TXT", "y");  // the record goes with the binary value too
+  EXPECT_EQ(Attr("C:\\S.TXT"), attr::Archive);
+}
+
+// The layer keeps what it read of a file's extended attributes for the next
+// call on it; a change by another program in between must still be seen.
+// Only files whose change time is a second old are kept, hence the wait.
+TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
+  const std::string samba("\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
+                          "\x66\x03\x82\x22\x0b\x92\xdd\x01", 24);
+  drive.WriteFile("PLAIN.TXT", "x");
+  drive.WriteFile("LOCKED.TXT", "x");
+  drive.WriteFile("SAMBA.TXT", "x");
+  drive.SetXattr("SAMBA.TXT", kDosAttribXattr, samba);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+
+  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
+  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);
+  drive.SetXattr("PLAIN.TXT", kDosAttribXattr, std::string("0x4\0", 4));
+  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::System);
+
+  EXPECT_EQ(Attr("C:\\LOCKED.TXT"), attr::Archive);
+  drive.SetXattr("LOCKED.TXT", kDosAttribXattr, std::string("0x21\0", 5));
+  EXPECT_EQ(fs.Open("C:\\LOCKED.TXT", OpenMode::ReadWrite, 1), kNoFile);
+  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+
+  // The value is rebuilt from what is stored now, not from what was read.
+  EXPECT_EQ(Attr("C:\\SAMBA.TXT"), attr::Archive);
+  drive.SetXattr("SAMBA.TXT", kDosAttribXattr, std::string("0x1\0", 4));
+  ASSERT_TRUE(fs.SetAttributes("C:\\SAMBA.TXT", attr::Hidden));
+  EXPECT_EQ(drive.GetXattr("SAMBA.TXT", kDosAttribXattr), std::string("0x2\0", 4));
+  EXPECT_EQ(Attr("C:\\SAMBA.TXT"), attr::Hidden);
 }
 
 TEST_F(HostFiles, WritingThroughTheLayerSetsTheArchiveBit) {

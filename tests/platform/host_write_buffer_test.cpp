@@ -74,8 +74,42 @@ TEST(HostWriteBuffer, LaterCallsSeeTheWrittenBytes) {
   EXPECT_EQ(st.st_mtim.tv_nsec, 5);
 }
 
+// A cut inside collected bytes drops what lies behind it, and still shortens
+// a file that was longer already: one written before by this handle, and one
+// that was on disk when it was opened.
+TEST(HostWriteBuffer, ACutInsideCollectedBytesShortensALongerFile) {
+  TempDrive c('C');
+  if (!c.SupportsXattrs()) GTEST_SKIP();
+  const std::vector<char> block = Pattern(75 * 512, 'k');
+  c.WriteFile("OLD.DAT", std::string(100000, 'o'));
+  HostFileService fs(c.Table());
+  std::uint32_t n = 0;
+
+  FileHandle made = fs.Create("C:\\NEW.DAT", 512);
+  ASSERT_NE(made, kNoFile);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(fs.BlockWrite(made, block.data(), 75, n));
+  std::uint64_t units = 0;
+  ASSERT_TRUE(fs.FileSize(made, units));  // written out: the file is 3 blocks long
+  ASSERT_TRUE(fs.Seek(made, 0));
+  FileHandle opened = fs.Open("C:\\OLD.DAT", OpenMode::ReadWrite, 512);
+  ASSERT_NE(opened, kNoFile);
+
+  for (FileHandle h : {made, opened}) {
+    ASSERT_TRUE(fs.BlockWrite(h, block.data(), 2, n));
+    ASSERT_TRUE(fs.SetUnitSize(h, 1));
+    ASSERT_TRUE(fs.Seek(h, 700));
+    ASSERT_TRUE(fs.Truncate(h));
+    ASSERT_TRUE(fs.Close(h));
+  }
+  const std::string want(block.begin(), block.begin() + 700);
+  EXPECT_TRUE(c.ReadFile("NEW.DAT") == want);
+  EXPECT_TRUE(c.ReadFile("OLD.DAT") == want);
+}
+
 // A disk that another program fills while writes are collected: each call
-// that writes them out fails with DiskFull, and so does the close.
+// that writes them out fails with DiskFull, and so does the close. A Seek or
+// a cut inside the collected bytes writes nothing out: the failure waits for
+// the next call that does, and the close.
 TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
   TempDrive c('C');
   c.MakeDir("SMALL");
@@ -94,20 +128,22 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
   struct Case {
     const char* call;
     std::function<bool(FileHandle)> run;
+    bool writesOut;
   };
   const Case cases[] = {
-      {"Seek", [&](FileHandle h) { return fs.Seek(h, 0); }},
-      {"Truncate", [&](FileHandle h) { return fs.Truncate(h); }},
-      {"FileSize", [&](FileHandle h) { std::uint64_t u = 0; return fs.FileSize(h, u); }},
-      {"SetFileTime", [&](FileHandle h) { return fs.SetFileTime(h, FileStamp{0, 1600000000, 0}); }},
-      {"BlockRead", [&](FileHandle h) { std::vector<char> b(512); std::uint32_t n = 0; return fs.BlockRead(h, b.data(), 1, n); }},
+      {"Seek past them", [&](FileHandle h) { return fs.Seek(h, 200); }, true},
+      {"Seek into them", [&](FileHandle h) { return fs.Seek(h, 100); }, false},
+      {"Truncate inside them", [&](FileHandle h) { return fs.Seek(h, 100) && fs.Truncate(h); }, false},
+      {"FileSize", [&](FileHandle h) { std::uint64_t u = 0; return fs.FileSize(h, u); }, true},
+      {"SetFileTime", [&](FileHandle h) { return fs.SetFileTime(h, FileStamp{0, 1600000000, 0}); }, true},
+      {"BlockRead", [&](FileHandle h) { std::vector<char> b(512); std::uint32_t n = 0; return fs.BlockRead(h, b.data(), 1, n); }, true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.call);
     FileHandle h = fs.Create("C:\\SMALL\\OUT.DAT", 512);
     ASSERT_NE(h, kNoFile);
     std::uint32_t n = 0;
-    for (int i = 0; i < 2; ++i) {  // the first goes out at once, the second is collected
+    for (int i = 0; i < 2; ++i) {  // both collected
       ASSERT_TRUE(fs.BlockWrite(h, block.data(), 75, n));
       ASSERT_EQ(n, 75u);
     }
@@ -121,10 +157,15 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
     }
     close(filler);
 
-    EXPECT_FALSE(k.run(h));
-    EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
-    EXPECT_FALSE(fs.BlockWrite(h, block.data(), 1, n));
-    EXPECT_EQ(n, 0u);
+    if (k.writesOut) {
+      EXPECT_FALSE(k.run(h));
+      EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+      EXPECT_FALSE(fs.BlockWrite(h, block.data(), 1, n));
+      EXPECT_EQ(n, 0u);
+    } else {
+      EXPECT_TRUE(k.run(h));
+      EXPECT_EQ(fs.IoErrorCode(), 0);
+    }
     EXPECT_FALSE(fs.Close(h));
     EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
     ASSERT_EQ(unlink(c.HostPath("SMALL/filler").c_str()), 0);
