@@ -156,6 +156,8 @@ constexpr std::size_t kMaxListings = 64;
 
 bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+}  // namespace
+
 // File systems whose every change, whoever makes it, reaches inotify: the
 // local ones. Network and user-space file systems (and overlays, whose
 // layers can be changed underneath) report only what passes through this
@@ -178,8 +180,6 @@ bool ReportsAllChanges(const std::string& dir) {
       return false;
   }
 }
-
-}  // namespace
 
 NameCache::NameCache() { inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
 

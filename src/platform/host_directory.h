@@ -30,6 +30,12 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
 bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
                        struct stat& st, bool& link);
 
+// Whether every change to dir, whoever makes it, reaches inotify: true for
+// the local file systems. Network and user-space file systems (and overlays,
+// whose layers can be changed underneath) report only what passes through
+// this machine's mount.
+bool ReportsAllChanges(const std::string& dir);
+
 // Host names of the entries of dir that exist, in byte order. False with
 // errno when the directory cannot be read. links, when given, tells whether
 // the directory holds any symbolic link (listed or not).
@@ -86,6 +92,9 @@ class NameCache {
   // version; Vouch gives the version of a watched table of dir, reading it
   // if need be, or 0 where dir cannot be watched.
   void Sync() { Drain(); }
+  // The inotify descriptor the watches report to (-1: none), for a caller
+  // that polls it to know a Sync would find nothing.
+  int EventFd() const { return inotify_; }
   bool Current(const std::string& dir, std::uint64_t version) const;
   std::uint64_t Vouch(const std::string& root, const std::string& dir);
   // Find in a directory the caller knows to be the one of device dev and

@@ -283,6 +283,45 @@ constexpr std::size_t kMaxUntrusted = 256;
 constexpr unsigned kRetryUntrusted = 32;  // resolves of the same directory between tries
 }  // namespace
 
+namespace {
+constexpr unsigned kRetryRootWatch = 64;  // looks at a root that cannot be watched between tries
+}  // namespace
+
+bool HostFileService::LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet) {
+  const int index = Index(drive);
+  namesQuiet = false;
+  if (rootWatch_.Quiet(index, rootStat, names_.EventFd(), namesQuiet)) return true;
+  namesQuiet = false;
+  // Watched first, looked at after: whatever changes once the look is taken
+  // is reported.
+  unsigned& retry = rootRetry_[static_cast<std::size_t>(index)];
+  bool watched = false;
+  if (retry == 0) {
+    watched = rootWatch_.Arm(index, root);
+    if (!watched) retry = kRetryRootWatch;
+  } else {
+    --retry;
+  }
+  auto notReady = [&] {
+    if (watched) rootWatch_.Disarm(index);
+    return Fail(doserr::NotReady, Reason("drive not ready:", root));
+  };
+  if (stat(root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) return notReady();
+  // Access is asked again only when the root's owner, mode or change time
+  // (which any change of permissions or ACL moves) differ from the last time.
+  RootCheck& check = roots_[static_cast<std::size_t>(index)];
+  if (!check.ready || check.dev != rootStat.st_dev || check.ino != rootStat.st_ino ||
+      check.mode != rootStat.st_mode || check.uid != rootStat.st_uid || check.gid != rootStat.st_gid ||
+      check.ctime.tv_sec != rootStat.st_ctim.tv_sec || check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
+    check.ready = false;
+    if (access(root.c_str(), R_OK | X_OK) != 0) return notReady();
+    check = RootCheck{true, rootStat.st_dev, rootStat.st_ino, rootStat.st_mode, rootStat.st_uid, rootStat.st_gid,
+                      rootStat.st_ctim};
+  }
+  if (watched) rootWatch_.Confirm(index, rootStat);
+  return true;
+}
+
 bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& out, int notFound) {
   out = Resolved{};
   char drive = default_;
@@ -295,20 +334,8 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
   out.root = drives_.Root(drive);
   if (out.root.empty()) return Fail(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
-  if (stat(out.root.c_str(), &rootStat) != 0 || !S_ISDIR(rootStat.st_mode)) {
-    return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
-  }
-  // Access is asked again only when the root's owner, mode or change time
-  // (which any change of permissions or ACL moves) differ from the last time.
-  RootCheck& check = roots_[static_cast<std::size_t>(Index(drive))];
-  if (!check.ready || check.dev != rootStat.st_dev || check.ino != rootStat.st_ino ||
-      check.mode != rootStat.st_mode || check.uid != rootStat.st_uid || check.gid != rootStat.st_gid ||
-      check.ctime.tv_sec != rootStat.st_ctim.tv_sec || check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
-    check.ready = false;
-    if (access(out.root.c_str(), R_OK | X_OK) != 0) return Fail(doserr::NotReady, Reason("drive not ready:", out.root));
-    check = RootCheck{true, rootStat.st_dev, rootStat.st_ino, rootStat.st_mode, rootStat.st_uid, rootStat.st_gid,
-                      rootStat.st_ctim};
-  }
+  bool namesQuiet = false;
+  if (!LookAtRoot(drive, out.root, rootStat, namesQuiet)) return false;
 
   if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
     path.remove_prefix(1);
@@ -347,7 +374,7 @@ bool HostFileService::Resolve(std::string_view path, bool wantParent, Resolved& 
       key.append("\\").append(DosUpper(parts[i]));
     }
     bool answered = false;
-    bool ok = ResolveKnown(key, depth, rootStat, parts, wantParent, out, notFound, answered);
+    bool ok = ResolveKnown(key, depth, rootStat, namesQuiet, parts, wantParent, out, notFound, answered);
     if (answered) return ok;
   }
 
@@ -401,13 +428,13 @@ namespace {
 constexpr std::size_t kMaxKnownDirs = 64;
 }  // namespace
 
-bool HostFileService::ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
+bool HostFileService::ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat, bool namesQuiet,
                                    const std::vector<std::string_view>& parts, bool wantParent, Resolved& out,
                                    int notFound, bool& answered) {
   answered = false;
   auto it = known_.find(key);
   if (it == known_.end()) return false;
-  names_.Sync();
+  if (!namesQuiet) names_.Sync();
   const KnownDir& k = it->second;
   bool holds = k.rootDev == rootStat.st_dev && k.rootIno == rootStat.st_ino && k.host.size() == depth;
   for (const auto& [dir, version] : k.chain) holds = holds && names_.Current(dir, version);

@@ -21,6 +21,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/host_directory.h"
+#include "platform/host_root_watch.h"
 #include "platform/file_service.h"
 #include "platform/host_attributes.h"
 #include "platform/host_workers.h"
@@ -97,7 +98,11 @@ class HostFileService : public FileService {
                int notFound = doserr::FileNotFound);
   // A directory path resolved before and taken on trust (see KnownDir); the
   // key is the drive and the upper-case DOS names from the root.
-  bool ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
+  // Makes sure the drive's root is there and readable, by a poll of its
+  // watches where it is watched; rootStat is the root as last found, and
+  // namesQuiet tells that the name tables have nothing new to read.
+  bool LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet);
+  bool ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat, bool namesQuiet,
                     const std::vector<std::string_view>& parts, bool wantParent, Resolved& out, int notFound,
                     bool& answered);
   // False where the directory cannot be taken on trust.
@@ -157,6 +162,8 @@ class HostFileService : public FileService {
   std::unordered_map<std::string, KnownDir> known_;
   std::unordered_map<std::string, unsigned> untrusted_;  // key -> resolves left before the next try
   std::array<RootCheck, 26> roots_{};
+  RootWatch rootWatch_;
+  std::array<unsigned, 26> rootRetry_{};
   char default_ = 'C';
   std::vector<CurrentDir> current_;  // 26 entries, A first
   std::vector<std::unique_ptr<OpenFile>> files_;
