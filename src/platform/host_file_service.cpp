@@ -79,11 +79,13 @@ struct HostFileService::OpenFile {
   // handle made it (a file it created or cut); -1 where not known.
   std::int64_t at = 0;
   std::int64_t size = -1;
-  // What the open found, which FileSize and GetFileTime give until anything
-  // reads, writes, moves or stamps through the handle: asked again a moment
-  // later it could only say the same, or what changed in that moment.
-  struct stat opened {};
-  bool openedFresh = false;
+  // What the last look at the file found (the open's, FileSize's or
+  // GetFileTime's), which those two give again until anything reads,
+  // writes, moves or stamps through the handle: asked again a moment later
+  // the file could only say the same, or what changed in that moment.
+  struct stat looked {};
+  bool lookFresh = false;
+  char drive = 0;  // of a file this handle created
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
   int failure = 0;
@@ -232,12 +234,7 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t want, std::size_t&
   return true;
 }
 
-bool Roomy(int fd) {
-  struct statvfs vfs;
-  if (fstatvfs(fd, &vfs) != 0) return false;
-  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  return static_cast<std::uint64_t>(vfs.f_bavail) * unit >= kRoomForBuffering + kWriteBuffer;
-}
+bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering + kWriteBuffer; }
 
 }  // namespace
 
@@ -677,6 +674,25 @@ FileHandle HostFileService::AddHandle(std::unique_ptr<OpenFile> file) {
   return kFirstHandle + static_cast<FileHandle>(files_.size() - 1);
 }
 
+bool HostFileService::Roomy(const OpenFile& f) {
+  // A back-up asks for the destination's free space just before it makes
+  // each copy; a figure that fresh serves as well as asking again.
+  if (f.drive != 0) {
+    const Space& seen = space_[static_cast<std::size_t>(Index(f.drive))];
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - seen.when.tv_sec) * 1000000000 +
+                             (now.tv_nsec - seen.when.tv_nsec);
+    if ((seen.when.tv_sec != 0 || seen.when.tv_nsec != 0) && age < 1000000000) {
+      return RoomyFor(seen.freeBytes);
+    }
+  }
+  struct statvfs vfs;
+  if (fstatvfs(f.fd, &vfs) != 0) return false;
+  std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  return RoomyFor(static_cast<std::uint64_t>(vfs.f_bavail) * unit);
+}
+
 bool HostFileService::Flush(OpenFile& f) {
   if (f.failure != 0) return Fail(f.failure, "an earlier write failed");
   if (f.pending.empty()) return true;
@@ -747,8 +763,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   f->fd = fd;
   f->unit = unitSize;
   f->writable = mode != OpenMode::Read;
-  f->opened = st;
-  f->openedFresh = true;
+  f->looked = st;
+  f->lookFresh = true;
   return AddHandle(std::move(f));
 }
 
@@ -834,6 +850,7 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
   f->unit = unitSize;
   f->archiveMarked = true;
   f->size = 0;  // made or cut just now
+  f->drive = where.drive;
   return AddHandle(std::move(f));
 }
 
@@ -879,7 +896,7 @@ bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t uni
   unitsRead = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (!Flush(*f)) return false;
   std::size_t got = 0;
   bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
@@ -895,7 +912,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   unitsWritten = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->archiveMarked) {
@@ -913,7 +930,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   // Even a file's first write is collected: a small copy then goes out in
   // one write, cut to its size before the stale tail of its last unit ever
   // reaches the disk.
-  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(f->fd))) {
+  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(*f))) {
     if (f->pending.capacity() < kWriteBuffer) {
       if (spare_.capacity() >= kWriteBuffer) f->pending.swap(spare_);
       else f->pending.reserve(kWriteBuffer);
@@ -938,7 +955,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
 bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   std::uint64_t offset = unit * f->unit;
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) return Fail(doserr::GeneralFailure, "position out of range");
@@ -957,7 +974,7 @@ bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
 bool HostFileService::Truncate(FileHandle file) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
   if (!f->archiveMarked) {
@@ -985,9 +1002,9 @@ bool HostFileService::FileSize(FileHandle file, std::uint64_t& units) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
   if (!Flush(*f)) return false;
-  struct stat st = f->opened;
-  if (!f->openedFresh && fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
-  units = static_cast<std::uint64_t>(st.st_size) / f->unit;
+  if (!f->lookFresh && fstat(f->fd, &f->looked) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  f->lookFresh = true;
+  units = static_cast<std::uint64_t>(f->looked.st_size) / f->unit;
   return true;
 }
 
@@ -995,8 +1012,9 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
   if (!Flush(*f)) return false;
-  struct stat st = f->opened;
-  if (!f->openedFresh && fstat(f->fd, &st) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  if (!f->lookFresh && fstat(f->fd, &f->looked) != 0) return Fail(doserr::GeneralFailure, Reason("cannot stat", "file"));
+  f->lookFresh = true;
+  const struct stat& st = f->looked;
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
   stamp.hostSec = st.st_mtim.tv_sec;
   stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
@@ -1006,7 +1024,7 @@ bool HostFileService::GetFileTime(FileHandle file, FileStamp& stamp) {
 bool HostFileService::SetFileTime(FileHandle file, const FileStamp& stamp) {
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (!Flush(*f)) return false;
   timespec times[2];
   times[0].tv_sec = 0;
@@ -1030,7 +1048,7 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
     return Fail(doserr::InvalidHandle, "no such file handle");
   }
   OpenFile* f = files_[static_cast<std::size_t>(file - kFirstHandle)].get();
-  f->openedFresh = false;
+  f->lookFresh = false;
   if (!Flush(*f)) return false;
   if (f->textEnd) return false;
   if (f->textPos == f->text.size()) {
@@ -1183,6 +1201,9 @@ bool HostFileService::DiskFree(char drive, DiskInfo& info) {
   }
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
   info.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  Space& seen = space_[static_cast<std::size_t>(Index(d))];
+  seen.freeBytes = info.freeBytes;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &seen.when);
   info.totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
   info.bytesPerCluster = static_cast<std::uint32_t>(unit);
   return true;

@@ -116,6 +116,9 @@ class HostFileService : public FileService {
   // Writes out what BlockWrite collected; false (failure pending) when that
   // or an earlier writing out failed.
   bool Flush(OpenFile& f);
+  // Whether the disk of f has far more room than one buffer of collected
+  // writes, so that collecting them cannot hide the write that fills it.
+  bool Roomy(const OpenFile& f);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
   // source: the file being copied, which must not be the entry that is cut.
   FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize,
@@ -159,6 +162,12 @@ class HostFileService : public FileService {
   // Attributes just read, for the next call on the same file (entries of
   // watched directories only: their file systems keep change times locally).
   XattrMemo memo_;
+  // The free space DiskFree last found on each drive, and when.
+  struct Space {
+    std::uint64_t freeBytes = 0;
+    timespec when{};
+  };
+  std::array<Space, 26> space_{};
   std::unordered_map<std::string, KnownDir> known_;
   std::unordered_map<std::string, unsigned> untrusted_;  // key -> resolves left before the next try
   std::array<RootCheck, 26> roots_{};
