@@ -186,7 +186,11 @@ bool DotsMatch(std::string_view pattern) {
   return dotsSeen <= 1;
 }
 
-bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got) {
+// stopAt, when not 0, is as many bytes as the file was just seen to have
+// left: once they are read, asking on only to be told the end is near is
+// not worth a call. (A file that grew meanwhile gives the rest to the next
+// read.)
+bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got, std::size_t stopAt = 0) {
   got = 0;
   while (got < want) {
     ssize_t n = read(fd, buffer + got, want - got);
@@ -196,6 +200,7 @@ bool ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got) 
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
+    if (stopAt != 0 && got >= stopAt) break;
   }
   return true;
 }
@@ -896,11 +901,15 @@ bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t uni
   unitsRead = 0;
   OpenFile* f = Handle(file);
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  std::size_t left = 0;
+  if (f->lookFresh && f->at >= 0 && f->looked.st_size > f->at) {
+    left = static_cast<std::size_t>(f->looked.st_size - f->at);
+  }
   f->lookFresh = false;
   if (!Flush(*f)) return false;
   std::size_t got = 0;
   bool ok = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
-                    static_cast<std::size_t>(units) * f->unit, got);
+                    static_cast<std::size_t>(units) * f->unit, got, left);
   if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
   unitsRead = static_cast<std::uint32_t>(got / f->unit);
   if (!ok) return Fail(errno == EBADF ? doserr::AccessDenied : doserr::ReadFault, Reason("cannot read", "file"));

@@ -132,6 +132,27 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   EXPECT_EQ(Attr("C:\\SAMBA.TXT"), attr::Hidden);
 }
 
+// A read right after a look at the file's size may stop at that size; bytes
+// another program adds in between are not lost but come with the next read.
+TEST_F(HostFiles, BytesAddedAfterALookComeWithTheNextRead) {
+  drive.WriteFile("LOG.TXT", std::string(700, 'a'));
+  FileHandle h = fs.Open("C:\\LOG.TXT", OpenMode::Read, 1);
+  ASSERT_NE(h, kNoFile);
+  std::uint64_t size = 0;
+  ASSERT_TRUE(fs.FileSize(h, size));
+  EXPECT_EQ(size, 700u);
+  drive.AppendFile("LOG.TXT", std::string(300, 'b'));
+  std::string got;
+  std::vector<char> buffer(2000);
+  std::uint32_t n = 0;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(fs.BlockRead(h, buffer.data(), 2000, n));
+    got.append(buffer.data(), n);
+  }
+  EXPECT_EQ(got, std::string(700, 'a') + std::string(300, 'b'));
+  ASSERT_TRUE(fs.Close(h));
+}
+
 TEST_F(HostFiles, WritingThroughTheLayerSetsTheArchiveBit) {
   drive.WriteFile("OLD.DAT", "0123456789");
   ASSERT_TRUE(fs.SetAttributes("C:\\OLD.DAT", 0));
