@@ -245,6 +245,7 @@ bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering +
 
 HostFileService::HostFileService(DriveTable drives)
     : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)), current_(26) {
+  rootWatch_.AlsoWatch(names_.EventFd());
   if (Index(default_) < 0) default_ = 'C';
   // Enter the start directory one component at a time; stop at the first
   // that cannot be found, so the drive is left at the deepest one reached.
@@ -292,7 +293,7 @@ constexpr unsigned kRetryRootWatch = 64;  // looks at a root that cannot be watc
 bool HostFileService::LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet) {
   const int index = Index(drive);
   namesQuiet = false;
-  if (rootWatch_.Quiet(index, rootStat, names_.EventFd(), namesQuiet)) return true;
+  if (rootWatch_.Quiet(index, rootStat, namesQuiet)) return true;
   namesQuiet = false;
   // Watched first, looked at after: whatever changes once the look is taken
   // is reported.

@@ -1,7 +1,7 @@
 #include "platform/host_root_watch.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -23,21 +23,44 @@ constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED
 
 }  // namespace
 
+namespace {
+
+enum Tag : std::uint32_t { kWatches, kMounts, kOther };
+
+bool Add(int epoll, int fd, std::uint32_t events, Tag tag) {
+  epoll_event e{};
+  e.events = events;
+  e.data.u32 = tag;
+  return epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &e) == 0;
+}
+
+}  // namespace
+
 RootWatch::RootWatch() {
   inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  // Polled for changes only: the kernel marks it once for each mount or
-  // unmount since the last poll.
+  // Never read: the kernel marks it for each mount or unmount, once for
+  // each, and epoll passes the mark on.
   mounts_ = open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-  if (inotify_ < 0 || mounts_ < 0) {
-    if (inotify_ >= 0) close(inotify_);
-    if (mounts_ >= 0) close(mounts_);
-    inotify_ = mounts_ = -1;
+  // One wait with nothing ready costs no more than the plainest system
+  // call, where a poll of three descriptors costs twice that.
+  epoll_ = epoll_create1(EPOLL_CLOEXEC);
+  if (inotify_ < 0 || mounts_ < 0 || epoll_ < 0 || !Add(epoll_, inotify_, EPOLLIN, kWatches) ||
+      !Add(epoll_, mounts_, EPOLLPRI, kMounts)) {
+    for (int* fd : {&inotify_, &mounts_, &epoll_}) {
+      if (*fd >= 0) close(*fd);
+      *fd = -1;
+    }
   }
 }
 
 RootWatch::~RootWatch() {
-  if (inotify_ >= 0) close(inotify_);
-  if (mounts_ >= 0) close(mounts_);
+  for (int fd : {inotify_, mounts_, epoll_}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
+void RootWatch::AlsoWatch(int fd) {
+  if (epoll_ >= 0 && fd >= 0) other_ = Add(epoll_, fd, EPOLLIN, kOther);
 }
 
 bool RootWatch::Arm(int drive, const std::string& root) {
@@ -139,18 +162,24 @@ void RootWatch::Drain() {
   }
 }
 
-bool RootWatch::Quiet(int drive, struct stat& st, int otherFd, bool& otherQuiet) {
+bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
   otherQuiet = false;
   if (inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)]) return false;
-  pollfd fds[3] = {{inotify_, POLLIN, 0}, {mounts_, POLLPRI, 0}, {otherFd, POLLIN, 0}};
-  const nfds_t count = otherFd >= 0 ? 3 : 2;
-  int ready = poll(fds, count, 0);
-  if (ready < 0) return false;
-  otherQuiet = otherFd >= 0 && fds[2].revents == 0;
-  // Something was mounted or unmounted somewhere: every root is looked at
-  // again. (The mount table reports each change to one poll only.)
-  if (fds[1].revents != 0) confirmed_.fill(false);
-  if (fds[0].revents != 0) Drain();
+  epoll_event ready[3];
+  const int n = epoll_wait(epoll_, ready, 3, 0);
+  if (n < 0) return false;
+  bool watches = false;
+  otherQuiet = other_;
+  for (int i = 0; i < n; ++i) {
+    switch (ready[i].data.u32) {
+      case kWatches: watches = true; break;
+      // Something was mounted or unmounted somewhere: every root is looked
+      // at again.
+      case kMounts: confirmed_.fill(false); break;
+      default: otherQuiet = false; break;
+    }
+  }
+  if (watches) Drain();
   if (!confirmed_[static_cast<std::size_t>(drive)]) return false;
   st = stats_[static_cast<std::size_t>(drive)];
   return true;

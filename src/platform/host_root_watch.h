@@ -41,11 +41,13 @@ class RootWatch {
   // Forgets the drive's watches (its root was found missing or changed).
   void Disarm(int drive);
 
-  // One poll over the watches, the mounts and, where given, another
-  // descriptor (otherQuiet tells whether it had nothing to read). Gives
-  // true, with the stat the root was confirmed with, when the drive's root
-  // is as it was then.
-  bool Quiet(int drive, struct stat& st, int otherFd, bool& otherQuiet);
+  // Adds another descriptor to the one wait Quiet makes.
+  void AlsoWatch(int fd);
+
+  // One look at the watches, the mounts and the other descriptor (otherQuiet
+  // tells whether it had nothing to read). Gives true, with the stat the
+  // root was confirmed with, when the drive's root is as it was then.
+  bool Quiet(int drive, struct stat& st, bool& otherQuiet);
 
  private:
   struct Use {
@@ -58,6 +60,8 @@ class RootWatch {
 
   int inotify_ = -1;
   int mounts_ = -1;
+  int epoll_ = -1;  // ready when any of them has something to tell
+  bool other_ = false;
   std::unordered_map<int, std::vector<Use>> uses_;                 // watch -> who depends on it
   std::array<std::vector<int>, 26> watches_{};                    // drive -> its watches
   std::array<bool, 26> confirmed_{};
