@@ -67,25 +67,26 @@ ssize_t GetAt(int dirFd, const char* entry, int flags, const char* name, char* b
 
 // A sandbox may refuse a system call it does not know with EPERM rather
 // than ENOSYS, so the call is tried once on the directory itself, for a
-// name nobody sets: only "no such attribute" (or none on that file system)
-// shows that it works.
+// name nobody sets: only "no such attribute" (or none on that file system,
+// or a directory this process may not read) shows that it works.
 bool HaveGetXattrAt(int dirFd) {
   int known = g_getXattrAt.load(std::memory_order_relaxed);
   if (known != 0) return known == 1;
   char b[1];
   bool works = GetAt(dirFd, "", AT_EMPTY_PATH, "user.gleamypolish.probe", b, sizeof b) < 0 &&
-               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EACCES);
   g_getXattrAt.store(works ? 1 : 2, std::memory_order_relaxed);
   return works;
 }
 
-// As for reading: a removal of a name nobody sets, on the directory itself.
+// As for reading: a removal of a name nobody sets, on the directory itself
+// (a read-only one, or one this process may not write, answers as well).
 // The two calls that change attributes came together, so one try serves both.
 bool HaveChangeXattrAt(int dirFd) {
   int known = g_changeXattrAt.load(std::memory_order_relaxed);
   if (known != 0) return known == 1;
   bool works = syscall(kRemoveXattrAt, dirFd, "", AT_EMPTY_PATH, "user.gleamypolish.probe") < 0 &&
-               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP);
+               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EROFS || errno == EACCES);
   g_changeXattrAt.store(works ? 1 : 2, std::memory_order_relaxed);
   return works;
 }
