@@ -96,7 +96,7 @@ void Empty(const fs::path& dir) {
 // the archive bits it copies.
 void MarkChanged(const fs::path& dir) {
   for (const auto& entry : fs::directory_iterator(dir)) {
-    removexattr(entry.path().c_str(), "user.DOSATTRIB");
+    removexattr(entry.path().c_str(), gp::kDosAttribXattr);
     removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
   }
 }

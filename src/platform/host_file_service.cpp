@@ -79,6 +79,11 @@ struct HostFileService::OpenFile {
   // handle made it (a file it created or cut); -1 where not known.
   std::int64_t at = 0;
   std::int64_t size = -1;
+  void Wrote(std::size_t bytes) {
+    if (at < 0) return;
+    at += static_cast<std::int64_t>(bytes);
+    if (size >= 0) size = std::max(size, at);
+  }
   // What the last look at the file found (the open's, FileSize's or
   // GetFileTime's), which those two give again until anything reads,
   // writes, moves or stamps through the handle: asked again a moment later
@@ -705,8 +710,7 @@ bool HostFileService::Flush(OpenFile& f) {
   std::size_t done = 0;
   bool ok = WriteAll(f.fd, f.pending.data(), f.pending.size(), done);
   const std::size_t back = f.pending.size() - f.pendingPos;
-  if (f.at >= 0) f.at += static_cast<std::int64_t>(done);
-  if (f.size >= 0 && f.at >= 0) f.size = std::max(f.size, f.at);
+  f.Wrote(done);
   f.pending.clear();
   f.pendingPos = 0;
   if (!ok) {
@@ -952,8 +956,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   }
   std::size_t done = 0;
   const bool ok = WriteAll(f->fd, bytes, want, done);
-  if (f->at >= 0) f->at += static_cast<std::int64_t>(done);
-  if (f->size >= 0 && f->at >= 0) f->size = std::max(f->size, f->at);
+  f->Wrote(done);
   if (!ok) {
     unitsWritten = static_cast<std::uint32_t>(done / f->unit);
     return Fail(WriteError(errno), Reason("cannot write", "file"));

@@ -79,7 +79,7 @@ bool RootWatch::Arm(int drive, const std::string& root) {
     if (name.empty()) continue;
     if (name == "." || name == "..") return false;
     way.emplace_back(dir, name);
-    dir = dir == "/" ? "/" + name : dir + "/" + name;
+    dir = HostJoin(dir, name);
   }
   way.emplace_back(dir, std::string());
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/host_directory.h"
+
 namespace gp {
 namespace {
 
@@ -99,13 +101,6 @@ bool Unknown(int e) {
   return true;
 }
 
-std::string EntryPath(const std::string& dir, const std::string& entry) {
-  std::string path = dir;
-  if (path.empty() || path.back() != '/') path.push_back('/');
-  path.append(entry);
-  return path;
-}
-
 }  // namespace
 
 bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
@@ -116,7 +111,7 @@ bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, boo
     if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return true;
     if (!Unknown(errno)) return false;
   }
-  const std::string path = EntryPath(dir, entry);
+  const std::string path = HostJoin(dir, entry);
   return (follow ? setxattr(path.c_str(), name, value.data(), value.size(), 0)
                  : lsetxattr(path.c_str(), name, value.data(), value.size(), 0)) == 0;
 }
@@ -127,7 +122,7 @@ bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, 
     if (syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name) == 0 || errno == ENODATA) return true;
     if (!Unknown(errno)) return false;
   }
-  const std::string path = EntryPath(dir, entry);
+  const std::string path = HostJoin(dir, entry);
   return (follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name)) == 0 || errno == ENODATA;
 }
 
@@ -137,7 +132,7 @@ std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const s
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     return ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
   }
-  const std::string path = EntryPath(dir, entry);
+  const std::string path = HostJoin(dir, entry);
   return ReadValue([&](char* b, std::size_t s) {
     return follow ? getxattr(path.c_str(), name, b, s) : lgetxattr(path.c_str(), name, b, s);
   });
