@@ -34,8 +34,4 @@ bool DosWildcardMatch(std::string_view pattern, std::string_view name) {
   return MatchPart(pb, nb) && MatchPart(pe, ne);
 }
 
-bool HasWildcards(std::string_view pattern) {
-  return pattern.find_first_of("?*") != std::string_view::npos;
-}
-
 }  // namespace gp

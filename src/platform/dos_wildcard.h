@@ -10,7 +10,5 @@
 namespace gp {
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
-// Whether the pattern holds '?' or '*'.
-bool HasWildcards(std::string_view pattern);
 
 }  // namespace gp

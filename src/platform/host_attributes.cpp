@@ -233,10 +233,11 @@ struct ByDirectory {
   bool follow;
   const struct stat& st;
   XattrMemo* memo;
+  // What is known is used; nothing read is kept, since it is about to change.
   std::optional<std::string> get(const char* name) {
-    auto read = [&](const char* n) { return GetXattrAt(dirFd, dir, entry, follow, n); };
-    std::optional<std::string> value = Remembering(read, memo, st)(name);
-    if (memo != nullptr) memo->Forget(st);  // about to change
+    const std::optional<std::string>* known = memo != nullptr ? memo->Find(st, name) : nullptr;
+    std::optional<std::string> value = known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name);
+    if (memo != nullptr) memo->Forget(st);
     return value;
   }
   bool set(const char* name, const std::string& value) { return SetXattrAt(dirFd, dir, entry, follow, name, value); }

@@ -177,7 +177,6 @@ int DosErrorOf(int e, int notFound = doserr::FileNotFound) {
     case ENOSPC: case EDQUOT: return doserr::DiskFull;
     case EMFILE: case ENFILE: return doserr::TooManyOpenFiles;
     case ENOMEM: return doserr::InsufficientMemory;
-    case EIO: return doserr::GeneralFailure;
     default: return doserr::GeneralFailure;
   }
 }
@@ -249,7 +248,7 @@ bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering +
 }  // namespace
 
 HostFileService::HostFileService(DriveTable drives)
-    : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)), current_(26) {
+    : drives_(std::move(drives)), default_(Upper(drives_.StartDrive)) {
   rootWatch_.AlsoWatch(names_.EventFd());
   if (Index(default_) < 0) default_ = 'C';
   // Enter the start directory one component at a time; stop at the first
@@ -636,12 +635,16 @@ bool HostFileService::NextEntry(FindState::Impl& search, DirEntry& entry) {
 
 // --- attributes ---------------------------------------------------------------
 
+std::uint8_t HostFileService::AttributesOf(const Resolved& r) {
+  return r.dir ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link, &memo_)
+               : ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
+}
+
 bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attributes) {
   Resolved r;
   if (!Resolve(path, false, r)) return false;
   if (r.AtRoot()) return Fail(doserr::FileNotFound, "the root has no attributes");
-  attributes = r.dir ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link, &memo_)
-                     : ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
+  attributes = AttributesOf(r);
   return true;
 }
 
@@ -704,6 +707,13 @@ bool HostFileService::Roomy(const OpenFile& f) {
   return RoomyFor(static_cast<std::uint64_t>(vfs.f_bavail) * unit);
 }
 
+bool HostFileService::MarkArchive(OpenFile& f) {
+  if (f.archiveMarked) return true;
+  if (!MarkArchiveStored(f.fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
+  f.archiveMarked = true;
+  return true;
+}
+
 bool HostFileService::Flush(OpenFile& f) {
   if (f.failure != 0) return Fail(f.failure, "an earlier write failed");
   if (f.pending.empty()) return true;
@@ -742,10 +752,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  const std::uint8_t attributes =
-      mode == OpenMode::Read ? 0
-      : r.dir                ? ReadHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, r.link, &memo_)
-                             : ReadHostAttributes(host, r.host.back(), r.st);
+  const std::uint8_t attributes = mode == OpenMode::Read ? 0 : AttributesOf(r);
   if ((attributes & attr::ReadOnly) != 0) {
     Fail(doserr::AccessDenied, host + ": read-only");
     return kNoFile;
@@ -929,10 +936,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   f->lookFresh = false;
   if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
-  if (!f->archiveMarked) {
-    if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
-    f->archiveMarked = true;
-  }
+  if (!MarkArchive(*f)) return false;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
   // Collected bytes are written where they belong before any that follow a
@@ -990,10 +994,7 @@ bool HostFileService::Truncate(FileHandle file) {
   f->lookFresh = false;
   if (f->failure != 0) return Fail(f->failure, "an earlier write failed");
   if (!f->writable) return Fail(doserr::AccessDenied, "file opened for reading");
-  if (!f->archiveMarked) {
-    if (!MarkArchiveStored(f->fd)) return Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", "file"));
-    f->archiveMarked = true;
-  }
+  if (!MarkArchive(*f)) return false;
   // A cut inside the collected bytes of a file that ends before them only
   // drops what lies behind: the file will end where it is cut.
   if (!f->pending.empty() && f->at >= 0 && f->size >= 0 && f->size <= f->at + static_cast<std::int64_t>(f->pendingPos)) {
@@ -1110,7 +1111,7 @@ bool HostFileService::Delete(std::string_view path) {
   if (!Resolve(path, false, r)) return false;
   std::string host = r.HostPath();
   if (r.AtRoot() || S_ISDIR(r.st.st_mode)) return Fail(doserr::AccessDenied, host + ": a directory");
-  if ((ReadHostAttributes(host, r.host.back(), r.st) & attr::ReadOnly) != 0) {
+  if ((AttributesOf(r) & attr::ReadOnly) != 0) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   if (unlink(host.c_str()) != 0) return Fail(DosErrorOf(errno), Reason("cannot delete", host));

@@ -39,8 +39,6 @@ class HostFileService : public FileService {
   HostFileService(const HostFileService&) = delete;
   HostFileService& operator=(const HostFileService&) = delete;
 
-  const DriveTable& Drives() const { return drives_; }
-
   bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
                  DirEntry& entry) override;
   bool FindNext(FindState& state, DirEntry& entry) override;
@@ -96,12 +94,12 @@ class HostFileService : public FileService {
   // notFound, a missing directory on the way with PathNotFound.
   bool Resolve(std::string_view path, bool wantParent, Resolved& out,
                int notFound = doserr::FileNotFound);
-  // A directory path resolved before and taken on trust (see KnownDir); the
-  // key is the drive and the upper-case DOS names from the root.
   // Makes sure the drive's root is there and readable, by a poll of its
   // watches where it is watched; rootStat is the root as last found, and
   // namesQuiet tells that the name tables have nothing new to read.
   bool LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet);
+  // A directory path resolved before and taken on trust (see KnownDir); the
+  // key is the drive and the upper-case DOS names from the root.
   bool ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat, bool namesQuiet,
                     const std::vector<std::string_view>& parts, bool wantParent, Resolved& out, int notFound,
                     bool& answered);
@@ -112,10 +110,14 @@ class HostFileService : public FileService {
   // Looks at the search's next entries, as many as it has looked at so far.
   void LookAhead(FindState::Impl& search);
   HostWorkers& Workers();
+  // The attribute byte of the entry r ends at (not the root).
+  std::uint8_t AttributesOf(const Resolved& r);
   OpenFile* Handle(FileHandle file);
   // Writes out what BlockWrite collected; false (failure pending) when that
   // or an earlier writing out failed.
   bool Flush(OpenFile& f);
+  // Sets the stored archive bit the first time the handle writes or cuts.
+  bool MarkArchive(OpenFile& f);
   // Whether the disk of f has far more room than one buffer of collected
   // writes, so that collecting them cannot hide the write that fills it.
   bool Roomy(const OpenFile& f);
@@ -174,7 +176,7 @@ class HostFileService : public FileService {
   RootWatch rootWatch_;
   std::array<unsigned, 26> rootRetry_{};
   char default_ = 'C';
-  std::vector<CurrentDir> current_;  // 26 entries, A first
+  std::array<CurrentDir, 26> current_{};  // A first
   std::vector<std::unique_ptr<OpenFile>> files_;
   NameCache names_;
   std::unique_ptr<HostWorkers> workers_;  // made for the first large directory

@@ -94,10 +94,10 @@ bool HaveChangeXattrAt(int dirFd) {
 }
 
 // A call refused as unknown after the try worked (a sandbox changed its
-// mind) sends this and every later call the long way.
-bool Unknown(int e) {
+// mind) sends this and every later call of its kind the long way.
+bool Unknown(int e, std::atomic<int>& known) {
   if (e != ENOSYS) return false;
-  g_changeXattrAt.store(2, std::memory_order_relaxed);
+  known.store(2, std::memory_order_relaxed);
   return true;
 }
 
@@ -109,7 +109,7 @@ bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, boo
     XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return true;
-    if (!Unknown(errno)) return false;
+    if (!Unknown(errno, g_changeXattrAt)) return false;
   }
   const std::string path = HostJoin(dir, entry);
   return (follow ? setxattr(path.c_str(), name, value.data(), value.size(), 0)
@@ -120,7 +120,7 @@ bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, 
   if (HaveChangeXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name) == 0 || errno == ENODATA) return true;
-    if (!Unknown(errno)) return false;
+    if (!Unknown(errno, g_changeXattrAt)) return false;
   }
   const std::string path = HostJoin(dir, entry);
   return (follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name)) == 0 || errno == ENODATA;
@@ -130,7 +130,9 @@ std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const s
                                       const char* name) {
   if (HaveGetXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    return ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
+    std::optional<std::string> value =
+        ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
+    if (value || !Unknown(errno, g_getXattrAt)) return value;
   }
   const std::string path = HostJoin(dir, entry);
   return ReadValue([&](char* b, std::size_t s) {

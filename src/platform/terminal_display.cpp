@@ -77,20 +77,17 @@ void RestoreFromSignal(int sig) {
   raise(sig);
 }
 
-void AppendCap(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+void AppendText(const char* s) {
   std::size_t n = std::strlen(s);
   if (g_restore.resetLength + n >= sizeof g_restore.reset) return;
   std::memcpy(g_restore.reset + g_restore.resetLength, s, n);
   g_restore.resetLength += n;
 }
 
-void AppendText(const char* s) {
-  std::size_t n = std::strlen(s);
-  if (g_restore.resetLength + n >= sizeof g_restore.reset) return;
-  std::memcpy(g_restore.reset + g_restore.resetLength, s, n);
-  g_restore.resetLength += n;
+void AppendCap(const char* name) {
+  const char* s = tigetstr(const_cast<char*>(name));
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
+  AppendText(s);
 }
 
 // PC colour n as a curses colour: the PC orders the low bits blue, green,
