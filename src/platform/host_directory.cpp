@@ -130,26 +130,6 @@ bool FindExactName(const std::string& root, const std::string& dir, std::string_
   return true;
 }
 
-}  // namespace
-
-bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
-                  std::string& hostName, struct stat& st) {
-  std::string upper;
-  if (FindExactName(root, dir, dosName, upper, hostName, st)) return true;
-  if (upper.empty()) return false;
-  std::vector<std::string> names;
-  if (!ListHostNames(root, dir, names)) return false;
-  int i = FindDosName(names, upper);
-  if (i < 0 || !HostEntryExists(root, dir, names[static_cast<std::size_t>(i)], st)) {
-    errno = ENOENT;
-    return false;
-  }
-  hostName = names[static_cast<std::size_t>(i)];
-  return true;
-}
-
-namespace {
-
 constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t kWatchMask = kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::size_t kMaxListings = 64;
@@ -266,7 +246,8 @@ void NameCache::Reassign(Listing& l) {
   }
 }
 
-bool NameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out) {
+bool NameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
+                     std::vector<std::string>* unsettled) {
   struct stat at = ds;
   int wd = -1;
   if (inotify_ >= 0 && ReportsAllChanges(dir)) {
@@ -303,6 +284,7 @@ bool NameCache::Load(const std::string& root, const std::string& dir, const stru
     constexpr time_t kSettled = 2;  // seconds; far more than any clock tick
     at = ds;
     if (!(at.st_mtim.tv_sec + kSettled < now.tv_sec && at.st_ctim.tv_sec + kSettled < now.tv_sec)) {
+      if (unsettled != nullptr) *unsettled = std::move(names);
       errno = EAGAIN;
       return false;
     }
@@ -429,7 +411,8 @@ int NameCache::FindTrusted(const std::string& root, const std::string& dir, dev_
 
 std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(const std::string& root,
                                                                                const std::string& dir,
-                                                                               const struct stat& ds) {
+                                                                               const struct stat& ds,
+                                                                               std::vector<std::string>* unsettled) {
   Drain();
   auto it = listings_.find(dir);
   // A watched table hears of every change to its entries: its directory's
@@ -443,7 +426,7 @@ std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(c
   }
   if (it == listings_.end()) {
     Listing listing;
-    if (!Load(root, dir, ds, listing)) return listings_.end();
+    if (!Load(root, dir, ds, listing, unsettled)) return listings_.end();
     if (listings_.size() >= kMaxListings) {
       while (!listings_.empty()) Drop(listings_.begin());
     }
@@ -463,10 +446,18 @@ bool NameCache::Find(const std::string& root, const std::string& dir, std::strin
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return false;
   errno = 0;
-  auto it = Table(root, dir, ds);
+  std::vector<std::string> unsettled;
+  auto it = Table(root, dir, ds, &unsettled);
   if (it == listings_.end()) {
     if (errno != EAGAIN) return false;
-    return FindHostName(root, dir, dosName, hostName, st);  // not to be kept yet
+    // Not to be kept yet: answered from the names just read.
+    int i = FindDosName(unsettled, upper);
+    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st)) {
+      errno = ENOENT;
+      return false;
+    }
+    hostName = unsettled[static_cast<std::size_t>(i)];
+    return true;
   }
   auto found = it->second.hostOf.find(upper);
   if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) {

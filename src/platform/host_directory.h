@@ -46,12 +46,8 @@ bool ListHostNames(const std::string& root, const std::string& dir, std::vector<
 bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir, std::vector<std::string>& names,
                    bool* links = nullptr);
 
-// Host name of the entry whose DOS name is dosName; false when there is none
-// (errno ENOENT) or the directory cannot be read.
-bool FindHostName(const std::string& root, const std::string& dir, std::string_view dosName,
-                  std::string& hostName, struct stat& st);
-
-// FindHostName with a memory: the DOS names of each directory looked into,
+// The host entry behind a DOS name, with a memory: the DOS names of each
+// directory looked into,
 // kept up to date by the layer's own changes (Added, Removed) and read again
 // only when the directory changed behind the layer's back.
 //
@@ -132,12 +128,16 @@ class NameCache {
   void Reassign(Listing& listing);
   // The host name a table gives the upper-case DOS name, or null.
   static const std::string* Lookup(const Listing& listing, const std::string& upper);
-  bool Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out);
+  // A directory changed too recently to be kept fails with EAGAIN, handing
+  // back in unsettled (where given) the names it read all the same.
+  bool Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
+            std::vector<std::string>* unsettled = nullptr);
   // The table of dir (whose stat is ds), checked against ds and read again
   // where it does not hold; end() with errno where none can be kept (EAGAIN:
   // not yet).
   std::unordered_map<std::string, Listing>::iterator Table(const std::string& root, const std::string& dir,
-                                                           const struct stat& ds);
+                                                           const struct stat& ds,
+                                                           std::vector<std::string>* unsettled = nullptr);
 
   int inotify_ = -1;
   std::uint64_t versions_ = 0;
