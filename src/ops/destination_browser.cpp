@@ -69,7 +69,8 @@ void ShowToLine(Program& p, const TreeGrid& grid, const TreeCursor& c) {
 }
 
 void PlaceCursor(Program& p, const TreeCursor& c) {
-  p.con.GotoXY(CursorScreenColumn(c.Column), c.Row + 3 - c.TopOffset);
+  const ScreenPos at = CursorScreenPos(c);
+  p.con.GotoXY(at.Column, at.Row);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ std::int64_t Signed(std::uint64_t bytes) {
 std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
 void AimHardwareCursor(Program& p) {
-  p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                             p.Cursor.Row + 3 - p.Cursor.TopOffset};
+  AimTreeCursor(p);
   SetCursor(p, true);
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
@@ -145,8 +144,7 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
 void TreeChangeDrive(Program& p) {
   if (AskAndChangeDrive(p) == DriveChangeResult::Changed) {
     // The full redraw puts the hardware cursor on CursorTarget.
-    p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                               p.Cursor.Row + 3 - p.Cursor.TopOffset};
+    AimTreeCursor(p);
     RedrawTreeScreen(p);
   } else {
     DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);

@@ -85,12 +85,12 @@ bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* ro
 
   switch (rule.window) {
     case WindowRule::ShowBelow:
-      if (cursor.Row + 3 - cursor.TopOffset > kWindowBottom) {
+      if (CursorScreenRow(cursor) > kWindowBottom) {
         ScrollTo(p, root, cursor, view, cursor.Row - kWindowRows);
       }
       break;
     case WindowRule::ShowAbove:
-      if (cursor.Row + 3 - cursor.TopOffset < kWindowTop) {
+      if (CursorScreenRow(cursor) < kWindowTop) {
         ScrollTo(p, root, cursor, view, cursor.Row - 1);
       }
       break;
@@ -104,8 +104,9 @@ bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* ro
       break;
   }
 
-  view.ScreenColumn = CursorScreenColumn(cursor.Column);
-  view.ScreenRow = cursor.Row + 3 - cursor.TopOffset;
+  const ScreenPos at = CursorScreenPos(cursor);
+  view.ScreenColumn = at.Column;
+  view.ScreenRow = at.Row;
   return moved;
 }
 

@@ -69,17 +69,12 @@ constexpr MoveCommand kMoveCommands[] = {
     {TreeCommand::First, TreeMove::First},       {TreeCommand::Last, TreeMove::Last},
 };
 
-void AimCursor(Program& p) {
-  p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                             p.Cursor.Row + 3 - p.Cursor.TopOffset};
-}
-
 void Move(Program& p, TreeMove move) {
   p.View.PreviousRow = p.Cursor.Row;
   p.View.PreviousColumn = p.Cursor.Column;
   MoveTreeCursor(p, move, p.ActiveSlot().Grid, p.View.Root, p.Cursor, p.View);
   TakeCurrentPathFromCursor(p);
-  AimCursor(p);
+  AimTreeCursor(p);
 }
 
 // Runs one command; false ends the screen.
@@ -121,6 +116,8 @@ bool RunCommand(Program& p, TreeCommand command) {
 
 }  // namespace
 
+void AimTreeCursor(Program& p) { p.CursorTarget = CursorScreenPos(p.Cursor); }
+
 TreeCommand TreeCommandFor(PcKey pressed) {
   for (const TreeKey& k : kTreeKeys) {
     if (k.code != pressed.code) continue;
@@ -147,7 +144,7 @@ void TreeScreen(Program& p, DirNode* root) {
   p.View.Root = root;
   LocateCursor(p, false);
   TakeCurrentPathFromCursor(p);
-  AimCursor(p);
+  AimTreeCursor(p);
   p.OpenDirectoryFirst = !p.settings.StartInTree;
   if (!p.OpenDirectoryFirst) RedrawTreeScreen(p);
   p.View.RowCount = p.ActiveSlot().RowCount;
