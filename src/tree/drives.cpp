@@ -27,12 +27,6 @@ std::int64_t Signed(std::uint64_t bytes) {
 
 std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
-void AimHardwareCursor(Program& p) {
-  AimTreeCursor(p);
-  SetCursor(p, true);
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
-}
-
 // Reloads the tree screen's copies of the active slot.
 void TakeActiveSlot(Program& p) {
   p.View.Root = p.ActiveSlot().Root;
@@ -142,14 +136,15 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
 }
 
 void TreeChangeDrive(Program& p) {
-  if (AskAndChangeDrive(p) == DriveChangeResult::Changed) {
-    // The full redraw puts the hardware cursor on CursorTarget.
-    AimTreeCursor(p);
+  const bool changed = AskAndChangeDrive(p) == DriveChangeResult::Changed;
+  AimTreeCursor(p);
+  // Either way DrawTree ends with the hardware cursor shown.
+  if (changed) {
     RedrawTreeScreen(p);
   } else {
     DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
   }
-  AimHardwareCursor(p);
+  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
 
 }  // namespace gp
