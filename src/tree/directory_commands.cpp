@@ -164,15 +164,10 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
 
   DirNode* node = NewDirNode(p, name, parent->Path);
   node->Path = path + "\\";
-  if (parent->FirstChild == nullptr) {
-    parent->FirstChild = node;
-    return true;
-  }
-  DirNode** link = &parent->FirstChild;
-  while (*link != nullptr && name > (*link)->Name) link = &(*link)->NextSibling;
-  node->NextSibling = *link;
-  *link = node;
-  ++p.View.RowCount;
+  // An only child shares its parent's row.
+  const bool newRow = parent->FirstChild != nullptr;
+  InsertChild(parent, node);
+  if (newRow) ++p.View.RowCount;
   return true;
 }
 

@@ -34,16 +34,14 @@ void ShowProgressLine(Program& p) {
   p.con.ClrEol();
 }
 
-// Links `child` into parent's children, ascending by Name; equal names go
-// in front of the one already there.
+}  // namespace
+
 void InsertChild(DirNode* parent, DirNode* child) {
   DirNode** link = &parent->FirstChild;
   while (*link != nullptr && (*link)->Name < child->Name) link = &(*link)->NextSibling;
   child->NextSibling = *link;
   *link = child;
 }
-
-}  // namespace
 
 bool ScanQueue::Enqueue(Screen& con, DirNode* node, std::string path) {
   int next = (tail_ + 1) % kSlots;
