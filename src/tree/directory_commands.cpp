@@ -192,14 +192,15 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
     ChangeBack(p, remembered);
     return false;
   }
+  // ChangeBack clears what it leaves pending: the refusal read below is this
+  // removal's own.
   ChangeBack(p, remembered);
   if (remembered[0] != parent->Path[0]) ChangeBack(p, parent->Path.substr(0, 3));
 
-  p.fs.IoErrorCode();  // the refusal read below must be this removal's own
+  DirNode** const link = ChildLink(parent, name);
   bool removed = p.fs.RemoveDir(dir);
   int refusal = p.fs.IoErrorCode();
   if (!removed) {
-    DirNode** link = ChildLink(parent, name);
     Listing listing = ListDirectory(p, dir);
     // The disk is asked too: a subdirectory made behind the program's back
     // (or one the scan does not list) would otherwise have the files erased
@@ -235,7 +236,7 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
     }
   }
 
-  if (DirNode** link = ChildLink(parent, name); link != nullptr) {
+  if (link != nullptr) {
     if (parent->FirstChild->NextSibling != nullptr) --p.View.RowCount;
     DirNode* gone = *link;
     *link = gone->NextSibling;
