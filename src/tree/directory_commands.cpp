@@ -80,8 +80,9 @@ bool AskToErase(Program& p, const std::string& dir) {
   for (;;) {
     PcKey k = ReadKeyCode(p);
     if (k.extended) continue;
-    if (k.code == 'y' || k.code == 'Y' || k.code == 'n' || k.code == 'N') {
-      bool yes = k.code == 'y' || k.code == 'Y';
+    // ReadKeyCode has lower-cased the letters.
+    if (k.code == 'y' || k.code == 'n') {
+      bool yes = k.code == 'y';
       p.con.Write(yes ? 'Y' : 'N');
       return yes;
     }
