@@ -22,8 +22,8 @@ namespace {
 
 constexpr std::uint8_t kAllEntries = 0x3F;
 
+// ShowError hides the cursor while its message waits for a key.
 void Refuse(Program& p, int code) {
-  SetCursor(p, false);
   ShowError(p, code);
   SetCursor(p, true);
 }
@@ -126,8 +126,8 @@ void RunDirectoryCommand(Program& p, bool create) {
   } else {
     ClearMessageBox(p);
   }
+  // DrawTree shows the cursor again.
   DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
-  SetCursor(p, true);
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
 

@@ -65,7 +65,6 @@ void ShowPrompt(Program& p, int kind) {
   std::string_view text;
   for (const PromptEntry& e : kPrompts)
     if (e.kind == kind) text = e.text;
-  SetColor(p, 10);
   p.con.Write(text);
   p.con.Write(" (");
   SetColor(p, 110);
