@@ -71,9 +71,6 @@ DirNode* NewDirNode(Program& p, std::string_view name, std::string_view currentP
     node->Path = Cut(std::string(currentPath) + std::string(name), kMaxPathLength);
     return node;
   } catch (const std::bad_alloc&) {
-    // The scan may have narrowed the window to its list; the message box
-    // belongs to the whole screen.
-    p.con.Window(1, 1, 80, 25);
     HeapExhausted(p);
   }
 }
@@ -121,10 +118,7 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
         } else {
           ++rows;
           InsertChild(scanned, child);
-          if (rows > kMaxRows) {
-            p.con.Window(1, 1, 80, 25);  // the message box is not part of the list
-            FatalError(p, 1);
-          }
+          if (rows > kMaxRows) FatalError(p, 1);
         }
       }
       found = p.fs.FindNext(search, entry);
