@@ -40,7 +40,7 @@ template <typename Each>
 void Search(Program& p, const std::string& pattern, Each each) {
   FindState state;
   DirEntry entry;
-  for (bool ok = p.fs.FindFirst(pattern, kListSearchMask, state, entry); ok;
+  for (bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
        ok = p.fs.FindNext(state, entry))
     each(entry);
   p.fs.IoErrorCode();

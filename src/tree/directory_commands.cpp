@@ -20,8 +20,6 @@ namespace gp {
 
 namespace {
 
-constexpr std::uint8_t kAllEntries = 0x3F;
-
 // ShowError hides the cursor while its message waits for a key.
 void Refuse(Program& p, int code) {
   ShowError(p, code);
@@ -48,7 +46,7 @@ Listing ListDirectory(Program& p, const std::string& dir) {
   Listing listing;
   FindState search;
   DirEntry entry;
-  for (bool found = p.fs.FindFirst(dir + "\\*.*", kAllEntries, search, entry); found;
+  for (bool found = p.fs.FindFirst(dir + "\\*.*", attr::AllEntries, search, entry); found;
        found = p.fs.FindNext(search, entry)) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;

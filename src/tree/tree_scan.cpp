@@ -13,9 +13,8 @@ namespace gp {
 namespace {
 
 // The root is searched without hidden and system entries; every other
-// directory with all of them.
+// directory with all of them (attr::AllEntries).
 constexpr std::uint8_t kRootMask = attr::Directory | attr::Archive;
-constexpr std::uint8_t kSubdirMask = 0x3F;
 constexpr int kMaxRows = 200;
 
 std::string Cut(std::string s, std::size_t n) {
@@ -131,7 +130,7 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
     if (!queue.Dequeue(p.con, item)) break;
     scanned = item.Node;
     search = FindState{};
-    found = p.fs.FindFirst(item.Path + "\\*.*", kSubdirMask, search, entry);
+    found = p.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
     current = item.Path + "\\";
   }
 
