@@ -55,7 +55,6 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
 }
 
 void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
-  list.Head = nullptr;
   if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
