@@ -6,6 +6,7 @@
 #include "frame/program.h"
 #include "ops/copy_engine.h"
 #include "platform/screen.h"
+#include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
@@ -41,11 +42,6 @@ std::optional<BrowserAction> BrowserActionFor(PcKey pressed) {
     return k.action;
   }
   return std::nullopt;
-}
-
-DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c) {
-  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return nullptr;
-  return grid[c.Row - 1][c.Column - 1].Node;
 }
 
 void ShowToLine(Program& p, const TreeGrid& grid, const TreeCursor& c) {

@@ -25,8 +25,6 @@ std::int64_t Signed(std::uint64_t bytes) {
   return static_cast<std::int64_t>(bytes > kMax ? kMax : bytes);
 }
 
-std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
-
 // Reloads the tree screen's copies of the active slot.
 void TakeActiveSlot(Program& p) {
   p.View.Root = p.ActiveSlot().Root;
@@ -34,6 +32,8 @@ void TakeActiveSlot(Program& p) {
 }
 
 }  // namespace
+
+std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
 DriveSpace DiskSpace(Program& p, int driveNumber) {
   DriveSpace space;

@@ -2,6 +2,7 @@
 // Drive checks and the change of drive with the two cached tree slots.
 
 #include <cstdint>
+#include <string>
 
 namespace gp {
 
@@ -17,6 +18,9 @@ struct DriveSpace {
   std::int64_t TotalBytes = -1;
   bool Valid() const { return TotalBytes >= 0; }
 };
+
+// The path of a drive's root, such as C:\ for 'C'.
+std::string RootOf(char letter);
 
 // driveNumber: 1 = A, 2 = B ...; 0 = the default drive.
 DriveSpace DiskSpace(Program& p, int driveNumber);
