@@ -102,8 +102,8 @@ void ChangeDrive(Program& p, char letter) {
   target.DriveLetter = letter;
 }
 
-DriveChangeResult AskAndChangeDrive(Program& p) {
-  ShowPrompt(p, prompt::ChangeDrive);
+std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote) {
+  ShowPrompt(p, promptKind);
   // The directory screen keeps the cursor hidden; the answer is typed with
   // it shown.
   SetCursor(p, true);
@@ -114,11 +114,13 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
   SetCursor(p, false);
   if (letter == key::Esc) {
     ClearMessageBox(p);
-    return DriveChangeResult::Aborted;
+    return std::nullopt;
   }
-  SetColor(p, 210);
-  p.con.GotoXY(31, 16);
-  p.con.Write("Standby While Loading");
+  if (standbyNote) {
+    SetColor(p, 210);
+    p.con.GotoXY(31, 16);
+    p.con.Write("Standby While Loading");
+  }
 
   int refusal = 0;
   if (!DriveUsable(p, letter, p.FloppyCount)) {
@@ -129,9 +131,19 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
   if (refusal != 0) {
     ShowError(p, refusal);
     ClearMessageBox(p);
-    return DriveChangeResult::Refused;
+    return std::nullopt;
   }
-  ChangeDrive(p, letter);
+  return letter;
+}
+
+DriveChangeResult AskAndChangeDrive(Program& p) {
+  const std::optional<char> letter = AskDriveLetter(p, prompt::ChangeDrive, true);
+  if (!letter) {
+    // The key that was read stays in LastDriveLetter.
+    return p.LastDriveLetter == static_cast<char>(key::Esc) ? DriveChangeResult::Aborted
+                                                             : DriveChangeResult::Refused;
+  }
+  ChangeDrive(p, *letter);
   return DriveChangeResult::Changed;
 }
 
