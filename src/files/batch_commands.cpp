@@ -1,6 +1,6 @@
 #include "files/batch_commands.h"
 
-#include <string>
+#include <optional>
 #include <utility>
 
 #include "files/directory_commands.h"
@@ -12,9 +12,7 @@
 #include "ops/batch.h"
 #include "ops/copy_engine.h"
 #include "ops/destination_browser.h"
-#include "platform/screen.h"
 #include "tree/drives.h"
-#include "ui/keyboard.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 
@@ -22,9 +20,8 @@ namespace gp {
 
 namespace {
 
-// After the prompt was answered with ESC or a refused letter.
-void RestoreAfterPrompt(Program& p, const FileList& list) {
-  ClearMessageBox(p);
+// The list again where the message box covered it.
+void RedrawList(Program& p, const FileList& list) {
   RedrawListColumns(p);
   DrawFileRows(p, list.Top, list.CurRow);
 }
@@ -35,28 +32,13 @@ void PrepareBatch(FileList& list) { list.NoneTagged = list.TaggedCount == 0; }
 
 void CommandCopy(Program& p, FileList& list) {
   PrepareBatch(list);
-  ShowPrompt(p, prompt::CopyDrive);
-  SetCursor(p, true);
-  const char letter = WaitKeyUpper(p);
-  SetCursor(p, false);
-  p.LastDriveLetter = letter;
-  p.con.WriteGlyphs(std::string(1, letter));
-
-  if (letter == static_cast<char>(key::Esc)) {
-    RestoreAfterPrompt(p, list);
-    return;
-  }
-  if (!DriveUsable(p, letter, p.FloppyCount)) {
-    ShowError(p, errcode::InvalidDriveLetter);
-    RestoreAfterPrompt(p, list);
-    return;
-  }
-  if (!DriveReady(p, letter)) {
-    ShowError(p, errcode::DriveNotReady);
-    RestoreAfterPrompt(p, list);
+  const std::optional<char> answer = AskDriveLetter(p, prompt::CopyDrive, false);
+  if (!answer) {
+    RedrawList(p, list);
     return;
   }
 
+  const char letter = *answer;
   if (letter == p.CurrentDrive) {
     CopyDestination destination{letter, {}, nullptr};
     if (!BrowseDestination(p, destination)) RunBatch(p, list, BatchKind::Copy, destination);
@@ -100,7 +82,8 @@ void CommandGlobalDelete(Program& p, FileList& list) {
     list.Current = current;
     list.Top = top;
     list.CurRow = curRow;
-    RestoreAfterPrompt(p, list);
+    ClearMessageBox(p);
+    RedrawList(p, list);
   } else {
     HomeCursor(list);
     RunBatch(p, list, BatchKind::Erase, CopyDestination{});

@@ -40,7 +40,7 @@ template <typename Each>
 void Search(Program& p, const std::string& pattern, Each each) {
   FindState state;
   DirEntry entry;
-  for (bool ok = p.fs.FindFirst(pattern, kListSearchMask, state, entry); ok;
+  for (bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
        ok = p.fs.FindNext(state, entry))
     each(entry);
   p.fs.IoErrorCode();
@@ -55,8 +55,7 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
 }
 
 void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
-  list.Head = nullptr;
-  if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = "*.*            ";
+  if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
     Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {

@@ -12,14 +12,13 @@ namespace gp {
 struct Program;
 struct DisplayFilterFlags;
 
-// Attribute mask of the searches: hidden and system files, directories and
-// the volume label are all returned, and skipped by the callers as needed.
-inline constexpr std::uint8_t kListSearchMask = 0x3F;
-
 // Whether a file with attribute byte `attributes` is loaded: always when
 // `filter` is false, else when one of its ARC, SYS, HID or R/O bits has its
 // flag set, or ALL is set.
 bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flags, bool filter);
+
+// Both searches ask for attr::AllEntries: hidden and system files,
+// directories and the volume label are all returned, and skipped as needed.
 
 // Reads directory `path` (ending in a backslash) through p.SearchSpec into
 // `list` (whose previous entries the caller has released) newest first and

@@ -1,6 +1,8 @@
 #include "files/other_drive_destination.h"
 
 #include "frame/program.h"
+#include "tree/cursor_path.h"
+#include "tree/drives.h"
 
 namespace gp {
 
@@ -8,16 +10,12 @@ CopyDestination OtherDriveDestination(Program& p, char letter) {
   CopyDestination target;
   target.DriveLetter = letter;
   TreeSlot& other = p.OtherSlot();
-  const TreeCursor& c = other.Saved.Cursor;
-  DirNode* node = nullptr;
-  if (other.DriveLetter == letter && c.Row >= 1 && c.Row <= kGridRows && c.Column >= 1 &&
-      c.Column <= kGridColumns)
-    node = other.Grid[c.Row - 1][c.Column - 1].Node;
+  DirNode* node = other.DriveLetter == letter ? NodeAt(other.Grid, other.Saved.Cursor) : nullptr;
   if (node != nullptr) {
     target.Directory = node->Path;
     target.Node = node;
   } else {
-    target.Directory = std::string(1, letter) + ":\\";
+    target.Directory = RootOf(letter);
   }
   if (target.Directory.size() > kCopyDirectoryLimit) target.Directory.resize(kCopyDirectoryLimit);
   return target;

@@ -55,6 +55,15 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+[[noreturn]] void EndWithMessage(Program& p, int code) {
+  // A scan may have narrowed the window to its list; the message box belongs
+  // to the whole screen.
+  p.con.Window(1, 1, 80, 25);
+  DrawMessageBox(p);
+  ShowError(p, code);
+  ShutDown(p);
+}
+
 }  // namespace
 
 std::string_view ErrorText(int code) {
@@ -83,16 +92,10 @@ void ShowError(Program& p, int code) {
 }
 
 void FatalError(Program& p, int kind) {
-  DrawMessageBox(p);
-  ShowError(p, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
-  ShutDown(p);
+  EndWithMessage(p, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
 }
 
-void HeapExhausted(Program& p) {
-  DrawMessageBox(p);
-  ShowError(p, errcode::NotEnoughMemory);
-  ShutDown(p);
-}
+void HeapExhausted(Program& p) { EndWithMessage(p, errcode::NotEnoughMemory); }
 
 void UnrecoverableIoError(Program& p, std::string_view what) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);

@@ -38,10 +38,13 @@ std::string_view ErrorText(int code);
 // for a key. Draws no box itself.
 void ShowError(Program& p, int code);
 
-// kind 1: code 18 (tree too big); else code 19 (tree too wide). Then ShutDown.
+// The two ends below draw a fresh message box on the full screen, whatever
+// window was in force, show their code and then ShutDown.
+
+// kind 1: code 18 (tree too big); else code 19 (tree too wide).
 [[noreturn]] void FatalError(Program& p, int kind);
 
-// The heap-exhaustion end: code 10 in a fresh message box, then ShutDown.
+// The heap-exhaustion end: code 10.
 // Allocation sites catch std::bad_alloc and call this.
 [[noreturn]] void HeapExhausted(Program& p);
 

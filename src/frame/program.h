@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "frame/settings.h"
 #include "tree/tree_types.h"
@@ -29,6 +30,10 @@ struct DisplayFilterFlags {
 struct ProgramExit {
   int code = 0;
 };
+
+// The file pattern of a fresh start, and what a blank one becomes: "*.*" in
+// a blank-padded 15-character field.
+inline constexpr std::string_view kDefaultSearchSpec = "*.*            ";
 
 // A place on the 80 x 25 screen, 1-based.
 struct ScreenPos {
@@ -80,7 +85,7 @@ struct Program {
   // --- directory screen -----------------------------------------------------
   bool ArchiveFilesOnly = true;
   DisplayFilterFlags DisplayFilter;
-  std::string SearchSpec = "*.*            ";
+  std::string SearchSpec{kDefaultSearchSpec};
   bool RenameEnabled = false;
   bool ArchiveCleared = false;
 

@@ -78,8 +78,6 @@ bool IsMonochromeMode(int mode) {
 Settings DefaultSettings(int startMode) {
   Settings s;
   s.CrtColor = !IsMonochromeMode(startMode);
-  s.CopyImmediate = false;
-  s.StartInTree = true;
   return s;
 }
 

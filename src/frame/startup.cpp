@@ -29,6 +29,8 @@ void ShowUsage(Program& p) {
   p.con.Write(kUsage);
 }
 
+// Only what depends on the machine: the rest of the start state is what
+// Program's initialisers give, and RunProgram runs once per Program.
 void SetStartState(Program& p) {
   p.StartMode = GetVideoMode(p).mode;
   p.FloppyCount = std::clamp(p.FloppyCount, 1, 4);
@@ -39,15 +41,6 @@ void SetStartState(Program& p) {
   p.StartDrive = known && !current.empty() ? current[0] : p.fs.DefaultDrive();
   p.CurrentDrive = p.StartDrive;
   p.Slots[0].DriveLetter = p.StartDrive;
-  p.Slots[1].DriveLetter = ' ';
-  p.SlotSelector = 1;
-  p.LastDriveLetter = '\0';
-  p.SearchSpec = "*.*            ";
-  p.DisplayFilter = DisplayFilterFlags{};
-  p.RenameEnabled = false;
-  p.ShowScanProgress = true;
-  p.ArchiveDirsOnly = true;
-  p.ArchiveCleared = false;
 }
 
 // Ends the program when the first argument is not the directory switch.

@@ -6,6 +6,7 @@
 #include "frame/program.h"
 #include "ops/copy_engine.h"
 #include "platform/screen.h"
+#include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
@@ -21,45 +22,26 @@ constexpr int kPathRow = 2;
 
 enum class BrowserAction { Move, ToggleArchiveOnly, Choose, Abort };
 
+// The keys besides the movement keys, which come from tree_movement.
 struct BrowserKey {
   std::uint8_t code;
   bool extendedOnly;  // F1 only: a typed ';' has its code
   BrowserAction action;
-  TreeMove move;
 };
 
 constexpr BrowserKey kBrowserKeys[] = {
-    {key::Right, false, BrowserAction::Move, TreeMove::Next},
-    {key::Down, false, BrowserAction::Move, TreeMove::Next},
-    {key::CtrlD, false, BrowserAction::Move, TreeMove::Next},
-    {key::CtrlX, false, BrowserAction::Move, TreeMove::Next},
-    {key::Left, false, BrowserAction::Move, TreeMove::Previous},
-    {key::Up, false, BrowserAction::Move, TreeMove::Previous},
-    {key::CtrlS, false, BrowserAction::Move, TreeMove::Previous},
-    {key::CtrlE, false, BrowserAction::Move, TreeMove::Previous},
-    {key::PgDn, false, BrowserAction::Move, TreeMove::PageDown},
-    {key::CtrlC, false, BrowserAction::Move, TreeMove::PageDown},
-    {key::PgUp, false, BrowserAction::Move, TreeMove::PageUp},
-    {key::CtrlR, false, BrowserAction::Move, TreeMove::PageUp},
-    {key::Home, false, BrowserAction::Move, TreeMove::First},
-    {key::End, false, BrowserAction::Move, TreeMove::Last},
-    {key::F1, true, BrowserAction::ToggleArchiveOnly, TreeMove::Next},
-    {key::Return, false, BrowserAction::Choose, TreeMove::Next},
-    {key::Esc, false, BrowserAction::Abort, TreeMove::Next},
+    {key::F1, true, BrowserAction::ToggleArchiveOnly},
+    {key::Return, false, BrowserAction::Choose},
+    {key::Esc, false, BrowserAction::Abort},
 };
 
-const BrowserKey* FindBrowserKey(PcKey pressed) {
+std::optional<BrowserAction> BrowserActionFor(PcKey pressed) {
   for (const BrowserKey& k : kBrowserKeys) {
     if (k.code != pressed.code) continue;
     if (k.extendedOnly && !pressed.extended) continue;
-    return &k;
+    return k.action;
   }
-  return nullptr;
-}
-
-DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c) {
-  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return nullptr;
-  return grid[c.Row - 1][c.Column - 1].Node;
+  return std::nullopt;
 }
 
 void ShowToLine(Program& p, const TreeGrid& grid, const TreeCursor& c) {
@@ -69,7 +51,8 @@ void ShowToLine(Program& p, const TreeGrid& grid, const TreeCursor& c) {
 }
 
 void PlaceCursor(Program& p, const TreeCursor& c) {
-  p.con.GotoXY(CursorScreenColumn(c.Column), c.Row + 3 - c.TopOffset);
+  const ScreenPos at = CursorScreenPos(c);
+  p.con.GotoXY(at.Column, at.Row);
 }
 
 }  // namespace
@@ -91,13 +74,16 @@ bool BrowseDestination(Program& p, CopyDestination& destination) {
 
   std::optional<bool> aborted;
   while (!aborted) {
-    const BrowserKey* k = FindBrowserKey(ReadKeyCode(p));
-    if (k == nullptr) continue;
+    const PcKey pressed = ReadKeyCode(p);
+    const std::optional<TreeMove> move = MovementFor(pressed);
+    const std::optional<BrowserAction> action =
+        move ? BrowserAction::Move : BrowserActionFor(pressed);
+    if (!action) continue;
     const int row = cursor.Row;
     const int column = cursor.Column;
-    switch (k->action) {
+    switch (*action) {
       case BrowserAction::Move:
-        MoveTreeCursor(p, k->move, slot.Grid, view.Root, cursor, view);
+        MoveTreeCursor(p, *move, slot.Grid, view.Root, cursor, view);
         break;
       case BrowserAction::ToggleArchiveOnly:
         p.ArchiveDirsOnly = !p.ArchiveDirsOnly;

@@ -15,6 +15,7 @@ inline constexpr std::uint8_t System = 0x04;
 inline constexpr std::uint8_t Volume = 0x08;
 inline constexpr std::uint8_t Directory = 0x10;
 inline constexpr std::uint8_t Archive = 0x20;
+inline constexpr std::uint8_t AllEntries = 0x3F;  // a search mask that lets every entry through
 }  // namespace attr
 
 // Error numbers as DOS reports them; IoErrorCode returns one of these.

@@ -11,8 +11,11 @@ struct Program;
 // Paths kept in CurrentPath are cut to this length.
 inline constexpr std::size_t kMaxCurrentPath = 79;
 
-// The node at the tree cursor in the active grid; none when the cursor is
-// outside the grid or on an empty cell.
+// The node at cursor `c` in `grid`; none when the cursor is outside the grid
+// or on an empty cell.
+DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c);
+
+// NodeAt for the tree cursor in the active grid.
 DirNode* NodeUnderCursor(Program& p);
 
 // Sets CurrentPath to the path of the directory under the tree cursor; with

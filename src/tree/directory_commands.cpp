@@ -20,10 +20,8 @@ namespace gp {
 
 namespace {
 
-constexpr std::uint8_t kAllEntries = 0x3F;
-
+// ShowError hides the cursor while its message waits for a key.
 void Refuse(Program& p, int code) {
-  SetCursor(p, false);
   ShowError(p, code);
   SetCursor(p, true);
 }
@@ -48,7 +46,7 @@ Listing ListDirectory(Program& p, const std::string& dir) {
   Listing listing;
   FindState search;
   DirEntry entry;
-  for (bool found = p.fs.FindFirst(dir + "\\*.*", kAllEntries, search, entry); found;
+  for (bool found = p.fs.FindFirst(dir + "\\*.*", attr::AllEntries, search, entry); found;
        found = p.fs.FindNext(search, entry)) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;
@@ -80,8 +78,9 @@ bool AskToErase(Program& p, const std::string& dir) {
   for (;;) {
     PcKey k = ReadKeyCode(p);
     if (k.extended) continue;
-    if (k.code == 'y' || k.code == 'Y' || k.code == 'n' || k.code == 'N') {
-      bool yes = k.code == 'y' || k.code == 'Y';
+    // ReadKeyCode has lower-cased the letters.
+    if (k.code == 'y' || k.code == 'n') {
+      bool yes = k.code == 'y';
       p.con.Write(yes ? 'Y' : 'N');
       return yes;
     }
@@ -125,8 +124,8 @@ void RunDirectoryCommand(Program& p, bool create) {
   } else {
     ClearMessageBox(p);
   }
+  // DrawTree shows the cursor again.
   DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
-  SetCursor(p, true);
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
 
@@ -164,15 +163,10 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
 
   DirNode* node = NewDirNode(p, name, parent->Path);
   node->Path = path + "\\";
-  if (parent->FirstChild == nullptr) {
-    parent->FirstChild = node;
-    return true;
-  }
-  DirNode** link = &parent->FirstChild;
-  while (*link != nullptr && name > (*link)->Name) link = &(*link)->NextSibling;
-  node->NextSibling = *link;
-  *link = node;
-  ++p.View.RowCount;
+  // An only child shares its parent's row.
+  const bool newRow = parent->FirstChild != nullptr;
+  InsertChild(parent, node);
+  if (newRow) ++p.View.RowCount;
   return true;
 }
 
@@ -197,14 +191,15 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
     ChangeBack(p, remembered);
     return false;
   }
+  // ChangeBack clears what it leaves pending: the refusal read below is this
+  // removal's own.
   ChangeBack(p, remembered);
   if (remembered[0] != parent->Path[0]) ChangeBack(p, parent->Path.substr(0, 3));
 
-  p.fs.IoErrorCode();  // the refusal read below must be this removal's own
+  DirNode** const link = ChildLink(parent, name);
   bool removed = p.fs.RemoveDir(dir);
   int refusal = p.fs.IoErrorCode();
   if (!removed) {
-    DirNode** link = ChildLink(parent, name);
     Listing listing = ListDirectory(p, dir);
     // The disk is asked too: a subdirectory made behind the program's back
     // (or one the scan does not list) would otherwise have the files erased
@@ -240,7 +235,7 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
     }
   }
 
-  if (DirNode** link = ChildLink(parent, name); link != nullptr) {
+  if (link != nullptr) {
     if (parent->FirstChild->NextSibling != nullptr) --p.View.RowCount;
     DirNode* gone = *link;
     *link = gone->NextSibling;

@@ -25,15 +25,6 @@ std::int64_t Signed(std::uint64_t bytes) {
   return static_cast<std::int64_t>(bytes > kMax ? kMax : bytes);
 }
 
-std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
-
-void AimHardwareCursor(Program& p) {
-  p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                             p.Cursor.Row + 3 - p.Cursor.TopOffset};
-  SetCursor(p, true);
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
-}
-
 // Reloads the tree screen's copies of the active slot.
 void TakeActiveSlot(Program& p) {
   p.View.Root = p.ActiveSlot().Root;
@@ -41,6 +32,8 @@ void TakeActiveSlot(Program& p) {
 }
 
 }  // namespace
+
+std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
 DriveSpace DiskSpace(Program& p, int driveNumber) {
   DriveSpace space;
@@ -109,8 +102,8 @@ void ChangeDrive(Program& p, char letter) {
   target.DriveLetter = letter;
 }
 
-DriveChangeResult AskAndChangeDrive(Program& p) {
-  ShowPrompt(p, prompt::ChangeDrive);
+std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote) {
+  ShowPrompt(p, promptKind);
   // The directory screen keeps the cursor hidden; the answer is typed with
   // it shown.
   SetCursor(p, true);
@@ -121,11 +114,13 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
   SetCursor(p, false);
   if (letter == key::Esc) {
     ClearMessageBox(p);
-    return DriveChangeResult::Aborted;
+    return std::nullopt;
   }
-  SetColor(p, 210);
-  p.con.GotoXY(31, 16);
-  p.con.Write("Standby While Loading");
+  if (standbyNote) {
+    SetColor(p, 210);
+    p.con.GotoXY(31, 16);
+    p.con.Write("Standby While Loading");
+  }
 
   int refusal = 0;
   if (!DriveUsable(p, letter, p.FloppyCount)) {
@@ -136,22 +131,32 @@ DriveChangeResult AskAndChangeDrive(Program& p) {
   if (refusal != 0) {
     ShowError(p, refusal);
     ClearMessageBox(p);
-    return DriveChangeResult::Refused;
+    return std::nullopt;
   }
-  ChangeDrive(p, letter);
+  return letter;
+}
+
+DriveChangeResult AskAndChangeDrive(Program& p) {
+  const std::optional<char> letter = AskDriveLetter(p, prompt::ChangeDrive, true);
+  if (!letter) {
+    // The key that was read stays in LastDriveLetter.
+    return p.LastDriveLetter == static_cast<char>(key::Esc) ? DriveChangeResult::Aborted
+                                                             : DriveChangeResult::Refused;
+  }
+  ChangeDrive(p, *letter);
   return DriveChangeResult::Changed;
 }
 
 void TreeChangeDrive(Program& p) {
-  if (AskAndChangeDrive(p) == DriveChangeResult::Changed) {
-    // The full redraw puts the hardware cursor on CursorTarget.
-    p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                               p.Cursor.Row + 3 - p.Cursor.TopOffset};
+  const bool changed = AskAndChangeDrive(p) == DriveChangeResult::Changed;
+  AimTreeCursor(p);
+  // Either way DrawTree ends with the hardware cursor shown.
+  if (changed) {
     RedrawTreeScreen(p);
   } else {
     DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
   }
-  AimHardwareCursor(p);
+  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
 
 }  // namespace gp

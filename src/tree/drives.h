@@ -2,6 +2,8 @@
 // Drive checks and the change of drive with the two cached tree slots.
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace gp {
 
@@ -17,6 +19,9 @@ struct DriveSpace {
   std::int64_t TotalBytes = -1;
   bool Valid() const { return TotalBytes >= 0; }
 };
+
+// The path of a drive's root, such as C:\ for 'C'.
+std::string RootOf(char letter);
 
 // driveNumber: 1 = A, 2 = B ...; 0 = the default drive.
 DriveSpace DiskSpace(Program& p, int driveNumber);
@@ -41,16 +46,21 @@ bool DriveReady(Program& p, char letter);
 // redraws.
 void ChangeDrive(Program& p, char letter);
 
+// A drive prompt of `promptKind` in the message box: one key into
+// LastDriveLetter (echoed), with `standbyNote` the "Standby While Loading"
+// note, then the two checks with their messages. Returns the letter once
+// both have passed and the box is still up; after ESC or a refused letter
+// the box is cleared again and there is none.
+std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote);
+
 enum class DriveChangeResult {
   Aborted,  // ESC at the prompt
   Refused,  // code 7 or 8 shown; nothing changed
   Changed,  // ChangeDrive ran
 };
 
-// The F3 dialogue shared by the tree screen and the directory screen: the
-// prompt in the message box, one key into LastDriveLetter (echoed), the
-// "Standby While Loading" note, the two checks with their messages, then
-// ChangeDrive. Unless the result is Changed the message box is cleared again
+// The F3 dialogue shared by the tree screen and the directory screen:
+// AskDriveLetter with the "Standby While Loading" note, then ChangeDrive. Unless the result is Changed the message box is cleared again
 // and the caller redraws its window; after Changed the caller redraws its
 // whole screen.
 DriveChangeResult AskAndChangeDrive(Program& p);

@@ -10,7 +10,8 @@ struct Program;
 
 // Draws grid rows first..last of the tree on screen rows (row + 3 - topOffset),
 // at most 19 of them, using the live ColumnLastRow for the vertical lines.
-// Draws over what is there; callers clear the window first.
+// Draws over what is there; callers clear the window first. Leaves the
+// hardware cursor shown.
 void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset);
 
 // Row 1: "Directory Tree" (full form only) and the F1 switch text from

@@ -51,6 +51,10 @@ bool LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount, ColumnLastRowTable
   return fits;
 }
 
+ScreenPos CursorScreenPos(const TreeCursor& c) {
+  return ScreenPos{CursorScreenColumn(c.Column), CursorScreenRow(c)};
+}
+
 void LayoutTree(Program& p, DirNode* root) {
   TreeSlot& slot = p.ActiveSlot();
   if (!LayoutGrid(root, slot.Grid, slot.RowCount, p.ColumnLastRow)) FatalError(p, 2);

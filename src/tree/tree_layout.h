@@ -7,12 +7,18 @@
 namespace gp {
 
 struct Program;
+struct ScreenPos;
 
 // Screen column where tree level `column` (1..7) is drawn: 1, 12, 23 ... 67.
 // ColumnLastRow is indexed by it.
 constexpr int LevelScreenColumn(int column) { return 1 + 11 * (column - 1); }
 // Screen column of the cursor in front of a directory of that level.
 constexpr int CursorScreenColumn(int column) { return 11 * (column - 1) + 2; }
+// Screen row of the cursor: the window's first row, screen row 4, shows grid
+// row TopOffset + 1.
+constexpr int CursorScreenRow(const TreeCursor& c) { return c.Row + 3 - c.TopOffset; }
+// Where the hardware cursor stands for the tree cursor `c`.
+ScreenPos CursorScreenPos(const TreeCursor& c);
 
 // The pure layout: clears `grid` and `lastRow`, places the tree and returns
 // the number of rows used in `rowCount`. Returns false, with the grid filled

@@ -7,6 +7,7 @@
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_navigation.h"
+#include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -44,6 +45,21 @@ constexpr MovementRule kMovements[] = {
     {TreeMove::Last, true, Repeat::WhileMoving, WindowRule::BottomUnlessShort},
 };
 
+struct MovementKey {
+  std::uint8_t code;
+  TreeMove move;
+};
+
+constexpr MovementKey kMovementKeys[] = {
+    {key::Right, TreeMove::Next},     {key::Down, TreeMove::Next},
+    {key::CtrlD, TreeMove::Next},     {key::CtrlX, TreeMove::Next},
+    {key::Left, TreeMove::Previous},  {key::Up, TreeMove::Previous},
+    {key::CtrlS, TreeMove::Previous}, {key::CtrlE, TreeMove::Previous},
+    {key::PgDn, TreeMove::PageDown},  {key::CtrlC, TreeMove::PageDown},
+    {key::PgUp, TreeMove::PageUp},    {key::CtrlR, TreeMove::PageUp},
+    {key::Home, TreeMove::First},     {key::End, TreeMove::Last},
+};
+
 void ScrollTo(Program& p, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
   if (top == cursor.TopOffset) return;
   cursor.TopOffset = top;
@@ -54,6 +70,13 @@ void ScrollTo(Program& p, DirNode* root, TreeCursor& cursor, TreeView& view, int
 }
 
 }  // namespace
+
+std::optional<TreeMove> MovementFor(PcKey key) {
+  for (const MovementKey& k : kMovementKeys) {
+    if (k.code == key.code) return k.move;
+  }
+  return std::nullopt;
+}
 
 bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* root,
                     TreeCursor& cursor, TreeView& view) {
@@ -85,12 +108,12 @@ bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* ro
 
   switch (rule.window) {
     case WindowRule::ShowBelow:
-      if (cursor.Row + 3 - cursor.TopOffset > kWindowBottom) {
+      if (CursorScreenRow(cursor) > kWindowBottom) {
         ScrollTo(p, root, cursor, view, cursor.Row - kWindowRows);
       }
       break;
     case WindowRule::ShowAbove:
-      if (cursor.Row + 3 - cursor.TopOffset < kWindowTop) {
+      if (CursorScreenRow(cursor) < kWindowTop) {
         ScrollTo(p, root, cursor, view, cursor.Row - 1);
       }
       break;
@@ -104,8 +127,9 @@ bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* ro
       break;
   }
 
-  view.ScreenColumn = CursorScreenColumn(cursor.Column);
-  view.ScreenRow = cursor.Row + 3 - cursor.TopOffset;
+  const ScreenPos at = CursorScreenPos(cursor);
+  view.ScreenColumn = at.Column;
+  view.ScreenRow = at.Row;
   return moved;
 }
 

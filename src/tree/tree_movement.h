@@ -2,6 +2,9 @@
 // The movement commands of the tree screen and their window rules. The
 // destination browser applies the same table to its private cursor.
 
+#include <optional>
+
+#include "platform/key_source.h"
 #include "tree/tree_types.h"
 
 namespace gp {
@@ -9,6 +12,11 @@ namespace gp {
 struct Program;
 
 enum class TreeMove { Next, Previous, PageDown, PageUp, First, Last };
+
+// The movement a key gives on both screens: the arrows, PgUp/PgDn,
+// Home/End and their WordStar controls. Matched by code whatever the
+// extended flag, so a screen's own keys must use other codes.
+std::optional<TreeMove> MovementFor(PcKey key);
 
 // Moves `cursor` by one movement command (honouring ArchiveDirsOnly) in
 // `grid`, whose used rows view.RowCount gives, and keeps the window in

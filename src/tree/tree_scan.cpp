@@ -13,9 +13,8 @@ namespace gp {
 namespace {
 
 // The root is searched without hidden and system entries; every other
-// directory with all of them.
+// directory with all of them (attr::AllEntries).
 constexpr std::uint8_t kRootMask = attr::Directory | attr::Archive;
-constexpr std::uint8_t kSubdirMask = 0x3F;
 constexpr int kMaxRows = 200;
 
 std::string Cut(std::string s, std::size_t n) {
@@ -34,16 +33,14 @@ void ShowProgressLine(Program& p) {
   p.con.ClrEol();
 }
 
-// Links `child` into parent's children, ascending by Name; equal names go
-// in front of the one already there.
+}  // namespace
+
 void InsertChild(DirNode* parent, DirNode* child) {
   DirNode** link = &parent->FirstChild;
   while (*link != nullptr && (*link)->Name < child->Name) link = &(*link)->NextSibling;
   child->NextSibling = *link;
   *link = child;
 }
-
-}  // namespace
 
 bool ScanQueue::Enqueue(Screen& con, DirNode* node, std::string path) {
   int next = (tail_ + 1) % kSlots;
@@ -73,9 +70,6 @@ DirNode* NewDirNode(Program& p, std::string_view name, std::string_view currentP
     node->Path = Cut(std::string(currentPath) + std::string(name), kMaxPathLength);
     return node;
   } catch (const std::bad_alloc&) {
-    // The scan may have narrowed the window to its list; the message box
-    // belongs to the whole screen.
-    p.con.Window(1, 1, 80, 25);
     HeapExhausted(p);
   }
 }
@@ -123,10 +117,7 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
         } else {
           ++rows;
           InsertChild(scanned, child);
-          if (rows > kMaxRows) {
-            p.con.Window(1, 1, 80, 25);  // the message box is not part of the list
-            FatalError(p, 1);
-          }
+          if (rows > kMaxRows) FatalError(p, 1);
         }
       }
       found = p.fs.FindNext(search, entry);
@@ -139,7 +130,7 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
     if (!queue.Dequeue(p.con, item)) break;
     scanned = item.Node;
     search = FindState{};
-    found = p.fs.FindFirst(item.Path + "\\*.*", kSubdirMask, search, entry);
+    found = p.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
     current = item.Path + "\\";
   }
 

@@ -45,6 +45,10 @@ class ScanQueue {
 // An exhausted heap ends the program through HeapExhausted.
 DirNode* NewDirNode(Program& p, std::string_view name, std::string_view currentPath);
 
+// Links `child` into parent's children, ascending by Name; equal names go
+// in front of the one already there.
+void InsertChild(DirNode* parent, DirNode* child);
+
 // Scans drive `drive` into a new tree. The root is stored into `root` before
 // the scan starts, so the caller owns whatever was built even when the scan
 // ends the program (FatalError 1 past 200 rows, heap exhaustion).

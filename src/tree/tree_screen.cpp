@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 
 #include "files/directory_screen.h"
 #include "frame/program.h"
@@ -21,6 +22,7 @@ namespace {
 
 // Most keys act by their code whatever the extended flag, so that an
 // extended key with a listed scan code (Alt-F10, 113) acts like the letter.
+// The movement keys are tree_movement's, shared with the destination browser.
 // F1 and F3 must be the function keys: a typed ';' or '=' has their codes.
 // c and r must be typed, not scan codes.
 enum class Flag { Any, PlainOnly, ExtendedOnly };
@@ -32,20 +34,6 @@ struct TreeKey {
 };
 
 constexpr TreeKey kTreeKeys[] = {
-    {key::Right, Flag::Any, TreeCommand::Next},
-    {key::Down, Flag::Any, TreeCommand::Next},
-    {key::CtrlD, Flag::Any, TreeCommand::Next},
-    {key::CtrlX, Flag::Any, TreeCommand::Next},
-    {key::Left, Flag::Any, TreeCommand::Previous},
-    {key::Up, Flag::Any, TreeCommand::Previous},
-    {key::CtrlS, Flag::Any, TreeCommand::Previous},
-    {key::CtrlE, Flag::Any, TreeCommand::Previous},
-    {key::PgDn, Flag::Any, TreeCommand::PageDown},
-    {key::CtrlC, Flag::Any, TreeCommand::PageDown},
-    {key::PgUp, Flag::Any, TreeCommand::PageUp},
-    {key::CtrlR, Flag::Any, TreeCommand::PageUp},
-    {key::Home, Flag::Any, TreeCommand::First},
-    {key::End, Flag::Any, TreeCommand::Last},
     {'c', Flag::PlainOnly, TreeCommand::CreateDirectory},
     {'r', Flag::PlainOnly, TreeCommand::RemoveDirectory},
     {key::F3, Flag::ExtendedOnly, TreeCommand::ChangeDrive},
@@ -69,17 +57,12 @@ constexpr MoveCommand kMoveCommands[] = {
     {TreeCommand::First, TreeMove::First},       {TreeCommand::Last, TreeMove::Last},
 };
 
-void AimCursor(Program& p) {
-  p.CursorTarget = ScreenPos{CursorScreenColumn(p.Cursor.Column),
-                             p.Cursor.Row + 3 - p.Cursor.TopOffset};
-}
-
 void Move(Program& p, TreeMove move) {
   p.View.PreviousRow = p.Cursor.Row;
   p.View.PreviousColumn = p.Cursor.Column;
   MoveTreeCursor(p, move, p.ActiveSlot().Grid, p.View.Root, p.Cursor, p.View);
   TakeCurrentPathFromCursor(p);
-  AimCursor(p);
+  AimTreeCursor(p);
 }
 
 // Runs one command; false ends the screen.
@@ -121,7 +104,14 @@ bool RunCommand(Program& p, TreeCommand command) {
 
 }  // namespace
 
+void AimTreeCursor(Program& p) { p.CursorTarget = CursorScreenPos(p.Cursor); }
+
 TreeCommand TreeCommandFor(PcKey pressed) {
+  if (std::optional<TreeMove> move = MovementFor(pressed)) {
+    return std::find_if(std::begin(kMoveCommands), std::end(kMoveCommands),
+                        [&move](const MoveCommand& m) { return m.move == *move; })
+        ->command;
+  }
   for (const TreeKey& k : kTreeKeys) {
     if (k.code != pressed.code) continue;
     if (k.flag == Flag::PlainOnly && pressed.extended) continue;
@@ -147,7 +137,7 @@ void TreeScreen(Program& p, DirNode* root) {
   p.View.Root = root;
   LocateCursor(p, false);
   TakeCurrentPathFromCursor(p);
-  AimCursor(p);
+  AimTreeCursor(p);
   p.OpenDirectoryFirst = !p.settings.StartInTree;
   if (!p.OpenDirectoryFirst) RedrawTreeScreen(p);
   p.View.RowCount = p.ActiveSlot().RowCount;

@@ -38,6 +38,10 @@ TreeCommand TreeCommandFor(PcKey key);
 // directory opens before the tree is ever drawn.
 void TreeScreen(Program& p, DirNode* root);
 
+// Points CursorTarget at the tree cursor's screen position; the hardware
+// cursor follows at the next redraw or GotoXY.
+void AimTreeCursor(Program& p);
+
 // Redraws the whole tree screen: rules, title, legend, path line and the
 // tree window, with CurrentPath taken from the directory under the cursor.
 void RedrawTreeScreen(Program& p);

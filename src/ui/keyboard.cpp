@@ -7,11 +7,6 @@ namespace gp {
 
 namespace {
 
-char Upper(std::uint8_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
-  return static_cast<char>(code);
-}
-
 // The keyboard as a character device: an extended key reads as ESC and
 // leaves its scan code pending for the next read.
 bool KeyboardTextWaiting(Program& p) { return p.KeyboardPending >= 0 || p.keys.KeyWaiting(); }
@@ -42,7 +37,7 @@ char WaitKeyUpper(Program& p) {
   p.con.Flush();
   for (;;) {
     PcKey key = p.keys.ReadKey();
-    if (key.code != 0) return Upper(key.code);
+    if (key.code != 0) return KeyUpper(key.code);
   }
 }
 

@@ -20,6 +20,13 @@ inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 
                               Down = 80, PgDn = 81, Ins = 82, Del = 83;
 }  // namespace key
 
+// A key's code with the ASCII letters upper-cased; every other code, those
+// of extended keys included, as it is.
+constexpr char KeyUpper(std::uint8_t code) {
+  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
+  return static_cast<char>(code);
+}
+
 // Blocks for one key (the screen is flushed first).
 PcKey ReadKeyCode(Program& p);
 // Blocks for a key with a non-zero code, upper-cased; extended keys give

@@ -47,11 +47,6 @@ void DrawField(Program& p, const std::string& field, int column, int row, int ro
   p.con.WriteGlyphs(field);
 }
 
-char UpperChar(std::uint8_t code) {
-  if (code >= 'a' && code <= 'z') code = static_cast<std::uint8_t>(code - 'a' + 'A');
-  return static_cast<char>(code);
-}
-
 }  // namespace
 
 void ShowPrompt(Program& p, int kind) {
@@ -65,7 +60,6 @@ void ShowPrompt(Program& p, int kind) {
   std::string_view text;
   for (const PromptEntry& e : kPrompts)
     if (e.kind == kind) text = e.text;
-  SetColor(p, 10);
   p.con.Write(text);
   p.con.Write(" (");
   SetColor(p, 110);
@@ -144,7 +138,7 @@ int EditLine(Program& p, std::string& field, int column, int row, int role, int 
         if (key.extended || pos == n) break;
         if (insert)
           for (int i = n; i > pos; --i) at(i) = at(i - 1);
-        at(pos) = UpperChar(code);
+        at(pos) = KeyUpper(code);
         ++pos;
         break;
     }
