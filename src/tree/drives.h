@@ -60,9 +60,10 @@ enum class DriveChangeResult {
 };
 
 // The F3 dialogue shared by the tree screen and the directory screen:
-// AskDriveLetter with the "Standby While Loading" note, then ChangeDrive. Unless the result is Changed the message box is cleared again
-// and the caller redraws its window; after Changed the caller redraws its
-// whole screen.
+// AskDriveLetter with the "Standby While Loading" note, then ChangeDrive.
+// Unless the result is Changed the message box is cleared again and the
+// caller redraws its window; after Changed the caller redraws its whole
+// screen.
 DriveChangeResult AskAndChangeDrive(Program& p);
 
 // F3 on the tree screen: AskAndChangeDrive, then the tree window or the
