@@ -8,6 +8,7 @@
 #include "frame/program.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/primitives.h"
 
@@ -46,13 +47,6 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
   return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
-}
-
-std::int64_t FreeBytesOf(FileService& fs, char drive) {
-  DiskInfo info;
-  if (!Succeeds(fs, fs.DiskFree(drive, info))) return -1;
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return static_cast<std::int64_t>(std::min(info.freeBytes, kMax));
 }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
@@ -187,7 +181,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (!opened) size = FileSizeOf(p, sourcePath);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
-      FreeBytesOf(fs, destination.DriveLetter)) {
+      DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
     if (opened) Succeeds(fs, fs.Close(from));
     giveBackSource();
     ShowEngineError(p, errcode::NotEnoughSpace);
