@@ -1,6 +1,7 @@
 #include "files/file_list_screen.h"
 
 #include <cstdint>
+#include <span>
 
 #include "frame/program.h"
 #include "platform/screen.h"
@@ -40,40 +41,31 @@ struct ListCell {
 };
 constexpr ListCell kListCells[] = {{34, 13}, {48, 11}, {60, 10}, {71, 10}};
 
-struct LegendItem {
-  const char* text;
-  int role;
-};
-
-constexpr LegendItem kLegendRow22[] = {
+constexpr TextPiece kLegendRow22[] = {
     {" SPACE BAR ", kKeyRole}, {"- Tag     ", kLegendRole}, {"F1", kKeyRole},
     {"/", kLegendRole},        {"E", kKeyRole},            {"=Erase File(s)         ", kLegendRole},
     {"F5", kKeyRole},          {"/", kLegendRole},         {"F", kKeyRole},
     {"=File Disp/Attr  ", kLegendRole}, {"D", kKeyRole},   {"/", kLegendRole},
     {"ESC", kKeyRole},         {"=Tree ", kLegendRole}};
-constexpr LegendItem kLegendRow23[] = {
+constexpr TextPiece kLegendRow23[] = {
     {" T", kKeyRole},  {"=Tag All Files     ", kLegendRole}, {"F2", kKeyRole},
     {"=Clear Archive Bit       ", kLegendRole},             {"F6", kKeyRole},
     {"/", kLegendRole}, {"X", kKeyRole}, {"=Execute Del Spec    ", kLegendRole},
     {"M", kKeyRole},   {"=Menu ", kLegendRole}};
-constexpr LegendItem kLegendRow24[] = {
+constexpr TextPiece kLegendRow24[] = {
     {" C", kKeyRole},  {"=Copy File(s)      ", kLegendRole}, {"F3", kKeyRole},
     {"=Change Drive            ", kLegendRole},             {"F7", kKeyRole},
     {"/", kLegendRole}, {"S", kKeyRole}, {"=Search File Spec    ", kLegendRole},
     {"H", kKeyRole},   {"=Help ", kLegendRole}};
-constexpr LegendItem kLegendRow25[] = {
+constexpr TextPiece kLegendRow25[] = {
     {" V", kKeyRole},   {"=View File         ", kLegendRole}, {"F4", kKeyRole},
     {"/", kLegendRole}, {"A", kKeyRole},   {"=Archive Only(         ", kLegendRole},
     {"F8", kKeyRole},   {"/", kLegendRole}, {"R", kKeyRole},
     {"=Rename File         ", kLegendRole}, {"Q", kKeyRole}, {"=Quit", kLegendRole}};
 
-template <std::size_t N>
-void WriteLegendRow(Program& p, int row, const LegendItem (&items)[N]) {
+void WriteLegendRow(Program& p, int row, std::span<const TextPiece> pieces) {
   p.con.GotoXY(1, row);
-  for (const LegendItem& item : items) {
-    SetColor(p, item.role);
-    p.con.Write(item.text);
-  }
+  WritePieces(p, pieces);
 }
 
 void At(Program& p, int column, int row, std::string_view text) {

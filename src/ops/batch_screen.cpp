@@ -1,7 +1,6 @@
 #include "ops/batch_screen.h"
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "files/file_list.h"
@@ -25,15 +24,10 @@ constexpr int kPromptRow = 4;
 constexpr int kLabelColumn = 3;
 constexpr int kLastBatchRow = 23;
 
-struct Piece {
-  std::string_view text;
-  int role;
-};
-
 // The texts of one kind, indexed by the kind's number.
 struct KindTexts {
   std::string_view title;
-  Piece label[2];  // the second piece is empty except for the blinking erase
+  TextPiece label[2];  // the second piece is empty except for the blinking erase
   std::string_view standbyVerb;
   int standbyColumn;
 };
@@ -52,23 +46,15 @@ constexpr KindTexts kKindTexts[] = {
 const KindTexts& TextsOf(BatchKind kind) { return kKindTexts[static_cast<int>(kind)]; }
 
 // Key names in role 1, the words around them in role 0.
-constexpr Piece kReviewWithDirectory[] = {
+constexpr TextPiece kReviewWithDirectory[] = {
     {"              Press ", kFrameRole}, {"RETURN ", kTextRole}, {"to start, ", kFrameRole},
     {"D ", kTextRole},                    {"for Directory, ", kFrameRole},
     {"ESC ", kTextRole},                  {"to quit", kFrameRole}};
-constexpr Piece kReview[] = {{"                      Press ", kFrameRole},
-                             {"RETURN ", kTextRole},
-                             {"to start, ", kFrameRole},
-                             {"ESC ", kTextRole},
-                             {"to quit", kFrameRole}};
-
-void WritePieces(Program& p, std::span<const Piece> pieces) {
-  for (const Piece& piece : pieces) {
-    if (piece.text.empty()) continue;
-    SetColor(p, piece.role);
-    p.con.Write(piece.text);
-  }
-}
+constexpr TextPiece kReview[] = {{"                      Press ", kFrameRole},
+                                 {"RETURN ", kTextRole},
+                                 {"to start, ", kFrameRole},
+                                 {"ESC ", kTextRole},
+                                 {"to quit", kFrameRole}};
 
 // A directory path in the path role from the cursor to the end of the row.
 // Host names may hold any byte, so the path is drawn as glyphs.

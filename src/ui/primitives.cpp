@@ -29,6 +29,14 @@ void WriteRepeat(Program& p, std::uint8_t ch, int count) {
   for (int i = 0; i < count; ++i) Put(p, ch);
 }
 
+void WritePieces(Program& p, std::span<const TextPiece> pieces) {
+  for (const TextPiece& piece : pieces) {
+    if (piece.text.empty()) continue;
+    SetColor(p, piece.role);
+    p.con.Write(piece.text);
+  }
+}
+
 void DrawRule(Program& p, std::uint8_t ch, int row) {
   p.con.GotoXY(1, row);
   WriteRepeat(p, ch, Screen::kCols);

@@ -3,6 +3,7 @@
 // cursor, beep and grouped numbers. All draw at fixed places.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace gp {
@@ -10,6 +11,16 @@ namespace gp {
 struct Program;
 
 void WriteRepeat(Program& p, std::uint8_t ch, int count);
+
+// A run of text in one colour role; legends and prompts are lists of these.
+struct TextPiece {
+  std::string_view text;
+  int role;
+};
+// Writes the pieces from the cursor on, each in its role. An empty piece sets
+// no colour, so a list may end in unused slots.
+void WritePieces(Program& p, std::span<const TextPiece> pieces);
+
 void DrawRule(Program& p, std::uint8_t ch, int row);
 void ClearRows(Program& p, int first, int last);
 void ClearWorkArea(Program& p);
