@@ -1,6 +1,5 @@
 #include "ops/batch_screen.h"
 
-#include <cstdint>
 #include <string_view>
 
 #include "files/file_list.h"
@@ -14,7 +13,6 @@ namespace gp {
 
 namespace {
 
-constexpr std::uint8_t kDoubleRule = 205;  // ═
 constexpr int kFrameRole = 0;
 constexpr int kTextRole = 1;
 constexpr int kTitleRole = 102;
@@ -71,7 +69,7 @@ void WritePathToEnd(Program& p, std::string_view path) {
 void ClearBatchScreen(Program& p) {
   SetColor(p, kFrameRole);
   p.con.ClrScr();
-  for (int row : {3, 5, 24}) DrawRule(p, kDoubleRule, row);
+  for (int row : {3, 5, 24}) DrawRule(p, kDoubleHorizontal, row);
 }
 
 void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
