@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_row_cells.h"
+
 namespace gp {
 
 namespace {
@@ -32,11 +34,6 @@ std::string Grouped(std::uint64_t value) {
     if (left > 0 && left % 3 == 0) out += ',';
   }
   return out;
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  return std::string(width - text.size(), ' ') + text;
 }
 
 }  // namespace

@@ -73,11 +73,6 @@ void Repeat(Program& p, int column, int row, std::uint8_t ch, int count) {
   WriteRepeat(p, ch, count);
 }
 
-std::string RightAligned(std::string_view text, std::size_t width) {
-  if (text.size() >= width) return std::string(text);
-  return std::string(width - text.size(), ' ') + std::string(text);
-}
-
 // A count box (columns 1-6) and a size box (columns 17-30), rows top..top+2.
 void DrawBoxPair(Program& p, int top, const char* label) {
   SetColor(p, kFrameRole);
