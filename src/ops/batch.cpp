@@ -82,7 +82,7 @@ void RunErase(Program& p, FileList& list, DirNode& source) {
     FileEntry* e = list.Current;
     if (e != nullptr && EraseOneFile(p, source, e->Name.View())) {
       const std::int64_t size = e->Size;
-      RemoveEntry(list, e);
+      UnlinkEntry(list, e);
       --list.FileCount;
       list.TotalSize -= size;
     }
@@ -94,7 +94,7 @@ void RunErase(Program& p, FileList& list, DirNode& source) {
       const std::int64_t size = e->Size;
       if (e->Tagged) {
         if (EraseOneFile(p, source, e->Name.View())) {
-          RemoveEntry(list, e);
+          UnlinkEntry(list, e);
           --list.TaggedCount;
           --list.FileCount;
           list.TaggedSize -= size;
@@ -121,8 +121,6 @@ void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
 }
 
 }  // namespace
-
-void RemoveEntry(FileList& list, FileEntry* entry) { UnlinkEntry(list, entry); }
 
 void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination& destination) {
   SourceDirectory source(p);
