@@ -153,6 +153,8 @@ void DrawFileRows(Program& p, const FileEntry* top, int row) {
   for (; r <= kLastListRow; ++r) BlankListCells(p, r);
 }
 
+void DrawRows(Program& p, const FileList& list) { DrawFileRows(p, list.Top, list.CurRow); }
+
 void DrawFileCounts(Program& p, const FileList& list) {
   SetColor(p, kListRole);
   DrawCountPair(p, 5, list.FileCount, list.TotalSize);
@@ -188,7 +190,7 @@ void RedrawListColumns(Program& p) {
 void RedrawDirectoryScreen(Program& p, const FileList& list) {
   DrawFileFrame(p);
   ShowPathLine(p, p.CurrentPath, 1, 1);
-  DrawFileRows(p, list.Top, list.CurRow);
+  DrawRows(p, list);
   DrawFileCounts(p, list);
   DrawFileLegend(p, list);
   DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
