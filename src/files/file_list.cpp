@@ -75,7 +75,6 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found) {
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
   list.Block = std::move(chain.Block);
-  list.BlockSize = chain.BlockSize;
   chain.Head = nullptr;
   chain.BlockSize = 0;
 }
@@ -84,16 +83,13 @@ FileChain TakeChain(FileList& list) {
   FileChain chain;
   chain.Head = list.Head;
   chain.Block = std::move(list.Block);
-  chain.BlockSize = list.BlockSize;
   list.Head = list.Current = list.Top = nullptr;
-  list.BlockSize = 0;
   return chain;
 }
 
 void FreeFileList(FileList& list) {
   list.Head = list.Current = list.Top = nullptr;
   list.Block.reset();
-  list.BlockSize = 0;
 }
 
 void FreeFileList(FileChain& chain) {
