@@ -100,11 +100,14 @@ void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
   BatchPromptForm form = BatchPromptForm::Review;
   if (kind == BatchKind::ImmediateCopy) {
     form = BatchPromptForm::Standby;
-  } else if (kind == BatchKind::Copy && destination != nullptr &&
-             destination->DriveLetter == p.CurrentDrive) {
+  } else if (destination != nullptr && OffersDirectoryKey(p, kind, *destination)) {
     form = BatchPromptForm::ReviewWithDirectory;
   }
   ShowBatchPrompt(p, form, kind);
+}
+
+bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination& destination) {
+  return kind == BatchKind::Copy && destination.DriveLetter == p.CurrentDrive;
 }
 
 void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {
