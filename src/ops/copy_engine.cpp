@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "frame/errors.h"
 #include "frame/program.h"
@@ -40,6 +41,20 @@ std::string PathIn(std::string_view directory, std::string_view name) {
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
   return path;
+}
+
+// The path of `name` in `directory` with the file's attributes; none when
+// the path is longer than the engine acts on or the attributes cannot be read.
+struct PathAndAttr {
+  std::string path;
+  std::uint8_t attributes = 0;
+};
+std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& directory,
+                                             std::string_view name) {
+  PathAndAttr file{PathIn(directory.Path, name)};
+  if (file.path.empty() || !Succeeds(fs, fs.GetAttributes(file.path, file.attributes)))
+    return std::nullopt;
+  return file;
 }
 
 // A destination directory that was cut (too long, or lost its backslash)
@@ -278,10 +293,9 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
 }
 
 bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
-  FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t attributes = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  const auto file = PathAndAttributes(p.fs, source, name);
+  if (!file) return false;
+  const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
     ShowEngineError(p, errcode::EraseReadOnly);
     return false;
@@ -293,9 +307,9 @@ bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
 
 bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
   FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t attributes = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  const auto file = PathAndAttributes(fs, source, name);
+  if (!file) return false;
+  const auto& [path, attributes] = *file;
   if (!Succeeds(fs, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
@@ -304,9 +318,9 @@ bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
 bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
                        const NewAttributes& attributes) {
   FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t old = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, old))) return false;
+  const auto file = PathAndAttributes(fs, source, name);
+  if (!file) return false;
+  const auto& [path, old] = *file;
   std::uint8_t chosen = 0;
   if (attributes.Arc) chosen |= attr::Archive;
   if (attributes.Sys) chosen |= attr::System;
