@@ -181,13 +181,23 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr));
   };
 
+  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
+  bool opened = Succeeds(fs, from != kNoFile);
+  // A refusal from here on closes the source while it is open and gives its
+  // read-only bit back; stopBatch when later files would fare no better.
+  auto refuse = [&](int errorCode, bool stopBatch) {
+    if (opened) Succeeds(fs, fs.Close(from));
+    giveBackSource();
+    ShowEngineError(p, errorCode);
+    if (stopBatch) stop.Raised = true;
+    return false;
+  };
+
   // The size comes from the source's own handle; only a source that does
   // not open is sized by FileSizeOf, and the space check is still told
   // before the failure to open, as for a source sized before its opening.
   // Signed comparison: an invalid drive has -1 free bytes, so every file,
   // even an empty one, is refused there.
-  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
-  bool opened = Succeeds(fs, from != kNoFile);
   std::uint64_t size = 0;
   if (opened && !SizeOfOpen(fs, from, size)) {
     Succeeds(fs, fs.Close(from));
@@ -197,49 +207,23 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
-    if (opened) Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::NotEnoughSpace);
-    stop.Raised = true;
-    return false;
+    return refuse(errcode::NotEnoughSpace, true);
   }
-  if (!opened) {
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!opened) return refuse(errcode::DirectoryFull, true);
   FileStamp stamp;
-  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) {
-    Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) return refuse(errcode::DirectoryFull, true);
 
   // An existing destination: a read-only one is left alone (the batch goes
   // on); one with the archive bit is already in the destination's count.
   std::uint8_t destAttr = 0;
   bool destCounted = false;
   if (Succeeds(fs, fs.GetAttributes(destPath, destAttr))) {
-    if (destAttr & attr::ReadOnly) {
-      Succeeds(fs, fs.Close(from));
-      giveBackSource();
-      ShowEngineError(p, errcode::OverwriteReadOnly);
-      return false;
-    }
+    if (destAttr & attr::ReadOnly) return refuse(errcode::OverwriteReadOnly, false);
     destCounted = (destAttr & attr::Archive) != 0;
   }
 
   const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize);
-  if (!Succeeds(fs, to != kNoFile)) {
-    Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!Succeeds(fs, to != kNoFile)) return refuse(errcode::DirectoryFull, true);
 
   CopyRun run(fs);
   {
@@ -266,6 +250,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (run.good()) run.Track(fs.SetFileTime(to, stamp));
   run.Track(fs.Close(to));
   run.Track(fs.Close(from));
+  opened = false;
 
   if (!run.good()) {
     // The destination's old contents went with the create; what is left of
@@ -275,10 +260,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
       if (removed && destCounted) --destination.Node->ArchiveCount;
       if (!removed && !destCounted) ++destination.Node->ArchiveCount;
     }
-    giveBackSource();
-    ShowEngineError(p, run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
+    return refuse(run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull, true);
   }
 
   // The copy is good. The source counts as backed up once its archive bit is
