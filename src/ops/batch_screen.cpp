@@ -55,13 +55,16 @@ constexpr TextPiece kReview[] = {{"                      Press ", kFrameRole},
                                  {"to quit", kFrameRole}};
 
 // A directory path in the path role from the cursor to the end of the row.
-// Host names may hold any byte, so the path is drawn as glyphs.
+// Host names may hold any byte, so the path is drawn as glyphs. A path that
+// fills the row leaves the cursor on the next one, so the rest of the row is
+// cleared only behind a shorter path.
 void WritePathToEnd(Program& p, std::string_view path) {
   SetColor(p, kPathRole);
   const int room = Screen::kCols - p.con.WhereX() + 1;
   if (room <= 0) return;
-  p.con.WriteGlyphs(path.substr(0, static_cast<std::size_t>(room - 1)));
-  p.con.ClrEol();
+  const std::string_view shown = path.substr(0, static_cast<std::size_t>(room));
+  p.con.WriteGlyphs(shown);
+  if (shown.size() < static_cast<std::size_t>(room)) p.con.ClrEol();
 }
 
 }  // namespace
