@@ -17,14 +17,66 @@ namespace gp {
 
 namespace {
 
+// The cursor keys: the move, then the rows again; the counts as well where
+// the move can tag.
+template <void (*Move)(FileList&), bool Counts>
+void MoveAndDraw(Program& p, FileList& list) {
+  Move(list);
+  DrawRows(p, list);
+  if constexpr (Counts) DrawFileCounts(p, list);
+}
+
+void CommandTagAll(Program& p, FileList& list) {
+  TagAll(list);
+  DrawFileCounts(p, list);
+  DrawRows(p, list);
+}
+
+// ALL is tied to the switch: OFF shows every file, ON lets ARC, SYS, HID and
+// R/O decide.
+void CommandArchiveOnly(Program& p, FileList& list) {
+  p.ArchiveFilesOnly = !p.ArchiveFilesOnly;
+  p.DisplayFilter.All = !p.ArchiveFilesOnly;
+  ReloadFileList(p, list);
+  DrawRows(p, list);
+  DrawFileCounts(p, list);
+  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
+}
+
+// The drive dialogue is the tree screen's; afterwards the list shows the
+// directory the tree cursor is on in the new drive's tree.
+void CommandChangeDrive(Program& p, FileList& list) {
+  if (AskAndChangeDrive(p) != DriveChangeResult::Changed) {
+    RedrawListColumns(p);
+    DrawRows(p, list);
+    return;
+  }
+  TakeCurrentPathFromCursor(p);
+  ShowPathLine(p, p.CurrentPath, 1, 1);
+  ReloadFileList(p, list);
+  ResetListFlags(list);
+  DrawFileCounts(p, list);
+  ClearMessageBox(p);
+  RedrawListColumns(p);
+  DrawRows(p, list);
+}
+
+void CommandQuit(Program& p, FileList&) { ShutDown(p); }
+
+void CommandBackToTree(Program& p, FileList& list) {
+  p.OpenDirectoryFirst = false;  // the tree must not open this screen again
+  FreeFileList(list);
+  list.ExitRequested = true;
+}
+
 constexpr DirectoryCommand kKeyTable[] = {
-    {{key::Up, key::CtrlE, 0}, 2, true, CommandUp, "up one entry"},
-    {{key::Down, key::CtrlX, 0}, 2, true, CommandDown, "down one entry"},
-    {{key::Space, 0, 0}, 1, true, CommandTagAndDown, "tag, then down"},
-    {{key::PgUp, key::CtrlR, 0}, 2, true, CommandPageUp, "page up"},
-    {{key::PgDn, key::CtrlC, 0}, 2, true, CommandPageDown, "page down"},
-    {{key::Home, 0, 0}, 1, true, CommandFirst, "first entry"},
-    {{key::End, 0, 0}, 1, true, CommandLast, "last entry"},
+    {{key::Up, key::CtrlE, 0}, 2, true, MoveAndDraw<MoveUp, false>, "up one entry"},
+    {{key::Down, key::CtrlX, 0}, 2, true, MoveAndDraw<MoveDown, true>, "down one entry"},
+    {{key::Space, 0, 0}, 1, true, MoveAndDraw<ToggleTagAndMoveDown, true>, "tag, then down"},
+    {{key::PgUp, key::CtrlR, 0}, 2, true, MoveAndDraw<PageUp, false>, "page up"},
+    {{key::PgDn, key::CtrlC, 0}, 2, true, MoveAndDraw<PageDown, false>, "page down"},
+    {{key::Home, 0, 0}, 1, true, MoveAndDraw<MoveFirst, false>, "first entry"},
+    {{key::End, 0, 0}, 1, true, MoveAndDraw<MoveLast, false>, "last entry"},
     {{'t', 0, 0}, 1, true, CommandTagAll, "tag or untag all"},
     {{'c', 0, 0}, 1, true, CommandCopy, "copy"},
     {{key::F1, 'e', 0}, 2, true, CommandErase, "erase"},
@@ -42,11 +94,6 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::Esc, 'd', key::F10}, 3, false, CommandBackToTree, "back to the tree"},
 };
 
-void DrawRowsAndCounts(Program& p, const FileList& list) {
-  DrawFileRows(p, list.Top, list.CurRow);
-  DrawFileCounts(p, list);
-}
-
 }  // namespace
 
 std::span<const DirectoryCommand> DirectoryKeyTable() { return kKeyTable; }
@@ -62,83 +109,6 @@ void ReloadFileList(Program& p, FileList& list) {
   ResetTotals(list);
   LoadFileList(p, list, p.CurrentPath, p.ArchiveFilesOnly);
   HomeCursor(list);
-}
-
-void CommandUp(Program& p, FileList& list) {
-  MoveUp(list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandDown(Program& p, FileList& list) {
-  MoveDown(list);
-  DrawRowsAndCounts(p, list);
-}
-
-void CommandTagAndDown(Program& p, FileList& list) {
-  ToggleTagAndMoveDown(list);
-  DrawRowsAndCounts(p, list);
-}
-
-void CommandPageUp(Program& p, FileList& list) {
-  PageUp(list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandPageDown(Program& p, FileList& list) {
-  PageDown(list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandFirst(Program& p, FileList& list) {
-  MoveFirst(list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandLast(Program& p, FileList& list) {
-  MoveLast(list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandTagAll(Program& p, FileList& list) {
-  TagAll(list);
-  DrawFileCounts(p, list);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-// ALL is tied to the switch: OFF shows every file, ON lets ARC, SYS, HID and
-// R/O decide.
-void CommandArchiveOnly(Program& p, FileList& list) {
-  p.ArchiveFilesOnly = !p.ArchiveFilesOnly;
-  p.DisplayFilter.All = !p.ArchiveFilesOnly;
-  ReloadFileList(p, list);
-  DrawRowsAndCounts(p, list);
-  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
-}
-
-// The drive dialogue is the tree screen's; afterwards the list shows the
-// directory the tree cursor is on in the new drive's tree.
-void CommandChangeDrive(Program& p, FileList& list) {
-  if (AskAndChangeDrive(p) != DriveChangeResult::Changed) {
-    RedrawListColumns(p);
-    DrawFileRows(p, list.Top, list.CurRow);
-    return;
-  }
-  TakeCurrentPathFromCursor(p);
-  ShowPathLine(p, p.CurrentPath, 1, 1);
-  ReloadFileList(p, list);
-  ResetListFlags(list);
-  DrawFileCounts(p, list);
-  ClearMessageBox(p);
-  RedrawListColumns(p);
-  DrawFileRows(p, list.Top, list.CurRow);
-}
-
-void CommandQuit(Program& p, FileList&) { ShutDown(p); }
-
-void CommandBackToTree(Program& p, FileList& list) {
-  p.OpenDirectoryFirst = false;  // the tree must not open this screen again
-  FreeFileList(list);
-  list.ExitRequested = true;
 }
 
 }  // namespace gp

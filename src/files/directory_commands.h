@@ -1,7 +1,7 @@
 #pragma once
-// The commands of the directory screen, one function each, and the key table
-// that chooses among them by the key code alone (the extended flag is not
-// consulted, so ';' acts as F1 and Alt-F10, scan code 113, as Q).
+// The key table of the directory screen, which chooses a command by the key
+// code alone (the extended flag is not consulted, so ';' acts as F1 and
+// Alt-F10, scan code 113, as Q).
 
 #include <cstdint>
 #include <span>
@@ -30,18 +30,5 @@ const DirectoryCommand* FindDirectoryCommand(std::uint8_t code);
 // Reload with the current switches: release, zero the totals, load
 // CurrentPath, home the cursor. Draws nothing.
 void ReloadFileList(Program& p, FileList& list);
-
-void CommandUp(Program& p, FileList& list);
-void CommandDown(Program& p, FileList& list);
-void CommandTagAndDown(Program& p, FileList& list);
-void CommandPageUp(Program& p, FileList& list);
-void CommandPageDown(Program& p, FileList& list);
-void CommandFirst(Program& p, FileList& list);
-void CommandLast(Program& p, FileList& list);
-void CommandTagAll(Program& p, FileList& list);
-void CommandArchiveOnly(Program& p, FileList& list);
-void CommandChangeDrive(Program& p, FileList& list);
-void CommandQuit(Program& p, FileList& list);
-void CommandBackToTree(Program& p, FileList& list);
 
 }  // namespace gp

@@ -16,18 +16,11 @@ void DirectoryScreen(Program& p) {
   TakeCurrentPathFromCursor(p);
 
   // The list belongs to this screen; leaving it by any way (Q throws
-  // ProgramExit through here) releases the entries with it.
+  // ProgramExit through here) releases the entries with it. A new list
+  // starts with its totals and flags cleared.
   FileList list;
-  ResetTotals(list);
-  ResetListFlags(list);
   ReloadFileList(p, list);
-
-  DrawFileFrame(p);
-  ShowPathLine(p, p.CurrentPath, 1, 1);
-  DrawFileLegend(p, list);
-  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
-  DrawFileCounts(p, list);
-  DrawFileRows(p, list.Head, kFirstListRow);
+  RedrawDirectoryScreen(p, list);
 
   while (!list.ExitRequested) {
     const PcKey k = ReadKeyCode(p);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "files/file_row_cells.h"
+
 namespace gp {
 
 namespace {
@@ -32,11 +34,6 @@ std::string Grouped(std::uint64_t value) {
     if (left > 0 && left % 3 == 0) out += ',';
   }
   return out;
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  if (text.size() >= width) return text;
-  return std::string(width - text.size(), ' ') + text;
 }
 
 }  // namespace
@@ -78,7 +75,6 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found) {
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
   list.Block = std::move(chain.Block);
-  list.BlockSize = chain.BlockSize;
   chain.Head = nullptr;
   chain.BlockSize = 0;
 }
@@ -87,16 +83,13 @@ FileChain TakeChain(FileList& list) {
   FileChain chain;
   chain.Head = list.Head;
   chain.Block = std::move(list.Block);
-  chain.BlockSize = list.BlockSize;
   list.Head = list.Current = list.Top = nullptr;
-  list.BlockSize = 0;
   return chain;
 }
 
 void FreeFileList(FileList& list) {
   list.Head = list.Current = list.Top = nullptr;
   list.Block.reset();
-  list.BlockSize = 0;
 }
 
 void FreeFileList(FileChain& chain) {

@@ -61,6 +61,8 @@ struct FileEntry {
 struct FileChain {
   FileEntry* Head = nullptr;
   std::unique_ptr<FileEntry[]> Block;
+  // The number of entries a builder placed in Block, for linking them. A list
+  // does not keep it, so a chain taken from a list has 0 here.
   std::size_t BlockSize = 0;
 };
 
@@ -82,7 +84,6 @@ struct FileList {
 
   // Owner of every entry reachable from Head (and of unlinked ones).
   std::unique_ptr<FileEntry[]> Block;
-  std::size_t BlockSize = 0;
 };
 
 // Signed comparison of packed times: a date in 2044 or later has the top bit

@@ -1,6 +1,7 @@
 #include "files/file_list_screen.h"
 
 #include <cstdint>
+#include <span>
 
 #include "frame/program.h"
 #include "platform/screen.h"
@@ -19,17 +20,7 @@ constexpr int kLegendRole = 5;
 constexpr int kHeadingRole = 7;
 constexpr int kBarRole = 9;
 
-// Code page 437 box characters.
-constexpr char kHoriz = static_cast<char>(0xCD);
-constexpr char kVert = static_cast<char>(0xBA);
-constexpr char kTeeDown = static_cast<char>(0xCB);
-constexpr char kTeeUp = static_cast<char>(0xCA);
-constexpr char kTeeRight = static_cast<char>(0xCC);
-constexpr char kCross = static_cast<char>(0xCE);
-constexpr char kTopLeft = static_cast<char>(0xC9);
-constexpr char kTopRight = static_cast<char>(0xBB);
-constexpr char kBottomLeft = static_cast<char>(0xC8);
-constexpr char kBottomRight = static_cast<char>(0xBC);
+// Code page 437 marks of the list.
 constexpr char kDoneMark = static_cast<char>(0xF9);
 constexpr char kTagMark = static_cast<char>(0x10);
 
@@ -40,40 +31,31 @@ struct ListCell {
 };
 constexpr ListCell kListCells[] = {{34, 13}, {48, 11}, {60, 10}, {71, 10}};
 
-struct LegendItem {
-  const char* text;
-  int role;
-};
-
-constexpr LegendItem kLegendRow22[] = {
+constexpr TextPiece kLegendRow22[] = {
     {" SPACE BAR ", kKeyRole}, {"- Tag     ", kLegendRole}, {"F1", kKeyRole},
     {"/", kLegendRole},        {"E", kKeyRole},            {"=Erase File(s)         ", kLegendRole},
     {"F5", kKeyRole},          {"/", kLegendRole},         {"F", kKeyRole},
     {"=File Disp/Attr  ", kLegendRole}, {"D", kKeyRole},   {"/", kLegendRole},
     {"ESC", kKeyRole},         {"=Tree ", kLegendRole}};
-constexpr LegendItem kLegendRow23[] = {
+constexpr TextPiece kLegendRow23[] = {
     {" T", kKeyRole},  {"=Tag All Files     ", kLegendRole}, {"F2", kKeyRole},
     {"=Clear Archive Bit       ", kLegendRole},             {"F6", kKeyRole},
     {"/", kLegendRole}, {"X", kKeyRole}, {"=Execute Del Spec    ", kLegendRole},
     {"M", kKeyRole},   {"=Menu ", kLegendRole}};
-constexpr LegendItem kLegendRow24[] = {
+constexpr TextPiece kLegendRow24[] = {
     {" C", kKeyRole},  {"=Copy File(s)      ", kLegendRole}, {"F3", kKeyRole},
     {"=Change Drive            ", kLegendRole},             {"F7", kKeyRole},
     {"/", kLegendRole}, {"S", kKeyRole}, {"=Search File Spec    ", kLegendRole},
     {"H", kKeyRole},   {"=Help ", kLegendRole}};
-constexpr LegendItem kLegendRow25[] = {
+constexpr TextPiece kLegendRow25[] = {
     {" V", kKeyRole},   {"=View File         ", kLegendRole}, {"F4", kKeyRole},
     {"/", kLegendRole}, {"A", kKeyRole},   {"=Archive Only(         ", kLegendRole},
     {"F8", kKeyRole},   {"/", kLegendRole}, {"R", kKeyRole},
     {"=Rename File         ", kLegendRole}, {"Q", kKeyRole}, {"=Quit", kLegendRole}};
 
-template <std::size_t N>
-void WriteLegendRow(Program& p, int row, const LegendItem (&items)[N]) {
+void WriteLegendRow(Program& p, int row, std::span<const TextPiece> pieces) {
   p.con.GotoXY(1, row);
-  for (const LegendItem& item : items) {
-    SetColor(p, item.role);
-    p.con.Write(item.text);
-  }
+  WritePieces(p, pieces);
 }
 
 void At(Program& p, int column, int row, std::string_view text) {
@@ -81,36 +63,25 @@ void At(Program& p, int column, int row, std::string_view text) {
   p.con.Write(text);
 }
 
-void Repeat(Program& p, int column, int row, char ch, int count) {
+void At(Program& p, int column, int row, char ch) {
   p.con.GotoXY(column, row);
-  p.con.Write(std::string(static_cast<std::size_t>(count), ch));
+  p.con.Write(ch);
 }
 
-std::string RightAligned(std::string_view text, std::size_t width) {
-  if (text.size() >= width) return std::string(text);
-  return std::string(width - text.size(), ' ') + std::string(text);
+void Repeat(Program& p, int column, int row, std::uint8_t ch, int count) {
+  p.con.GotoXY(column, row);
+  WriteRepeat(p, ch, count);
 }
 
 // A count box (columns 1-6) and a size box (columns 17-30), rows top..top+2.
 void DrawBoxPair(Program& p, int top, const char* label) {
   SetColor(p, kFrameRole);
-  p.con.GotoXY(1, top);
-  p.con.Write(kTopLeft);
-  p.con.Write(std::string(4, kHoriz));
-  p.con.Write(kTopRight);
-  p.con.GotoXY(17, top);
-  p.con.Write(kTopLeft);
-  p.con.Write(std::string(12, kHoriz));
-  p.con.Write(kTopRight);
-  for (int column : {1, 6, 17, 30}) At(p, column, top + 1, std::string(1, kVert));
-  p.con.GotoXY(1, top + 2);
-  p.con.Write(kBottomLeft);
-  p.con.Write(std::string(4, kHoriz));
-  p.con.Write(kBottomRight);
-  p.con.GotoXY(17, top + 2);
-  p.con.Write(kBottomLeft);
-  p.con.Write(std::string(12, kHoriz));
-  p.con.Write(kBottomRight);
+  BoxLine(p, 1, top, kDoubleTopLeft, kDoubleHorizontal, 4, kDoubleTopRight);
+  BoxLine(p, 17, top, kDoubleTopLeft, kDoubleHorizontal, 12, kDoubleTopRight);
+  // Only the edges of the middle row: the figures inside are drawn on their own.
+  for (int column : {1, 6, 17, 30}) At(p, column, top + 1, kDoubleVertical);
+  BoxLine(p, 1, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 4, kDoubleBottomRight);
+  BoxLine(p, 17, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 12, kDoubleBottomRight);
   SetColor(p, kHeadingRole);
   At(p, 9, top + 1, label);
 }
@@ -132,8 +103,8 @@ void DrawCountPair(Program& p, int row, std::int64_t count, std::int64_t bytes) 
 void DrawFileFrame(Program& p) {
   SetColor(p, kFrameRole);
   ClearWorkArea(p);
-  Repeat(p, 1, 2, kHoriz, Screen::kCols);
-  for (int column : kListSeparators) At(p, column, 2, std::string(1, kTeeDown));
+  DrawRule(p, kDoubleHorizontal, 2);
+  for (int column : kListSeparators) At(p, column, 2, kDoubleTeeDown);
 
   SetColor(p, kHeadingRole);
   At(p, 2, 3, "Count");
@@ -143,21 +114,21 @@ void DrawFileFrame(Program& p) {
   At(p, 63, 3, "Date");
   At(p, 74, 3, "Time");
   SetColor(p, kFrameRole);
-  for (int column : kListSeparators) At(p, column, 3, std::string(1, kVert));
+  for (int column : kListSeparators) At(p, column, 3, kDoubleVertical);
 
-  Repeat(p, 33, 4, kHoriz, Screen::kCols - 32);
-  At(p, 33, 4, std::string(1, kTeeRight));
-  for (int column : {47, 59, 70}) At(p, column, 4, std::string(1, kCross));
+  Repeat(p, 33, 4, kDoubleHorizontal, Screen::kCols - 32);
+  At(p, 33, 4, kDoubleTeeRight);
+  for (int column : {47, 59, 70}) At(p, column, 4, kDoubleCross);
 
   DrawBoxPair(p, 4, "Files");
   DrawBoxPair(p, 8, "Tagged");
 
   SetColor(p, kFrameRole);
   for (int row = kFirstListRow; row <= kLastListRow; ++row)
-    for (int column : kListSeparators) At(p, column, row, std::string(1, kVert));
+    for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
 
-  Repeat(p, 1, 21, kHoriz, Screen::kCols);
-  for (int column : kListSeparators) At(p, column, 21, std::string(1, kTeeUp));
+  DrawRule(p, kDoubleHorizontal, 21);
+  for (int column : kListSeparators) At(p, column, 21, kDoubleTeeUp);
 }
 
 void DrawFileRows(Program& p, const FileEntry* top, int row) {
@@ -172,15 +143,17 @@ void DrawFileRows(Program& p, const FileEntry* top, int row) {
   for (const FileEntry* e = top; e != nullptr && r <= kLastListRow; e = e->Next, ++r) {
     SetColor(p, r == row ? kBarRole : kListRole);
     At(p, kMarkColumn, r, NameCell(e->Name.View()));
-    if (e->Done) At(p, kMarkColumn, r, std::string(1, kDoneMark));
+    if (e->Done) At(p, kMarkColumn, r, kDoneMark);
     At(p, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
     At(p, kDateColumn, r, DateCell(e->Time));
     At(p, kTimeColumn, r, TimeCell(e->Time));
-    if (e->Tagged) At(p, kMarkColumn, r, std::string(1, kTagMark));
+    if (e->Tagged) At(p, kMarkColumn, r, kTagMark);
   }
   SetColor(p, kFrameRole);
   for (; r <= kLastListRow; ++r) BlankListCells(p, r);
 }
+
+void DrawRows(Program& p, const FileList& list) { DrawFileRows(p, list.Top, list.CurRow); }
 
 void DrawFileCounts(Program& p, const FileList& list) {
   SetColor(p, kListRole);
@@ -211,13 +184,13 @@ void DrawArchiveOnlyState(Program& p, bool on) {
 void RedrawListColumns(Program& p) {
   SetColor(p, kFrameRole);
   for (int row = 12; row <= 17; ++row)
-    for (int column : kListSeparators) At(p, column, row, std::string(1, kVert));
+    for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
 }
 
 void RedrawDirectoryScreen(Program& p, const FileList& list) {
   DrawFileFrame(p);
   ShowPathLine(p, p.CurrentPath, 1, 1);
-  DrawFileRows(p, list.Top, list.CurRow);
+  DrawRows(p, list);
   DrawFileCounts(p, list);
   DrawFileLegend(p, list);
   DrawArchiveOnlyState(p, p.ArchiveFilesOnly);

@@ -20,6 +20,8 @@ inline constexpr int kListSeparators[] = {33, 47, 59, 70};
 void DrawFileFrame(Program& p);
 // Rows 5-20 from `top` on, the highlight bar on screen row `row`.
 void DrawFileRows(Program& p, const FileEntry* top, int row);
+// The rows from the list's Top with the bar on its CurRow.
+void DrawRows(Program& p, const FileList& list);
 void DrawFileCounts(Program& p, const FileList& list);
 // Rows 22-25; leaves the cursor at column 34 of the highlight row.
 void DrawFileLegend(Program& p, const FileList& list);

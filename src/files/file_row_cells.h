@@ -2,6 +2,7 @@
 // The cells of one file list row as text: pure, shared by the drawing and
 // its tests.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,8 @@ std::string DateCell(PackedTime time);
 // "     1: 7p": hour in 6 (13..23 less 12 with 'p', 0..12 with 'a'), the
 // minute in 2, blank-padded; seconds are not shown.
 std::string TimeCell(PackedTime time);
+
+// `text` with blanks in front up to `width`; a longer text is kept whole.
+std::string RightAligned(std::string_view text, std::size_t width);
 
 }  // namespace gp

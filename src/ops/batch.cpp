@@ -82,7 +82,7 @@ void RunErase(Program& p, FileList& list, DirNode& source) {
     FileEntry* e = list.Current;
     if (e != nullptr && EraseOneFile(p, source, e->Name.View())) {
       const std::int64_t size = e->Size;
-      RemoveEntry(list, e);
+      UnlinkEntry(list, e);
       --list.FileCount;
       list.TotalSize -= size;
     }
@@ -94,7 +94,7 @@ void RunErase(Program& p, FileList& list, DirNode& source) {
       const std::int64_t size = e->Size;
       if (e->Tagged) {
         if (EraseOneFile(p, source, e->Name.View())) {
-          RemoveEntry(list, e);
+          UnlinkEntry(list, e);
           --list.TaggedCount;
           --list.FileCount;
           list.TaggedSize -= size;
@@ -122,16 +122,13 @@ void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
 
 }  // namespace
 
-void RemoveEntry(FileList& list, FileEntry* entry) { UnlinkEntry(list, entry); }
-
 void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination& destination) {
   SourceDirectory source(p);
   CopyDestination target = destination;
-  const CopyDestination* shown = IsCopy(kind) ? &target : nullptr;
-  const bool directoryKey = kind == BatchKind::Copy && target.DriveLetter == p.CurrentDrive;
+  const bool directoryKey = OffersDirectoryKey(p, kind, target);
 
   SetCursor(p, false);
-  ShowBatchScreen(p, kind, list, source.node->Path, shown);
+  ShowBatchScreen(p, kind, list, source.node->Path, &target);
   BatchStop stop;
 
   for (;;) {
@@ -140,7 +137,7 @@ void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination&
     if (k.code == key::Return) break;
     if (k.code == 'd' && directoryKey) {
       if (BrowseDestination(p, target)) return;
-      ShowBatchScreen(p, kind, list, source.node->Path, shown);
+      ShowBatchScreen(p, kind, list, source.node->Path, &target);
     }
   }
   Run(p, list, kind, *source.node, target, stop);
@@ -148,11 +145,10 @@ void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination&
 
 void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destination) {
   SourceDirectory source(p);
-  const CopyDestination target = destination;
   SetCursor(p, false);
-  ShowBatchScreen(p, BatchKind::ImmediateCopy, list, source.node->Path, &target);
+  ShowBatchScreen(p, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
   BatchStop stop;
-  RunMarking(p, list, BatchKind::ImmediateCopy, *source.node, target, stop, false);
+  RunMarking(p, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
 }
 
 }  // namespace gp

@@ -19,7 +19,6 @@ namespace gp {
 
 struct Program;
 struct FileList;
-struct FileEntry;
 
 // Copy, Erase or ClearArchive, with the review. A copy batch works on its own
 // copy of `destination`; D in the review of a copy to CurrentDrive picks
@@ -29,10 +28,5 @@ void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination&
 
 // The copy without review, for "Immediate" copies to a floppy.
 void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destination);
-
-// Takes an erased file's entry out of the list. Its record is released with
-// the list's block (FileList keeps every entry of a load in one block so that
-// pointers held by the screen stay valid).
-void RemoveEntry(FileList& list, FileEntry* entry);
 
 }  // namespace gp

@@ -1,7 +1,5 @@
 #include "ops/batch_screen.h"
 
-#include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "files/file_list.h"
@@ -15,7 +13,6 @@ namespace gp {
 
 namespace {
 
-constexpr std::uint8_t kDoubleRule = 205;  // ═
 constexpr int kFrameRole = 0;
 constexpr int kTextRole = 1;
 constexpr int kTitleRole = 102;
@@ -25,15 +22,10 @@ constexpr int kPromptRow = 4;
 constexpr int kLabelColumn = 3;
 constexpr int kLastBatchRow = 23;
 
-struct Piece {
-  std::string_view text;
-  int role;
-};
-
 // The texts of one kind, indexed by the kind's number.
 struct KindTexts {
   std::string_view title;
-  Piece label[2];  // the second piece is empty except for the blinking erase
+  TextPiece label[2];  // the second piece is empty except for the blinking erase
   std::string_view standbyVerb;
   int standbyColumn;
 };
@@ -52,32 +44,27 @@ constexpr KindTexts kKindTexts[] = {
 const KindTexts& TextsOf(BatchKind kind) { return kKindTexts[static_cast<int>(kind)]; }
 
 // Key names in role 1, the words around them in role 0.
-constexpr Piece kReviewWithDirectory[] = {
+constexpr TextPiece kReviewWithDirectory[] = {
     {"              Press ", kFrameRole}, {"RETURN ", kTextRole}, {"to start, ", kFrameRole},
     {"D ", kTextRole},                    {"for Directory, ", kFrameRole},
     {"ESC ", kTextRole},                  {"to quit", kFrameRole}};
-constexpr Piece kReview[] = {{"                      Press ", kFrameRole},
-                             {"RETURN ", kTextRole},
-                             {"to start, ", kFrameRole},
-                             {"ESC ", kTextRole},
-                             {"to quit", kFrameRole}};
-
-void WritePieces(Program& p, std::span<const Piece> pieces) {
-  for (const Piece& piece : pieces) {
-    if (piece.text.empty()) continue;
-    SetColor(p, piece.role);
-    p.con.Write(piece.text);
-  }
-}
+constexpr TextPiece kReview[] = {{"                      Press ", kFrameRole},
+                                 {"RETURN ", kTextRole},
+                                 {"to start, ", kFrameRole},
+                                 {"ESC ", kTextRole},
+                                 {"to quit", kFrameRole}};
 
 // A directory path in the path role from the cursor to the end of the row.
-// Host names may hold any byte, so the path is drawn as glyphs.
+// Host names may hold any byte, so the path is drawn as glyphs. A path that
+// fills the row leaves the cursor on the next one, so the rest of the row is
+// cleared only behind a shorter path.
 void WritePathToEnd(Program& p, std::string_view path) {
   SetColor(p, kPathRole);
   const int room = Screen::kCols - p.con.WhereX() + 1;
   if (room <= 0) return;
-  p.con.WriteGlyphs(path.substr(0, static_cast<std::size_t>(room - 1)));
-  p.con.ClrEol();
+  const std::string_view shown = path.substr(0, static_cast<std::size_t>(room));
+  p.con.WriteGlyphs(shown);
+  if (shown.size() < static_cast<std::size_t>(room)) p.con.ClrEol();
 }
 
 }  // namespace
@@ -85,7 +72,7 @@ void WritePathToEnd(Program& p, std::string_view path) {
 void ClearBatchScreen(Program& p) {
   SetColor(p, kFrameRole);
   p.con.ClrScr();
-  for (int row : {3, 5, 24}) DrawRule(p, kDoubleRule, row);
+  for (int row : {3, 5, 24}) DrawRule(p, kDoubleHorizontal, row);
 }
 
 void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
@@ -116,11 +103,14 @@ void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
   BatchPromptForm form = BatchPromptForm::Review;
   if (kind == BatchKind::ImmediateCopy) {
     form = BatchPromptForm::Standby;
-  } else if (kind == BatchKind::Copy && destination != nullptr &&
-             destination->DriveLetter == p.CurrentDrive) {
+  } else if (destination != nullptr && OffersDirectoryKey(p, kind, *destination)) {
     form = BatchPromptForm::ReviewWithDirectory;
   }
   ShowBatchPrompt(p, form, kind);
+}
+
+bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination& destination) {
+  return kind == BatchKind::Copy && destination.DriveLetter == p.CurrentDrive;
 }
 
 void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {

@@ -37,6 +37,10 @@ void ClearBatchScreen(Program& p);
 void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
                      std::string_view directory, const CopyDestination* destination);
 
+// Whether the review of this batch lets D choose another destination
+// directory: only a copy within the current drive.
+bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination& destination);
+
 // Row 4, cleared first.
 void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind);
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 
 #include "frame/errors.h"
 #include "frame/program.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/primitives.h"
 
@@ -41,18 +43,25 @@ std::string PathIn(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// The path of `name` in `directory` with the file's attributes; none when
+// the path is longer than the engine acts on or the attributes cannot be read.
+struct PathAndAttr {
+  std::string path;
+  std::uint8_t attributes = 0;
+};
+std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& directory,
+                                             std::string_view name) {
+  PathAndAttr file{PathIn(directory.Path, name)};
+  if (file.path.empty() || !Succeeds(fs, fs.GetAttributes(file.path, file.attributes)))
+    return std::nullopt;
+  return file;
+}
+
 // A destination directory that was cut (too long, or lost its backslash)
 // would put the copy somewhere else.
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
   return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
-}
-
-std::int64_t FreeBytesOf(FileService& fs, char drive) {
-  DiskInfo info;
-  if (!Succeeds(fs, fs.DiskFree(drive, info))) return -1;
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-  return static_cast<std::int64_t>(std::min(info.freeBytes, kMax));
 }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
@@ -172,13 +181,23 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr));
   };
 
+  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
+  bool opened = Succeeds(fs, from != kNoFile);
+  // A refusal from here on closes the source while it is open and gives its
+  // read-only bit back; stopBatch when later files would fare no better.
+  auto refuse = [&](int errorCode, bool stopBatch) {
+    if (opened) Succeeds(fs, fs.Close(from));
+    giveBackSource();
+    ShowEngineError(p, errorCode);
+    if (stopBatch) stop.Raised = true;
+    return false;
+  };
+
   // The size comes from the source's own handle; only a source that does
   // not open is sized by FileSizeOf, and the space check is still told
   // before the failure to open, as for a source sized before its opening.
   // Signed comparison: an invalid drive has -1 free bytes, so every file,
   // even an empty one, is refused there.
-  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
-  bool opened = Succeeds(fs, from != kNoFile);
   std::uint64_t size = 0;
   if (opened && !SizeOfOpen(fs, from, size)) {
     Succeeds(fs, fs.Close(from));
@@ -187,50 +206,24 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (!opened) size = FileSizeOf(p, sourcePath);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
-      FreeBytesOf(fs, destination.DriveLetter)) {
-    if (opened) Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::NotEnoughSpace);
-    stop.Raised = true;
-    return false;
+      DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
+    return refuse(errcode::NotEnoughSpace, true);
   }
-  if (!opened) {
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!opened) return refuse(errcode::DirectoryFull, true);
   FileStamp stamp;
-  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) {
-    Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) return refuse(errcode::DirectoryFull, true);
 
   // An existing destination: a read-only one is left alone (the batch goes
   // on); one with the archive bit is already in the destination's count.
   std::uint8_t destAttr = 0;
   bool destCounted = false;
   if (Succeeds(fs, fs.GetAttributes(destPath, destAttr))) {
-    if (destAttr & attr::ReadOnly) {
-      Succeeds(fs, fs.Close(from));
-      giveBackSource();
-      ShowEngineError(p, errcode::OverwriteReadOnly);
-      return false;
-    }
+    if (destAttr & attr::ReadOnly) return refuse(errcode::OverwriteReadOnly, false);
     destCounted = (destAttr & attr::Archive) != 0;
   }
 
   const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize);
-  if (!Succeeds(fs, to != kNoFile)) {
-    Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
-  }
+  if (!Succeeds(fs, to != kNoFile)) return refuse(errcode::DirectoryFull, true);
 
   CopyRun run(fs);
   {
@@ -257,6 +250,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (run.good()) run.Track(fs.SetFileTime(to, stamp));
   run.Track(fs.Close(to));
   run.Track(fs.Close(from));
+  opened = false;
 
   if (!run.good()) {
     // The destination's old contents went with the create; what is left of
@@ -266,10 +260,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
       if (removed && destCounted) --destination.Node->ArchiveCount;
       if (!removed && !destCounted) ++destination.Node->ArchiveCount;
     }
-    giveBackSource();
-    ShowEngineError(p, run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull);
-    stop.Raised = true;
-    return false;
+    return refuse(run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull, true);
   }
 
   // The copy is good. The source counts as backed up once its archive bit is
@@ -284,10 +275,9 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
 }
 
 bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
-  FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t attributes = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  const auto file = PathAndAttributes(p.fs, source, name);
+  if (!file) return false;
+  const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
     ShowEngineError(p, errcode::EraseReadOnly);
     return false;
@@ -299,9 +289,9 @@ bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
 
 bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
   FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t attributes = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, attributes))) return false;
+  const auto file = PathAndAttributes(fs, source, name);
+  if (!file) return false;
+  const auto& [path, attributes] = *file;
   if (!Succeeds(fs, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
@@ -310,9 +300,9 @@ bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
 bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
                        const NewAttributes& attributes) {
   FileService& fs = p.fs;
-  const std::string path = PathIn(source.Path, name);
-  std::uint8_t old = 0;
-  if (path.empty() || !Succeeds(fs, fs.GetAttributes(path, old))) return false;
+  const auto file = PathAndAttributes(fs, source, name);
+  if (!file) return false;
+  const auto& [path, old] = *file;
   std::uint8_t chosen = 0;
   if (attributes.Arc) chosen |= attr::Archive;
   if (attributes.Sys) chosen |= attr::System;

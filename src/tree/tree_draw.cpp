@@ -1,8 +1,6 @@
 #include "tree/tree_draw.h"
 
 #include <cstdint>
-#include <span>
-#include <string_view>
 
 #include "frame/program.h"
 #include "platform/screen.h"
@@ -26,30 +24,18 @@ std::uint8_t Connector(const DirNode* node, bool laterSibling) {
   return laterSibling ? kCorner : kHorizontal;
 }
 
-struct LegendPiece {
-  std::string_view text;
-  int role;
-};
-
 // Row 24 and 25 pieces; the full form appends its own after the shared ones.
-constexpr LegendPiece kRow24Shared[] = {
+constexpr TextPiece kRow24Shared[] = {
     {" Cursor:", 5}, {" Arrow keys", 2}, {",", 5}, {" PgUp", 2}, {"/", 5}, {"PgDn   ", 2}};
-constexpr LegendPiece kRow24Full[] = {{"C", 2}, {"=Create Directory   ", 5},
+constexpr TextPiece kRow24Full[] = {{"C", 2}, {"=Create Directory   ", 5},
                                       {"H", 2}, {"=Help             ", 5},
                                       {"M", 2}, {"=Menu ", 5}};
-constexpr LegendPiece kRow25Shared[] = {
+constexpr TextPiece kRow25Shared[] = {
     {" RETURN ", 2}, {"to select directory", 5}, {"      ", 5}};
-constexpr LegendPiece kRow25Full[] = {{"R", 2}, {"=Remove Directory   ", 5},
+constexpr TextPiece kRow25Full[] = {{"R", 2}, {"=Remove Directory   ", 5},
                                       {"F3", 2}, {"=Change Drive    ", 5},
                                       {"Q", 2}, {"=Quit", 5}};
-constexpr LegendPiece kRow25Short[] = {{"ESC", 2}, {" to abort", 5}};
-
-void WritePieces(Program& p, std::span<const LegendPiece> pieces) {
-  for (const LegendPiece& piece : pieces) {
-    SetColor(p, piece.role);
-    p.con.Write(piece.text);
-  }
-}
+constexpr TextPiece kRow25Short[] = {{"ESC", 2}, {" to abort", 5}};
 
 }  // namespace
 

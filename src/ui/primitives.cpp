@@ -9,13 +9,13 @@
 namespace gp {
 
 namespace {
-constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD, kDoubleTopRight = 0xBB,
-                       kDoubleVertical = 0xBA, kDoubleBottomLeft = 0xC8,
-                       kDoubleBottomRight = 0xBC, kSingleHorizontal = 0xC4;
-
 void Put(Program& p, std::uint8_t ch) { p.con.Write(static_cast<char>(ch)); }
+}  // namespace
 
-// One line of a box: left edge, `inner` fill characters, right edge.
+void WriteRepeat(Program& p, std::uint8_t ch, int count) {
+  for (int i = 0; i < count; ++i) Put(p, ch);
+}
+
 void BoxLine(Program& p, int col, int row, std::uint8_t left, std::uint8_t fill, int inner,
              std::uint8_t right) {
   p.con.GotoXY(col, row);
@@ -23,10 +23,13 @@ void BoxLine(Program& p, int col, int row, std::uint8_t left, std::uint8_t fill,
   WriteRepeat(p, fill, inner);
   Put(p, right);
 }
-}  // namespace
 
-void WriteRepeat(Program& p, std::uint8_t ch, int count) {
-  for (int i = 0; i < count; ++i) Put(p, ch);
+void WritePieces(Program& p, std::span<const TextPiece> pieces) {
+  for (const TextPiece& piece : pieces) {
+    if (piece.text.empty()) continue;
+    SetColor(p, piece.role);
+    p.con.Write(piece.text);
+  }
 }
 
 void DrawRule(Program& p, std::uint8_t ch, int row) {

@@ -3,13 +3,36 @@
 // cursor, beep and grouped numbers. All draw at fixed places.
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace gp {
 
 struct Program;
 
+// Code page 437 box characters.
+inline constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD,
+                              kDoubleTopRight = 0xBB, kDoubleVertical = 0xBA,
+                              kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC,
+                              kDoubleTeeDown = 0xCB, kDoubleTeeUp = 0xCA,
+                              kDoubleTeeRight = 0xCC, kDoubleCross = 0xCE,
+                              kSingleHorizontal = 0xC4;
+
 void WriteRepeat(Program& p, std::uint8_t ch, int count);
+// One line of a box from (col, row): the left edge, `inner` fill characters,
+// the right edge.
+void BoxLine(Program& p, int col, int row, std::uint8_t left, std::uint8_t fill, int inner,
+             std::uint8_t right);
+
+// A run of text in one colour role; legends and prompts are lists of these.
+struct TextPiece {
+  std::string_view text;
+  int role;
+};
+// Writes the pieces from the cursor on, each in its role. An empty piece sets
+// no colour, so a list may end in unused slots.
+void WritePieces(Program& p, std::span<const TextPiece> pieces);
+
 void DrawRule(Program& p, std::uint8_t ch, int row);
 void ClearRows(Program& p, int first, int last);
 void ClearWorkArea(Program& p);

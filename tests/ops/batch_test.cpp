@@ -111,6 +111,48 @@ TEST_F(BatchRunTest, ReviewScreenOfEachKindAndEscDoesNothing) {
   }
 }
 
+// A path of `length` characters on `drive`, cut wherever the length ends.
+std::string LongPath(char drive, std::size_t length) {
+  std::string path = std::string(1, drive) + ":\\";
+  while (path.size() < length) path += "SUBDIR07\\";
+  path.resize(length);
+  return path;
+}
+
+TEST_F(BatchRunTest, ATitlePathRunsToColumn80AndStopsThere) {
+  // 64 characters fill the row behind " Copying From : " and "           To : ".
+  struct Case {
+    const char* what;
+    std::size_t sourceLength;  // 0: C:\DATA\ as the tree has it
+    std::size_t destinationLength;
+  };
+  const Case cases[] = {
+      {"a destination that just fits", 0, 64},
+      {"a destination longer than the row", 0, 70},
+      {"a source longer than the row", 75, 0},
+  };
+  Files(1);
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    const std::string source = t.sourceLength == 0 ? "C:\\DATA\\" : LongPath('C', t.sourceLength);
+    const std::string destination =
+        t.destinationLength == 0 ? "A:\\" : LongPath('A', t.destinationLength);
+    Data().Path = source;
+    Load();
+    list.NoneTagged = true;
+    keys.Wait({Plain(key::Esc)});
+    RunBatch(*p, list, BatchKind::Copy, CopyDestination{'A', destination, nullptr});
+
+    EXPECT_EQ(Trim(Row(1)), " Copying From : " + source.substr(0, 64));
+    EXPECT_EQ(Trim(Row(2)), "           To : " + destination.substr(0, 64));
+    EXPECT_EQ(screen.At(80, 1).attr, Role(105));
+    EXPECT_EQ(screen.At(80, 2).attr, Role(105));
+    // Writing column 80 moves the cursor to the next row, which keeps its rule.
+    EXPECT_EQ(Row(3), DoubleRule());
+    EXPECT_EQ(Trim(Row(4)), "                      Press RETURN to start, ESC to quit");
+  }
+}
+
 TEST_F(BatchRunTest, NothingTaggedActsOnTheHighlightedFileAlone) {
   struct Case {
     BatchKind kind;
