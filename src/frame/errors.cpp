@@ -17,7 +17,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 19> kErrorTexts = {
+constexpr std::array<std::string_view, 30> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -37,6 +37,17 @@ constexpr std::array<std::string_view, 19> kErrorTexts = {
     "  Max Num of files per directory has been reached",
     " Tree Too Big - Remove subdirectory you don't need",
     "Tree Too Wide - Do not make subdirectory below level 7",
+    "     The file changed while it was being copied",
+    "         The destination is write protected",
+    "     Access denied - cannot write the copy there",
+    "       A directory has the name of the file",
+    "   The name is taken by a link out of the drive",
+    "           Cannot copy a file onto itself",
+    "                Cannot read the file",
+    "               Cannot write the copy",
+    "    The file is too large for the destination",
+    "  The copies could not be written out - not backed up",
+    "       The destination directory is not there",
 };
 
 constexpr int kTextRole = 110;

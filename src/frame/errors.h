@@ -29,9 +29,21 @@ inline constexpr int CannotRenameFile = 16;
 inline constexpr int DirectoryFull = 17;
 inline constexpr int TreeTooBig = 18;
 inline constexpr int TreeTooWide = 19;
+// The copy's own failures, each naming what happened to the file.
+inline constexpr int SourceChanged = 20;
+inline constexpr int WriteProtected = 21;
+inline constexpr int CannotWriteThere = 22;
+inline constexpr int DirectoryInTheWay = 23;
+inline constexpr int LinkInTheWay = 24;
+inline constexpr int CopyOntoItself = 25;
+inline constexpr int CannotReadFile = 26;
+inline constexpr int CannotWriteCopy = 27;
+inline constexpr int FileTooLarge = 28;
+inline constexpr int CopiesNotWritten = 29;
+inline constexpr int DestinationGone = 30;
 }  // namespace errcode
 
-// The message of a code 1..19, leading blanks included; empty for others.
+// The message of a code, leading blanks included; empty for an unknown one.
 std::string_view ErrorText(int code);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits

@@ -44,18 +44,18 @@ struct SourceDirectory {
 
 // One file of a copy or archive-clear run; true when the disk changed.
 bool RunOne(Program& p, BatchKind kind, DirNode& source, const FileEntry& entry,
-            const CopyDestination& destination, BatchStop& stop) {
-  if (IsCopy(kind)) return CopyOneFile(p, source, entry.Name.View(), destination, stop);
-  return ClearArchiveBit(p, source, entry.Name.View());
+            const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
+  if (!IsCopy(kind)) return ClearArchiveBit(p, source, entry.Name.View());
+  const bool copied = CopyOneFile(p, source, entry.Name.View(), destination, stop, ledger);
+  SettleCopiesIfDue(p, ledger);
+  return copied;
 }
 
-// The run of a copy or archive-clear batch. pollAfterStep: the reviewed run
-// polls once more after stepping to the next entry; the immediate copy polls
-// only before each entry.
-void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
-                const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
+void RunMarkingFiles(Program& p, FileList& list, BatchKind kind, DirNode& source,
+                     const CopyDestination& destination, BatchStop& stop, bool pollAfterStep,
+                     CopyLedger& ledger) {
   if (list.NoneTagged) {
-    if (list.Current != nullptr && RunOne(p, kind, source, *list.Current, destination, stop))
+    if (list.Current != nullptr && RunOne(p, kind, source, *list.Current, destination, stop, ledger))
       list.Current->Done = true;
     return;
   }
@@ -64,7 +64,7 @@ void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
   for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
     keys.Poll();
     if (e->Tagged) {
-      if (RunOne(p, kind, source, *e, destination, stop)) {
+      if (RunOne(p, kind, source, *e, destination, stop, ledger)) {
         e->Done = true;
         SetTag(list, *e, false);
       }
@@ -75,6 +75,17 @@ void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
     if (pollAfterStep) keys.Poll();
     if (stop.Raised) stillToDo = 0;
   }
+}
+
+// The run of a copy or archive-clear batch. pollAfterStep: the reviewed run
+// polls once more after stepping to the next entry; the immediate copy polls
+// only before each entry. However the run ends, the copies it made are
+// synced before their sources count as backed up.
+void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
+                const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
+  CopyLedger ledger;
+  RunMarkingFiles(p, list, kind, source, destination, stop, pollAfterStep, ledger);
+  if (IsCopy(kind)) SettleCopies(p, ledger);
 }
 
 void RunErase(Program& p, FileList& list, DirNode& source) {

@@ -7,6 +7,7 @@
 
 #include "frame/errors.h"
 #include "frame/program.h"
+#include "ops/copy_failures.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
 #include "tree/drives.h"
@@ -68,35 +69,30 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
   return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec;
 }
 
-// The state of one copy from the opening of the source on. Every failure is
-// noted, never acted on at once: the files are always closed, and a copy with
-// any failure is undone as a whole.
+// The state of one copy from the opening of the source on. The first
+// failure is noted, never acted on at once: the files are always closed,
+// and a copy with any failure is thrown away as a whole.
 class CopyRun {
  public:
   explicit CopyRun(FileService& fs) : fs_(fs) {}
 
-  // Notes the outcome of a call; true when it succeeded.
-  bool Track(bool succeeded) {
+  // Notes the outcome of a call made at `step`; true when it succeeded.
+  bool Track(bool succeeded, CopyStep step) {
     const int failure = Outcome(fs_, succeeded);
     if (failure == 0) return true;
-    good_ = false;
-    if (failure == doserr::DiskFull) full_ = true;
+    Fail(CopyFailureFor(step, failure));
     return false;
   }
-  // A write that moved fewer units than asked means the disk is full.
-  void ShortWrite() {
-    good_ = false;
-    full_ = true;
+  void Fail(CopyFailure failure) {
+    if (!failure_) failure_ = failure;
   }
-  void Fault() { good_ = false; }
 
-  bool good() const { return good_; }
-  bool full() const { return full_; }
+  bool good() const { return !failure_; }
+  CopyFailure failure() const { return failure_.value_or(CopyFailure{}); }
 
  private:
   FileService& fs_;
-  bool good_ = true;
-  bool full_ = false;
+  std::optional<CopyFailure> failure_;
 };
 
 // Moves the bytes in blocks of 75 units. A block that is not full goes out
@@ -115,7 +111,7 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
   std::uint32_t written = 0;
   do {
     units = 0;
-    if (!run.Track(fs.BlockRead(from, buffer, kCopyBlockUnits, units))) break;
+    if (!run.Track(fs.BlockRead(from, buffer, kCopyBlockUnits, units), CopyStep::Move)) break;
     unitsRead += units;
     const std::uint32_t toWrite = units == kCopyBlockUnits ? kCopyBlockUnits : units + 1;
     written = 0;
@@ -125,9 +121,9 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
     if (failure != 0 || written != toWrite) {
       const bool diskFull = failure == 0 || failure == doserr::DiskFull;
       if (!diskFull) {
-        run.Fault();
+        run.Fail(CopyFailureFor(CopyStep::Move, failure));
       } else if (unitsWritten * kCopyUnitSize < size) {
-        run.ShortWrite();
+        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull));
       }
       break;
     }
@@ -158,7 +154,7 @@ std::uint64_t FileSizeOf(Program& p, std::string_view path) {
 int DeleteFile(Program& p, std::string_view path) { return Outcome(p.fs, p.fs.Delete(path)); }
 
 bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
-                 const CopyDestination& destination, BatchStop& stop) {
+                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
   FileService& fs = p.fs;
   const std::string sourcePath = PathIn(source.Path, name);
   const std::string destPath =
@@ -173,23 +169,17 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     return false;
   }
 
-  // The source is opened for reading and writing, which a read-only file
-  // refuses; the bit is lifted for the copy and given back on every way out.
-  const bool liftReadOnly = (sourceAttr & attr::ReadOnly) != 0;
-  if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr & ~attr::ReadOnly));
-  auto giveBackSource = [&] {
-    if (liftReadOnly) Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr));
-  };
-
-  FileHandle from = fs.Open(sourcePath, OpenMode::ReadWrite, kCopyUnitSize);
-  bool opened = Succeeds(fs, from != kNoFile);
-  // A refusal from here on closes the source while it is open and gives its
-  // read-only bit back; stopBatch when later files would fare no better.
-  auto refuse = [&](int errorCode, bool stopBatch) {
+  // Reading needs no write permission on a host, so a read-only source is
+  // read as it is: its attributes are not touched until it is marked backed
+  // up, and no failure can leave them changed.
+  FileHandle from = fs.Open(sourcePath, OpenMode::Read, kCopyUnitSize);
+  int openFailure = Outcome(fs, from != kNoFile);
+  bool opened = openFailure == 0;
+  // A refusal from here on closes the source while it is open.
+  auto refuse = [&](CopyFailure failure) {
     if (opened) Succeeds(fs, fs.Close(from));
-    giveBackSource();
-    ShowEngineError(p, errorCode);
-    if (stopBatch) stop.Raised = true;
+    ShowEngineError(p, failure.message);
+    if (failure.stopsBatch) stop.Raised = true;
     return false;
   };
 
@@ -202,28 +192,32 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   if (opened && !SizeOfOpen(fs, from, size)) {
     Succeeds(fs, fs.Close(from));
     opened = false;
+    openFailure = doserr::GeneralFailure;
   }
   if (!opened) size = FileSizeOf(p, sourcePath);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
-    return refuse(errcode::NotEnoughSpace, true);
+    return refuse({errcode::NotEnoughSpace, true});
   }
-  if (!opened) return refuse(errcode::DirectoryFull, true);
+  if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
-  if (!Succeeds(fs, fs.GetFileTime(from, stamp))) return refuse(errcode::DirectoryFull, true);
-
-  // An existing destination: a read-only one is left alone (the batch goes
-  // on); one with the archive bit is already in the destination's count.
-  std::uint8_t destAttr = 0;
-  bool destCounted = false;
-  if (Succeeds(fs, fs.GetAttributes(destPath, destAttr))) {
-    if (destAttr & attr::ReadOnly) return refuse(errcode::OverwriteReadOnly, false);
-    destCounted = (destAttr & attr::Archive) != 0;
+  if (const int failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != 0) {
+    return refuse(CopyFailureFor(CopyStep::OpenSource, failure));
   }
 
-  const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize);
-  if (!Succeeds(fs, to != kNoFile)) return refuse(errcode::DirectoryFull, true);
+  // The old back-up is the destination of exactly the source's host name: a
+  // read-only one is left alone (the batch goes on); one with the archive
+  // bit is already in the destination's count.
+  FileService::CopyTarget target;
+  const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize, target);
+  if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
+    if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
+      return refuse({errcode::OverwriteReadOnly, false});
+    }
+    return refuse(CopyFailureFor(CopyStep::Create, failure));
+  }
+  const bool destCounted = target.exists && (target.attributes & attr::Archive) != 0;
 
   CopyRun run(fs);
   {
@@ -237,41 +231,56 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     if (run.good()) {
       std::uint64_t sizeNow = 0;
       FileStamp stampNow;
-      if (run.Track(fs.SetUnitSize(from, 1)) && run.Track(fs.FileSize(from, sizeNow)) &&
-          run.Track(fs.GetFileTime(from, stampNow)) &&
+      if (run.Track(fs.SetUnitSize(from, 1), CopyStep::Move) &&
+          run.Track(fs.FileSize(from, sizeNow), CopyStep::Move) &&
+          run.Track(fs.GetFileTime(from, stampNow), CopyStep::Move) &&
           (unitsRead != size / kCopyUnitSize || sizeNow != size || !SameStamp(stamp, stampNow))) {
-        run.Fault();
+        run.Fail(kSourceChangedFailure);
       }
     }
   }
-  if (run.good() && run.Track(fs.SetUnitSize(to, 1)) && run.Track(fs.Seek(to, size))) {
-    run.Track(fs.Truncate(to));
+  if (run.good() && run.Track(fs.SetUnitSize(to, 1), CopyStep::Move) &&
+      run.Track(fs.Seek(to, size), CopyStep::Move)) {
+    run.Track(fs.Truncate(to), CopyStep::Move);
   }
-  if (run.good()) run.Track(fs.SetFileTime(to, stamp));
-  run.Track(fs.Close(to));
-  run.Track(fs.Close(from));
+  if (run.good()) run.Track(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
+  Succeeds(fs, fs.Close(from));
   opened = false;
-
-  if (!run.good()) {
-    // The destination's old contents went with the create; what is left of
-    // the copy goes too, and the counts follow what is on disk.
-    const bool removed = DeleteFile(p, destPath) == 0;
-    if (destination.Node != nullptr) {
-      if (removed && destCounted) --destination.Node->ArchiveCount;
-      if (!removed && !destCounted) ++destination.Node->ArchiveCount;
-    }
-    return refuse(run.full() ? errcode::NotEnoughSpace : errcode::DirectoryFull, true);
+  if (run.good()) {
+    run.Track(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)), CopyStep::PutInPlace);
+  } else {
+    // Closed uncommitted, the copy is thrown away; the old back-up stays.
+    Succeeds(fs, fs.Close(to));
   }
+  if (!run.good()) return refuse(run.failure());
 
-  // The copy is good. The source counts as backed up once its archive bit is
-  // off on disk; the copy carries the archive bit in any case, since writing
-  // it set the bit.
-  const bool sourceCleared =
-      Succeeds(fs, fs.SetAttributes(sourcePath, sourceAttr & ~attr::Archive));
-  if (sourceCleared && (sourceAttr & attr::Archive)) --source.ArchiveCount;
+  // The copy is in place and carries the archive bit. Its source counts as
+  // backed up once the copy is on the medium.
   if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
-  Succeeds(fs, fs.SetAttributes(destPath, sourceAttr | attr::Archive));
+  ledger.Pending.push_back(CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
   return true;
+}
+
+void SettleCopies(Program& p, CopyLedger& ledger) {
+  FileService& fs = p.fs;
+  if (!Succeeds(fs, fs.SyncCopies())) {
+    ledger.Pending.clear();
+    ShowEngineError(p, errcode::CopiesNotWritten);
+    return;
+  }
+  for (const CopiedSource& copied : ledger.Pending) {
+    if ((copied.Attributes & attr::Archive) == 0) continue;
+    bool marked = false;
+    const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
+    if (Succeeds(fs, fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked)) && marked) {
+      --copied.Directory->ArchiveCount;
+    }
+  }
+  ledger.Pending.clear();
+}
+
+void SettleCopiesIfDue(Program& p, CopyLedger& ledger) {
+  if (p.fs.SyncDue()) SettleCopies(p, ledger);
 }
 
 bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {

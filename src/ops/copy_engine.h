@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/dos_types.h"
 
 namespace gp {
 
@@ -54,13 +57,42 @@ struct NewAttributes {
   bool ReadOnly = false;
 };
 
+// A source whose copy is in place but not yet known to be on the medium.
+// It counts as backed up (its archive bit cleared, its directory's count
+// lowered) only once SettleCopies has synced the copies, so that a crash or
+// a stick pulled out too early leaves it reading as changed, never lost.
+struct CopiedSource {
+  std::string Path;
+  std::uint8_t Attributes = 0;  // as read before the copy
+  FileStamp Stamp;              // the time that was copied
+  std::uint64_t Size = 0;       // the bytes that were copied
+  DirNode* Directory = nullptr;
+};
+
+// The copies of one batch still waiting for SettleCopies.
+struct CopyLedger {
+  std::vector<CopiedSource> Pending;
+};
+
 // Copies `name` from the source directory to the destination: the exact
-// bytes, the source's time stamp at full host precision, its host name and
-// its attributes plus the archive bit; afterwards the source's archive bit is
-// cleared. True only when the copy is good. On every failure the source keeps
-// its attributes and its count, and no partial destination is left behind.
+// bytes, the source's time stamp at full host precision, its host name, its
+// permission bits and its attributes plus the archive bit. The copy is
+// written under a temporary name and replaces an older back-up only when it
+// is complete. True only when the copy is good; the source then waits in
+// the ledger to be marked backed up. On every failure the source keeps its
+// attributes and its count, an older back-up is left as it was, and no
+// partial copy is left behind.
 bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
-                 const CopyDestination& destination, BatchStop& stop);
+                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger);
+
+// Syncs the copies made since the last settling, then clears the archive bit
+// of each source that is still as it was copied (a copy through a link
+// leaves the link's target alone). A failed sync is shown, and its sources
+// stay changed.
+void SettleCopies(Program& p, CopyLedger& ledger);
+// The same, once the copies waiting are a few seconds old or a few hundred
+// megabytes large; a long batch calls it after every file.
+void SettleCopiesIfDue(Program& p, CopyLedger& ledger);
 
 // Deletes `name`; true when the file is gone. A read-only file is refused
 // with a message; any other failure is silent.

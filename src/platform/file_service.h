@@ -77,12 +77,39 @@ class FileService {
   virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
   // Creates a file, or cuts an existing one to length 0; opened read/write.
   virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
-  // Creates (or cuts) the back-up copy of `sourcePath` at `destPath`. The
-  // last component of destPath is the source's DOS name; on a host the new
-  // file takes the source's host name, so a long name survives the copy. An
-  // existing destination entry of that DOS name is the one that is cut.
+  // A back-up copy of `sourcePath` into the directory of `destPath`, whose
+  // last component is the source's DOS name. The copy is written under a
+  // private temporary name in that directory and takes the source's exact
+  // host name only at CommitCopy, so an older back-up stays whole until the
+  // new one is. Only an entry of exactly the source's host name is ever
+  // replaced; another entry with the same DOS name is left alone. `target`
+  // tells, even when the call fails, whether that entry exists and its
+  // attributes; a read-only one is refused (AccessDenied).
+  struct CopyTarget {
+    bool exists = false;
+    std::uint8_t attributes = 0;
+  };
   virtual FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                                std::uint32_t unitSize) = 0;
+                                std::uint32_t unitSize, CopyTarget& target) = 0;
+  // Puts a complete copy in place and closes its handle: it gets the
+  // source's permission bits and `attributes` (read-only also in its mode),
+  // then is renamed over the destination. On failure the temporary copy is
+  // gone and the destination is as it was. Closing a copy's handle without
+  // this call throws the copy away.
+  virtual bool CommitCopy(FileHandle copy, std::uint8_t attributes) = 0;
+  // Makes every copy committed since the last call durable: each file system
+  // they went to is synced. Only then may their sources count as backed up.
+  virtual bool SyncCopies() = 0;
+  // Whether the copies committed since the last sync are old or large
+  // enough that they should be synced now.
+  virtual bool SyncDue() const = 0;
+  // Marks a copied file backed up: stores `attributes` (the archive bit
+  // clear) only while the file is still as it was copied (its modification
+  // time and size), and never through a symbolic link, since the link's
+  // target was not copied under its own name. `marked` tells whether the
+  // attributes were stored; a file that changed or is a link is no failure.
+  virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
+                            const FileStamp& copied, std::uint64_t size, bool& marked) = 0;
   virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
   // bytes). unitsRead counts whole units only; the bytes of a trailing part

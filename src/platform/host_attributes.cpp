@@ -257,7 +257,20 @@ struct ByDirectory {
   }
 };
 
+struct ByDescriptor {
+  int fd;
+  std::optional<std::string> get(const char* name) { return GetXattr(fd, name); }
+  bool set(const char* name, const std::string& value) { return SetXattr(fd, name, value); }
+  bool remove(const char* name) { return RemoveXattr(fd, name); }
+  bool mode(mode_t m) { return fchmod(fd, m) == 0; }
+};
+
 }  // namespace
+
+bool WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes) {
+  ByDescriptor at{fd};
+  return StoreAttributes(at, st, attributes);
+}
 
 bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
   ByPath at{path};

@@ -94,6 +94,9 @@ bool WriteHostAttributes(const std::string& path, const struct stat& st, std::ui
 bool WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
                            bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr);
 
+// The same for an open file, reached through its descriptor alone.
+bool WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);
+
 // Sets the stored archive bit of an open file if it is not set already. A
 // file system without extended attributes counts as success: with nothing
 // stored the file reads as archive set anyway.

@@ -80,6 +80,8 @@ bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& di
   return false;
 }
 
+bool IsPrivateHostName(std::string_view hostName) { return hostName.starts_with(kCopyTempPrefix); }
+
 bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
                    bool* links) {
   names.clear();
@@ -96,7 +98,7 @@ bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
   errno = 0;
   while (dirent* e = readdir(stream)) {
     std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || IsPrivateHostName(name)) continue;
     bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
       if (links != nullptr) *links = true;  // unknown types: perhaps a link
@@ -207,6 +209,8 @@ void NameCache::Drain() {
       std::vector<std::string> dirs = w->second;
       if (e->mask & IN_IGNORED) watched_.erase(w);  // the kernel removed the watch itself
       std::string name = e->len > 0 ? std::string(e->name) : std::string();
+      // The layer's private names come and go without changing a DOS name.
+      if ((e->mask & kNameEvents) != 0 && IsPrivateHostName(name)) continue;
       for (const std::string& dir : dirs) {
         auto it = listings_.find(dir);
         if (it == listings_.end()) continue;
@@ -331,6 +335,16 @@ void NameCache::Added(const std::string& dir, const std::string& hostName) {
     l.dosOf.emplace(hostName, std::string());
     Reassign(l);
   }
+}
+
+void NameCache::Replaced(const std::string& dir, const std::string& hostName) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end()) return;
+  if (it->second.wd < 0 || it->second.dosOf.count(hostName) == 0) {
+    Drop(it);
+    return;
+  }
+  it->second.expected.emplace_back(IN_MOVED_TO, hostName);
 }
 
 void NameCache::Removed(const std::string& dir, const std::string& hostName) {

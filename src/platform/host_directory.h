@@ -19,6 +19,12 @@
 
 namespace gp {
 
+// Host names the layer keeps for itself and never shows as entries of a
+// drive: the temporary name a back-up copy is written under until it is
+// complete. They are not listed, looked up, counted or copied.
+inline constexpr std::string_view kCopyTempPrefix = ".gpcopy-";
+bool IsPrivateHostName(std::string_view hostName);
+
 // root: the drive's root (host path); dir: a host directory inside it. On
 // success st is the entry's stat with links followed.
 bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
@@ -77,6 +83,9 @@ class NameCache {
   // hostName of the host directory dir; a rename is one of each.
   void Added(const std::string& dir, const std::string& hostName);
   void Removed(const std::string& dir, const std::string& hostName);
+  // The layer has just renamed another entry over the existing hostName of
+  // dir: the names stay as they were.
+  void Replaced(const std::string& dir, const std::string& hostName);
 
   // For paths resolved once and then taken on trust. Any directory whose
   // entries can be told to have stayed as they were is one whose table is

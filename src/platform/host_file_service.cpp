@@ -2,11 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 #include <cerrno>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "platform/dos_time.h"
 #include "platform/dos_wildcard.h"
 #include "platform/host_directory.h"
+#include "platform/host_errors.h"
 
 namespace gp {
 
@@ -91,6 +95,15 @@ struct HostFileService::OpenFile {
   struct stat looked {};
   bool lookFresh = false;
   char drive = 0;  // of a file this handle created
+  // A back-up copy, written under tempName in its directory until
+  // CommitCopy renames it to finalName; any other end removes it.
+  std::shared_ptr<const HostFileService::DirFd> copyDir;
+  std::string copyDirPath;
+  std::string tempName;
+  std::string finalName;
+  bool replaces = false;   // finalName exists and is renamed over
+  mode_t sourceMode = 0;   // permission bits the copy gets
+  bool sparse = false;     // the source has holes: blocks of zeros are left as holes
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
   int failure = 0;
@@ -167,20 +180,6 @@ std::string Reason(const char* what, const std::string& where) {
   return std::string(what) + " " + where + ": " + std::strerror(errno);
 }
 
-// The DOS error for a failed host call on an existing drive.
-int DosErrorOf(int e, int notFound = doserr::FileNotFound) {
-  switch (e) {
-    case ENOENT: case ENOTDIR: return notFound;
-    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EISDIR: case EBUSY:
-    case ENOTSUP: case EINVAL: case EXDEV: return doserr::AccessDenied;
-    case EROFS: return doserr::WriteProtect;
-    case ENOSPC: case EDQUOT: return doserr::DiskFull;
-    case EMFILE: case ENFILE: return doserr::TooManyOpenFiles;
-    case ENOMEM: return doserr::InsufficientMemory;
-    default: return doserr::GeneralFailure;
-  }
-}
-
 bool DotsMatch(std::string_view pattern) {
   int dotsSeen = 0;
   for (char c : pattern) {
@@ -221,10 +220,6 @@ constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
 // units; elsewhere a failure is only known when the buffer is written out.
 constexpr std::uint64_t kRoomForBuffering = std::uint64_t{64} << 20;
 
-int WriteError(int e) {
-  return e == EBADF ? doserr::AccessDenied : e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault;
-}
-
 // Writes all of bytes; false with errno and the count that made it.
 bool WriteAll(int fd, const unsigned char* bytes, std::size_t want, std::size_t& done) {
   done = 0;
@@ -241,6 +236,10 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t want, std::size_t&
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+bool AllZero(const unsigned char* bytes, std::size_t size) {
+  return size == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, size - 1) == 0);
 }
 
 bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering + kWriteBuffer; }
@@ -274,12 +273,14 @@ HostFileService::HostFileService(DriveTable drives)
 }
 
 HostFileService::~HostFileService() {
+  for (const Unsynced& u : unsynced_) close(u.fd);
   for (auto& f : files_) {
     if (!f) continue;
     // Nobody is left to hear of a failure; the bytes are written all the same.
     std::size_t done = 0;
     if (f->failure == 0) WriteAll(f->fd, f->pending.data(), f->pending.size(), done);
     close(f->fd);
+    if (!f->tempName.empty()) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
   }
 }
 
@@ -724,7 +725,7 @@ bool HostFileService::Flush(OpenFile& f) {
   f.pending.clear();
   f.pendingPos = 0;
   if (!ok) {
-    f.failure = WriteError(errno);
+    f.failure = WriteErrorOf(errno);
     f.at = f.size = -1;
     return Fail(f.failure, Reason("cannot write", "file"));
   }
@@ -786,7 +787,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
 }
 
 FileHandle HostFileService::CreateHost(const Resolved& where, const std::string& hostName,
-                                       std::uint32_t unitSize, const struct stat* source) {
+                                       std::uint32_t unitSize) {
   if (unitSize == 0) {
     Fail(doserr::GeneralFailure, "unit size 0");
     return kNoFile;
@@ -837,13 +838,6 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     Fail(doserr::AccessDenied, host + ": not a file");
     return kNoFile;
   }
-  // Cutting the source itself (one directory under two drive letters, or a
-  // hard link of it) would lose the very data being copied.
-  if (!fresh && source != nullptr && st.st_dev == source->st_dev && st.st_ino == source->st_ino) {
-    close(fd);
-    Fail(doserr::AccessDenied, host + ": the source file itself");
-    return kNoFile;
-  }
   if (cut && ftruncate(fd, 0) != 0) {
     Fail(DosErrorOf(errno), Reason("cannot cut", host));
     close(fd);
@@ -853,14 +847,6 @@ FileHandle HostFileService::CreateHost(const Resolved& where, const std::string&
     Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", host));
     close(fd);
     return kNoFile;
-  }
-  // The copy's blocks are reserved at once rather than found write by write;
-  // the size stays as it is, and a copy removed half-way gives them back.
-  // Only a help: a file system without it still copies. A copy that fits
-  // the write buffer goes out in at most two writes, which delayed
-  // allocation places together anyway, so it is not worth the call.
-  if (source != nullptr && static_cast<std::uint64_t>(source->st_size) > kWriteBuffer) {
-    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source->st_size);
   }
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
@@ -881,8 +867,51 @@ FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize
   return CreateHost(r, r.last, unitSize);
 }
 
+namespace {
+
+// The one name a copy in progress is known by: the process that writes it
+// holds a lock on it for as long as it lives.
+std::string CopyTempName(unsigned serial) {
+  return std::string(kCopyTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(serial);
+}
+
+}  // namespace
+
+void HostFileService::RemoveLeftCopies(int dirFd, const struct stat& dir) {
+  const std::pair<dev_t, ino_t> id{dir.st_dev, dir.st_ino};
+  if (std::find(swept_.begin(), swept_.end(), id) != swept_.end()) return;
+  swept_.push_back(id);
+  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* stream = fdopendir(listFd);
+  if (stream == nullptr) {
+    close(listFd);
+    return;
+  }
+  while (dirent* e = readdir(stream)) {
+    if (!IsPrivateHostName(e->d_name)) continue;
+    // A copy still being written is locked by its writer; where the file
+    // system keeps no locks, a writer that is gone tells the same.
+    const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!abandoned && errno != EWOULDBLOCK) {
+      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
+      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    close(fd);
+    if (abandoned) unlinkat(dirFd, e->d_name, 0);
+  }
+  closedir(stream);
+}
+
 FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                                       std::uint32_t unitSize) {
+                                       std::uint32_t unitSize, CopyTarget& target) {
+  target = CopyTarget{};
+  if (unitSize == 0) {
+    Fail(doserr::GeneralFailure, "unit size 0");
+    return kNoFile;
+  }
   Resolved source;
   if (!Resolve(sourcePath, false, source)) return kNoFile;
   if (source.AtRoot() || !S_ISREG(source.st.st_mode)) {
@@ -895,7 +924,202 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_vi
     Fail(doserr::InvalidName, "not a DOS name: " + dest.last);
     return kNoFile;
   }
-  return CreateHost(dest, source.host.back(), unitSize, &source.st);
+  const std::string& hostName = source.host.back();
+  const std::string dir = dest.HostPath();
+  std::shared_ptr<const DirFd> dirFd = dest.dir;
+  if (!dirFd) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+      Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot open", dir));
+      return kNoFile;
+    }
+    dirFd = std::make_shared<const DirFd>(fd);
+  }
+  struct stat ds;
+  if (fstat(dirFd->fd, &ds) != 0) {
+    Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot stat", dir));
+    return kNoFile;
+  }
+
+  // Only the entry of exactly the source's host name is the old back-up;
+  // names that differ in case are other files with other contents.
+  const std::string host = HostJoin(dir, hostName);
+  struct stat st;
+  bool replaces = fstatat(dirFd->fd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replaces && errno != ENOENT) {
+    Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot look at", host));
+    return kNoFile;
+  }
+  if (replaces) {
+    bool link = S_ISLNK(st.st_mode);
+    if (link && !HostEntryExistsAt(dirFd->fd, dest.root, dir, hostName, st, link)) {
+      Fail(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
+      return kNoFile;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      Fail(doserr::IsDirectory, host + ": a directory");
+      return kNoFile;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      Fail(doserr::AccessDenied, host + ": not a file");
+      return kNoFile;
+    }
+    // Replacing the source itself (one directory under two drive letters,
+    // or a hard link of it) would lose the very data being copied.
+    if (st.st_dev == source.st.st_dev && st.st_ino == source.st.st_ino) {
+      Fail(doserr::SameFile, host + ": the source file itself");
+      return kNoFile;
+    }
+    target.exists = true;
+    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo_);
+    if ((target.attributes & attr::ReadOnly) != 0) {
+      Fail(doserr::AccessDenied, host + ": read-only");
+      return kNoFile;
+    }
+  }
+
+  RemoveLeftCopies(dirFd->fd, ds);
+  std::string temp;
+  int fd = -1;
+  // A name left by an earlier process of the same number, still locked or
+  // not, is passed over.
+  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+    temp = CopyTempName(++copySerial_);
+    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot create a copy in", dir));
+    return kNoFile;
+  }
+  // Not every file system keeps locks; the writer's number in the name
+  // stands in for the lock there.
+  flock(fd, LOCK_EX | LOCK_NB);
+  // Stored at once where Samba and the DOS emulators look; CommitCopy
+  // writes the rest of the attributes.
+  if (!MarkArchiveStored(fd, true)) {
+    Fail(DosErrorOf(errno), Reason("cannot set the archive bit of", HostJoin(dir, temp)));
+    close(fd);
+    unlinkat(dirFd->fd, temp.c_str(), 0);
+    return kNoFile;
+  }
+  // The copy's blocks are reserved at once rather than found write by write;
+  // a copy removed half-way gives them back. Only a help: a file system
+  // without it still copies. A copy that fits the write buffer goes out in
+  // at most two writes, which delayed allocation places together anyway.
+  const bool sparse = static_cast<std::uint64_t>(source.st.st_blocks) * 512 <
+                      static_cast<std::uint64_t>(source.st.st_size);
+  if (!sparse && static_cast<std::uint64_t>(source.st.st_size) > kWriteBuffer) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st.st_size);
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->unit = unitSize;
+  f->archiveMarked = true;  // a new file without a stored value reads as archive set
+  f->size = 0;
+  f->drive = dest.drive;
+  f->copyDir = std::move(dirFd);
+  f->copyDirPath = dir;
+  f->tempName = std::move(temp);
+  f->finalName = hostName;
+  f->replaces = replaces;
+  f->sourceMode = source.st.st_mode & 0777;
+  f->sparse = sparse;
+  return AddHandle(std::move(f));
+}
+
+bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
+  OpenFile* f = Handle(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (f->tempName.empty()) return Fail(doserr::InvalidHandle, "not a copy");
+  const std::string host = HostJoin(f->copyDirPath, f->finalName);
+  bool ok = Flush(*f);
+  struct stat st;
+  if (ok && fstat(f->fd, &st) != 0) ok = Fail(doserr::GeneralFailure, Reason("cannot stat the copy of", host));
+  if (ok && fchmod(f->fd, f->sourceMode) != 0) ok = Fail(DosErrorOf(errno), Reason("cannot set the mode of", host));
+  if (ok) st.st_mode = (st.st_mode & ~mode_t{07777}) | f->sourceMode;
+  // A new file without a stored value already reads as archive set.
+  attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  if (ok && attributes != attr::Archive && !WriteHostAttributesOf(f->fd, st, attributes)) {
+    ok = Fail(DosErrorOf(errno), Reason("cannot set the attributes of", host));
+  }
+  // A failure to write back that only the close reports is still the copy's.
+  if (close(f->fd) != 0 && ok) ok = Fail(WriteErrorOf(errno), Reason("cannot close", host));
+  f->fd = -1;
+  const int dirFd = f->copyDir->fd;
+  if (ok && renameat(dirFd, f->tempName.c_str(), dirFd, f->finalName.c_str()) != 0) {
+    ok = Fail(DosErrorOf(errno), Reason("cannot put the copy in place as", host));
+  }
+  if (!ok) {
+    unlinkat(dirFd, f->tempName.c_str(), 0);
+  } else {
+    if (f->replaces) names_.Replaced(f->copyDirPath, f->finalName);
+    else names_.Added(f->copyDirPath, f->finalName);
+    if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
+    unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
+    const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
+                                   [&](const Unsynced& u) { return u.dev == st.st_dev; });
+    if (!known) {
+      const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+      if (keep >= 0) unsynced_.push_back(Unsynced{st.st_dev, keep});
+      else ok = Fail(doserr::TooManyOpenFiles, Reason("cannot keep the directory of", host));
+    }
+  }
+  f->tempName.clear();
+  if (f->pending.capacity() > spare_.capacity()) spare_.swap(f->pending);
+  files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
+  return ok;
+}
+
+bool HostFileService::SyncCopies() {
+  bool ok = true;
+  for (const Unsynced& u : unsynced_) {
+    if (syncfs(u.fd) != 0 && ok) ok = Fail(WriteErrorOf(errno), Reason("cannot write the copies out to", "disk"));
+    close(u.fd);
+  }
+  unsynced_.clear();
+  unsyncedBytes_ = 0;
+  return ok;
+}
+
+namespace {
+// A long batch syncs its copies at least this often, so that no more than
+// a few seconds of back-ups wait to be counted.
+constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
+constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
+}  // namespace
+
+bool HostFileService::SyncDue() const {
+  if (unsynced_.empty()) return false;
+  if (unsyncedBytes_ >= kSyncAfterBytes) return true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - unsyncedSince_.tv_sec) * 1'000'000'000 +
+                           (now.tv_nsec - unsyncedSince_.tv_nsec);
+  return age >= kSyncAfterNs;
+}
+
+bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,
+                                   std::uint64_t size, bool& marked) {
+  marked = false;
+  Resolved r;
+  if (!Resolve(path, false, r)) return false;
+  if (r.AtRoot() || !S_ISREG(r.st.st_mode)) return Fail(doserr::AccessDenied, r.HostPath() + ": not a file");
+  struct stat own;
+  const bool gotOwn = r.dir ? fstatat(r.dir->fd, r.host.back().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0
+                            : lstat(r.HostPath().c_str(), &own) == 0;
+  if (!gotOwn) return Fail(DosErrorOf(errno), Reason("cannot look at", r.HostPath()));
+  if (r.link || S_ISLNK(own.st_mode)) return true;
+  if (r.st.st_mtim.tv_sec != copied.hostSec || r.st.st_mtim.tv_nsec != copied.hostNsec ||
+      static_cast<std::uint64_t>(r.st.st_size) != size) {
+    return true;
+  }
+  const bool written = r.dir ? WriteHostAttributesAt(r.dir->fd, ParentPath(r), r.host.back(), r.st, false,
+                                                     attributes, &memo_)
+                             : WriteHostAttributes(r.HostPath(), r.st, attributes);
+  if (!written) return Fail(DosErrorOf(errno), Reason("cannot set attributes of", r.HostPath()));
+  marked = true;
+  return true;
 }
 
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
@@ -939,6 +1163,16 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   if (!MarkArchive(*f)) return false;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
+  // The copy of a sparse file leaves its runs of zeros as holes; a cut or
+  // a later write past them gives the file its length.
+  if (f->sparse && want > 0 && f->at >= 0 && AllZero(bytes, want)) {
+    if (!Flush(*f)) return false;
+    const off_t to = lseek(f->fd, static_cast<off_t>(want), SEEK_CUR);
+    if (to < 0) return Fail(doserr::GeneralFailure, Reason("cannot seek in", "file"));
+    f->at = to;
+    unitsWritten = units;
+    return true;
+  }
   // Collected bytes are written where they belong before any that follow a
   // Seek back into them.
   if (!f->pending.empty() && (f->pendingPos != f->pending.size() || f->pending.size() + want > kWriteBuffer) &&
@@ -963,7 +1197,7 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   f->Wrote(done);
   if (!ok) {
     unitsWritten = static_cast<std::uint32_t>(done / f->unit);
-    return Fail(WriteError(errno), Reason("cannot write", "file"));
+    return Fail(WriteErrorOf(errno), Reason("cannot write", "file"));
   }
   unitsWritten = units;
   return true;
@@ -1093,13 +1327,15 @@ bool HostFileService::Close(FileHandle file) {
   bool written = Flush(*f);
   int rc = close(f->fd);
   int e = errno;
+  // A copy closed without CommitCopy is not a back-up.
+  if (!f->tempName.empty()) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
   // The next file's writes are collected in the same memory.
   if (f->pending.capacity() > spare_.capacity()) spare_.swap(f->pending);
   files_[static_cast<std::size_t>(file - kFirstHandle)].reset();
   if (!written) return false;
   if (rc != 0) {
     errno = e;
-    return Fail(e == ENOSPC || e == EDQUOT ? doserr::DiskFull : doserr::WriteFault, Reason("cannot close", "file"));
+    return Fail(WriteErrorOf(e), Reason("cannot close", "file"));
   }
   return true;
 }

@@ -48,14 +48,21 @@ class HostFileService : public FileService {
 
   FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
   FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
-  // Refuses with AccessDenied, leaving both files as they are, when the
+  // Refuses with SameFile, leaving both files as they are, when the
   // destination entry is the source's own file (the same device and inode:
   // two drive letters on one host directory, or a hard link of the source).
   // Room for the source's size is reserved where the file system can, past
   // the (empty) file's end; the cut to the copy's size gives back what the
-  // copy does not fill.
+  // copy does not fill. A copy of a sparse file keeps its holes. The first
+  // copy into a directory removes the temporary copies that a killed run
+  // left there.
   FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                        std::uint32_t unitSize) override;
+                        std::uint32_t unitSize, CopyTarget& target) override;
+  bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
+  bool SyncCopies() override;
+  bool SyncDue() const override;
+  bool MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,
+                    std::uint64_t size, bool& marked) override;
   bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
   bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
                  std::uint32_t& unitsRead) override;
@@ -122,9 +129,10 @@ class HostFileService : public FileService {
   // writes, so that collecting them cannot hide the write that fills it.
   bool Roomy(const OpenFile& f);
   FileHandle AddHandle(std::unique_ptr<OpenFile> file);
-  // source: the file being copied, which must not be the entry that is cut.
-  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize,
-                        const struct stat* source = nullptr);
+  // Removes what killed runs left in the directory open as dirFd: temporary
+  // copies no live process holds. Once per directory and run.
+  void RemoveLeftCopies(int dirFd, const struct stat& dir);
+  FileHandle CreateHost(const Resolved& where, const std::string& hostName, std::uint32_t unitSize);
 
   // A drive root found readable, and what it was like then.
   struct RootCheck {
@@ -170,6 +178,17 @@ class HostFileService : public FileService {
     timespec when{};
   };
   std::array<Space, 26> space_{};
+  // The file systems that copies went to since the last SyncCopies: one
+  // descriptor of a directory on each.
+  struct Unsynced {
+    dev_t dev = 0;
+    int fd = -1;
+  };
+  std::vector<Unsynced> unsynced_;
+  std::uint64_t unsyncedBytes_ = 0;
+  timespec unsyncedSince_{};
+  std::vector<std::pair<dev_t, ino_t>> swept_;  // directories RemoveLeftCopies has been through
+  unsigned copySerial_ = 0;
   std::unordered_map<std::string, KnownDir> known_;
   std::unordered_map<std::string, unsigned> untrusted_;  // key -> resolves left before the next try
   std::array<RootCheck, 26> roots_{};

@@ -176,7 +176,7 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
   c.WriteFile(hostDir + "LONGNAME.TXT", "the file meant");
   c.WriteFile(hostDir + "LONGN", "another file");
   DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
-  EXPECT_FALSE(CopyOneFile(*p, deep, "LONGNAME.TXT", ToA(), stop));
+  EXPECT_FALSE(CopyOneFile(*p, deep, "LONGNAME.TXT", ToA(), stop, ledger));
   EXPECT_EQ(Messages(), 2u);
   EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
   EXPECT_EQ(deep.ArchiveCount, 2);
@@ -220,20 +220,20 @@ TEST_F(CopyOneFileTest, InvalidDriveHasNoSpace) {
   EXPECT_EQ(docs.ArchiveCount, 5);
 }
 
-// A destination name taken by a directory cannot be created: the batch stops
-// and the source is as it was.
-TEST_F(CopyOneFileTest, StopsWhenTheDestinationCannotBeCreated) {
+// A destination name taken by a directory cannot be replaced: the message
+// names it, the batch goes on with its next file, and the source is as it
+// was.
+TEST_F(CopyOneFileTest, ADirectoryInTheWayIsNamedAndTheBatchGoesOn) {
   Source("NOTES", "text", attr::ReadOnly | attr::Archive);
   a.MakeDir("NOTES");
   EXPECT_FALSE(Copy("NOTES"));
-  EXPECT_TRUE(stop.Raised);
+  EXPECT_FALSE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
-  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_TRUE(Contains(MessageRow(), "A directory has the name of the file")) << MessageRow();
   EXPECT_EQ(Attr("C:\\DOCS\\NOTES"), attr::ReadOnly | attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
-
 
 // Sources that changed under the list: one became a directory, one is held
 // open for writing by another program. The first cannot be opened, which
@@ -243,7 +243,7 @@ TEST_F(CopyOneFileTest, SourcesThatChangedSinceTheListWasMade) {
   c.MakeDir("DOCS/NOWADIR");
   EXPECT_FALSE(Copy("NOWADIR"));
   EXPECT_EQ(Messages(), 1u);
-  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_TRUE(Contains(MessageRow(), "Cannot open file")) << MessageRow();
   EXPECT_TRUE(stop.Raised);
   EXPECT_FALSE(a.Exists("NOWADIR"));
   EXPECT_EQ(Attr("C:\\DOCS\\NOWADIR"), attr::Directory);
@@ -271,7 +271,7 @@ TEST_F(CopyOneFileTest, ADestinationDirectoryThatIsGoneStopsTheBatch) {
   EXPECT_FALSE(Copy("A.TXT", CopyDestination{'A', "A:\\BACKUP\\", &gone}));
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
-  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
+  EXPECT_TRUE(Contains(MessageRow(), "The destination directory is not there")) << MessageRow();
   EXPECT_FALSE(a.Exists("BACKUP"));
   EXPECT_EQ(Attr("C:\\DOCS\\A.TXT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);

@@ -117,20 +117,24 @@ TEST_F(CopySpaceTest, DiskFillingMidCopyLeavesNothing) {
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(sub.ArchiveCount, 0);
 
-  // An older copy there was cut by the create; once it is gone it no longer
-  // counts in its directory.
+  // An older back-up there is never touched by a copy that does not
+  // complete, and still counts in its directory.
   a.WriteFile("SUB/BIG.DAT", "an older back-up");
   sub.ArchiveCount = 1;
   stop.Raised = false;
   EXPECT_FALSE(Copy("BIG.DAT", toSub));
   EXPECT_TRUE(stop.Raised);
-  EXPECT_FALSE(a.Exists("SUB/BIG.DAT"));
-  EXPECT_EQ(sub.ArchiveCount, 0);
+  EXPECT_EQ(a.ReadFile("SUB/BIG.DAT"), "an older back-up");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.HostPath("SUB")),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(sub.ArchiveCount, 1);
   EXPECT_EQ(docs.ArchiveCount, 5);
 }
 
 // A write refused for another reason than space (here the process's file
-// size limit) is a failed copy too, reported with the create-failure message.
+// size limit) is a failed copy too, named for what it is; smaller files
+// after it may still fit, so the batch goes on.
 TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
   Source("BIG.DAT", Pattern(300 * 1024));
   rlimit old{};
@@ -144,10 +148,10 @@ TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(ok);
-  EXPECT_TRUE(stop.Raised);
+  EXPECT_FALSE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
-  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"));
-  EXPECT_FALSE(a.Exists("BIG.DAT"));
+  EXPECT_TRUE(Contains(MessageRow(), "The file is too large for the destination")) << MessageRow();
+  EXPECT_TRUE(std::filesystem::is_empty(a.Root()));
   EXPECT_EQ(Attr("C:\\DOCS\\BIG.DAT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 0);
@@ -215,11 +219,11 @@ TEST_F(CopySpaceTest, AReadOnlyDestinationDiskCopiesNothing) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
-// A source on a read-only disk cannot be opened for the copy. The space
-// check still comes first: too large a source gets "Not enough space", one
-// that fits gets the message of a source that does not open. Nothing is
-// made on the destination either way.
-TEST_F(CopySpaceTest, ASourceThatDoesNotOpenIsCheckedForSpaceFirst) {
+// A source on a read-only disk is read as it stands: reading needs no
+// change to it. The space check still comes first for one too large. A copy
+// that fits is made, but its source cannot be marked backed up there and
+// keeps reading as changed.
+TEST_F(CopySpaceTest, ASourceOnAReadOnlyDiskIsCopiedAndStaysChanged) {
   c.MakeDir("RO");
   TmpfsMount readOnly;
   if (!readOnly.Mount(c.HostPath("RO"), "size=1m")) GTEST_SKIP() << "needs root to mount a tmpfs";
@@ -230,22 +234,20 @@ TEST_F(CopySpaceTest, ASourceThatDoesNotOpenIsCheckedForSpaceFirst) {
   if (IsSkipped()) return;
   DirNode ro{"RO", nullptr, nullptr, 2, "C:\\RO\\"};
 
-  EXPECT_FALSE(CopyOneFile(*p, ro, "BIG.DAT", ToA(), stop));
+  EXPECT_FALSE(CopyOneFile(*p, ro, "BIG.DAT", ToA(), stop, ledger));
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A")) << MessageRow();
+  EXPECT_FALSE(a.Exists("BIG.DAT"));
 
   stop.Raised = false;
-  EXPECT_FALSE(CopyOneFile(*p, ro, "SMALL.DAT", ToA(), stop));
-  EXPECT_TRUE(stop.Raised);
-  EXPECT_EQ(Messages(), 2u);
-  EXPECT_TRUE(Contains(MessageRow(), "Max Num of files per directory has been reached"))
-      << MessageRow();
-
-  EXPECT_FALSE(a.Exists("BIG.DAT"));
-  EXPECT_FALSE(a.Exists("SMALL.DAT"));
+  EXPECT_TRUE(CopyOneFile(*p, ro, "SMALL.DAT", ToA(), stop, ledger));
+  SettleCopies(*p, ledger);
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(a.ReadFile("SMALL.DAT"), Pattern(1000));
+  EXPECT_EQ(Attr("C:\\RO\\SMALL.DAT"), attr::Archive);
   EXPECT_EQ(ro.ArchiveCount, 2);
-  EXPECT_EQ(destRoot.ArchiveCount, 0);
+  EXPECT_EQ(destRoot.ArchiveCount, 1);
 }
 
 }  // namespace

@@ -61,8 +61,11 @@ class EngineTest : public ::testing::Test {
 
   CopyDestination ToA() { return CopyDestination{'A', "A:\\", &destRoot}; }
 
+  // One copy as a batch of one makes it: copied, then settled.
   bool Copy(std::string_view name, const CopyDestination& to) {
-    return CopyOneFile(*p, docs, name, to, stop);
+    const bool copied = CopyOneFile(*p, docs, name, to, stop, ledger);
+    SettleCopies(*p, ledger);
+    return copied;
   }
   bool Copy(std::string_view name) { return Copy(name, ToA()); }
 
@@ -119,6 +122,7 @@ class EngineTest : public ::testing::Test {
   DirNode docs{"DOCS", nullptr, nullptr, 5, "C:\\DOCS\\"};
   DirNode destRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
   BatchStop stop;
+  CopyLedger ledger;
 };
 
 inline bool Contains(const std::string& haystack, std::string_view needle) {

@@ -360,7 +360,9 @@ TEST_F(HostFiles, CopyKeepsTheLongHostNameAndTheExactTime) {
 
   FileHandle src = two.Open("C:\\LETTERS\\" + dos, OpenMode::ReadWrite, 512);
   ASSERT_NE(src, kNoFile);
-  FileHandle dst = two.CreateCopy("A:\\" + dos, "C:\\LETTERS\\" + dos, 512);
+  FileService::CopyTarget target;
+  FileHandle dst = two.CreateCopy("A:\\" + dos, "C:\\LETTERS\\" + dos, 512, target);
+  EXPECT_FALSE(target.exists);
   ASSERT_NE(dst, kNoFile) << two.FailureReason();
   char buf[512];
   std::uint32_t n = 0, w = 0;
@@ -373,7 +375,7 @@ TEST_F(HostFiles, CopyKeepsTheLongHostNameAndTheExactTime) {
   FileStamp stamp;
   ASSERT_TRUE(two.GetFileTime(src, stamp));
   ASSERT_TRUE(two.SetFileTime(dst, stamp));
-  ASSERT_TRUE(two.Close(dst));
+  ASSERT_TRUE(two.CommitCopy(dst, attr::Archive));
   ASSERT_TRUE(two.Close(src));
 
   EXPECT_EQ(backup.ReadFile("My report.txt"), "long name");
@@ -388,11 +390,14 @@ TEST_F(HostFiles, CopyKeepsTheLongHostNameAndTheExactTime) {
   EXPECT_EQ(e.name, dos);
   EXPECT_EQ(e.attr, attr::Archive);
 
-  // A copy onto an existing entry of that DOS name cuts that entry.
-  FileHandle again = two.CreateCopy("A:\\" + dos, "C:\\LETTERS\\" + dos, 512);
+  // A copy onto the old back-up leaves it whole until the new one is put in
+  // place; one given up is thrown away.
+  FileHandle again = two.CreateCopy("A:\\" + dos, "C:\\LETTERS\\" + dos, 512, target);
   ASSERT_NE(again, kNoFile);
+  EXPECT_TRUE(target.exists);
+  EXPECT_EQ(target.attributes, attr::Archive);
   two.Close(again);
-  EXPECT_EQ(backup.ReadFile("My report.txt"), "");
+  EXPECT_EQ(backup.ReadFile("My report.txt"), "long name");
 
   // A stamp with only the packed value is taken as local time.
   FileHandle h = two.Create("A:\\PACKED.TXT", 1);

@@ -101,19 +101,20 @@ TEST_F(NameTable, OwnChangesKeepTheNamesOfAFreshListing) {
   ExpectNamesAgree("at the start");
 
   // Its alias is free in SUB, but the preferred one is not.
-  FileHandle h = fs.CreateCopy("C:\\SUB\\" + proberDos, "C:\\SRC\\" + proberDos, 1);
+  FileService::CopyTarget target;
+  FileHandle h = fs.CreateCopy("C:\\SUB\\" + proberDos, "C:\\SRC\\" + proberDos, 1, target);
   ASSERT_NE(h, kNoFile) << fs.FailureReason();
   std::uint32_t w = 0;
   EXPECT_TRUE(fs.BlockWrite(h, "4444", 4, w));
-  EXPECT_TRUE(fs.Close(h));
+  EXPECT_TRUE(fs.CommitCopy(h, attr::Archive));
   EXPECT_EQ(drive.ReadFile("SUB/" + prober), "4444");
   ExpectNamesAgree("after a copy whose preferred alias is taken");
 
   const std::string reportDos = PreferredAlias("My report.txt");
-  h = fs.CreateCopy("C:\\SUB\\" + reportDos, "C:\\SRC\\" + reportDos, 1);
+  h = fs.CreateCopy("C:\\SUB\\" + reportDos, "C:\\SRC\\" + reportDos, 1, target);
   ASSERT_NE(h, kNoFile);
   EXPECT_TRUE(fs.BlockWrite(h, "55555", 5, w));
-  EXPECT_TRUE(fs.Close(h));
+  EXPECT_TRUE(fs.CommitCopy(h, attr::Archive));
   ExpectNamesAgree("after a copy with a free alias");
 
   ASSERT_TRUE(fs.Rename("C:\\SUB\\" + reportDos, "C:\\SUB\\RENAMED.TXT"));
@@ -271,19 +272,21 @@ TEST_F(TrustedPaths, FollowEntriesChangedBehindTheLayer) {
   EXPECT_FALSE(Exists("C:\\SUB\\A.TXT"));
 
   // A read-only file put where a copy is to go is still refused, and a
-  // plain one is cut rather than left beside the copy.
+  // plain one is replaced rather than left beside the copy.
   drive.WriteFile("SRC/S.TXT", "source");
   Warm("C:\\SUB\\S.TXT");
   drive.WriteFile("SUB/S.TXT", "kept");
   ASSERT_EQ(chmod(drive.HostPath("SUB/S.TXT").c_str(), 0444), 0);
-  EXPECT_EQ(fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1), kNoFile);
+  FileService::CopyTarget target;
+  EXPECT_EQ(fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1, target), kNoFile);
+  EXPECT_TRUE(target.exists);
   EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
   EXPECT_EQ(drive.ReadFile("SUB/S.TXT"), "kept");
   ASSERT_EQ(chmod(drive.HostPath("SUB/S.TXT").c_str(), 0644), 0);
   Warm("C:\\SUB\\S.TXT");
-  FileHandle h = fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1);
+  FileHandle h = fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1, target);
   ASSERT_NE(h, kNoFile) << fs.FailureReason();
-  EXPECT_TRUE(fs.Close(h));
+  EXPECT_TRUE(fs.CommitCopy(h, attr::Archive));
   EXPECT_EQ(drive.ReadFile("SUB/S.TXT"), "");
 }
 
@@ -327,16 +330,18 @@ TEST(CopyOntoItself, IsRefusedAndTheSourceKept) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.dest + " from " + k.source);
-    EXPECT_EQ(fs.CreateCopy(k.dest, k.source, 512), kNoFile);
-    EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+    FileService::CopyTarget target;
+    EXPECT_EQ(fs.CreateCopy(k.dest, k.source, 512, target), kNoFile);
+    EXPECT_EQ(fs.IoErrorCode(), doserr::SameFile);
     EXPECT_EQ(c.ReadFile(k.hostFile), k.content);
   }
 
-  // Another file of that name is still the one that is cut.
+  // Another file of that name is still the one that is replaced.
   c.WriteFile("COPY/PLAIN.TXT", "old copy");
-  FileHandle h = fs.CreateCopy("D:\\COPY\\PLAIN.TXT", "C:\\DATA\\PLAIN.TXT", 512);
+  FileService::CopyTarget target;
+  FileHandle h = fs.CreateCopy("D:\\COPY\\PLAIN.TXT", "C:\\DATA\\PLAIN.TXT", 512, target);
   ASSERT_NE(h, kNoFile) << fs.FailureReason();
-  EXPECT_TRUE(fs.Close(h));
+  EXPECT_TRUE(fs.CommitCopy(h, attr::Archive));
   EXPECT_EQ(c.ReadFile("COPY/PLAIN.TXT"), "");
   EXPECT_EQ(c.ReadFile("DATA/PLAIN.TXT"), "precious too");
 }

@@ -206,7 +206,8 @@ TEST(HostWriteBuffer, ACopysReservedRoomGoesWithTheCut) {
   } cases[] = {{"cut to the whole size", bytes.size()}, {"cut short, as after a failed read", 512}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    FileHandle h = fs.CreateCopy("C:\\OUT\\SRC.DAT", "C:\\SRC.DAT", 512);
+    FileService::CopyTarget target;
+    FileHandle h = fs.CreateCopy("C:\\OUT\\SRC.DAT", "C:\\SRC.DAT", 512, target);
     ASSERT_NE(h, kNoFile);
     std::uint64_t size = 1;
     ASSERT_TRUE(fs.FileSize(h, size));
@@ -222,7 +223,7 @@ TEST(HostWriteBuffer, ACopysReservedRoomGoesWithTheCut) {
     ASSERT_TRUE(fs.SetUnitSize(h, 1));
     ASSERT_TRUE(fs.Seek(h, k.keep));
     ASSERT_TRUE(fs.Truncate(h));
-    ASSERT_TRUE(fs.Close(h));
+    ASSERT_TRUE(fs.CommitCopy(h, attr::Archive));
     struct stat st;
     ASSERT_EQ(stat(c.HostPath("OUT/SRC.DAT").c_str(), &st), 0);
     EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), k.keep);

@@ -1,0 +1,30 @@
+#pragma once
+// What the user is told when a back-up copy fails, and whether the batch
+// goes on: one table from the step that failed and the host's reason to the
+// message that names it. "Max Num of files per directory has been reached"
+// is kept for a directory that takes no more entries.
+
+#include "frame/errors.h"
+
+namespace gp {
+
+enum class CopyStep {
+  OpenSource,  // the source would not open for reading
+  Create,      // the copy could not be made in the destination directory
+  Move,        // reading the source or writing the copy failed
+  PutInPlace,  // giving the copy its attributes or its name failed
+};
+
+struct CopyFailure {
+  int message = 0;          // the ErrorCode shown
+  bool stopsBatch = false;  // later files would fare no better
+};
+
+// dosError: the DOS error the failing call left pending.
+CopyFailure CopyFailureFor(CopyStep step, int dosError);
+
+// A source whose size or time changed while it was copied: its copy is not
+// the file that would be marked backed up. Files after it still copy.
+inline constexpr CopyFailure kSourceChangedFailure{errcode::SourceChanged, false};
+
+}  // namespace gp

@@ -1,0 +1,40 @@
+#include "platform/host_errors.h"
+
+#include <cerrno>
+
+#include "platform/dos_types.h"
+
+namespace gp {
+
+int DosErrorOf(int e, int notFound) {
+  switch (e) {
+    case ENOENT: case ENOTDIR: return notFound;
+    case ENAMETOOLONG: case ELOOP: return doserr::PathNotFound;
+    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EBUSY:
+    case ENOTSUP: case EINVAL: case EXDEV: return doserr::AccessDenied;
+    case EISDIR: return doserr::IsDirectory;
+    case ETXTBSY: return doserr::SharingViolation;
+    case EROFS: return doserr::WriteProtect;
+    case ENOSPC: case EDQUOT: return doserr::DiskFull;
+    case EFBIG: return doserr::FileTooLarge;
+    case EMFILE: case ENFILE: return doserr::TooManyOpenFiles;
+    case ENOMEM: return doserr::InsufficientMemory;
+    case ENXIO: case ENODEV: case ENOMEDIUM: case ESTALE: case ENOTCONN: return doserr::NotReady;
+    case EIO: return doserr::GeneralFailure;
+    default: return doserr::GeneralFailure;
+  }
+}
+
+int DosErrorOf(int e) { return DosErrorOf(e, doserr::FileNotFound); }
+
+int WriteErrorOf(int e) {
+  switch (e) {
+    case EBADF: return doserr::AccessDenied;
+    case ENOSPC: case EDQUOT: case EFBIG: case EROFS: case ENXIO: case ENODEV: case ENOMEDIUM:
+    case ESTALE: case ENOTCONN:
+      return DosErrorOf(e);
+    default: return doserr::WriteFault;
+  }
+}
+
+}  // namespace gp
