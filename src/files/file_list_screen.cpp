@@ -12,14 +12,6 @@ namespace gp {
 
 namespace {
 
-// Colour roles of this screen.
-constexpr int kFrameRole = 0;
-constexpr int kListRole = 1;
-constexpr int kKeyRole = 2;
-constexpr int kLegendRole = 5;
-constexpr int kHeadingRole = 7;
-constexpr int kBarRole = 9;
-
 // Code page 437 marks of the list.
 constexpr char kDoneMark = static_cast<char>(0xF9);
 constexpr char kTagMark = static_cast<char>(0x10);
@@ -31,27 +23,35 @@ struct ListCell {
 };
 constexpr ListCell kListCells[] = {{34, 13}, {48, 11}, {60, 10}, {71, 10}};
 
+using enum ColorRole;
+
 constexpr TextPiece kLegendRow22[] = {
-    {" SPACE BAR ", kKeyRole}, {"- Tag     ", kLegendRole}, {"F1", kKeyRole},
-    {"/", kLegendRole},        {"E", kKeyRole},            {"=Erase File(s)         ", kLegendRole},
-    {"F5", kKeyRole},          {"/", kLegendRole},         {"F", kKeyRole},
-    {"=File Disp/Attr  ", kLegendRole}, {"D", kKeyRole},   {"/", kLegendRole},
-    {"ESC", kKeyRole},         {"=Tree ", kLegendRole}};
+    {" SPACE BAR ", LegendKey}, {"- Tag     ", LegendText},
+    {"F1", LegendKey},          {"/", LegendText},
+    {"E", LegendKey},           {"=Erase File(s)         ", LegendText},
+    {"F5", LegendKey},          {"/", LegendText},
+    {"F", LegendKey},           {"=File Disp/Attr  ", LegendText},
+    {"D", LegendKey},           {"/", LegendText},
+    {"ESC", LegendKey},         {"=Tree ", LegendText}};
 constexpr TextPiece kLegendRow23[] = {
-    {" T", kKeyRole},  {"=Tag All Files     ", kLegendRole}, {"F2", kKeyRole},
-    {"=Clear Archive Bit       ", kLegendRole},             {"F6", kKeyRole},
-    {"/", kLegendRole}, {"X", kKeyRole}, {"=Execute Del Spec    ", kLegendRole},
-    {"M", kKeyRole},   {"=Menu ", kLegendRole}};
+    {" T", LegendKey}, {"=Tag All Files     ", LegendText},
+    {"F2", LegendKey}, {"=Clear Archive Bit       ", LegendText},
+    {"F6", LegendKey}, {"/", LegendText},
+    {"X", LegendKey},  {"=Execute Del Spec    ", LegendText},
+    {"M", LegendKey},  {"=Menu ", LegendText}};
 constexpr TextPiece kLegendRow24[] = {
-    {" C", kKeyRole},  {"=Copy File(s)      ", kLegendRole}, {"F3", kKeyRole},
-    {"=Change Drive            ", kLegendRole},             {"F7", kKeyRole},
-    {"/", kLegendRole}, {"S", kKeyRole}, {"=Search File Spec    ", kLegendRole},
-    {"H", kKeyRole},   {"=Help ", kLegendRole}};
+    {" C", LegendKey}, {"=Copy File(s)      ", LegendText},
+    {"F3", LegendKey}, {"=Change Drive            ", LegendText},
+    {"F7", LegendKey}, {"/", LegendText},
+    {"S", LegendKey},  {"=Search File Spec    ", LegendText},
+    {"H", LegendKey},  {"=Help ", LegendText}};
 constexpr TextPiece kLegendRow25[] = {
-    {" V", kKeyRole},   {"=View File         ", kLegendRole}, {"F4", kKeyRole},
-    {"/", kLegendRole}, {"A", kKeyRole},   {"=Archive Only(         ", kLegendRole},
-    {"F8", kKeyRole},   {"/", kLegendRole}, {"R", kKeyRole},
-    {"=Rename File         ", kLegendRole}, {"Q", kKeyRole}, {"=Quit", kLegendRole}};
+    {" V", LegendKey}, {"=View File         ", LegendText},
+    {"F4", LegendKey}, {"/", LegendText},
+    {"A", LegendKey},  {"=Archive Only(         ", LegendText},
+    {"F8", LegendKey}, {"/", LegendText},
+    {"R", LegendKey},  {"=Rename File         ", LegendText},
+    {"Q", LegendKey},  {"=Quit", LegendText}};
 
 void WriteLegendRow(Program& p, int row, std::span<const TextPiece> pieces) {
   p.con.GotoXY(1, row);
@@ -75,14 +75,14 @@ void Repeat(Program& p, int column, int row, std::uint8_t ch, int count) {
 
 // A count box (columns 1-6) and a size box (columns 17-30), rows top..top+2.
 void DrawBoxPair(Program& p, int top, const char* label) {
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   BoxLine(p, 1, top, kDoubleTopLeft, kDoubleHorizontal, 4, kDoubleTopRight);
   BoxLine(p, 17, top, kDoubleTopLeft, kDoubleHorizontal, 12, kDoubleTopRight);
   // Only the edges of the middle row: the figures inside are drawn on their own.
   for (int column : {1, 6, 17, 30}) At(p, column, top + 1, kDoubleVertical);
   BoxLine(p, 1, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 4, kDoubleBottomRight);
   BoxLine(p, 17, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 12, kDoubleBottomRight);
-  SetColor(p, kHeadingRole);
+  SetColor(p, ColorRole::Heading);
   At(p, 9, top + 1, label);
 }
 
@@ -101,19 +101,19 @@ void DrawCountPair(Program& p, int row, std::int64_t count, std::int64_t bytes) 
 }  // namespace
 
 void DrawFileFrame(Program& p) {
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   ClearWorkArea(p);
   DrawRule(p, kDoubleHorizontal, 2);
   for (int column : kListSeparators) At(p, column, 2, kDoubleTeeDown);
 
-  SetColor(p, kHeadingRole);
+  SetColor(p, ColorRole::Heading);
   At(p, 2, 3, "Count");
   At(p, 19, 3, "Total Size");
   At(p, 36, 3, "File Name");
   At(p, 52, 3, "Size");
   At(p, 63, 3, "Date");
   At(p, 74, 3, "Time");
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   for (int column : kListSeparators) At(p, column, 3, kDoubleVertical);
 
   Repeat(p, 33, 4, kDoubleHorizontal, Screen::kCols - 32);
@@ -123,7 +123,7 @@ void DrawFileFrame(Program& p) {
   DrawBoxPair(p, 4, "Files");
   DrawBoxPair(p, 8, "Tagged");
 
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   for (int row = kFirstListRow; row <= kLastListRow; ++row)
     for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
 
@@ -134,14 +134,14 @@ void DrawFileFrame(Program& p) {
 void DrawFileRows(Program& p, const FileEntry* top, int row) {
   if (top == nullptr) {
     for (int r = kFirstListRow; r <= kLastListRow; ++r) {
-      SetColor(p, r == kFirstListRow ? kBarRole : kListRole);
+      SetColor(p, r == kFirstListRow ? ColorRole::Highlight : ColorRole::BrightText);
       BlankListCells(p, r);
     }
     return;
   }
   int r = kFirstListRow;
   for (const FileEntry* e = top; e != nullptr && r <= kLastListRow; e = e->Next, ++r) {
-    SetColor(p, r == row ? kBarRole : kListRole);
+    SetColor(p, r == row ? ColorRole::Highlight : ColorRole::BrightText);
     At(p, kMarkColumn, r, NameCell(e->Name.View()));
     if (e->Done) At(p, kMarkColumn, r, kDoneMark);
     At(p, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
@@ -149,14 +149,14 @@ void DrawFileRows(Program& p, const FileEntry* top, int row) {
     At(p, kTimeColumn, r, TimeCell(e->Time));
     if (e->Tagged) At(p, kMarkColumn, r, kTagMark);
   }
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   for (; r <= kLastListRow; ++r) BlankListCells(p, r);
 }
 
 void DrawRows(Program& p, const FileList& list) { DrawFileRows(p, list.Top, list.CurRow); }
 
 void DrawFileCounts(Program& p, const FileList& list) {
-  SetColor(p, kListRole);
+  SetColor(p, ColorRole::BrightText);
   DrawCountPair(p, 5, list.FileCount, list.TotalSize);
   DrawCountPair(p, 9, list.TaggedCount, list.TaggedSize);
 }
@@ -166,23 +166,23 @@ void DrawFileLegend(Program& p, const FileList& list) {
   WriteLegendRow(p, 23, kLegendRow23);
   WriteLegendRow(p, 24, kLegendRow24);
   WriteLegendRow(p, 25, kLegendRow25);
-  SetColor(p, kLegendRole);
+  SetColor(p, ColorRole::LegendText);
   p.con.ClrEol();
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   p.con.GotoXY(kMarkColumn, list.CurRow);
 }
 
 void DrawArchiveOnlyState(Program& p, bool on) {
   p.con.GotoXY(40, 25);
-  SetColor(p, kKeyRole);
+  SetColor(p, ColorRole::LegendKey);
   p.con.Write(on ? "ON" : "OFF");
-  SetColor(p, kLegendRole);
+  SetColor(p, ColorRole::LegendText);
   p.con.Write(")  ");
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
 }
 
 void RedrawListColumns(Program& p) {
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   for (int row = 12; row <= 17; ++row)
     for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
 }

@@ -29,14 +29,14 @@ void Banner(Program& p) {
   ClearScreenWithRules(p, 3, 24);
   p.con.GotoXY(1, 1);
   p.con.Write("   ");
-  SetColor(p, 102);
+  SetColor(p, ColorRole::BarLabel);
   p.con.Write("GleamyPolish ");
-  SetColor(p, 105);
+  SetColor(p, ColorRole::BarText);
   p.con.Write("Disk Back-up Program");
   p.con.ClrEol();
   p.con.GotoXY(1, 2);
   p.con.Write(Centred(kSecondRow, Screen::kCols));
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
 }
 
 }  // namespace gp

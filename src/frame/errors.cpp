@@ -50,9 +50,6 @@ constexpr std::array<std::string_view, 30> kErrorTexts = {
     "       The destination directory is not there",
 };
 
-constexpr int kTextRole = 110;
-constexpr int kBlinkRole = 210;
-
 constexpr int kIoErrorExitCode = 2;
 
 // A message for the user's terminal: no control characters from a host
@@ -84,22 +81,22 @@ std::string_view ErrorText(int code) {
 
 void ShowError(Program& p, int code) {
   SetCursor(p, false);
-  SetColor(p, kTextRole);
+  SetColor(p, ColorRole::BoxEmphasis);
   p.con.GotoXY(15, 15);
   p.con.Write(ErrorText(code));
   if (code == errcode::NotEnoughSpace) p.con.WriteGlyphs(std::string(1, p.LastDriveLetter));
   if (code == errcode::TreeSizeReached) p.con.WriteGlyphs(std::string(1, p.CurrentDrive));
   if (code == errcode::NotFound) {
-    SetColor(p, kBlinkRole);
+    SetColor(p, ColorRole::BoxBlink);
     p.con.Write("Make sure you are exactly one level up!");
   }
   p.con.GotoXY(30, 16);
-  SetColor(p, code == errcode::NotFound ? kTextRole : kBlinkRole);
+  SetColor(p, code == errcode::NotFound ? ColorRole::BoxEmphasis : ColorRole::BoxBlink);
   p.con.Write("- ");
   p.con.Write("Press any key to continue");
   Beep(p);
   WaitKeyUpper(p);
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
 }
 
 void FatalError(Program& p, int kind) {

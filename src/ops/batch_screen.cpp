@@ -13,14 +13,11 @@ namespace gp {
 
 namespace {
 
-constexpr int kFrameRole = 0;
-constexpr int kTextRole = 1;
-constexpr int kTitleRole = 102;
-constexpr int kBlinkRole = 103;
-constexpr int kPathRole = 105;
 constexpr int kPromptRow = 4;
 constexpr int kLabelColumn = 3;
 constexpr int kLastBatchRow = 23;
+
+using enum ColorRole;
 
 // The texts of one kind, indexed by the kind's number.
 struct KindTexts {
@@ -31,35 +28,35 @@ struct KindTexts {
 };
 
 constexpr KindTexts kKindTexts[] = {
-    {" Copying", {{"Copying this file ===> ", kTextRole}, {}}, "Copying ", 28},
-    {" Copying", {{"Copying this file ===> ", kTextRole}, {}}, "Copying ", 28},
-    {" Erasing", {{"Erasing this file", kBlinkRole}, {" ===> ", kTextRole}}, "Erasing ", 28},
-    {" Clear Archive", {{"Clear Archive Bit ===> ", kTextRole}, {}}, "Clearing Archive Bit ", 22},
+    {" Copying", {{"Copying this file ===> ", BrightText}, {}}, "Copying ", 28},
+    {" Copying", {{"Copying this file ===> ", BrightText}, {}}, "Copying ", 28},
+    {" Erasing", {{"Erasing this file", WarningBlink}, {" ===> ", BrightText}}, "Erasing ", 28},
+    {" Clear Archive", {{"Clear Archive Bit ===> ", BrightText}, {}}, "Clearing Archive Bit ", 22},
     {" Change Attribute",
-     {{"Change Attributes ===> ", kTextRole}, {}},
+     {{"Change Attributes ===> ", BrightText}, {}},
      "Changing Archive Bit ",
      22},
 };
 
 const KindTexts& TextsOf(BatchKind kind) { return kKindTexts[static_cast<int>(kind)]; }
 
-// Key names in role 1, the words around them in role 0.
+// Key names in bright text, the words around them in normal text.
 constexpr TextPiece kReviewWithDirectory[] = {
-    {"              Press ", kFrameRole}, {"RETURN ", kTextRole}, {"to start, ", kFrameRole},
-    {"D ", kTextRole},                    {"for Directory, ", kFrameRole},
-    {"ESC ", kTextRole},                  {"to quit", kFrameRole}};
-constexpr TextPiece kReview[] = {{"                      Press ", kFrameRole},
-                                 {"RETURN ", kTextRole},
-                                 {"to start, ", kFrameRole},
-                                 {"ESC ", kTextRole},
-                                 {"to quit", kFrameRole}};
+    {"              Press ", Normal}, {"RETURN ", BrightText}, {"to start, ", Normal},
+    {"D ", BrightText},               {"for Directory, ", Normal},
+    {"ESC ", BrightText},             {"to quit", Normal}};
+constexpr TextPiece kReview[] = {{"                      Press ", Normal},
+                                 {"RETURN ", BrightText},
+                                 {"to start, ", Normal},
+                                 {"ESC ", BrightText},
+                                 {"to quit", Normal}};
 
-// A directory path in the path role from the cursor to the end of the row.
+// A directory path in the bar text role from the cursor to the end of the row.
 // Host names may hold any byte, so the path is drawn as glyphs. A path that
 // fills the row leaves the cursor on the next one, so the rest of the row is
 // cleared only behind a shorter path.
 void WritePathToEnd(Program& p, std::string_view path) {
-  SetColor(p, kPathRole);
+  SetColor(p, ColorRole::BarText);
   const int room = Screen::kCols - p.con.WhereX() + 1;
   if (room <= 0) return;
   const std::string_view shown = path.substr(0, static_cast<std::size_t>(room));
@@ -70,7 +67,7 @@ void WritePathToEnd(Program& p, std::string_view path) {
 }  // namespace
 
 void ClearBatchScreen(Program& p) {
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   p.con.ClrScr();
   for (int row : {3, 5, 24}) DrawRule(p, kDoubleHorizontal, row);
 }
@@ -81,13 +78,13 @@ void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
   ClearBatchScreen(p);
 
   p.con.GotoXY(1, 1);
-  SetColor(p, kTitleRole);
+  SetColor(p, ColorRole::BarLabel);
   p.con.Write(texts.title);
   p.con.Write(" From : ");
   WritePathToEnd(p, directory);
 
   p.con.GotoXY(1, 2);
-  SetColor(p, kTitleRole);
+  SetColor(p, ColorRole::BarLabel);
   if (IsCopy(kind) && destination != nullptr) {
     p.con.Write("           To : ");
     WritePathToEnd(p, destination->Directory);
@@ -114,7 +111,7 @@ bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination&
 }
 
 void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   p.con.GotoXY(1, kPromptRow);
   p.con.ClrEol();
   switch (form) {
@@ -127,19 +124,19 @@ void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {
     case BatchPromptForm::Standby: {
       const KindTexts& texts = TextsOf(kind);
       p.con.GotoXY(texts.standbyColumn, kPromptRow);
-      SetColor(p, kTextRole);
+      SetColor(p, ColorRole::BrightText);
       p.con.Write("Standby while ");
       p.con.Write(texts.standbyVerb);
       p.con.Write("...");
       break;
     }
   }
-  SetColor(p, kFrameRole);
+  SetColor(p, ColorRole::Normal);
   p.con.ClrEol();
 }
 
 void ShowBatchList(Program& p, const FileList& list, const FileEntry* from) {
-  SetColor(p, kTextRole);
+  SetColor(p, ColorRole::BrightText);
   if (list.NoneTagged) {
     p.con.GotoXY(kBatchListColumn, kBatchListRow);
     if (list.Current != nullptr) p.con.WriteGlyphs(list.Current->Name.View());

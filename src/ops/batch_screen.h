@@ -26,7 +26,7 @@ inline constexpr int kBatchListRow = 6;
 inline constexpr int kBatchListColumn = 28;
 inline constexpr int kBatchListRows = 18;
 
-// Clears the screen in role 0 and draws the double rules of rows 3, 5, 24.
+// Clears the screen in the normal role and draws the double rules of rows 3, 5, 24.
 void ClearBatchScreen(Program& p);
 
 // The whole screen: title rows with `directory` (the directory of the list)

@@ -12,6 +12,7 @@
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
+#include "ui/colors.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
@@ -105,7 +106,7 @@ void RunDirectoryCommand(Program& p, bool create) {
   ShowPrompt(p, create ? prompt::CreateDir : prompt::RemoveDir);
   std::string field(kEditFieldLength, ' ');
   bool changed = false;
-  if (EditLine(p, field, 34, 16, 1, 1, "") == key::Return) {
+  if (EditLine(p, field, 34, 16, ColorRole::BrightText, 1, "") == key::Return) {
     DirNode* parent = NodeUnderCursor(p);
     if (create && p.Cursor.Column == kGridColumns) {
       // A child would be an eighth level.

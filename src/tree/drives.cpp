@@ -117,7 +117,7 @@ std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote)
     return std::nullopt;
   }
   if (standbyNote) {
-    SetColor(p, 210);
+    SetColor(p, ColorRole::BoxBlink);
     p.con.GotoXY(31, 16);
     p.con.Write("Standby While Loading");
   }

@@ -24,24 +24,27 @@ std::uint8_t Connector(const DirNode* node, bool laterSibling) {
   return laterSibling ? kCorner : kHorizontal;
 }
 
+using enum ColorRole;
+
 // Row 24 and 25 pieces; the full form appends its own after the shared ones.
-constexpr TextPiece kRow24Shared[] = {
-    {" Cursor:", 5}, {" Arrow keys", 2}, {",", 5}, {" PgUp", 2}, {"/", 5}, {"PgDn   ", 2}};
-constexpr TextPiece kRow24Full[] = {{"C", 2}, {"=Create Directory   ", 5},
-                                      {"H", 2}, {"=Help             ", 5},
-                                      {"M", 2}, {"=Menu ", 5}};
+constexpr TextPiece kRow24Shared[] = {{" Cursor:", LegendText}, {" Arrow keys", LegendKey},
+                                      {",", LegendText},        {" PgUp", LegendKey},
+                                      {"/", LegendText},        {"PgDn   ", LegendKey}};
+constexpr TextPiece kRow24Full[] = {{"C", LegendKey}, {"=Create Directory   ", LegendText},
+                                    {"H", LegendKey}, {"=Help             ", LegendText},
+                                    {"M", LegendKey}, {"=Menu ", LegendText}};
 constexpr TextPiece kRow25Shared[] = {
-    {" RETURN ", 2}, {"to select directory", 5}, {"      ", 5}};
-constexpr TextPiece kRow25Full[] = {{"R", 2}, {"=Remove Directory   ", 5},
-                                      {"F3", 2}, {"=Change Drive    ", 5},
-                                      {"Q", 2}, {"=Quit", 5}};
-constexpr TextPiece kRow25Short[] = {{"ESC", 2}, {" to abort", 5}};
+    {" RETURN ", LegendKey}, {"to select directory", LegendText}, {"      ", LegendText}};
+constexpr TextPiece kRow25Full[] = {{"R", LegendKey}, {"=Remove Directory   ", LegendText},
+                                    {"F3", LegendKey}, {"=Change Drive    ", LegendText},
+                                    {"Q", LegendKey}, {"=Quit", LegendText}};
+constexpr TextPiece kRow25Short[] = {{"ESC", LegendKey}, {" to abort", LegendText}};
 
 }  // namespace
 
 void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
   SetCursor(p, false);
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
 
   // Marks per tree level (index 1..7): drawn on the current row, and whether
   // the last directory met at that level has a later sibling.
@@ -78,7 +81,7 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
       if (row >= first && row <= last) {
         int x = LevelScreenColumn(level);
         int y = row + 3 - topOffset;
-        SetColor(p, 0);
+        SetColor(p, ColorRole::Normal);
         if (node->FirstChild != nullptr) {
           // Reaches the child's connector; the name covers the front of it.
           p.con.GotoXY(x + 2, y);
@@ -87,9 +90,9 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
         p.con.GotoXY(x, y);
         p.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
         p.con.Write(' ');
-        SetColor(p, node->ArchiveCount > 0 ? 105 : 1);
+        SetColor(p, node->ArchiveCount > 0 ? ColorRole::BarText : ColorRole::BrightText);
         p.con.Write(node->Name);
-        SetColor(p, 0);
+        SetColor(p, ColorRole::Normal);
         p.con.Write(' ');
         drawn[level] = true;
       }
@@ -115,30 +118,30 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
     node = done->NextSibling;
   }
 
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   SetCursor(p, true);
 }
 
 void DrawTreeTitle(Program& p, bool archiveOnly, bool fullForm) {
-  SetColor(p, 7);
+  SetColor(p, ColorRole::Heading);
   if (fullForm) {
     p.con.GotoXY(1, 1);
     p.con.Write("Directory Tree");
   }
   p.con.GotoXY(30, 1);
   p.con.Write("F1");
-  SetColor(p, 8);
+  SetColor(p, ColorRole::SecondaryText);
   p.con.Write("=Access Directories with Archive Files Only (");
-  SetColor(p, 7);
+  SetColor(p, ColorRole::Heading);
   p.con.Write(archiveOnly ? "ON" : "OFF");
-  SetColor(p, 8);
+  SetColor(p, ColorRole::SecondaryText);
   p.con.Write(archiveOnly ? ") " : ")");
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
 }
 
 void DrawTreeLegend(Program& p, bool fullForm) {
-  SetColor(p, 2);
+  SetColor(p, ColorRole::LegendKey);
   for (int row = 24; row <= 25; ++row) {
     p.con.GotoXY(1, row);
     p.con.ClrEol();
@@ -155,7 +158,7 @@ void DrawTreeLegend(Program& p, bool fullForm) {
   } else {
     WritePieces(p, kRow25Short);
   }
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
 }
 

@@ -24,12 +24,12 @@ std::string Cut(std::string s, std::size_t n) {
 
 void ShowProgressLine(Program& p) {
   p.con.GotoXY(1, 25);
-  SetColor(p, 5);
+  SetColor(p, ColorRole::LegendText);
   p.con.Write(std::string(31, ' '));
   p.con.Write("Standby While");
-  SetColor(p, 12);
+  SetColor(p, ColorRole::LegendBlink);
   p.con.Write(" Loading");
-  SetColor(p, 5);
+  SetColor(p, ColorRole::LegendText);
   p.con.ClrEol();
 }
 
@@ -96,12 +96,12 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
   }
 
   if (p.ShowScanProgress) ShowProgressLine(p);
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   if (p.SlotSelector == 1) {
     p.con.Window(4, 5, 80, 23);
     p.con.GotoXY(1, 1);
   }
-  SetColor(p, 8);
+  SetColor(p, ColorRole::SecondaryText);
 
   for (;;) {
     bool firstChild = true;

@@ -15,34 +15,36 @@ struct Pair {
 };
 
 struct RoleEntry {
-  int role;
+  ColorRole role;
   Pair colour;
   Pair mono;
 };
 
+using enum ColorRole;
+
 constexpr std::array<RoleEntry, 19> kRoles{{
-    {0, {1, 7}, {0, 7}},
-    {1, {1, 15}, {0, 15}},
-    {11, {1, 15}, {0, 7}},
-    {2, {7, 4}, {0, 15}},
-    {102, {7, 4}, {7, 0}},
-    {3, {7, 128}, {0, 143}},
-    {103, {1, 143}, {0, 143}},
-    {4, {1, 0}, {0, 15}},
-    {5, {7, 0}, {0, 7}},
-    {105, {7, 0}, {7, 0}},
-    {6, {1, 12}, {0, 15}},
-    {7, {1, 11}, {0, 15}},
-    {8, {1, 14}, {0, 7}},
-    {108, {1, 14}, {0, 15}},
-    {9, {4, 15}, {7, 0}},
-    {10, {6, 15}, {7, 0}},
-    {110, {6, 14}, {7, 0}},
-    {210, {6, 143}, {7, 128}},
-    {12, {7, 132}, {0, 143}},
+    {Normal, {1, 7}, {0, 7}},
+    {BrightText, {1, 15}, {0, 15}},
+    {MenuText, {1, 15}, {0, 7}},
+    {LegendKey, {7, 4}, {0, 15}},
+    {BarLabel, {7, 4}, {7, 0}},
+    {SpareBlink, {7, 128}, {0, 143}},
+    {WarningBlink, {1, 143}, {0, 143}},
+    {SpareDark, {1, 0}, {0, 15}},
+    {LegendText, {7, 0}, {0, 7}},
+    {BarText, {7, 0}, {7, 0}},
+    {Answer, {1, 12}, {0, 15}},
+    {Heading, {1, 11}, {0, 15}},
+    {SecondaryText, {1, 14}, {0, 7}},
+    {MenuKey, {1, 14}, {0, 15}},
+    {Highlight, {4, 15}, {7, 0}},
+    {BoxText, {6, 15}, {7, 0}},
+    {BoxEmphasis, {6, 14}, {7, 0}},
+    {BoxBlink, {6, 143}, {7, 128}},
+    {LegendBlink, {7, 132}, {0, 143}},
 }};
 
-const Pair* Find(int role, bool crtColor) {
+const Pair* Find(ColorRole role, bool crtColor) {
   for (const RoleEntry& e : kRoles)
     if (e.role == role) return crtColor ? &e.colour : &e.mono;
   return nullptr;
@@ -50,14 +52,14 @@ const Pair* Find(int role, bool crtColor) {
 
 }  // namespace
 
-std::optional<std::uint8_t> RoleAttribute(int role, bool crtColor) {
+std::optional<std::uint8_t> RoleAttribute(ColorRole role, bool crtColor) {
   const Pair* pair = Find(role, crtColor);
   if (pair == nullptr) return std::nullopt;
   int fg = pair->foreground;
   return static_cast<std::uint8_t>((pair->background & 7) << 4 | (fg & 0x0F) | (fg >= 16 ? 0x80 : 0));
 }
 
-void SetColor(Program& p, int role) {
+void SetColor(Program& p, ColorRole role) {
   const Pair* pair = Find(role, p.settings.CrtColor);
   if (pair == nullptr) return;
   p.con.TextBackground(pair->background);

@@ -38,7 +38,7 @@ void DrawRule(Program& p, std::uint8_t ch, int row) {
 }
 
 void ClearRows(Program& p, int first, int last) {
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   for (int row = first; row <= last; ++row) {
     p.con.GotoXY(1, row);
     p.con.ClrEol();
@@ -53,7 +53,7 @@ void ClearWorkArea(Program& p) {
 }
 
 void ClearScreenWithRules(Program& p, int upperRow, int lowerRow) {
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   p.con.ClrScr();
   DrawRule(p, kSingleHorizontal, upperRow);
   DrawRule(p, kSingleHorizontal, lowerRow);
@@ -62,7 +62,7 @@ void ClearScreenWithRules(Program& p, int upperRow, int lowerRow) {
 void ShowTitleBar(Program& p, std::string_view title) {
   ClearScreenWithRules(p, 2, 24);
   p.con.GotoXY(1, 1);
-  SetColor(p, 105);
+  SetColor(p, ColorRole::BarText);
   WriteRepeat(p, ' ', 27);
   p.con.Write(title.substr(0, 255));
   WriteRepeat(p, ' ', 28);
@@ -70,17 +70,17 @@ void ShowTitleBar(Program& p, std::string_view title) {
 
 void ShowEscToExit(Program& p, int row) {
   p.con.GotoXY(1, row);
-  SetColor(p, 2);
+  SetColor(p, ColorRole::LegendKey);
   WriteRepeat(p, ' ', 35);
   p.con.Write("ESC");
-  SetColor(p, 5);
+  SetColor(p, ColorRole::LegendText);
   p.con.Write(" to exit");
   p.con.ClrEol();
 }
 
 void ShowPagerKeys(Program& p) {
   p.con.GotoXY(1, 25);
-  SetColor(p, 102);
+  SetColor(p, ColorRole::BarLabel);
   WriteRepeat(p, ' ', 19);
   p.con.Write("Home,  PgUp,  PgDn,  End  -  ESC to Exit.");
   p.con.ClrEol();
@@ -88,26 +88,26 @@ void ShowPagerKeys(Program& p) {
 
 void ShowReturnToMenu(Program& p) {
   p.con.GotoXY(1, 25);
-  SetColor(p, 102);
+  SetColor(p, ColorRole::BarLabel);
   WriteRepeat(p, ' ', 22);
   p.con.Write("Press any key to Return to Main Menu");
   p.con.ClrEol();
 }
 
 void ShowPathLine(Program& p, std::string_view path, int kind, int row) {
-  SetColor(p, 102);
+  SetColor(p, ColorRole::BarLabel);
   p.con.GotoXY(1, row);
   p.con.Write(kind == 1 ? "  PATH >> " : "    TO >> ");
   p.con.ClrEol();
-  SetColor(p, 105);
+  SetColor(p, ColorRole::BarText);
   std::string shown(path.substr(0, 70));
   shown.resize(70, ' ');
   p.con.Write(shown);
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
 }
 
 void DrawMessageBox(Program& p) {
-  SetColor(p, 10);
+  SetColor(p, ColorRole::BoxText);
   BoxLine(p, 11, 12, kDoubleTopLeft, kDoubleHorizontal, 58, kDoubleTopRight);
   BoxLine(p, 11, 13, kDoubleVertical, ' ', 58, kDoubleVertical);
   BoxLine(p, 11, 14, kDoubleVertical, kSingleHorizontal, 58, kDoubleVertical);
@@ -117,7 +117,7 @@ void DrawMessageBox(Program& p) {
 }
 
 void ClearMessageBox(Program& p) {
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   for (int row = 12; row <= 17; ++row) {
     p.con.GotoXY(11, row);
     WriteRepeat(p, ' ', 60);
@@ -125,7 +125,7 @@ void ClearMessageBox(Program& p) {
 }
 
 void DrawInputBox(Program& p, int row) {
-  SetColor(p, 0);
+  SetColor(p, ColorRole::Normal);
   BoxLine(p, 1, row, kDoubleTopLeft, kDoubleHorizontal, 29, kDoubleTopRight);
   BoxLine(p, 1, row + 1, kDoubleVertical, ' ', 29, kDoubleVertical);
   BoxLine(p, 1, row + 2, kDoubleVertical, ' ', 29, kDoubleVertical);

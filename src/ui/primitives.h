@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "ui/colors.h"
+
 namespace gp {
 
 struct Program;
@@ -27,7 +29,7 @@ void BoxLine(Program& p, int col, int row, std::uint8_t left, std::uint8_t fill,
 // A run of text in one colour role; legends and prompts are lists of these.
 struct TextPiece {
   std::string_view text;
-  int role;
+  ColorRole role;
 };
 // Writes the pieces from the cursor on, each in its role. An empty piece sets
 // no colour, so a list may end in unused slots.

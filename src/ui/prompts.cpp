@@ -26,11 +26,14 @@ constexpr std::array<PromptEntry, 5> kPrompts{{
 }};
 
 struct IndicatorPlace {
-  int col, row, role;
+  int col, row;
+  ColorRole role;
 };
 
 // Where the insert indicator goes, by EditLine's indicator argument.
-constexpr std::array<IndicatorPlace, 3> kIndicators{{{0, 0, 0}, {63, 16, 10}, {25, 19, 5}}};
+constexpr std::array<IndicatorPlace, 3> kIndicators{{{0, 0, ColorRole::Normal},
+                                                     {63, 16, ColorRole::BoxText},
+                                                     {25, 19, ColorRole::LegendText}}};
 
 void ShowIndicator(Program& p, int indicator, bool insert) {
   if (indicator != 1 && indicator != 2) return;
@@ -40,7 +43,7 @@ void ShowIndicator(Program& p, int indicator, bool insert) {
   p.con.Write(insert ? "Insert" : "      ");
 }
 
-void DrawField(Program& p, const std::string& field, int column, int row, int role) {
+void DrawField(Program& p, const std::string& field, int column, int row, ColorRole role) {
   SetColor(p, role);
   p.con.GotoXY(column, row);
   // Raw glyphs: a stored control character must not move the cursor.
@@ -50,7 +53,7 @@ void DrawField(Program& p, const std::string& field, int column, int row, int ro
 }  // namespace
 
 void ShowPrompt(Program& p, int kind) {
-  SetColor(p, 10);
+  SetColor(p, ColorRole::BoxText);
   if (kind == prompt::CheckDrive) {
     p.con.GotoXY(17, 10);
   } else {
@@ -62,13 +65,13 @@ void ShowPrompt(Program& p, int kind) {
     if (e.kind == kind) text = e.text;
   p.con.Write(text);
   p.con.Write(" (");
-  SetColor(p, 110);
+  SetColor(p, ColorRole::BoxEmphasis);
   p.con.Write("ESC");
-  SetColor(p, 10);
+  SetColor(p, ColorRole::BoxText);
   p.con.Write(" to abort):");
 }
 
-int EditLine(Program& p, std::string& field, int column, int row, int role, int indicator,
+int EditLine(Program& p, std::string& field, int column, int row, ColorRole role, int indicator,
              std::string_view restoreText) {
   constexpr int n = kEditFieldLength;
   field.resize(n, ' ');

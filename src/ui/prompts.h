@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/colors.h"
+
 namespace gp {
 
 struct Program;
@@ -22,7 +24,7 @@ inline constexpr int kEditFieldLength = 15;
 // row) in the role; returns 13 (RETURN) or 27 (ESC). indicator 1 or 2 shows
 // "Insert" at its place; restoreText is what Ctrl-R brings back while
 // RenameEnabled is set.
-int EditLine(Program& p, std::string& field, int column, int row, int role, int indicator,
+int EditLine(Program& p, std::string& field, int column, int row, ColorRole role, int indicator,
              std::string_view restoreText);
 
 }  // namespace gp

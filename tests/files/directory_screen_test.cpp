@@ -43,7 +43,7 @@ const char* const kLegend[] = {
     " V=View File         F4/A=Archive Only(ON)      F8/R=Rename File         Q=Quit ",
 };
 
-std::uint8_t Role(int role) { return *RoleAttribute(role, true); }
+std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
 // A program whose active tree is C:\ with the one directory DATA under the
 // cursor, so the screen lists C:\DATA\.
@@ -81,7 +81,7 @@ class DirectoryScreenTest : public ::testing::Test {
     EXPECT_EQ(h.keys.Remaining(), 0u);
   }
   std::string Name(int row) const { return h.Text(35, 46, row); }
-  bool Bar(int row) const { return h.AllAttr(34, 46, row, Role(9)); }
+  bool Bar(int row) const { return h.AllAttr(34, 46, row, Role(ColorRole::Highlight)); }
 
   test::ScreenHarness h;
 };
@@ -98,10 +98,10 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   EXPECT_EQ(h.p.CurrentPath, "C:\\DATA\\");
   // The bar stays on row 5 of an empty list.
   EXPECT_TRUE(Bar(5));
-  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(1)));
-  EXPECT_EQ(h.Attr(40, 25), Role(2));
-  EXPECT_EQ(h.Attr(2, 22), Role(2));
-  EXPECT_EQ(h.Attr(12, 22), Role(5));
+  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(ColorRole::BrightText)));
+  EXPECT_EQ(h.Attr(40, 25), Role(ColorRole::LegendKey));
+  EXPECT_EQ(h.Attr(2, 22), Role(ColorRole::LegendKey));
+  EXPECT_EQ(h.Attr(12, 22), Role(ColorRole::LegendText));
   EXPECT_TRUE(h.con.CursorVisible());
   EXPECT_FALSE(h.p.OpenDirectoryFirst);
 }
@@ -239,12 +239,12 @@ TEST(DrawFileRows, MarksSizesDatesAndTimes) {
   EXPECT_EQ(h.Text(33, 80, 7), "║►EARLY       ║          0║   1- 1-99║     0: 5a");
   EXPECT_EQ(h.Text(33, 80, 8), "║ LATE    .BAT║999,999,999║  12- 5-89║    11:59p");
   EXPECT_EQ(h.Text(33, 80, 9), "║             ║           ║          ║          ");
-  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(9)));
-  EXPECT_TRUE(h.AllAttr(71, 80, 6, Role(9)));
-  EXPECT_TRUE(h.AllAttr(34, 46, 5, Role(1)));
-  EXPECT_TRUE(h.AllAttr(34, 46, 9, Role(0)));
+  EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(ColorRole::Highlight)));
+  EXPECT_TRUE(h.AllAttr(71, 80, 6, Role(ColorRole::Highlight)));
+  EXPECT_TRUE(h.AllAttr(34, 46, 5, Role(ColorRole::BrightText)));
+  EXPECT_TRUE(h.AllAttr(34, 46, 9, Role(ColorRole::Normal)));
   // The separators are the frame's, not the bar's.
-  EXPECT_EQ(h.Attr(47, 6), Role(0));
+  EXPECT_EQ(h.Attr(47, 6), Role(ColorRole::Normal));
 }
 
 TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {

@@ -16,7 +16,7 @@ namespace {
 using test::BatchTest;
 using test::Numbered;
 
-std::uint8_t Role(int role) { return *RoleAttribute(role, true); }
+std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
 std::string DoubleRule() {
   std::string s;
@@ -93,13 +93,14 @@ TEST_F(BatchRunTest, ReviewScreenOfEachKindAndEscDoesNothing) {
     EXPECT_EQ(FileColumn(), (std::vector<std::string>{"F01.TXT", "F03.TXT"}));
     EXPECT_EQ(Trim(Row(25)), "                                   ESC to exit");
     const int pathColumn = static_cast<int>(std::string(t.row1).find("C:\\")) + 1;
-    EXPECT_EQ(screen.At(pathColumn, 1).attr, Role(105));  // the path, to the end of the row
-    EXPECT_EQ(screen.At(pathColumn - 1, 1).attr, Role(102));
-    EXPECT_EQ(screen.At(80, 1).attr, Role(105));
-    EXPECT_EQ(screen.At(2, 1).attr, Role(102));
+    // The path, to the end of the row.
+    EXPECT_EQ(screen.At(pathColumn, 1).attr, Role(ColorRole::BarText));
+    EXPECT_EQ(screen.At(pathColumn - 1, 1).attr, Role(ColorRole::BarLabel));
+    EXPECT_EQ(screen.At(80, 1).attr, Role(ColorRole::BarText));
+    EXPECT_EQ(screen.At(2, 1).attr, Role(ColorRole::BarLabel));
     if (t.kind == BatchKind::Erase) {
-      EXPECT_EQ(screen.At(3, 6).attr, Role(103));   // "Erasing this file" blinks
-      EXPECT_EQ(screen.At(21, 6).attr, Role(1));
+      EXPECT_EQ(screen.At(3, 6).attr, Role(ColorRole::WarningBlink));  // "Erasing this file" blinks
+      EXPECT_EQ(screen.At(21, 6).attr, Role(ColorRole::BrightText));
     }
     // ESC in review: nothing on disk, nothing in the list.
     ExpectUntouched(3);
@@ -145,8 +146,8 @@ TEST_F(BatchRunTest, ATitlePathRunsToColumn80AndStopsThere) {
 
     EXPECT_EQ(Trim(Row(1)), " Copying From : " + source.substr(0, 64));
     EXPECT_EQ(Trim(Row(2)), "           To : " + destination.substr(0, 64));
-    EXPECT_EQ(screen.At(80, 1).attr, Role(105));
-    EXPECT_EQ(screen.At(80, 2).attr, Role(105));
+    EXPECT_EQ(screen.At(80, 1).attr, Role(ColorRole::BarText));
+    EXPECT_EQ(screen.At(80, 2).attr, Role(ColorRole::BarText));
     // Writing column 80 moves the cursor to the next row, which keeps its rule.
     EXPECT_EQ(Row(3), DoubleRule());
     EXPECT_EQ(Trim(Row(4)), "                      Press RETURN to start, ESC to quit");

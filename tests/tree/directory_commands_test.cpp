@@ -46,7 +46,7 @@ class RecordingKeys : public ScriptedKeys {
   const Screen& screen_;
 };
 
-std::uint8_t Role(int role) { return *RoleAttribute(role, true); }
+std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
 // Drives C and D are folders C and D of one host folder, so that what lies
 // beside a drive can be watched as well.
@@ -164,7 +164,7 @@ TEST_F(DirectoryCommandsTest, CAndROnTheTreeScreenCreateAndRemoveBelowTheCursor)
   const std::vector<std::string>& typing = keys.screens[9];
   EXPECT_EQ(typing[13].substr(16, 49), "Enter Name of Directory to Create (ESC to abort):");
   EXPECT_EQ(typing[16].substr(33, 15), "NEW DIR        ");
-  EXPECT_EQ(con.At(34, 16).attr, Role(0)) << "the field is gone with the box";
+  EXPECT_EQ(con.At(34, 16).attr, Role(ColorRole::Normal)) << "the field is gone with the box";
   EXPECT_TRUE(host.Exists("C/WORK/ABCDEFGH"));
   EXPECT_FALSE(host.Exists("C/WORK/NEW"));
   EXPECT_FALSE(host.Exists("C/WORK/ABCDEFGHIJ"));
@@ -304,10 +304,10 @@ TEST_F(DirectoryCommandsTest, RemovingNeedsTheCursorOneLevelUp) {
   keys.Add({"x"});
   EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\KID\\"), "KID"));
   EXPECT_EQ(Row(15).substr(14, 52), " Not found - Make sure you are exactly one level up!");
-  EXPECT_EQ(con.At(15, 15).attr, Role(110));
-  EXPECT_EQ(con.At(28, 15).attr, Role(210));
+  EXPECT_EQ(con.At(15, 15).attr, Role(ColorRole::BoxEmphasis));
+  EXPECT_EQ(con.At(28, 15).attr, Role(ColorRole::BoxBlink));
   EXPECT_EQ(Row(16).substr(29, 27), "- Press any key to continue");
-  EXPECT_EQ(con.At(30, 16).attr, Role(110));
+  EXPECT_EQ(con.At(30, 16).attr, Role(ColorRole::BoxEmphasis));
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(display.Bells().size(), 1u);
   EXPECT_TRUE(con.CursorVisible());

@@ -197,7 +197,7 @@ TEST_F(DrivesTest, LosingTheDirectoryToChangeBackToEndsTheProgram) {
   // loading note, in their roles.
   EXPECT_EQ(Row(13).substr(16, 51), "Enter Letter of Drive to Change to (ESC to abort):D");
   EXPECT_EQ(Row(16).substr(30, 21), "Standby While Loading");
-  EXPECT_EQ(con.At(31, 16).attr, *RoleAttribute(210, true));
+  EXPECT_EQ(con.At(31, 16).attr, *RoleAttribute(ColorRole::BoxBlink, true));
   EXPECT_EQ(p->LastDriveLetter, 'D');
 }
 

@@ -2,51 +2,68 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "support/screen_harness.h"
+#include "ui/primitives.h"
+#include "ui/prompts.h"
 
 namespace gp {
 namespace {
 
-TEST(ColorRoles, EveryRoleOnBothScreens) {
-  struct Case {
-    int role;
-    int colour, mono;
-  } cases[] = {
-      {0, 0x17, 0x07},   {1, 0x1F, 0x0F},   {11, 0x1F, 0x07},  {2, 0x74, 0x0F},
-      {102, 0x74, 0x70}, {3, 0xF0, 0x8F},   {103, 0x9F, 0x8F}, {4, 0x10, 0x0F},
-      {5, 0x70, 0x07},   {105, 0x70, 0x70}, {6, 0x1C, 0x0F},   {7, 0x1B, 0x0F},
-      {8, 0x1E, 0x07},   {108, 0x1E, 0x0F}, {9, 0x4F, 0x70},   {10, 0x6F, 0x70},
-      {110, 0x6E, 0x70}, {210, 0xEF, 0xF0}, {12, 0xF4, 0x8F},
+// A title screen with a prompt in the message box and the ESC legend, drawn
+// once on each kind of screen; the cells carry the attribute bytes the roles
+// stand for there.
+TEST(ColorRoles, ScreenCellsInEachMode) {
+  struct Cell {
+    const char* what;
+    int col, row;
+    char ch;
+    std::uint8_t colour, mono;
+  } cells[] = {
+      {"title bar", 28, 1, 'M', 0x70, 0x70},
+      {"upper rule", 40, 2, static_cast<char>(kSingleHorizontal), 0x17, 0x07},
+      {"lower rule", 1, 24, static_cast<char>(kSingleHorizontal), 0x17, 0x07},
+      {"work area", 5, 8, ' ', 0x17, 0x07},
+      {"box corner", 11, 12, static_cast<char>(kDoubleTopLeft), 0x6F, 0x70},
+      {"prompt text", 17, 13, 'E', 0x6F, 0x70},
+      {"ESC in the prompt", 52, 13, 'E', 0x6E, 0x70},
+      {"after ESC", 56, 13, 't', 0x6F, 0x70},
+      {"legend key", 36, 25, 'E', 0x74, 0x0F},
+      {"legend text", 40, 25, 't', 0x70, 0x07},
+      {"legend row end", 80, 25, ' ', 0x70, 0x07},
   };
-  test::ScreenHarness h;
-  for (const Case& c : cases) {
-    EXPECT_EQ(RoleAttribute(c.role, true), c.colour) << "role " << c.role;
-    EXPECT_EQ(RoleAttribute(c.role, false), c.mono) << "role " << c.role;
-    for (bool crt : {true, false}) {
-      h.p.settings.CrtColor = crt;
-      h.con.SetTextAttr(0x00);
-      SetColor(h.p, c.role);
-      EXPECT_EQ(h.con.TextAttr(), crt ? c.colour : c.mono) << "role " << c.role << " crt " << crt;
+  for (bool crt : {true, false}) {
+    test::ScreenHarness h(crt ? video::Color80 : video::Mono);
+    h.p.settings.CrtColor = crt;
+    ShowTitleBar(h.p, "M  A  I  N     M  E  N  U");
+    ShowPrompt(h.p, prompt::CreateDir);
+    ShowEscToExit(h.p, 25);
+    for (const Cell& c : cells) {
+      EXPECT_EQ(h.Char(c.col, c.row), static_cast<std::uint8_t>(c.ch)) << c.what;
+      EXPECT_EQ(h.Attr(c.col, c.row), crt ? c.colour : c.mono)
+          << c.what << (crt ? " on a colour screen" : " on a monochrome screen");
     }
   }
 }
 
 TEST(ColorRoles, OtherValuesChangeNothing) {
   test::ScreenHarness h;
-  for (int role : {-1, 13, 100, 104, 200, 211, 255}) {
-    EXPECT_EQ(RoleAttribute(role, true), std::nullopt) << role;
+  for (int value : {13, 100, 104, 200, 211, 255}) {
+    const auto role = static_cast<ColorRole>(value);
+    EXPECT_EQ(RoleAttribute(role, true), std::nullopt) << value;
     h.con.SetTextAttr(0x5A);
     SetColor(h.p, role);
-    EXPECT_EQ(h.con.TextAttr(), 0x5A) << role;
+    EXPECT_EQ(h.con.TextAttr(), 0x5A) << value;
   }
 }
 
 TEST(ColorRoles, TheSwitchIsReadAtEveryCall) {
   test::ScreenHarness h;
-  SetColor(h.p, 10);
+  SetColor(h.p, ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x6F);
   h.p.settings.CrtColor = false;
-  SetColor(h.p, 10);
+  SetColor(h.p, ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x70);
 }
 

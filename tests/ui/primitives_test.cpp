@@ -37,7 +37,7 @@ TEST_F(PrimitivesTest, WriteRepeatAndRules) {
   WriteRepeat(h.p, 'y', 0);
   WriteRepeat(h.p, 'y', -4);
   EXPECT_EQ(h.Text(4, 9, 5), ".xxx..");
-  SetColor(h.p, 7);
+  SetColor(h.p, ColorRole::Heading);
   DrawRule(h.p, 0xC4, 7);
   EXPECT_EQ(h.Row(7), Rep("─", 80));
   EXPECT_TRUE(h.AllAttr(1, 80, 7, 0x1B));
@@ -46,22 +46,22 @@ TEST_F(PrimitivesTest, WriteRepeatAndRules) {
 }
 
 TEST_F(PrimitivesTest, ClearingRowsAndAreas) {
-  SetColor(h.p, 9);
+  SetColor(h.p, ColorRole::Highlight);
   ClearRows(h.p, 4, 5);
   EXPECT_EQ(h.Row(4), std::string(80, ' '));
-  EXPECT_TRUE(h.AllAttr(1, 80, 5, 0x17));  // role 0, whatever was selected
+  EXPECT_TRUE(h.AllAttr(1, 80, 5, 0x17));  // the normal role, whatever was selected
   EXPECT_EQ(h.Row(6), std::string(80, '.'));
   ClearRows(h.p, 7, 6);
   EXPECT_EQ(h.Row(6), std::string(80, '.'));
 
-  SetColor(h.p, 9);
+  SetColor(h.p, ColorRole::Highlight);
   ClearLeftPanel(h.p);
   EXPECT_EQ(h.Text(1, 33, 14), std::string(32, ' ') + ".");
   EXPECT_TRUE(h.AllAttr(1, 32, 20, 0x4F));  // in the current colour
   EXPECT_EQ(h.Text(1, 1, 21), ".");
   EXPECT_EQ(h.Text(1, 1, 13), ".");
 
-  SetColor(h.p, 5);
+  SetColor(h.p, ColorRole::LegendText);
   ClearWorkArea(h.p);
   EXPECT_EQ(h.Row(2), std::string(80, '.'));
   for (int row = 3; row <= 25; ++row) EXPECT_TRUE(h.AllAttr(1, 80, row, 0x70)) << row;
@@ -158,7 +158,7 @@ TEST_F(PrimitivesTest, WriteGroupedPlacesTheUnitsDigit) {
       {123456789012LL, 20, 9, Rep(".", 5) + "123,456,789,012."},
   };
   for (const Case& c : cases) {
-    SetColor(h.p, 1);
+    SetColor(h.p, ColorRole::BrightText);
     WriteGrouped(h.p, c.value, c.col, c.row);
     EXPECT_EQ(h.Text(1, c.col + 1, c.row), c.text) << c.value;
     EXPECT_EQ(h.Attr(c.col, c.row), 0x1F);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/screen_harness.h"
+#include "ui/colors.h"
 #include "ui/keyboard.h"
 
 namespace gp {
@@ -95,7 +96,7 @@ TEST(EditLine, KeySequences) {
       keys.push_back(Plain(static_cast<std::uint8_t>(ending)));
       h.keys = ScriptedKeys(keys);
       std::string field = c.field;
-      int got = EditLine(h.p, field, 20, 16, 105, 0, c.restore);
+      int got = EditLine(h.p, field, 20, 16, ColorRole::BarText, 0, c.restore);
       EXPECT_EQ(got, ending) << c.name;
       EXPECT_EQ(field, c.result) << c.name;
       EXPECT_EQ(h.con.WhereX(), 20 + c.position - 1) << c.name;
@@ -120,11 +121,12 @@ TEST(EditLine, InsertIndicators) {
     h.keys.Add({Ext(key::Ins)});
     std::string field(15, ' ');
     // The script ends inside the edit, right after the toggle.
-    EXPECT_THROW(EditLine(h.p, field, 34, 16, 1, c.indicator, ""), ScriptExhausted);
+    EXPECT_THROW(EditLine(h.p, field, 34, 16, ColorRole::BrightText, c.indicator, ""),
+                 ScriptExhausted);
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
     EXPECT_TRUE(h.AllAttr(c.col, c.col + 5, c.row, c.attr));
     h.keys.Add({Plain(22), Plain(13)});
-    EXPECT_EQ(EditLine(h.p, field, 34, 16, 1, c.indicator, ""), 13);
+    EXPECT_EQ(EditLine(h.p, field, 34, 16, ColorRole::BrightText, c.indicator, ""), 13);
     // A new edit starts in overwrite mode: Ctrl-V turns insert on again.
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
   }
@@ -132,12 +134,12 @@ TEST(EditLine, InsertIndicators) {
   h.con.TextMode(video::Color80);
   h.keys.Add({Ext(key::Ins), Ext(key::Ins), Plain(13)});
   std::string field(15, ' ');
-  EditLine(h.p, field, 34, 16, 1, 1, "");
+  EditLine(h.p, field, 34, 16, ColorRole::BrightText, 1, "");
   EXPECT_EQ(h.Text(63, 68, 16), "      ");
   test::ScreenHarness none;
   none.con.TextMode(video::Color80);
   none.keys.Add({Ext(key::Ins), Plain(13)});
-  EditLine(none.p, field, 34, 16, 1, 0, "");
+  EditLine(none.p, field, 34, 16, ColorRole::BrightText, 0, "");
   EXPECT_EQ(none.Text(1, 80, 16), std::string(33, ' ') + field + std::string(32, ' '));
   EXPECT_EQ(none.Row(19), std::string(80, ' '));
 }

@@ -25,12 +25,12 @@ namespace {
 
 void Redraw(gp::Program& p, const std::string& last, const std::string& field) {
   gp::ShowTitleBar(p, "U  I     D  E  M  O      ");
-  gp::SetColor(p, 7);
+  gp::SetColor(p, gp::ColorRole::Heading);
   p.con.GotoXY(3, 4);
   p.con.Write("Last key: " + last);
   p.con.GotoXY(3, 6);
   p.con.Write("Field: [" + field + "]");
-  gp::SetColor(p, 1);
+  gp::SetColor(p, gp::ColorRole::BrightText);
   gp::WriteGrouped(p, 2147483647, 40, 8);
   gp::ShowEscToExit(p, 25);
   gp::SetCursor(p, false);
@@ -67,7 +67,7 @@ int main() {
       if (!key.extended && key.code == 'e') {
         gp::ShowPrompt(p, gp::prompt::CreateDir);
         gp::SetCursor(p, true);
-        gp::EditLine(p, field, 34, 16, 1, 1, "");
+        gp::EditLine(p, field, 34, 16, gp::ColorRole::BrightText, 1, "");
       }
     }
   } catch (const gp::ProgramExit& e) {
