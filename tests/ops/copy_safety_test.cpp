@@ -1,0 +1,217 @@
+// The promises of a back-up copy that keep a user's data: an older back-up
+// stays whole until the new one is, names that differ only in case are
+// different files, a source counts as backed up only once its copy is on the
+// medium and only if it is still what was copied, a link's target is not
+// marked by a copy of the link, and the copy keeps mode bits and holes.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ops/engine_fixture.h"
+
+namespace gp::test {
+namespace {
+
+using CopySafetyTest = EngineTest;
+
+// The DOS names of C:\DOCS as the directory screen lists them.
+std::vector<std::string> ListedNames(HostFileService& fs) {
+  std::vector<std::string> names;
+  FindState state;
+  DirEntry entry;
+  for (bool more = fs.FindFirst("C:\\DOCS\\*.*", 0x27, state, entry); more;
+       more = fs.FindNext(state, entry)) {
+    names.push_back(entry.name);
+  }
+  fs.IoErrorCode();
+  return names;
+}
+
+// Host names that one DOS name would match case-insensitively: each copied
+// file must land under its own host name with its own bytes.
+TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreCopiedApart) {
+  const std::vector<std::vector<std::string>> groups = {
+      {"Readme.TXT", "README.txt"},
+      {"Notes.TXT", "NOTES.txt", "notes.txt"},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(group.front());
+    for (const std::string& host : group) Source(host, "contents of " + host);
+    const std::vector<std::string> before = ListedNames(*fs);
+    for (const std::string& dos : before) {
+      if (Attr("C:\\DOCS\\" + dos) & attr::Archive) {
+        EXPECT_TRUE(Copy(dos)) << dos;
+      }
+    }
+    EXPECT_EQ(Messages(), 0u);
+    for (const std::string& host : group) {
+      EXPECT_EQ(a.ReadFile(host), "contents of " + host) << host;
+    }
+    // Copied again, each replaces only its own back-up.
+    for (const std::string& host : group) Source(host, "second contents of " + host);
+    for (const std::string& dos : ListedNames(*fs)) {
+      if (Attr("C:\\DOCS\\" + dos) & attr::Archive) {
+        EXPECT_TRUE(Copy(dos)) << dos;
+      }
+    }
+    for (const std::string& host : group) {
+      EXPECT_EQ(a.ReadFile(host), "second contents of " + host) << host;
+    }
+  }
+}
+
+// A copy that fails part way (here: the source grows while it is read)
+// leaves the older back-up exactly as it was, and no temporary behind; the
+// source stays changed and the batch goes on.
+TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
+  Source("GROW.DAT", Pattern(8 << 20));
+  a.WriteFile("GROW.DAT", "the older back-up");
+  SetAttr("A:\\GROW.DAT", 0);
+  std::atomic<bool> copying{true};
+  std::atomic<bool> started{false};
+  std::thread writer([&] {
+    const int fd = open(c.HostPath("DOCS/GROW.DAT").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    while (copying) {
+      started = true;
+      ASSERT_EQ(write(fd, "+", 1), 1);
+    }
+    close(fd);
+  });
+  while (!started) std::this_thread::yield();
+  const bool copied = CopyOneFile(*p, docs, "GROW.DAT", ToA(), stop, ledger);
+  copying = false;
+  writer.join();
+  SettleCopies(*p, ledger);
+
+  EXPECT_FALSE(copied);
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "The file changed while it was being copied")) << MessageRow();
+  EXPECT_EQ(a.ReadFile("GROW.DAT"), "the older back-up");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.Root()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(Attr("C:\\DOCS\\GROW.DAT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 0);
+}
+
+// The copy is in place at once, but its source is marked backed up only when
+// the copies are settled, and only if it is still what was copied.
+TEST_F(CopySafetyTest, SourcesAreMarkedOnlyWhenSettledAndUnchanged) {
+  Source("KEPT.TXT", "kept as copied");
+  Source("EDITED.TXT", "edited after its copy");
+  ASSERT_TRUE(CopyOneFile(*p, docs, "KEPT.TXT", ToA(), stop, ledger));
+  ASSERT_TRUE(CopyOneFile(*p, docs, "EDITED.TXT", ToA(), stop, ledger));
+  EXPECT_EQ(a.ReadFile("KEPT.TXT"), "kept as copied");
+  EXPECT_EQ(Attr("C:\\DOCS\\KEPT.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(destRoot.ArchiveCount, 2);
+
+  c.WriteFile("DOCS/EDITED.TXT", "edited after its copy, and longer");
+  SettleCopies(*p, ledger);
+  EXPECT_EQ(Attr("C:\\DOCS\\KEPT.TXT"), 0);
+  EXPECT_EQ(Attr("C:\\DOCS\\EDITED.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 4);
+  EXPECT_TRUE(ledger.Pending.empty());
+  EXPECT_EQ(Messages(), 0u);
+}
+
+// A link inside the drive is copied as the file it leads to, under the
+// link's name; the target was not backed up under its own name, so it stays
+// changed until it is copied itself.
+TEST_F(CopySafetyTest, ACopyThroughALinkLeavesTheTargetChanged) {
+  c.WriteFile("REAL/TARGET.TXT", "the target");
+  ASSERT_EQ(symlink("../REAL/TARGET.TXT", c.HostPath("DOCS/LINK.TXT").c_str()), 0);
+  Restart();
+  EXPECT_TRUE(Copy("LINK.TXT"));
+  EXPECT_EQ(a.ReadFile("LINK.TXT"), "the target");
+  EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), attr::Archive);
+  EXPECT_EQ(Attr("C:\\DOCS\\LINK.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+
+  DirNode real{"REAL", nullptr, nullptr, 1, "C:\\REAL\\"};
+  EXPECT_TRUE(CopyOneFile(*p, real, "TARGET.TXT", ToA(), stop, ledger));
+  SettleCopies(*p, ledger);
+  EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), 0);
+  EXPECT_EQ(real.ArchiveCount, 0);
+}
+
+// The copy keeps the source's permission bits (an executable stays
+// executable; read-only as the attributes say) and its holes.
+TEST_F(CopySafetyTest, KeepsModeBitsAndHoles) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t copied;
+  };
+  for (const Case& k : {Case{"RUN.SH", 0755, 0755}, Case{"SHARED.TXT", 0664, 0664}, Case{"OWN.TXT", 0600, 0600},
+                        Case{"LOCKED.TXT", 0444, 0444}}) {
+    SCOPED_TRACE(k.name);
+    Source(k.name, "#!/bin/sh\necho backed up\n");
+    ASSERT_EQ(chmod(c.HostPath(std::string("DOCS/") + k.name).c_str(), k.mode), 0);
+    EXPECT_TRUE(Copy(k.name));
+    struct stat st {};
+    ASSERT_EQ(stat(a.HostPath(k.name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, k.copied);
+  }
+  EXPECT_EQ(Attr("A:\\LOCKED.TXT"), attr::ReadOnly | attr::Archive);
+
+  // 64 MiB with 4 KiB of data in the middle.
+  constexpr off_t kSize = off_t{64} << 20;
+  c.WriteFile("DOCS/SPARSE.IMG", "");
+  {
+    const int fd = open(c.HostPath("DOCS/SPARSE.IMG").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string data = Pattern(4096, 7);
+    ASSERT_EQ(pwrite(fd, data.data(), data.size(), kSize / 2), static_cast<ssize_t>(data.size()));
+    ASSERT_EQ(ftruncate(fd, kSize), 0);
+    close(fd);
+  }
+  struct stat src {};
+  ASSERT_EQ(stat(c.HostPath("DOCS/SPARSE.IMG").c_str(), &src), 0);
+  if (src.st_blocks * 512 >= kSize) GTEST_SKIP() << "the temporary file system keeps no holes";
+  EXPECT_TRUE(Copy("SPARSE.IMG"));
+  struct stat dst {};
+  ASSERT_EQ(stat(a.HostPath("SPARSE.IMG").c_str(), &dst), 0);
+  EXPECT_EQ(dst.st_size, kSize);
+  EXPECT_LT(dst.st_blocks * 512, off_t{1} << 20);
+  EXPECT_TRUE(a.ReadFile("SPARSE.IMG") == c.ReadFile("DOCS/SPARSE.IMG"));
+}
+
+// A temporary copy is never a file of the drive. One a killed run left is
+// removed by the next copy into its directory; one still being written by a
+// live process (it holds the lock) is left alone.
+TEST_F(CopySafetyTest, TemporaryCopiesAreHiddenAndLeftOnesRemoved) {
+  a.WriteFile(".gpcopy-999999-1", "left by a killed run");
+  a.WriteFile(".gpcopy-1-7", "being written by a live run");
+  const int held = open(a.HostPath(".gpcopy-1-7").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  Restart();
+  FindState state;
+  DirEntry entry;
+  EXPECT_FALSE(fs->FindFirst("A:\\*.*", attr::AllEntries, state, entry)) << entry.name;
+  fs->IoErrorCode();
+
+  Source("NEW.TXT", "new");
+  EXPECT_TRUE(Copy("NEW.TXT"));
+  EXPECT_FALSE(a.Exists(".gpcopy-999999-1"));
+  EXPECT_TRUE(a.Exists(".gpcopy-1-7"));
+  close(held);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(a.Root())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{".gpcopy-1-7", "NEW.TXT"}));
+}
+
+}  // namespace
+}  // namespace gp::test
