@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -50,17 +51,58 @@ struct RestoreState {
   bool haveModes = false;
   int outFd = STDOUT_FILENO;
   int inFd = STDIN_FILENO;
-  volatile sig_atomic_t armed = 0;
 };
 RestoreState g_restore;
 
+// Who owns the terminal, switched by compare-and-swap because a handler may
+// run on any thread (the file service has helper threads) while the main
+// thread is giving the terminal back.
+enum HoldState : int {
+  kNotHeld,     // no display, or not yet ready: a signal just ends the process
+  kHeld,        // a signal restores the terminal, then ends the process
+  kGivingBack,  // the display is ending curses: a terminating signal waits
+  kDying,       // a handler is restoring the terminal on its way out
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+std::atomic<int> g_hold{kNotHeld};
+// A terminating signal that reached a thread other than the one giving the
+// terminal back; delivered again once the give-back is done.
+std::atomic<int> g_held_back{0};
+
 constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
                                               SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+// The first four end the program from outside; the others are crashes.
+constexpr std::size_t kTerminating = 4;
 std::array<struct sigaction, kFatalSignals.size()> g_previous{};
 
+bool IsTerminating(int sig) {
+  for (std::size_t i = 0; i < kTerminating; ++i)
+    if (kFatalSignals[i] == sig) return true;
+  return false;
+}
+
+sigset_t TerminatingSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (std::size_t i = 0; i < kTerminating; ++i) sigaddset(&set, kFatalSignals[i]);
+  return set;
+}
+
 void RestoreFromSignal(int sig) {
-  if (g_restore.armed) {
-    g_restore.armed = 0;
+  int state = kHeld;
+  bool restore = g_hold.compare_exchange_strong(state, kDying);
+  if (!restore && state == kGivingBack) {
+    // The main thread blocks these while it ends curses, so this is another
+    // thread: leave the terminal to the give-back, which raises the signal
+    // again when it is done.
+    if (IsTerminating(sig)) {
+      g_held_back.store(sig);
+      return;
+    }
+    // A crash inside curses while it ends: the modes at least come back.
+    restore = true;
+  }
+  if (restore) {
     std::size_t done = 0;
     while (done < g_restore.resetLength) {
       ssize_t n = write(g_restore.outFd, g_restore.reset + done, g_restore.resetLength - done);
@@ -75,6 +117,44 @@ void RestoreFromSignal(int sig) {
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
   raise(sig);
+}
+
+// Taken before curses starts: curses puts handlers of its own on SIGINT and
+// SIGTERM only where it finds the default, and those end the process with
+// exit code 1 (and touch screens that may be half freed).
+void CatchFatalSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = RestoreFromSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &sa, &g_previous[i]);
+}
+
+// Puts back the handlers found before the display was opened and returns to
+// the signal mask `before`: a terminating signal that came while it was
+// blocked is delivered then, as the program found it handled (by default,
+// the process dies of it).
+void UncatchFatalSignals(const sigset_t& before) {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  g_hold.store(kNotHeld);
+  int late = g_held_back.exchange(0);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (late != 0) raise(late);
+}
+
+// Called with the terminating signals blocked on this thread, so that no
+// handler runs while curses takes itself apart.
+void EndCurses(SCREEN* term, bool linuxConsole) {
+  if (linuxConsole) {
+    std::fputs("\033[10]\033[11]", stdout);
+    std::fflush(stdout);
+  }
+  curs_set(1);
+  endwin();
+  delscreen(term);
+  if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
 }
 
 void AppendText(const char* s) {
@@ -220,18 +300,17 @@ struct TerminalDisplay::Impl {
   void GiveBack() {
     if (released) return;
     released = true;
-    g_restore.armed = 0;
-    for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-      sigaction(kFatalSignals[i], &g_previous[i], nullptr);
-    if (linuxConsole) {
-      std::fputs("\033[10]\033[11]", stdout);
-      std::fflush(stdout);
+    sigset_t terminating = TerminatingSet(), before;
+    pthread_sigmask(SIG_BLOCK, &terminating, &before);
+    int state = kHeld;
+    if (!g_hold.compare_exchange_strong(state, kGivingBack)) {
+      // A handler on another thread has the terminal and is ending the
+      // process: curses must not write in between.
+      for (;;) pause();
     }
-    curs_set(1);
-    endwin();
-    delscreen(term);
+    EndCurses(term, linuxConsole);
     term = nullptr;
-    if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+    UncatchFatalSignals(before);
   }
 };
 
@@ -249,16 +328,23 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   g_restore = RestoreState{};
   g_restore.haveModes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
 
+  // Until the reset string is ready a terminating signal waits; a crash
+  // signal simply ends the process.
+  sigset_t terminating = TerminatingSet(), before;
+  pthread_sigmask(SIG_BLOCK, &terminating, &before);
+  CatchFatalSignals();
+
   impl->term = newterm(nullptr, stdout, stdin);
   if (impl->term == nullptr) {
+    UncatchFatalSignals(before);
     error = std::string("the terminal type '") + (termName ? termName : "") +
             "' is unknown or unusable";
     return nullptr;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
-    endwin();
-    delscreen(impl->term);
+    EndCurses(impl->term, false);
+    UncatchFatalSignals(before);
     error = std::string("the terminal '") + (termName ? termName : "") +
             "' cannot place the cursor";
     return nullptr;
@@ -302,13 +388,8 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   if (impl->linuxConsole) AppendText("\033[10]\033[11]");
   g_restore.outFd = STDOUT_FILENO;
   g_restore.inFd = STDIN_FILENO;
-  struct sigaction sa {};
-  sa.sa_handler = RestoreFromSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    sigaction(kFatalSignals[i], &sa, &g_previous[i]);
-  g_restore.armed = 1;
+  g_hold.store(kHeld);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
   erase();
   refresh();

@@ -6,7 +6,10 @@
 // Opening takes the terminal (raw keys, alternate screen); the terminal is
 // given back as it was found when the display is released or destroyed, and
 // also when the program is ended by SIGTERM, SIGHUP, SIGINT, SIGQUIT or a
-// crash signal. Only one display can hold the terminal at a time.
+// crash signal; such a signal still ends the process as its own default
+// would, even while the terminal is being given back. Released, the display
+// leaves the signals handled as they were before it was opened. Only one
+// display can hold the terminal at a time.
 
 #include <memory>
 #include <string>
