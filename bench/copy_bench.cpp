@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
@@ -169,13 +169,13 @@ int main() {
 
   auto copyBig = [&] {
     gp::BatchStop stop;
-    return gp::CopyOneFile(engine.p, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop);
+    return gp::CopyOneFile(engine.p.m, engine.p.frame, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop);
   };
   auto copyMany = [&] {
     gp::BatchStop stop;
     const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
     for (const std::string& name : names) {
-      if (!gp::CopyOneFile(engine.p, many, name, to, stop) || stop.Raised) return false;
+      if (!gp::CopyOneFile(engine.p.m, engine.p.frame, many, name, to, stop) || stop.Raised) return false;
     }
     return true;
   };

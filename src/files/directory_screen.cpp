@@ -3,33 +3,36 @@
 #include "files/directory_commands.h"
 #include "files/file_list.h"
 #include "files/file_list_screen.h"
-#include "frame/program.h"
 #include "tree/cursor_path.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
 
-void DirectoryScreen(Program& p) {
-  SetCursor(p, false);
-  p.ArchiveCleared = false;
-  TakeCurrentPathFromCursor(p);
+DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) {
+  SetCursor(p.m.con, false);
+  p.dir.ArchiveCleared = false;
+  TakeCurrentPathFromCursor(p.frame, p.tree);
 
-  // The list belongs to this screen; leaving it by any way (Q throws
-  // ProgramExit through here) releases the entries with it. A new list
+  // The list belongs to this screen; leaving it by any way (a ProgramExit
+  // thrown through here included) releases the entries with it. A new list
   // starts with its totals and flags cleared.
   FileList list;
-  ReloadFileList(p, list);
-  RedrawDirectoryScreen(p, list);
+  ReloadFileList(p.m, p.frame, p.dir, list);
+  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
 
   while (!list.ExitRequested) {
-    const PcKey k = ReadKeyCode(p);
+    const PcKey k = ReadKeyCode(p.m);
     const DirectoryCommand* command = FindDirectoryCommand(k.code);
-    if (command == nullptr || command->run == nullptr) continue;
+    if (command == nullptr) continue;
+    const DirectoryCommandFn run = command->batch != nullptr ? batches.*(command->batch) : command->run;
+    if (run == nullptr) continue;
     if (command->needsList && list.Head == nullptr) continue;
-    command->run(p, list);
+    run(p, list);
   }
-  SetCursor(p, true);
+  if (list.QuitRequested) return DirectoryChoice::Quit;
+  SetCursor(p.m.con, true);
+  return DirectoryChoice::BackToTree;
 }
 
 }  // namespace gp

@@ -6,9 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/directory_state.h"
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 
 namespace gp {
 
@@ -37,13 +39,13 @@ std::int64_t ClampSize(std::uint64_t size) {
 // Runs one directory search, calling `each` for every entry found; clears the
 // failure the search leaves pending at its end (or when nothing matched).
 template <typename Each>
-void Search(Program& p, const std::string& pattern, Each each) {
+void Search(FileService& fs, const std::string& pattern, Each each) {
   FindState state;
   DirEntry entry;
-  for (bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
-       ok = p.fs.FindNext(state, entry))
+  for (bool ok = fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
+       ok = fs.FindNext(state, entry))
     each(entry);
-  p.fs.IoErrorCode();
+  fs.IoErrorCode();
 }
 
 }  // namespace
@@ -54,13 +56,13 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
          ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
 }
 
-void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
-  if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = kDefaultSearchSpec;
+void LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {
+  if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
-    Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {
+    Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
-      if (!PassesDisplayFilter(d.attr, p.DisplayFilter, filter)) return;
+      if (!PassesDisplayFilter(d.attr, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
       e.Name.Assign(d.name);
       e.Size = ClampSize(d.size);
@@ -71,18 +73,18 @@ void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter
     });
     AdoptChain(list, ChainNewestFirst(found));
   } catch (const std::bad_alloc&) {
-    HeapExhausted(p);
+    HeapExhausted(m, frame);
   }
 }
 
-FileChain BuildGdsList(Program& p) {
+FileChain BuildGdsList(Machine& m, const FrameState& frame) {
   try {
     std::vector<FileEntry> found;
     std::unordered_set<std::string> seen;
-    for (const std::string& spec : p.settings.GlobalDeleteSpec) {
+    for (const std::string& spec : frame.settings.GlobalDeleteSpec) {
       std::string_view pat = TrimRight(std::string_view(spec).substr(0, kGdsPatternUsed));
       if (pat.empty()) continue;
-      Search(p, SearchPattern(p.CurrentPath, pat), [&](const DirEntry& d) {
+      Search(m.fs, SearchPattern(frame.CurrentPath, pat), [&](const DirEntry& d) {
         if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
         FileEntry e;
         e.Name.Assign(d.name);
@@ -93,7 +95,7 @@ FileChain BuildGdsList(Program& p) {
     }
     return ChainInOrder(found);
   } catch (const std::bad_alloc&) {
-    HeapExhausted(p);
+    HeapExhausted(m, frame);
   }
 }
 

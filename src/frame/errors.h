@@ -6,7 +6,8 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
 
 // The numbered messages, by what they say.
 namespace errcode {
@@ -48,22 +49,23 @@ std::string_view ErrorText(int code);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
 // for a key. Draws no box itself.
-void ShowError(Program& p, int code);
+void ShowError(Machine& m, const FrameState& frame, int code);
 
 // The two ends below draw a fresh message box on the full screen, whatever
-// window was in force, show their code and then ShutDown.
+// window was in force, show their code and end the program through
+// ShutDown (a ProgramExit that asks for it).
 
 // kind 1: code 18 (tree too big); else code 19 (tree too wide).
-[[noreturn]] void FatalError(Program& p, int kind);
+[[noreturn]] void FatalError(Machine& m, const FrameState& frame, int kind);
 
 // The heap-exhaustion end: code 10.
 // Allocation sites catch std::bad_alloc and call this.
-[[noreturn]] void HeapExhausted(Program& p);
+[[noreturn]] void HeapExhausted(Machine& m, const FrameState& frame);
 
 // A failure of a call the program cannot go on without (the settings file's
 // create, read and close; changing back to a remembered directory): ends at
 // once with a one-line message naming the failure and a non-zero exit code,
 // without ShutDown and without saving the settings.
-[[noreturn]] void UnrecoverableIoError(Program& p, std::string_view what);
+[[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what);
 
 }  // namespace gp

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/primitives.h"
 
@@ -18,29 +19,29 @@ constexpr int kStartInTreeOffset = 107;
 
 // Clears the archive attribute so that the settings file never counts as a
 // changed file of the root. Its failure is no concern of the settings.
-void ClearArchive(Program& p, const std::string& path) {
+void ClearArchive(FileService& fs, const std::string& path) {
   std::uint8_t attributes = 0;
-  if (p.fs.GetAttributes(path, attributes)) {
-    p.fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
+  if (fs.GetAttributes(path, attributes)) {
+    fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
   }
-  p.fs.IoErrorCode();
+  fs.IoErrorCode();
 }
 
 // Reads one whole record into `out`; false when the file is shorter.
 // A failing read is the unrecoverable I/O error.
-bool ReadRecord(Program& p, FileHandle file, Settings& out) {
+bool ReadRecord(Machine& m, const FrameState& frame, FileHandle file, Settings& out) {
   std::array<std::uint8_t, kSettingsRecordSize> record{};
   std::uint32_t units = 0;
-  bool ok = p.fs.BlockRead(file, record.data(), 1, units);
-  if (!ok || p.fs.IoErrorCode() != 0) UnrecoverableIoError(p, "reading " + p.SettingsPath);
+  bool ok = m.fs.BlockRead(file, record.data(), 1, units);
+  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "reading " + frame.SettingsPath);
   if (units < 1) return false;
   out = DecodeSettings(record);
   return true;
 }
 
-void CloseOrDie(Program& p, FileHandle file) {
-  bool ok = p.fs.Close(file);
-  if (!ok || p.fs.IoErrorCode() != 0) UnrecoverableIoError(p, "closing " + p.SettingsPath);
+void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
+  bool ok = m.fs.Close(file);
+  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "closing " + frame.SettingsPath);
 }
 
 }  // namespace
@@ -81,53 +82,52 @@ Settings DefaultSettings(int startMode) {
   return s;
 }
 
-void LoadSettings(Program& p) {
-  p.SettingsPath = std::string(1, p.CurrentDrive) + ":\\gpprms.dat";
-  const std::string& path = p.SettingsPath;
+void LoadSettings(Machine& m, FrameState& frame) {
+  frame.SettingsPath = std::string(1, frame.CurrentDrive) + ":\\gpprms.dat";
+  const std::string& path = frame.SettingsPath;
 
-  FileHandle file = p.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
+  FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
+  if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
     // A file we may read but not write (read-only) still holds the user's
     // settings; the save at the end finds it unwritable and skips it.
-    file = p.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
-    if (p.fs.IoErrorCode() != 0) file = kNoFile;
+    file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
+    if (m.fs.IoErrorCode() != 0) file = kNoFile;
     if (file != kNoFile) {
-      if (!ReadRecord(p, file, p.settings)) p.settings = DefaultSettings(p.StartMode);
+      if (!ReadRecord(m, frame, file, frame.settings)) frame.settings = DefaultSettings(frame.StartMode);
     } else {
-      p.settings = DefaultSettings(p.StartMode);
+      frame.settings = DefaultSettings(frame.StartMode);
       // The new file stays empty until the save at the end of the run.
-      file = p.fs.Create(path, kSettingsRecordSize);
-      if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
-        UnrecoverableIoError(p, "creating " + path);
+      file = m.fs.Create(path, kSettingsRecordSize);
+      if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
+        UnrecoverableIoError(m, "creating " + path);
       }
     }
-  } else if (!ReadRecord(p, file, p.settings)) {
+  } else if (!ReadRecord(m, frame, file, frame.settings)) {
     // Shorter than a record (an interrupted run leaves 0 bytes): a first
     // run; the save writes the whole record over it.
-    p.settings = DefaultSettings(p.StartMode);
+    frame.settings = DefaultSettings(frame.StartMode);
   }
 
-  p.con.TextMode(p.settings.CrtColor ? video::Color80 : video::Bw80);
-  CloseOrDie(p, file);
+  m.con.TextMode(frame.settings.CrtColor ? video::Color80 : video::Bw80);
+  CloseOrDie(m, frame, file);
   // Cleared after the close, so that nothing the close may still write
   // marks the file changed again.
-  ClearArchive(p, path);
-  p.ArchiveDirsOnly = true;
-  SetCursor(p, false);
+  ClearArchive(m.fs, path);
+  SetCursor(m.con, false);
 }
 
-void SaveSettings(Program& p) {
-  if (p.SettingsPath.empty()) return;  // never loaded
-  FileHandle file = p.fs.Open(p.SettingsPath, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() != 0 || file == kNoFile) return;
-  auto record = EncodeSettings(p.settings);
+void SaveSettings(FileService& fs, const FrameState& frame) {
+  if (frame.SettingsPath.empty()) return;  // never loaded
+  FileHandle file = fs.Open(frame.SettingsPath, OpenMode::ReadWrite, kSettingsRecordSize);
+  if (fs.IoErrorCode() != 0 || file == kNoFile) return;
+  auto record = EncodeSettings(frame.settings);
   std::uint32_t written = 0;
-  p.fs.Seek(file, 0);
-  p.fs.BlockWrite(file, record.data(), 1, written);
-  p.fs.IoErrorCode();
-  p.fs.Close(file);
-  p.fs.IoErrorCode();
-  ClearArchive(p, p.SettingsPath);
+  fs.Seek(file, 0);
+  fs.BlockWrite(file, record.data(), 1, written);
+  fs.IoErrorCode();
+  fs.Close(file);
+  fs.IoErrorCode();
+  ClearArchive(fs, frame.SettingsPath);
 }
 
 }  // namespace gp

@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "ops/copy_failures.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/primitives.h"
@@ -18,10 +19,11 @@ namespace gp {
 namespace {
 
 // Every engine message stands alone in its own message box.
-void ShowEngineError(Program& p, int errorCode) {
-  DrawMessageBox(p);
-  ShowError(p, errorCode);
-  ClearMessageBox(p);
+void ShowEngineError(Machine& m, const FrameState& frame, int errorCode) {
+  const Pen pen = PenOf(m, frame);
+  DrawMessageBox(pen);
+  ShowError(m, frame, errorCode);
+  ClearMessageBox(pen);
 }
 
 // Asks IoErrorCode right after a call, so that no failure stays pending into
@@ -141,8 +143,7 @@ bool SizeOfOpen(FileService& fs, FileHandle file, std::uint64_t& size) {
 
 }  // namespace
 
-std::uint64_t FileSizeOf(Program& p, std::string_view path) {
-  FileService& fs = p.fs;
+std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   const FileHandle file = fs.Open(path, OpenMode::Read, 1);
   if (!Succeeds(fs, file != kNoFile)) return 0;
   std::uint64_t size = 0;
@@ -151,11 +152,11 @@ std::uint64_t FileSizeOf(Program& p, std::string_view path) {
   return size;
 }
 
-int DeleteFile(Program& p, std::string_view path) { return Outcome(p.fs, p.fs.Delete(path)); }
+int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
-bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
+bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
-  FileService& fs = p.fs;
+  FileService& fs = m.fs;
   const std::string sourcePath = PathIn(source.Path, name);
   const std::string destPath =
       DestinationDirectoryWhole(destination) ? PathIn(destination.Directory, name) : std::string();
@@ -165,7 +166,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   std::uint8_t sourceAttr = 0;
   if (sourcePath.empty() || destPath.empty() ||
       !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) {
-    ShowEngineError(p, errcode::IllegalFile);
+    ShowEngineError(m, frame, errcode::IllegalFile);
     return false;
   }
 
@@ -178,7 +179,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   // A refusal from here on closes the source while it is open.
   auto refuse = [&](CopyFailure failure) {
     if (opened) Succeeds(fs, fs.Close(from));
-    ShowEngineError(p, failure.message);
+    ShowEngineError(m, frame, failure.message);
     if (failure.stopsBatch) stop.Raised = true;
     return false;
   };
@@ -194,10 +195,10 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     opened = false;
     openFailure = doserr::GeneralFailure;
   }
-  if (!opened) size = FileSizeOf(p, sourcePath);
+  if (!opened) size = FileSizeOf(m.fs, sourcePath);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
-      DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
+      DiskSpace(m.fs, destination.DriveLetter - '@').FreeBytes) {
     return refuse({errcode::NotEnoughSpace, true});
   }
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
@@ -261,11 +262,11 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   return true;
 }
 
-void SettleCopies(Program& p, CopyLedger& ledger) {
-  FileService& fs = p.fs;
+void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
+  FileService& fs = m.fs;
   if (!Succeeds(fs, fs.SyncCopies())) {
     ledger.Pending.clear();
-    ShowEngineError(p, errcode::CopiesNotWritten);
+    ShowEngineError(m, frame, errcode::CopiesNotWritten);
     return;
   }
   for (const CopiedSource& copied : ledger.Pending) {
@@ -279,25 +280,24 @@ void SettleCopies(Program& p, CopyLedger& ledger) {
   ledger.Pending.clear();
 }
 
-void SettleCopiesIfDue(Program& p, CopyLedger& ledger) {
-  if (p.fs.SyncDue()) SettleCopies(p, ledger);
+void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger) {
+  if (m.fs.SyncDue()) SettleCopies(m, frame, ledger);
 }
 
-bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
-  const auto file = PathAndAttributes(p.fs, source, name);
+bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name) {
+  const auto file = PathAndAttributes(m.fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowEngineError(p, errcode::EraseReadOnly);
+    ShowEngineError(m, frame, errcode::EraseReadOnly);
     return false;
   }
-  if (DeleteFile(p, path) != 0) return false;
+  if (DeleteFile(m.fs, path) != 0) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }
 
-bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
-  FileService& fs = p.fs;
+bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name) {
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
@@ -306,9 +306,8 @@ bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
   return true;
 }
 
-bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
+bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const NewAttributes& attributes) {
-  FileService& fs = p.fs;
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, old] = *file;

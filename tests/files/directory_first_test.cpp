@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "files/dir_fixture.h"
-#include "frame/program.h"
-#include "frame/startup.h"
+#include "app/program.h"
+#include "app/startup.h"
 #include "support/screen_harness.h"
 #include "ui/keyboard.h"
 
@@ -21,8 +21,8 @@ TEST(DirectoryFirst, SlashDOpensTheDirectoryScreenFirst) {
   EXPECT_EQ(h.Text(1, 13, 1), "  PATH >> C:\\");
   EXPECT_EQ(h.Text(35, 46, 5), "NEW     .TXT");
   EXPECT_EQ(h.Text(1, 11, 22), " SPACE BAR ");
-  EXPECT_FALSE(h.p.settings.StartInTree);
-  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  EXPECT_FALSE(h.p.frame.settings.StartInTree);
+  EXPECT_FALSE(h.p.tree.OpenDirectoryFirst);
 }
 
 TEST(DirectoryFirst, EscapeLeadsToTheTreeAndItStaysThere) {

@@ -1,3 +1,4 @@
+#include "app/screen_loop.h"
 #include "files/directory_screen.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,11 @@
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "files/file_list_screen.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "support/screen_harness.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -55,14 +57,14 @@ class DirectoryScreenTest : public ::testing::Test {
     auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
     auto* data = new DirNode{"DATA", nullptr, nullptr, 1, "C:\\DATA\\"};
     root->FirstChild = data;
-    TreeSlot& a = h.p.Slots[0];
+    TreeSlot& a = h.p.tree.Slots[0];
     a.Root = root;
     a.DriveLetter = 'C';
     a.RowCount = 1;
     a.Grid[0][0] = {true, root};
     a.Grid[0][1] = {true, data};
-    h.p.Cursor = {1, 2, 0};
-    h.p.CurrentPath = "C:\\";
+    h.p.tree.Cursor = {1, 2, 0};
+    h.p.frame.CurrentPath = "C:\\";
   }
   // n archive files F01.TXT .. newest first, one minute apart, entry i of
   // i * 10 bytes.
@@ -77,7 +79,7 @@ class DirectoryScreenTest : public ::testing::Test {
   }
   void Run(std::initializer_list<ScriptItem> keys) {
     h.keys.Add(keys);
-    DirectoryScreen(h.p);
+    DirectoryScreen(h.p.Parts(), DirectoryBatchCommands());
     EXPECT_EQ(h.keys.Remaining(), 0u);
   }
   std::string Name(int row) const { return h.Text(35, 46, row); }
@@ -95,7 +97,7 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(h.Row(8 + i), kTaggedBox[i]) << "row " << 8 + i;
   EXPECT_EQ(h.Row(21), kBottomRule);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(h.Row(22 + i), kLegend[i]) << "row " << 22 + i;
-  EXPECT_EQ(h.p.CurrentPath, "C:\\DATA\\");
+  EXPECT_EQ(h.p.frame.CurrentPath, "C:\\DATA\\");
   // The bar stays on row 5 of an empty list.
   EXPECT_TRUE(Bar(5));
   EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(ColorRole::BrightText)));
@@ -103,7 +105,7 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   EXPECT_EQ(h.Attr(2, 22), Role(ColorRole::LegendKey));
   EXPECT_EQ(h.Attr(12, 22), Role(ColorRole::LegendText));
   EXPECT_TRUE(h.con.CursorVisible());
-  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  EXPECT_FALSE(h.p.tree.OpenDirectoryFirst);
 }
 
 TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
@@ -111,7 +113,7 @@ TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn), Plain(key::Esc)});
-  DirectoryScreen(h.p);
+  DirectoryScreen(h.p.Parts(), DirectoryBatchCommands());
   EXPECT_EQ(h.Text(2, 5, 5), "  40");
   EXPECT_EQ(h.Text(18, 29, 5), "       8,200");
   EXPECT_EQ(Name(5), "F25     .TXT");  // top moved by 15, then by the 9 left
@@ -125,7 +127,7 @@ TEST_F(DirectoryScreenTest, PageUpFromRowTwelveGoesToRowFiveWithoutScrolling) {
   h.keys.Add({Ext(key::PgDn), Ext(key::PgDn)});
   for (int i = 0; i < 8; ++i) h.keys.Add({Ext(key::Up)});  // row 12
   h.keys.Add({Ext(key::PgUp), Plain(key::Esc)});
-  DirectoryScreen(h.p);
+  DirectoryScreen(h.p.Parts(), DirectoryBatchCommands());
   EXPECT_EQ(Name(5), "F16     .TXT");
   EXPECT_TRUE(Bar(5));
   EXPECT_FALSE(Bar(12));
@@ -168,14 +170,14 @@ TEST_F(DirectoryScreenTest, ArchiveOnlyTwiceBringsTheFirstListBack) {
   MakeFile(h.drive, "DATA/NEW.TXT", Utc(2001, 5, 6, 7, 8));
   MakeFile(h.drive, "DATA/SAVED.TXT", Utc(2000, 1, 1), "0x0");  // backed up
   Run({"a", Plain(key::Esc)});
-  EXPECT_FALSE(h.p.ArchiveFilesOnly);
-  EXPECT_TRUE(h.p.DisplayFilter.All);
+  EXPECT_FALSE(h.p.dir.ArchiveFilesOnly);
+  EXPECT_TRUE(h.p.dir.DisplayFilter.All);
   EXPECT_EQ(h.Text(40, 45, 25), "OFF)  ");
   EXPECT_EQ(Name(6), "SAVED   .TXT");
   EXPECT_EQ(h.Text(2, 5, 5), "   2");
   Run({Ext(key::F4), Plain(key::Esc)});  // starts OFF, F4 turns it back ON
-  EXPECT_TRUE(h.p.ArchiveFilesOnly);
-  EXPECT_FALSE(h.p.DisplayFilter.All);
+  EXPECT_TRUE(h.p.dir.ArchiveFilesOnly);
+  EXPECT_FALSE(h.p.dir.DisplayFilter.All);
   EXPECT_EQ(h.Text(40, 45, 25), "ON)   ");
   EXPECT_EQ(Name(5), "NEW     .TXT");
   EXPECT_EQ(Name(6), "            ");
@@ -200,18 +202,14 @@ TEST_F(DirectoryScreenTest, HostNamesOfAnyBytesShowTheirDosNamesInTheColumns) {
 TEST_F(DirectoryScreenTest, QuitEndsTheProgram) {
   Files(1);
   h.keys.Add({"q"});
-  try {
-    DirectoryScreen(h.p);
-    FAIL() << "Q returned to the tree";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  EXPECT_EQ(DirectoryScreen(h.p.Parts(), DirectoryBatchCommands()), DirectoryChoice::Quit);
+  EXPECT_EQ(h.keys.Remaining(), 0u);
 }
 
 TEST_F(DirectoryScreenTest, DAndF10GoBackToTheTree) {
-  h.p.OpenDirectoryFirst = true;
+  h.p.tree.OpenDirectoryFirst = true;
   Run({"d"});
-  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  EXPECT_FALSE(h.p.tree.OpenDirectoryFirst);
   Run({Ext(key::F10)});
 }
 
@@ -232,8 +230,8 @@ TEST(DrawFileRows, MarksSizesDatesAndTimes) {
   FileEntry* early = list.Head->Next->Next;
   early->Tagged = early->Done = true;  // the tag mark hides the done mark
   list.Head->Next->Done = true;
-  DrawFileFrame(h.p);
-  DrawFileRows(h.p, list.Head, 6);
+  DrawFileFrame(PenOf(h.p.m, h.p.frame));
+  DrawFileRows(PenOf(h.p.m, h.p.frame), list.Head, 6);
   EXPECT_EQ(h.Text(33, 80, 5), "║ NOON    .TXT║          5║  12- 5- 1║    12: 0a");
   EXPECT_EQ(h.Text(33, 80, 6), "║∙AFTER     .C║  1,234,567║   1- 1- 1║     1: 7p");
   EXPECT_EQ(h.Text(33, 80, 7), "║►EARLY       ║          0║   1- 1-99║     0: 5a");
@@ -252,8 +250,8 @@ TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
   FileList list;
   list.FileCount = 123456;
   list.TotalSize = 5'000'000'000LL;
-  DrawFileFrame(h.p);
-  DrawFileCounts(h.p, list);
+  DrawFileFrame(PenOf(h.p.m, h.p.frame));
+  DrawFileCounts(PenOf(h.p.m, h.p.frame), list);
   EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
 }
 
@@ -304,16 +302,16 @@ TEST(DirectoryScreenChanges, FilesThatGoOrChangeWhileTheListIsShown) {
   auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
   auto* data = new DirNode{"DATA", nullptr, nullptr, 20, "C:\\DATA\\"};
   root->FirstChild = data;
-  TreeSlot& a = p.Slots[0];
+  TreeSlot& a = p.tree.Slots[0];
   a.Root = root;
   a.DriveLetter = 'C';
   a.RowCount = 1;
   a.Grid[0][0] = {true, root};
   a.Grid[0][1] = {true, data};
-  p.Cursor = {1, 2, 0};
-  p.CurrentPath = "C:\\";
+  p.tree.Cursor = {1, 2, 0};
+  p.frame.CurrentPath = "C:\\";
 
-  DirectoryScreen(p);
+  DirectoryScreen(p.Parts(), DirectoryBatchCommands());
   EXPECT_EQ(keys.Remaining(), 0u);
   // Nine files are left: F102 and F106 ... F120 of the even ones; the
   // directory that took F104's name is no file.

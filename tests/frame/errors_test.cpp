@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "frame/program.h"
-#include "frame/shutdown.h"
+#include "app/program.h"
+#include "app/shutdown.h"
 #include "support/screen_harness.h"
 #include "ui/primitives.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -25,11 +26,11 @@ struct Shown {
   test::ScreenHarness h;
   explicit Shown(int code, char lastDrive = 'A', char current = 'C') {
     h.con.TextMode(video::Color80);
-    h.p.LastDriveLetter = lastDrive;
-    h.p.CurrentDrive = current;
-    DrawMessageBox(h.p);
+    h.p.frame.LastDriveLetter = lastDrive;
+    h.p.frame.CurrentDrive = current;
+    DrawMessageBox(PenOf(h.p.m, h.p.frame));
     h.keys.Add({"x"});
-    ShowError(h.p, code);
+    ShowError(h.p.m, h.p.frame, code);
   }
 };
 
@@ -85,9 +86,9 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
 TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
   {
     test::ScreenHarness h;
-    h.p.settings.CrtColor = false;
+    h.p.frame.settings.CrtColor = false;
     h.keys.Add({Ext(72)});
-    ShowError(h.p, 7);
+    ShowError(h.p.m, h.p.frame, 7);
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
@@ -108,17 +109,16 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
   for (const Case& c : cases) {
     test::ScreenHarness h;
     h.con.TextMode(video::Color80);
-    SetCursor(h.p, false);
+    SetCursor(h.p.m.con, false);
     h.keys.Add({"k"});
-    try {
+    const int code = RunToEnd(h.p.m, h.p.frame, [&] {
       if (c.kind == 0)
-        HeapExhausted(h.p);
+        HeapExhausted(h.p.m, h.p.frame);
       else
-        FatalError(h.p, c.kind);
+        FatalError(h.p.m, h.p.frame, c.kind);
       ADD_FAILURE() << "returned";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, 0);
-    }
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(h.keys.Remaining(), 0u);
     // Shown once before the key was read, once at the end.
     EXPECT_GE(h.display.ShowCount(), 2);
@@ -134,12 +134,7 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
 TEST(ErrorMessages, ShutDownEndsWithCodeZero) {
   test::ScreenHarness h;
   h.con.Write("left over");
-  try {
-    ShutDown(h.p);
-    ADD_FAILURE() << "returned";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  EXPECT_EQ(RunToEnd(h.p.m, h.p.frame, [] {}), 0);
   EXPECT_EQ(h.con.Mode(), video::Bw80);
   EXPECT_EQ(h.display.Shown(1, 1), (Cell{' ', 0x07}));
   EXPECT_FALSE(h.display.Released());
@@ -152,7 +147,7 @@ TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) 
   ::testing::internal::CaptureStderr();
   int code = 0;
   try {
-    UnrecoverableIoError(h.p, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
+    UnrecoverableIoError(h.p.m, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
   } catch (const ProgramExit& e) {
     code = e.code;
   }

@@ -5,10 +5,11 @@
 
 #include <string>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "tree/drive_program.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -22,7 +23,7 @@ std::string RecordBytes(const Settings& s) {
 
 bool ArchiveSet(Program& p, const char* path) {
   std::uint8_t attributes = 0;
-  EXPECT_TRUE(p.fs.GetAttributes(path, attributes));
+  EXPECT_TRUE(p.m.fs.GetAttributes(path, attributes));
   return (attributes & attr::Archive) != 0;
 }
 
@@ -46,23 +47,21 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
     SCOPED_TRACE(c.startMode);
     DriveProgram t(c.startMode);
     Program& p = t.Start();
-    p.StartMode = c.startMode;
-    p.ArchiveDirsOnly = false;
-    LoadSettings(p);
-    EXPECT_EQ(p.SettingsPath, "C:\\gpprms.dat");
-    EXPECT_EQ(p.settings.CrtColor, c.colour);
-    EXPECT_FALSE(p.settings.CopyImmediate);
-    EXPECT_TRUE(p.settings.StartInTree);
-    EXPECT_EQ(p.settings.GlobalDeleteSpec[6], std::string(15, ' '));
+    p.frame.StartMode = c.startMode;
+    LoadSettings(p.m, p.frame);
+    EXPECT_EQ(p.frame.SettingsPath, "C:\\gpprms.dat");
+    EXPECT_EQ(p.frame.settings.CrtColor, c.colour);
+    EXPECT_FALSE(p.frame.settings.CopyImmediate);
+    EXPECT_TRUE(p.frame.settings.StartInTree);
+    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[6], std::string(15, ' '));
     EXPECT_EQ(t.con.Mode(), c.mode);
     EXPECT_FALSE(t.con.CursorVisible());
-    EXPECT_TRUE(p.ArchiveDirsOnly);
     ASSERT_TRUE(t.drive.Exists("gpprms.dat"));
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), "");
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
 
-    SaveSettings(p);
-    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.settings));
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
   }
 }
@@ -71,16 +70,16 @@ TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
   DriveProgram t;
   t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()));
   Program& p = t.Start();
-  LoadSettings(p);
-  EXPECT_EQ(p.settings.GlobalDeleteSpec[0], "*.BAK          ");
-  EXPECT_EQ(p.settings.GlobalDeleteSpec[3], "*.TMP          ");
-  EXPECT_FALSE(p.settings.CrtColor);
-  EXPECT_TRUE(p.settings.CopyImmediate);
-  EXPECT_FALSE(p.settings.StartInTree);
+  LoadSettings(p.m, p.frame);
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], "*.BAK          ");
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[3], "*.TMP          ");
+  EXPECT_FALSE(p.frame.settings.CrtColor);
+  EXPECT_TRUE(p.frame.settings.CopyImmediate);
+  EXPECT_FALSE(p.frame.settings.StartInTree);
   EXPECT_EQ(t.con.Mode(), video::Bw80);
   EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
-  p.settings.CopyImmediate = false;
-  SaveSettings(p);
+  p.frame.settings.CopyImmediate = false;
+  SaveSettings(p.m.fs, p.frame);
   Settings expected = Custom();
   expected.CopyImmediate = false;
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(expected));
@@ -94,11 +93,11 @@ TEST(SettingsFile, AShortFileReadsAsAbsent) {
     DriveProgram t;
     t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()).substr(0, length));
     Program& p = t.Start();
-    LoadSettings(p);
-    EXPECT_TRUE(p.settings.StartInTree);
-    EXPECT_FALSE(p.settings.CopyImmediate);
-    SaveSettings(p);
-    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.settings));
+    LoadSettings(p.m, p.frame);
+    EXPECT_TRUE(p.frame.settings.StartInTree);
+    EXPECT_FALSE(p.frame.settings.CopyImmediate);
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
   }
 }
 
@@ -108,14 +107,14 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
   t.drive.WriteFile("gpprms.dat", original);
   ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), 0444), 0);
   Program& p = t.Start();
-  LoadSettings(p);
-  EXPECT_TRUE(p.settings.CopyImmediate);
-  EXPECT_FALSE(p.settings.StartInTree);
-  p.settings.StartInTree = true;
-  SaveSettings(p);
+  LoadSettings(p.m, p.frame);
+  EXPECT_TRUE(p.frame.settings.CopyImmediate);
+  EXPECT_FALSE(p.frame.settings.StartInTree);
+  p.frame.settings.StartInTree = true;
+  SaveSettings(p.m.fs, p.frame);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
   std::uint8_t attributes = 0;
-  ASSERT_TRUE(p.fs.GetAttributes("C:\\gpprms.dat", attributes));
+  ASSERT_TRUE(p.m.fs.GetAttributes("C:\\gpprms.dat", attributes));
   EXPECT_TRUE(attributes & attr::ReadOnly);
   EXPECT_FALSE(attributes & attr::Archive);
 }
@@ -125,7 +124,7 @@ TEST(SettingsFile, AFileThatCannotBeCreatedEndsTheProgram) {
   t.drive.MakeDir("gpprms.dat");  // a directory of that name
   Program& p = t.Start();
   try {
-    LoadSettings(p);
+    LoadSettings(p.m, p.frame);
     FAIL() << "the load went on without a settings file";
   } catch (const ProgramExit& exit) {
     EXPECT_NE(exit.code, 0);
@@ -135,11 +134,11 @@ TEST(SettingsFile, AFileThatCannotBeCreatedEndsTheProgram) {
 TEST(SettingsFile, SaveWithoutAFileWritesNothing) {
   DriveProgram t;
   Program& p = t.Start();
-  LoadSettings(p);
+  LoadSettings(p.m, p.frame);
   std::remove(t.drive.HostPath("gpprms.dat").c_str());
-  SaveSettings(p);
+  SaveSettings(p.m.fs, p.frame);
   EXPECT_FALSE(t.drive.Exists("gpprms.dat"));
-  EXPECT_EQ(p.fs.IoErrorCode(), 0);  // nothing left pending either
+  EXPECT_EQ(p.m.fs.IoErrorCode(), 0);  // nothing left pending either
 }
 
 }  // namespace

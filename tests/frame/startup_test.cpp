@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frame/banner.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "frame/settings_file.h"
 #include "platform/screen.h"
 #include "tree/drive_program.h"
@@ -41,7 +41,7 @@ TEST(Startup, AFirstRunShowsTheTreeAndLeavesTheSettingsFile) {
   EXPECT_EQ(t.keys.Remaining(), 0u);
   // The tree, with the settings file created (empty) before the scan.
   EXPECT_EQ(t.recorder.Seen(0, 1, 16, 4), "  C:(ROOT) ─ DOS");
-  EXPECT_EQ(t.P().Slots[0].Root->ArchiveCount, 0);
+  EXPECT_EQ(t.P().tree.Slots[0].Root->ArchiveCount, 0);
   std::string saved = t.drive.ReadFile("gpprms.dat");
   ASSERT_EQ(saved.size(), 108u);
   EXPECT_EQ(saved[105], 1);  // colour, from the start mode
@@ -56,7 +56,7 @@ TEST(Startup, TheDirectorySwitchHoldsForLaterRuns) {
     EXPECT_EQ(RunGp(t, {sw}, {"q"}), 0);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
     EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
-    EXPECT_FALSE(t.P().settings.StartInTree);
+    EXPECT_FALSE(t.P().frame.settings.StartInTree);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
   }
 }
@@ -70,7 +70,7 @@ TEST(Startup, AnyOtherArgumentShowsTheUsageAndEnds) {
     EXPECT_EQ(t.Row(1), "Usage - GP or GP /D" + std::string(61, ' '));
     EXPECT_EQ(t.Attr(1, 1), 0x07);
     EXPECT_EQ(t.Row(2), std::string(80, ' '));
-    EXPECT_EQ(t.P().ExitMessage, "Usage - GP or GP /D");
+    EXPECT_EQ(t.P().frame.ExitMessage, "Usage - GP or GP /D");
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
   }
 }
@@ -78,7 +78,7 @@ TEST(Startup, AnyOtherArgumentShowsTheUsageAndEnds) {
 TEST(Startup, ASecondArgumentShowsTheUsageAndGoesOn) {
   DriveProgram t;
   EXPECT_EQ(RunGp(t, {"/D", "extra"}, {"q"}), 0);
-  EXPECT_EQ(t.P().ExitMessage, "");
+  EXPECT_EQ(t.P().frame.ExitMessage, "");
   EXPECT_EQ(t.recorder.Reads(), 1u);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
 }
@@ -111,7 +111,7 @@ TEST(Startup, AReadOnlySettingsFileIsUsedAndKept) {
   t.drive.WriteFile("gpprms.dat", original);
   ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), 0444), 0);
   EXPECT_EQ(RunGp(t, {"/D"}, {"q"}), 0);
-  EXPECT_FALSE(t.P().settings.CrtColor);
+  EXPECT_FALSE(t.P().frame.settings.CrtColor);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
   ExpectScreenGivenBack(t);
 }
@@ -131,7 +131,7 @@ TEST(Startup, SevenLevelsLoad) {
   DriveProgram t;
   t.drive.MakeDir("L2/L3/L4/L5/L6/L7");
   EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
-  EXPECT_EQ(t.P().ActiveSlot().Grid[0][6].Node->Name, "L7");
+  EXPECT_EQ(t.P().tree.ActiveSlot().Grid[0][6].Node->Name, "L7");
   EXPECT_NE(t.recorder.Seen(0, 4).find("─ L7 "), std::string::npos) << t.recorder.Seen(0, 4);
 }
 
@@ -140,14 +140,14 @@ TEST(Startup, AMonochromeTerminalStartsInBlackAndWhite) {
   Program& p = t.Start();
   t.keys = ScriptedKeys({"q"});
   EXPECT_EQ(RunProgram(p, {}), 0);
-  EXPECT_EQ(p.StartMode, video::Mono);
+  EXPECT_EQ(p.frame.StartMode, video::Mono);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[105], 0);
 }
 
 TEST(Banner, TwoRowsAndTheLoadingFrame) {
   DriveProgram t;
   Program& p = t.Start();
-  Banner(p);
+  Banner(PenOf(p.m, p.frame));
   EXPECT_EQ(t.Row(1).substr(0, 36), "   GleamyPolish Disk Back-up Program");
   EXPECT_EQ(t.Row(1).substr(36), std::string(44, ' '));
   EXPECT_EQ(t.Attr(4, 1), 0x74);

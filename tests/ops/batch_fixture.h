@@ -17,7 +17,7 @@
 #include "files/dir_fixture.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/dos_types.h"
 #include "platform/headless_display.h"
@@ -85,24 +85,24 @@ class BatchTest : public ::testing::Test {
     table.FloppyCount = 2;
     fs = std::make_unique<HostFileService>(table);
     p = std::make_unique<Program>(*fs, screen, keys);
-    p->FloppyCount = 2;
+    p->m.FloppyCount = 2;
 
     // The Program releases the slot's tree.
-    TreeSlot& slot = p->Slots[0];
+    TreeSlot& slot = p->tree.Slots[0];
     slot.Root = testing::BuildNode({"C:(ROOT)", {{"DATA"}, {"OTHER"}}}, "");
     slot.DriveLetter = 'C';
-    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->ColumnLastRow));
-    p->View.Root = slot.Root;
-    p->View.RowCount = slot.RowCount;
-    p->Cursor = {1, 2, 0};
-    p->View.ScreenColumn = CursorScreenColumn(2);
-    p->CursorTarget = {CursorScreenColumn(2), 4};
-    p->CurrentDrive = 'C';
-    p->CurrentPath = "C:\\DATA\\";
+    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->tree.ColumnLastRow));
+    p->tree.View.Root = slot.Root;
+    p->tree.View.RowCount = slot.RowCount;
+    p->tree.Cursor = {1, 2, 0};
+    p->tree.View.ScreenColumn = CursorScreenColumn(2);
+    p->tree.CursorTarget = {CursorScreenColumn(2), 4};
+    p->frame.CurrentDrive = 'C';
+    p->frame.CurrentPath = "C:\\DATA\\";
   }
 
-  DirNode& Data() { return *p->Slots[0].Root->FirstChild; }
-  DirNode& Other() { return *p->Slots[0].Root->FirstChild->NextSibling; }
+  DirNode& Data() { return *p->tree.Slots[0].Root->FirstChild; }
+  DirNode& Other() { return *p->tree.Slots[0].Root->FirstChild->NextSibling; }
 
   // n archive files F01.TXT ... in C:\DATA, newest first, a minute apart,
   // file i of i * 100 bytes; the DATA count follows.
@@ -118,7 +118,7 @@ class BatchTest : public ::testing::Test {
   void Load() {
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(*p, list, "C:\\DATA\\", false);
+    LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", false);
     HomeCursor(list);
   }
   void TagAll() {

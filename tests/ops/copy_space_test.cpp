@@ -234,15 +234,15 @@ TEST_F(CopySpaceTest, ASourceOnAReadOnlyDiskIsCopiedAndStaysChanged) {
   if (IsSkipped()) return;
   DirNode ro{"RO", nullptr, nullptr, 2, "C:\\RO\\"};
 
-  EXPECT_FALSE(CopyOneFile(*p, ro, "BIG.DAT", ToA(), stop, ledger));
+  EXPECT_FALSE(CopyOneFile(p->m, p->frame, ro, "BIG.DAT", ToA(), stop, ledger));
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A")) << MessageRow();
   EXPECT_FALSE(a.Exists("BIG.DAT"));
 
   stop.Raised = false;
-  EXPECT_TRUE(CopyOneFile(*p, ro, "SMALL.DAT", ToA(), stop, ledger));
-  SettleCopies(*p, ledger);
+  EXPECT_TRUE(CopyOneFile(p->m, p->frame, ro, "SMALL.DAT", ToA(), stop, ledger));
+  SettleCopies(p->m, p->frame, ledger);
   EXPECT_FALSE(stop.Raised);
   EXPECT_EQ(a.ReadFile("SMALL.DAT"), Pattern(1000));
   EXPECT_EQ(Attr("C:\\RO\\SMALL.DAT"), attr::Archive);

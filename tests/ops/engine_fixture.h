@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/dos_types.h"
 #include "platform/headless_display.h"
@@ -56,15 +56,15 @@ class EngineTest : public ::testing::Test {
     p.reset();
     fs = std::make_unique<HostFileService>(table);
     p = std::make_unique<Program>(*fs, screen, keys);
-    p->LastDriveLetter = 'A';
+    p->frame.LastDriveLetter = 'A';
   }
 
   CopyDestination ToA() { return CopyDestination{'A', "A:\\", &destRoot}; }
 
   // One copy as a batch of one makes it: copied, then settled.
   bool Copy(std::string_view name, const CopyDestination& to) {
-    const bool copied = CopyOneFile(*p, docs, name, to, stop, ledger);
-    SettleCopies(*p, ledger);
+    const bool copied = CopyOneFile(p->m, p->frame, docs, name, to, stop, ledger);
+    SettleCopies(p->m, p->frame, ledger);
     return copied;
   }
   bool Copy(std::string_view name) { return Copy(name, ToA()); }

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/cp437.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"

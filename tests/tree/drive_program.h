@@ -6,7 +6,7 @@
 //   gp::test::DriveProgram t;
 //   t.drive.MakeDir("SRC/LIB");
 //   t.Start("SRC");
-//   ScanTree(t.P(), ...);
+//   ScanTree(t.P().m, t.P().frame, t.P().tree, ...);
 
 #include <cstdio>
 #include <memory>
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/cp437.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"

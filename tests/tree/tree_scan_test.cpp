@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/scripted_keys.h"
 #include "tree/drive_program.h"
 #include "tree/tree_layout.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -37,9 +38,9 @@ const DirNode* Child(const DirNode* node, std::string_view name) {
 // Scans drive C into slot A, as the start-up does, without progress output.
 DirNode* Scan(DriveProgram& t, bool progress = false) {
   Program& p = t.P();
-  p.ShowScanProgress = progress;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  return p.Slots[0].Root;
+  p.tree.ShowScanProgress = progress;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  return p.tree.Slots[0].Root;
 }
 
 TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
@@ -52,8 +53,8 @@ TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
   EXPECT_EQ(root->FirstChild, nullptr);
   EXPECT_EQ(root->NextSibling, nullptr);
   EXPECT_EQ(root->ArchiveCount, 1);
-  LayoutTree(t.P(), root);
-  EXPECT_EQ(t.P().ActiveSlot().RowCount, 1);
+  LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 1);
 }
 
 TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
@@ -139,7 +140,7 @@ TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
   EXPECT_EQ(t.Text(4, 16, 7), "C:\\SRC\\LIB   ");
   EXPECT_EQ(t.Attr(4, 5), 0x1E);
   EXPECT_EQ(t.Text(1, 3, 5), "   ");
-  EXPECT_FALSE(t.P().ShowScanProgress);  // only the first scan shows it
+  EXPECT_FALSE(t.P().tree.ShowScanProgress);  // only the first scan shows it
 }
 
 TEST(ScanTree, LaterScansWriteNothing) {
@@ -169,8 +170,8 @@ TEST(ScanTree, TwoHundredRowsLoad) {
   MakeWideDrive(t, 100, 101);
   t.Start();
   DirNode* root = Scan(t);
-  LayoutTree(t.P(), root);
-  EXPECT_EQ(t.P().ActiveSlot().RowCount, 200);
+  LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 200);
 }
 
 TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
@@ -189,7 +190,7 @@ TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
             std::string::npos)
       << t.recorder.Seen(0, 15);
   // The root stays with its slot, so nothing built is lost (or leaked).
-  EXPECT_NE(p.Slots[0].Root, nullptr);
+  EXPECT_NE(p.tree.Slots[0].Root, nullptr);
 }
 
 TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
@@ -253,13 +254,13 @@ TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
 TEST(NewDirNode, CutsTheNameButNotThePath) {
   DriveProgram t;
   Program& p = t.Start();
-  DirNode* node = NewDirNode(p, "LONGNAME.EXT", "C:\\SRC\\");
+  DirNode* node = NewDirNode(p.m, p.frame, "LONGNAME.EXT", "C:\\SRC\\");
   EXPECT_EQ(node->Name, "LONGNAME");
   EXPECT_EQ(node->Path, "C:\\SRC\\LONGNAME.EXT");
   EXPECT_EQ(node->ArchiveCount, 0);
   EXPECT_EQ(node->FirstChild, nullptr);
   FreeTree(node);
-  DirNode* deep = NewDirNode(p, "X", std::string(85, 'P'));
+  DirNode* deep = NewDirNode(p.m, p.frame, "X", std::string(85, 'P'));
   EXPECT_EQ(deep->Path.size(), 80u);
   FreeTree(deep);
 }

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/screen_loop.h"
+#include "app/program.h"
 #include "platform/scripted_keys.h"
 #include "tree/drive_program.h"
 #include "tree/tree_builder.h"
@@ -39,11 +40,11 @@ std::string Repeat(const char* glyph, int n) {
 // over the keys given.
 void RunTree(DriveProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
   Program& p = t.Start(startDir);
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add(keys);
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
   EXPECT_EQ(t.keys.Remaining(), 0u);
 }
 
@@ -88,20 +89,20 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
   auto tree = testing::BuildTree({{"A", children}, {"B", {{"B1"}}}});
   DriveProgram t;
   Program& p = t.Start();
-  p.con.TextMode(video::Color80);
-  LayoutTree(p, tree.get());
-  ASSERT_EQ(p.ActiveSlot().RowCount, 24);
+  p.m.con.TextMode(video::Color80);
+  LayoutTree(p.m, p.frame, p.tree, tree.get());
+  ASSERT_EQ(p.tree.ActiveSlot().RowCount, 24);
 
   const std::string level2 = std::string(11, ' ') + "│";
   const std::string level3 = level2 + std::string(10, ' ');
-  DrawTree(p, tree.get(), 4, 22, 3);
+  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 4, 22, 3);
   EXPECT_EQ(t.Row(4), Padded(level3 + "│" + std::string(10, ' ') + "└ Y"));  // grid row 4
   EXPECT_EQ(t.Row(5), Padded(level3 + "├ A04"));
   EXPECT_EQ(t.Row(22), Padded(level3 + "├ A21"));
   EXPECT_EQ(t.Row(23), std::string(80, ' '));  // 19 rows and no more
 
-  ClearRows(p, 4, 22);
-  DrawTree(p, tree.get(), 6, 24, 5);
+  ClearRows(PenOf(p.m, p.frame), 4, 22);
+  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 6, 24, 5);
   EXPECT_EQ(t.Row(4), Padded(level3 + "├ A05"));
   EXPECT_EQ(t.Row(21), Padded(level3 + "└ A22"));
   EXPECT_EQ(t.Row(22), Padded(std::string(11, ' ') + "└ B " + Repeat("─", 7) + "─ B1"));
@@ -148,14 +149,14 @@ TEST(TreeScreen, TitleLegendAndPathLine) {
 TEST(TreeScreen, ShortLegendForTheDestinationBrowser) {
   DriveProgram t;
   Program& p = t.Start();
-  p.CursorTarget = ScreenPos{13, 6};
-  DrawTreeLegend(p, false);
+  p.tree.CursorTarget = ScreenPos{13, 6};
+  DrawTreeLegend(PenOf(p.m, p.frame), p.tree, false);
   EXPECT_EQ(t.Row(24), Padded(std::string(18, ' ') + " Cursor: Arrow keys, PgUp/PgDn   "));
   EXPECT_EQ(t.Row(25),
             Padded(std::string(18, ' ') + " RETURN to select directory      ESC to abort"));
   EXPECT_EQ(t.con.WhereX(), 13);
   EXPECT_EQ(t.con.WhereY(), 6);
-  DrawTreeTitle(p, true, false);
+  DrawTreeTitle(PenOf(p.m, p.frame), p.tree, true, false);
   EXPECT_EQ(t.Row(1), Padded(std::string(29, ' ') +
                              "F1=Access Directories with Archive Files Only (ON) "));
 }
@@ -187,7 +188,7 @@ TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
     EXPECT_EQ(seen.Cursor(i).Column, steps[i].column);
     EXPECT_EQ(seen.Cursor(i).Row, steps[i].row);
   }
-  EXPECT_EQ(t.P().CurrentPath, "C:\\B\\");
+  EXPECT_EQ(t.P().frame.CurrentPath, "C:\\B\\");
 }
 
 TEST(TreeScreen, WithNothingChangedNoKeyMoves) {
@@ -217,12 +218,12 @@ TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
   for (std::uint8_t k : {key::PgDn, key::End, key::Home, key::PgDn, key::PgUp}) keys.push_back(Ext(k));
   keys.push_back(Plain('q'));
   Program& p = t.Start();
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
-  EXPECT_EQ(p.ActiveSlot().RowCount, 40);
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+  EXPECT_EQ(p.tree.ActiveSlot().RowCount, 40);
   t.keys = ScriptedKeys(keys);
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
 
   const auto& seen = t.recorder;
   struct Step {
@@ -255,7 +256,7 @@ TEST(TreeScreen, PageDownToANearChangedDirectoryKeepsTheWindow) {
   RunTree(t, "", {Ext(key::PgDn), "q"});
   EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\D03\\"));
   EXPECT_EQ(t.recorder.Cursor(1).Row, 6);
-  EXPECT_EQ(t.P().Cursor.TopOffset, 0);
+  EXPECT_EQ(t.P().tree.Cursor.TopOffset, 0);
 }
 
 TEST(TreeScreen, StartsOnTheStartDirectory) {
@@ -279,7 +280,7 @@ TEST(TreeScreen, StartsOnTheStartDirectory) {
     EXPECT_EQ(t.recorder.Seen(0, 2), Padded(std::string("  PATH >> ") + c.path));
     EXPECT_EQ(t.recorder.Cursor(0).Column, c.column);
     EXPECT_EQ(t.recorder.Cursor(0).Row, c.row);
-    EXPECT_EQ(t.P().Cursor.TopOffset, c.top);
+    EXPECT_EQ(t.P().tree.Cursor.TopOffset, c.top);
   }
 }
 
@@ -323,12 +324,12 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   DriveProgram t;
   MakeExampleTree(t);
   Program& p = t.Start("B");
-  p.settings.StartInTree = false;
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
+  p.frame.settings.StartInTree = false;
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add({Plain(key::Esc), "q"});
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
   // The first key goes to the directory screen of the start directory; the
   // tree is drawn only when it returns, and it is not opened again.
   ASSERT_EQ(t.recorder.Reads(), 2u);
@@ -336,7 +337,7 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   EXPECT_EQ(t.recorder.Seen(0, 1, 14, 4).find("C:(ROOT)"), std::string::npos);
   EXPECT_EQ(t.recorder.Seen(1, 1, 14, 1), "Directory Tree");
   EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\B\\"));
-  EXPECT_FALSE(p.OpenDirectoryFirst);
+  EXPECT_FALSE(p.tree.OpenDirectoryFirst);
 }
 
 
@@ -351,7 +352,7 @@ TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
   for (const std::string& name : hostNames) t.drive.MakeDir(name);
   RunTree(t, "", {"q"});
 
-  const DirNode* root = t.P().Slots[0].Root;
+  const DirNode* root = t.P().tree.Slots[0].Root;
   std::vector<std::string> names;
   for (const DirNode* c = root->FirstChild; c != nullptr; c = c->NextSibling) names.push_back(c->Name);
   ASSERT_EQ(names.size(), hostNames.size());

@@ -35,10 +35,10 @@ TEST(ColorRoles, ScreenCellsInEachMode) {
   };
   for (bool crt : {true, false}) {
     test::ScreenHarness h(crt ? video::Color80 : video::Mono);
-    h.p.settings.CrtColor = crt;
-    ShowTitleBar(h.p, "M  A  I  N     M  E  N  U");
-    ShowPrompt(h.p, prompt::CreateDir);
-    ShowEscToExit(h.p, 25);
+    h.p.frame.settings.CrtColor = crt;
+    ShowTitleBar(PenOf(h.p.m, h.p.frame), "M  A  I  N     M  E  N  U");
+    ShowPrompt(PenOf(h.p.m, h.p.frame), prompt::CreateDir);
+    ShowEscToExit(PenOf(h.p.m, h.p.frame), 25);
     for (const Cell& c : cells) {
       EXPECT_EQ(h.Char(c.col, c.row), static_cast<std::uint8_t>(c.ch)) << c.what;
       EXPECT_EQ(h.Attr(c.col, c.row), crt ? c.colour : c.mono)
@@ -53,17 +53,17 @@ TEST(ColorRoles, OtherValuesChangeNothing) {
     const auto role = static_cast<ColorRole>(value);
     EXPECT_EQ(RoleAttribute(role, true), std::nullopt) << value;
     h.con.SetTextAttr(0x5A);
-    SetColor(h.p, role);
+    SetColor(PenOf(h.p.m, h.p.frame), role);
     EXPECT_EQ(h.con.TextAttr(), 0x5A) << value;
   }
 }
 
 TEST(ColorRoles, TheSwitchIsReadAtEveryCall) {
   test::ScreenHarness h;
-  SetColor(h.p, ColorRole::BoxText);
+  SetColor(PenOf(h.p.m, h.p.frame), ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x6F);
-  h.p.settings.CrtColor = false;
-  SetColor(h.p, ColorRole::BoxText);
+  h.p.frame.settings.CrtColor = false;
+  SetColor(PenOf(h.p.m, h.p.frame), ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x70);
 }
 
