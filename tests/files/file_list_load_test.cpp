@@ -8,7 +8,7 @@
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "app/program.h"
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 
 namespace gp {
 namespace {
@@ -22,12 +22,12 @@ class LoadFileListTest : public ::testing::Test {
   void SetUp() override {
     if (!h.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
     h.drive.MakeDir("DATA");
-    h.p.frame.CurrentPath = "C:\\DATA\\";
+    h.p->frame.CurrentPath = "C:\\DATA\\";
   }
   std::vector<std::string> Load(bool filter) {
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(h.p.m, h.p.frame, h.p.dir, list, "C:\\DATA\\", filter);
+    LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\DATA\\", filter);
     HomeCursor(list);
     return Names(list.Head);
   }
@@ -35,7 +35,7 @@ class LoadFileListTest : public ::testing::Test {
     MakeFile(h.drive, std::string("DATA/") + name, when, dosattrib);
   }
 
-  test::ScreenHarness h;
+  test::TestProgram h;
   FileList list;
   std::time_t day = Utc(1995, 3, 1, 10, 0);
 };
@@ -54,7 +54,7 @@ TEST_F(LoadFileListTest, StartSwitchesLoadArchiveFilesOnly) {
   // With the filter off every file, never the directory.
   EXPECT_EQ(Load(false), (Strings{"A.TXT", "B.TXT", "H.TXT"}));
   EXPECT_EQ(list.FileCount, 3);
-  EXPECT_EQ(h.fs.IoErrorCode(), 0) << "the end of the search is not left pending";
+  EXPECT_EQ(h.fs->IoErrorCode(), 0) << "the end of the search is not left pending";
 }
 
 TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
@@ -76,7 +76,7 @@ TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
       {{false, false, false, false, true}, {"ARC.TXT", "SYS.TXT", "HID.TXT", "RO.TXT", "NONE.TXT"}},
   };
   for (const Case& c : cases) {
-    h.p.dir.DisplayFilter = c.flags;
+    h.p->dir.DisplayFilter = c.flags;
     EXPECT_EQ(Load(true), c.names) << "ARC " << c.flags.Arc << " SYS " << c.flags.Sys << " HID "
                                    << c.flags.Hid << " R/O " << c.flags.ReadOnly << " ALL "
                                    << c.flags.All;
@@ -95,11 +95,11 @@ TEST_F(LoadFileListTest, NewestFirstLaterFoundFirstAndAfter2043Last) {
 TEST_F(LoadFileListTest, SearchSpecSelectsNamesAndBlankBecomesAllFiles) {
   File("A.TXT", day);
   File("B.DOC", day - 60);
-  h.p.dir.SearchSpec = "*.DOC          ";
+  h.p->dir.SearchSpec = "*.DOC          ";
   EXPECT_EQ(Load(true), (Strings{"B.DOC"}));
-  h.p.dir.SearchSpec = std::string(15, ' ');
+  h.p->dir.SearchSpec = std::string(15, ' ');
   EXPECT_EQ(Load(true), (Strings{"A.TXT", "B.DOC"}));
-  EXPECT_EQ(h.p.dir.SearchSpec, "*.*            ");
+  EXPECT_EQ(h.p->dir.SearchSpec, "*.*            ");
 }
 
 TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
@@ -109,11 +109,11 @@ TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
   EXPECT_EQ(list.FileCount, 0);
   FreeFileList(list);
   ResetTotals(list);
-  LoadFileList(h.p.m, h.p.frame, h.p.dir, list, "C:\\NOWHERE\\", true);
+  LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\NOWHERE\\", true);
   EXPECT_EQ(list.Head, nullptr);
   EXPECT_EQ(list.FileCount, 0);
   EXPECT_EQ(list.TotalSize, 0);
-  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), 0);
 }
 
 TEST_F(LoadFileListTest, LargeFilesAndTotalsDoNotWrap) {
@@ -132,12 +132,12 @@ TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
   File("NOTE.BAK", day - 60, "0x21");    // read-only: still a match
   File("SECRET.BAK", day - 60, "0x22");  // hidden: never
   h.drive.MakeDir("DATA/DIR.BAK");
-  auto& gds = h.p.frame.settings.GlobalDeleteSpec;
+  auto& gds = h.p->frame.settings.GlobalDeleteSpec;
   gds[0] = "*.BAK          ";
   gds[2] = "OLD*.*         ";
   gds[4] = "KEEP.TXT    ABC";  // only the first 12 characters are the pattern
   list.FileCount = 7;
-  FileChain matches = BuildGdsList(h.p.m, h.p.frame);
+  FileChain matches = BuildGdsList(h.p->m, h.p->frame);
   // Pattern by pattern, in the order found, not sorted.
   EXPECT_EQ(Names(matches.Head), (Strings{"NOTE.BAK", "OLD1.BAK", "KEEP.TXT"}));
   for (const FileEntry* e = matches.Head; e != nullptr; e = e->Next) {
@@ -148,12 +148,12 @@ TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
     EXPECT_TRUE(e->SizeText.Empty());
   }
   EXPECT_EQ(list.FileCount, 7) << "counts are left alone";
-  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), 0);
 }
 
 TEST_F(LoadFileListTest, GdsListWithBlankPatternsIsEmpty) {
   File("OLD1.BAK", day);
-  FileChain matches = BuildGdsList(h.p.m, h.p.frame);
+  FileChain matches = BuildGdsList(h.p->m, h.p->frame);
   EXPECT_EQ(matches.Head, nullptr);
 }
 

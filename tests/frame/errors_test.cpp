@@ -7,7 +7,7 @@
 
 #include "app/program.h"
 #include "app/shutdown.h"
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "ui/primitives.h"
 #include "frame/program_exit.h"
 
@@ -15,22 +15,22 @@ namespace gp {
 namespace {
 
 // Row 15 from column 15 and row 16 from column 30, cut to the box.
-std::string Row15(const test::ScreenHarness& h) { return h.Text(15, 69, 15); }
-std::string Row16(const test::ScreenHarness& h) { return h.Text(30, 69, 16); }
+std::string Row15(const test::TestProgram& h) { return h.Text(15, 69, 15); }
+std::string Row16(const test::TestProgram& h) { return h.Text(30, 69, 16); }
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
 struct Shown {
-  test::ScreenHarness h;
+  test::TestProgram h;
   explicit Shown(int code, char lastDrive = 'A', char current = 'C') {
     h.con.TextMode(video::Color80);
-    h.p.frame.LastDriveLetter = lastDrive;
-    h.p.frame.CurrentDrive = current;
-    DrawMessageBox(PenOf(h.p.m, h.p.frame));
+    h.p->frame.LastDriveLetter = lastDrive;
+    h.p->frame.CurrentDrive = current;
+    DrawMessageBox(h.pen());
     h.keys.Add({"x"});
-    ShowError(h.p.m, h.p.frame, code);
+    ShowError(h.p->m, h.p->frame, code);
   }
 };
 
@@ -61,7 +61,7 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
   };
   for (const Case& c : cases) {
     Shown s(c.code, 'B', 'C');
-    const test::ScreenHarness& h = s.h;
+    const test::TestProgram& h = s.h;
     EXPECT_EQ(Trim(Row15(h)), c.text) << c.code;
     EXPECT_EQ(Trim(Row16(h)), "- Press any key to continue") << c.code;
     EXPECT_EQ(h.Char(70, 15), 0xBA) << c.code;  // the box edge is intact
@@ -85,10 +85,10 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
 
 TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
   {
-    test::ScreenHarness h;
-    h.p.frame.settings.CrtColor = false;
+    test::TestProgram h;
+    h.p->frame.settings.CrtColor = false;
     h.keys.Add({Ext(72)});
-    ShowError(h.p.m, h.p.frame, 7);
+    ShowError(h.p->m, h.p->frame, 7);
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
@@ -107,15 +107,15 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
     int code;
   } cases[] = {{1, 18}, {2, 19}, {7, 19}, {0, 10}};
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.con.TextMode(video::Color80);
-    SetCursor(h.p.m.con, false);
+    SetCursor(h.p->m.con, false);
     h.keys.Add({"k"});
-    const int code = RunToEnd(h.p.m, h.p.frame, [&] {
+    const int code = RunToEnd(h.p->m, h.p->frame, [&] {
       if (c.kind == 0)
-        HeapExhausted(h.p.m, h.p.frame);
+        HeapExhausted(h.p->m, h.p->frame);
       else
-        FatalError(h.p.m, h.p.frame, c.kind);
+        FatalError(h.p->m, h.p->frame, c.kind);
       ADD_FAILURE() << "returned";
     });
     EXPECT_EQ(code, 0);
@@ -132,22 +132,22 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
 }
 
 TEST(ErrorMessages, ShutDownEndsWithCodeZero) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.con.Write("left over");
-  EXPECT_EQ(RunToEnd(h.p.m, h.p.frame, [] {}), 0);
+  EXPECT_EQ(RunToEnd(h.p->m, h.p->frame, [] {}), 0);
   EXPECT_EQ(h.con.Mode(), video::Bw80);
   EXPECT_EQ(h.display.Shown(1, 1), (Cell{' ', 0x07}));
   EXPECT_FALSE(h.display.Released());
 }
 
 TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   std::uint8_t attributes = 0;
-  EXPECT_FALSE(h.fs.GetAttributes("C:\\NOSUCH.DAT", attributes));
+  EXPECT_FALSE(h.fs->GetAttributes("C:\\NOSUCH.DAT", attributes));
   ::testing::internal::CaptureStderr();
   int code = 0;
   try {
-    UnrecoverableIoError(h.p.m, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
+    UnrecoverableIoError(h.p->m, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
   } catch (const ProgramExit& e) {
     code = e.code;
   }

@@ -8,13 +8,13 @@
 #include "app/program.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 std::string RecordBytes(const Settings& s) {
   auto r = EncodeSettings(s);
@@ -45,7 +45,7 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
   } cases[] = {{video::Color80, true, video::Color80}, {video::Mono, false, video::Bw80}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startMode);
-    DriveProgram t(c.startMode);
+    TestProgram t(c.startMode);
     Program& p = t.Start();
     p.frame.StartMode = c.startMode;
     LoadSettings(p.m, p.frame);
@@ -67,7 +67,7 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
 }
 
 TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()));
   Program& p = t.Start();
   LoadSettings(p.m, p.frame);
@@ -90,7 +90,7 @@ TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
 TEST(SettingsFile, AShortFileReadsAsAbsent) {
   for (std::size_t length : {0u, 1u, 107u}) {
     SCOPED_TRACE(length);
-    DriveProgram t;
+    TestProgram t;
     t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()).substr(0, length));
     Program& p = t.Start();
     LoadSettings(p.m, p.frame);
@@ -102,7 +102,7 @@ TEST(SettingsFile, AShortFileReadsAsAbsent) {
 }
 
 TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
-  DriveProgram t;
+  TestProgram t;
   std::string original = RecordBytes(Custom());
   t.drive.WriteFile("gpprms.dat", original);
   ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), 0444), 0);
@@ -120,7 +120,7 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
 }
 
 TEST(SettingsFile, AFileThatCannotBeCreatedEndsTheProgram) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("gpprms.dat");  // a directory of that name
   Program& p = t.Start();
   try {
@@ -132,7 +132,7 @@ TEST(SettingsFile, AFileThatCannotBeCreatedEndsTheProgram) {
 }
 
 TEST(SettingsFile, SaveWithoutAFileWritesNothing) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
   LoadSettings(p.m, p.frame);
   std::remove(t.drive.HostPath("gpprms.dat").c_str());

@@ -232,7 +232,7 @@ TEST_F(BatchRunTest, EscBetweenFilesFinishesTheFileInHandAndKeepsTheRestTagged) 
   // ESC typed at once: the first poll finds it before the first file, and it
   // is not forgotten by the polls that find nothing after it.
   keys.Wait({Plain(key::Return)});
-  keys.Ahead({Plain(key::Esc)});
+  keys.Add({Plain(key::Esc)});
   RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(a.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
@@ -251,7 +251,7 @@ TEST_F(BatchRunTest, ImmediateCopyStopsOnEscToo) {
   Files(3);
   Load();
   TagAll();
-  keys.Ahead({Plain(key::Esc)});
+  keys.Add({Plain(key::Esc)});
   RunImmediateCopy(p->m, p->frame, p->tree, list, ToA());
   EXPECT_EQ(Trim(Row(4)), std::string(27, ' ') + "Standby while Copying ...");
   EXPECT_TRUE(a.Exists("F01.TXT"));

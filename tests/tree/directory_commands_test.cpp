@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
@@ -28,24 +29,9 @@ namespace gp {
 namespace {
 
 using test::TempDrive;
+using test::TestProgram;
 namespace fsys = std::filesystem;
 
-// Keys from a script; each read first keeps the screen's rows as they are
-// then, so a test can read a message while the program waits on it.
-class RecordingKeys : public ScriptedKeys {
- public:
-  explicit RecordingKeys(const Screen& screen) : screen_(screen) {}
-  PcKey ReadKey() override {
-    std::vector<std::string> rows(Screen::kRows + 1);
-    for (int r = 1; r <= Screen::kRows; ++r) rows[static_cast<std::size_t>(r)] = screen_.RowText(r);
-    screens.push_back(rows);
-    return ScriptedKeys::ReadKey();
-  }
-  std::vector<std::vector<std::string>> screens;
-
- private:
-  const Screen& screen_;
-};
 
 std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
@@ -66,8 +52,7 @@ class DirectoryCommandsTest : public ::testing::Test {
     table.SetDrive('D', host.HostPath("D"), "/");
     table.StartDrive = startDrive;
     table.StartDir = std::move(startDir);
-    fs = std::make_unique<HostFileService>(table);
-    p = std::make_unique<Program>(*fs, con, keys);
+    t.Start(std::move(table));
     p->frame.StartDrive = p->frame.CurrentDrive = 'C';
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
@@ -129,11 +114,12 @@ class DirectoryCommandsTest : public ::testing::Test {
   std::string Trimmed(const std::string& s) const { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
   TempDrive host{'Z'};
-  HeadlessDisplay display;
-  Screen con{display};
-  RecordingKeys keys{con};
-  std::unique_ptr<HostFileService> fs;
-  std::unique_ptr<Program> p;
+  TestProgram t;
+  HeadlessDisplay& display = t.display;
+  Screen& con = t.con;
+  ScriptedKeys& keys = t.keys;
+  std::unique_ptr<HostFileService>& fs = t.fs;
+  std::unique_ptr<Program>& p = t.p;
 };
 
 const std::string kRoot = "C:\\";
@@ -162,7 +148,7 @@ TEST_F(DirectoryCommandsTest, CAndROnTheTreeScreenCreateAndRemoveBelowTheCursor)
   EXPECT_EQ(keys.Remaining(), 0u);
 
   // The prompt and the field as the first name was being typed.
-  const std::vector<std::string>& typing = keys.screens[9];
+  const std::vector<std::string>& typing = t.SeenRows(9);
   EXPECT_EQ(typing[13].substr(16, 49), "Enter Name of Directory to Create (ESC to abort):");
   EXPECT_EQ(typing[16].substr(33, 15), "NEW DIR        ");
   EXPECT_EQ(con.At(34, 16).attr, Role(ColorRole::Normal)) << "the field is gone with the box";
@@ -241,7 +227,7 @@ TEST_F(DirectoryCommandsTest, TheSeventhColumnIsRefusedBeforeTheDiskIsAsked) {
   keys.Add({"X", Plain(key::Return), "x"});
   TreeCreateDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(keys.Remaining(), 0u);
-  EXPECT_EQ(Trimmed(keys.screens.back()[15].substr(14, 55)), "       Maximum tree width has been reached");
+  EXPECT_EQ(Trimmed(t.SeenRows(t.Reads() - 1)[15].substr(14, 55)), "       Maximum tree width has been reached");
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Node("C:\\L1\\L2\\L3\\L4\\L5\\L6\\")->FirstChild, nullptr);
   for (int r = 12; r <= 17; ++r) EXPECT_EQ(Trimmed(Row(r).substr(10, 60)), "") << "row " << r;
@@ -345,7 +331,7 @@ TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
 
   keys.Add({"KID", Plain(key::Return), Ext(key::Down), "x", "n"});
   TreeRemoveDirectory(p->m, p->frame, p->tree);
-  const std::vector<std::string>& asking = keys.screens.back();
+  const std::vector<std::string>& asking = t.SeenRows(t.Reads() - 1);
   EXPECT_EQ(Trimmed(asking[24]), " Directory C:\\P\\KID contains File(s).");
   EXPECT_EQ(Trimmed(asking[25]), " Do you want to erase? [Y/N]");
   EXPECT_EQ(Snapshot(), before);
@@ -368,7 +354,7 @@ TEST_F(DirectoryCommandsTest, AnEmptyDirectoryGoesWithoutAQuestion) {
   EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "empty          "));
   EXPECT_FALSE(host.Exists("C/P/EMPTY"));
   EXPECT_EQ(Node("C:\\P\\")->FirstChild, nullptr);
-  EXPECT_EQ(keys.screens.size(), 0u);
+  EXPECT_EQ(t.Reads(), 0u);
 }
 
 TEST_F(DirectoryCommandsTest, ADirectoryThatStillCannotGoIsKept) {

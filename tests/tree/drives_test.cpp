@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
@@ -29,27 +30,8 @@ namespace gp {
 namespace {
 
 using test::TempDrive;
+using test::TestProgram;
 
-// Keys from a script; each read first keeps the screen as it is then, so a
-// test can look at a message while the program waits on it.
-class RecordingKeys : public ScriptedKeys {
- public:
-  explicit RecordingKeys(const Screen& screen) : screen_(screen) {}
-  PcKey ReadKey() override {
-    if (auto action = actions.find(screens.size()); action != actions.end()) action->second();
-    std::array<std::string, Screen::kRows + 1> rows;
-    for (int r = 1; r <= Screen::kRows; ++r) rows[r] = screen_.RowText(r);
-    screens.push_back(rows);
-    return ScriptedKeys::ReadKey();
-  }
-  std::vector<std::array<std::string, Screen::kRows + 1>> screens;
-  // Run before the read of that index (0 = the first key): changes made
-  // behind the program's back.
-  std::map<std::size_t, std::function<void()>> actions;
-
- private:
-  const Screen& screen_;
-};
 
 // Drives C, D, E and B on temporary directories, M mapped to a directory
 // that does not exist. The program starts on C with its tree in slot A.
@@ -70,8 +52,7 @@ class DrivesTest : public ::testing::Test {
     e.AddTo(table);
     b.AddTo(table);
     table.SetDrive('M', c.Root() + "-missing", "/");
-    fs = std::make_unique<HostFileService>(table);
-    p = std::make_unique<Program>(*fs, con, keys);
+    t.Start(std::move(table));
     p->m.FloppyCount = floppies;
     p->frame.StartDrive = p->frame.CurrentDrive = 'C';
     p->tree.Slots[0].DriveLetter = 'C';
@@ -106,12 +87,14 @@ class DrivesTest : public ::testing::Test {
     return path;
   }
 
-  TempDrive c{'C'}, d{'D'}, e{'E'}, b{'B'};
-  HeadlessDisplay display;
-  Screen con{display};
-  RecordingKeys keys{con};
-  std::unique_ptr<HostFileService> fs;
-  std::unique_ptr<Program> p;
+  TestProgram t;
+  TempDrive& c = t.drive;
+  TempDrive d{'D'}, e{'E'}, b{'B'};
+  HeadlessDisplay& display = t.display;
+  Screen& con = t.con;
+  ScriptedKeys& keys = t.keys;
+  std::unique_ptr<HostFileService>& fs = t.fs;
+  std::unique_ptr<Program>& p = t.p;
 };
 
 const PcKey kF3 = Ext(key::F3);
@@ -235,7 +218,7 @@ TEST_F(DrivesTest, BackToThePreviousDriveReusesItsTreeAndView) {
   DirNode* treeOfC = p->tree.Slots[0].Root;
   // While D is shown, C changes behind the program's back; the cached tree
   // of C does not see it until C is asked for by its own letter.
-  keys.actions[5] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(5, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "D", kDown, kF3, "C"});
   EXPECT_EQ(p->frame.CurrentDrive, 'C');
   EXPECT_EQ(p->tree.SlotSelector, 3);
@@ -258,7 +241,7 @@ TEST_F(DrivesTest, BackToThePreviousDriveReusesItsTreeAndView) {
 
 TEST_F(DrivesTest, TheSameDriveIsScannedAgainWithTheCursorHome) {
   Start();
-  keys.actions[2] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(2, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "C"});
   EXPECT_EQ(p->frame.CurrentDrive, 'C');
   EXPECT_EQ(p->tree.SlotSelector, 1);
@@ -276,7 +259,7 @@ TEST_F(DrivesTest, TheSameDriveIsScannedAgainWithTheCursorHome) {
 
 TEST_F(DrivesTest, AThirdDriveTakesTheOldestSlotAndItsDriveIsScannedAgain) {
   Start();
-  keys.actions[6] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(6, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "D", kF3, "E", kF3, "C", kF3, "E"});
   // C was scanned again into the slot D had held; E, cached, came back.
   EXPECT_EQ(p->tree.Slots[1].DriveLetter, 'C');
@@ -284,7 +267,7 @@ TEST_F(DrivesTest, AThirdDriveTakesTheOldestSlotAndItsDriveIsScannedAgain) {
   EXPECT_EQ(p->frame.CurrentDrive, 'E');
   EXPECT_EQ(p->tree.SlotSelector, 5);
   EXPECT_TRUE(Shows("EONLY"));
-  const auto& onC = keys.screens[8];  // before the last F3
+  const auto& onC = t.SeenRows(8);  // before the last F3
   bool zeta = false;
   for (int r = 4; r <= 22; ++r) zeta = zeta || onC[r].find(" ZETA ") != std::string::npos;
   EXPECT_TRUE(zeta) << "C was scanned again";
@@ -315,13 +298,13 @@ TEST_F(DrivesTest, RefusedLettersChangeNothing) {
     SCOPED_TRACE(k.what);
     p.reset();
     fs.reset();
-    keys.screens.clear();
+    t.ForgetSeen();
     Start(k.floppies);
     std::size_t bells = display.Bells().size();
     RunTree({kDown, kF3, std::string_view(&k.letter, 1), "x"});
-    ASSERT_EQ(keys.screens.size(), 5u);
-    const auto& before = keys.screens[1];   // F3 about to be read
-    const auto& waiting = keys.screens[3];  // the message waits for any key
+    ASSERT_EQ(t.Reads(), 5u);
+    const auto& before = t.SeenRows(1);   // F3 about to be read
+    const auto& waiting = t.SeenRows(3);  // the message waits for any key
     EXPECT_EQ(waiting[13].substr(16, 51),
               std::string("Enter Letter of Drive to Change to (ESC to abort):") + k.letter);
     EXPECT_EQ(waiting[15].substr(14, ErrorText(k.code).size()), ErrorText(k.code));
@@ -350,14 +333,14 @@ TEST_F(DrivesTest, BWithTwoFloppiesIsTestedAndUsed) {
 TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
   Start();
   RunTree({kDown, kF3, Plain(key::Esc)});
-  EXPECT_EQ(keys.screens[2][13].substr(16, 50),
+  EXPECT_EQ(t.SeenRows(2)[13].substr(16, 50),
             "Enter Letter of Drive to Change to (ESC to abort):");
   EXPECT_EQ(p->frame.LastDriveLetter, key::Esc);
   EXPECT_EQ(p->frame.CurrentDrive, 'C');
   EXPECT_EQ(p->tree.SlotSelector, 1);
   EXPECT_EQ(p->tree.Cursor.Column, 2);
   EXPECT_TRUE(display.Bells().empty());
-  for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), keys.screens[1][r]) << "row " << r;
+  for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), t.SeenRows(1)[r]) << "row " << r;
 }
 
 
@@ -371,10 +354,10 @@ TEST_F(DrivesTest, DirectoryScreenChangesDriveAndListsTheNewDirectory) {
   keys.Add({kDown, Plain(key::Return)});  // onto ALPHA, into the directory screen
   keys.Add({kF3, "D"});
   // Before the next F3: D's root is shown, and it holds no files.
-  keys.actions[4] = [this] {
+  t.BeforeRead(4, [this] {
     EXPECT_EQ(Row(1).substr(0, 14), "  PATH >> D:\\ ");
     EXPECT_EQ(Row(5).substr(0, 6), "\xBA   0\xBA");
-  };
+  });
   keys.Add({kF3, "C"});
   keys.Add({kF3, "Q", "x"});  // refused: the list stays
   keys.Add({Plain(key::Esc), "q"});

@@ -11,14 +11,14 @@
 
 #include "app/program.h"
 #include "platform/scripted_keys.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 std::vector<std::string> ChildNames(const DirNode* node) {
   std::vector<std::string> names;
@@ -36,7 +36,7 @@ const DirNode* Child(const DirNode* node, std::string_view name) {
 }
 
 // Scans drive C into slot A, as the start-up does, without progress output.
-DirNode* Scan(DriveProgram& t, bool progress = false) {
+DirNode* Scan(TestProgram& t, bool progress = false) {
   Program& p = t.P();
   p.tree.ShowScanProgress = progress;
   ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
@@ -44,7 +44,7 @@ DirNode* Scan(DriveProgram& t, bool progress = false) {
 }
 
 TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("README.TXT", "x");
   t.Start();
   DirNode* root = Scan(t);
@@ -58,7 +58,7 @@ TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
 }
 
 TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
-  DriveProgram t;
+  TestProgram t;
   // Host order is byte order of host names: ZED, alpha, mid.
   t.drive.MakeDir("ZED");
   t.drive.MakeDir("alpha");
@@ -75,7 +75,7 @@ TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
 }
 
 TEST(ScanTree, NamesAreCutToEightAndTheLaterOfTwoEqualNamesGoesFirst) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("ABCDEFGH.1");
   t.drive.MakeDir("ABCDEFGH.2");
   t.drive.WriteFile("ABCDEFGH.2/F.TXT", "x");
@@ -90,7 +90,7 @@ TEST(ScanTree, NamesAreCutToEightAndTheLaterOfTwoEqualNamesGoesFirst) {
 // The root is searched without hidden and system entries, every other
 // directory with them; entries count by their own archive bit.
 TEST(ScanTree, RootUsesTheNarrowerMask) {
-  DriveProgram t;
+  TestProgram t;
   for (const char* dir : {"", "SUB/"}) {
     std::string d(dir);
     t.drive.WriteFile(d + "PLAIN.TXT", "x");    // no stored attributes: changed
@@ -116,7 +116,7 @@ TEST(ScanTree, RootUsesTheNarrowerMask) {
 }
 
 TEST(ScanTree, ADirectoryEntryWithTheArchiveBitCountsInItsParent) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("MARKED");
   t.drive.MakeDir("PLAIN");
   t.SetDosAttributes("MARKED", 0x30);
@@ -127,7 +127,7 @@ TEST(ScanTree, ADirectoryEntryWithTheArchiveBitCountsInItsParent) {
 }
 
 TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS");
   t.drive.MakeDir("SRC/LIB");
   t.Start();
@@ -144,7 +144,7 @@ TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
 }
 
 TEST(ScanTree, LaterScansWriteNothing) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS");
   t.Start();
   Scan(t, false);
@@ -153,7 +153,7 @@ TEST(ScanTree, LaterScansWriteNothing) {
 
 // A drive laid out as: root with `top` children T000..., the last of which,
 // ZZZ, holds `inner` children. Rows = 1 + (top - 1) + (inner - 1).
-void MakeWideDrive(DriveProgram& t, int top, int inner) {
+void MakeWideDrive(TestProgram& t, int top, int inner) {
   char name[16];
   for (int i = 0; i < top - 1; ++i) {
     std::snprintf(name, sizeof name, "T%03d", i);
@@ -166,7 +166,7 @@ void MakeWideDrive(DriveProgram& t, int top, int inner) {
 }
 
 TEST(ScanTree, TwoHundredRowsLoad) {
-  DriveProgram t;
+  TestProgram t;
   MakeWideDrive(t, 100, 101);
   t.Start();
   DirNode* root = Scan(t);
@@ -175,7 +175,7 @@ TEST(ScanTree, TwoHundredRowsLoad) {
 }
 
 TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
-  DriveProgram t;
+  TestProgram t;
   MakeWideDrive(t, 100, 102);
   Program& p = t.Start();
   t.keys.Add({"x"});  // the key that acknowledges the message
@@ -185,16 +185,16 @@ TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
   }
-  ASSERT_EQ(t.recorder.Reads(), 1u);
-  EXPECT_NE(t.recorder.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
+  ASSERT_EQ(t.Reads(), 1u);
+  EXPECT_NE(t.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
             std::string::npos)
-      << t.recorder.Seen(0, 15);
+      << t.Seen(0, 15);
   // The root stays with its slot, so nothing built is lost (or leaked).
   EXPECT_NE(p.tree.Slots[0].Root, nullptr);
 }
 
 TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
-  DriveProgram t;
+  TestProgram t;
   char name[16];
   for (int i = 0; i < 200; ++i) {
     std::snprintf(name, sizeof name, "D%03d", i);
@@ -215,7 +215,7 @@ TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
 }
 
 TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
-  DriveProgram t;
+  TestProgram t;
   t.Start();
   std::filesystem::remove_all(t.drive.Root());
   try {
@@ -227,7 +227,7 @@ TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
 }
 
 TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
-  DriveProgram t;
+  TestProgram t;
   t.Start();
   ScanQueue queue;
   DirNode node;
@@ -252,7 +252,7 @@ TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
 }
 
 TEST(NewDirNode, CutsTheNameButNotThePath) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
   DirNode* node = NewDirNode(p.m, p.frame, "LONGNAME.EXT", "C:\\SRC\\");
   EXPECT_EQ(node->Name, "LONGNAME");
@@ -269,7 +269,7 @@ TEST(NewDirNode, CutsTheNameButNotThePath) {
 // More changed files in one directory than a 16-bit count holds: the
 // directory must still count them all and show as changed.
 TEST(ScanTree, CountsChangedFilesPastSixteenBits) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("BIG");
   constexpr int kFiles = 32768 + 3;
   for (int i = 0; i < kFiles; ++i) {

@@ -9,7 +9,7 @@
 #include "app/screen_loop.h"
 #include "app/program.h"
 #include "platform/scripted_keys.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
@@ -20,7 +20,7 @@
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 // A UTF-8 text padded with blanks to 80 screen columns.
 std::string Padded(std::string text) {
@@ -38,7 +38,7 @@ std::string Repeat(const char* glyph, int n) {
 
 // Scans and lays out drive C, as start-up does, then runs the tree screen
 // over the keys given.
-void RunTree(DriveProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
+void RunTree(TestProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
   Program& p = t.Start(startDir);
   p.tree.ShowScanProgress = false;
   ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
@@ -48,7 +48,7 @@ void RunTree(DriveProgram& t, std::string_view startDir, std::initializer_list<S
   EXPECT_EQ(t.keys.Remaining(), 0u);
 }
 
-void MakeExampleTree(DriveProgram& t) {
+void MakeExampleTree(TestProgram& t) {
   t.drive.MakeDir("A/A1/A1X");
   t.drive.MakeDir("A/A2");
   t.drive.MakeDir("B");
@@ -56,7 +56,7 @@ void MakeExampleTree(DriveProgram& t) {
 }
 
 TEST(TreeScreen, DrawsTheExampleTreeRowByRow) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   t.drive.WriteFile("A/A1/A1X/NEW.TXT", "changed");
   RunTree(t, "", {"q"});
@@ -87,7 +87,7 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
   }
   children[2].children = {{"X"}, {"Y"}};
   auto tree = testing::BuildTree({{"A", children}, {"B", {{"B1"}}}});
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
   p.m.con.TextMode(video::Color80);
   LayoutTree(p.m, p.frame, p.tree, tree.get());
@@ -110,17 +110,17 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
 }
 
 TEST(TreeScreen, ShortNamesWithChildrenShowTheRestOfTheLine) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS/UTIL");
   RunTree(t, "", {"q"});
   EXPECT_EQ(t.Text(12, 28, 4), "─ DOS " + Repeat("─", 5) + "─ UTIL");
 }
 
 TEST(TreeScreen, TitleLegendAndPathLine) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Ext(key::F1), "q"});
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   EXPECT_EQ(seen.Seen(0, 1), Padded("Directory Tree" + std::string(15, ' ') +
                                     "F1=Access Directories with Archive Files Only (ON) "));
   EXPECT_EQ(seen.Seen(1, 1), Padded("Directory Tree" + std::string(15, ' ') +
@@ -140,14 +140,14 @@ TEST(TreeScreen, TitleLegendAndPathLine) {
   EXPECT_EQ(t.Attr(34, 24), 0x74);  // "C"
   EXPECT_EQ(t.Attr(35, 24), 0x70);
   // The cursor sits on the blank in front of the root's name.
-  EXPECT_EQ(seen.Cursor(0).Column, 2);
-  EXPECT_EQ(seen.Cursor(0).Row, 4);
-  EXPECT_EQ(seen.Cursor(1).Column, 2);
-  EXPECT_EQ(seen.Cursor(1).Row, 4);
+  EXPECT_EQ(seen.SeenCursor(0).Column, 2);
+  EXPECT_EQ(seen.SeenCursor(0).Row, 4);
+  EXPECT_EQ(seen.SeenCursor(1).Column, 2);
+  EXPECT_EQ(seen.SeenCursor(1).Row, 4);
 }
 
 TEST(TreeScreen, ShortLegendForTheDestinationBrowser) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
   p.tree.CursorTarget = ScreenPos{13, 6};
   DrawTreeLegend(PenOf(p.m, p.frame), p.tree, false);
@@ -162,13 +162,13 @@ TEST(TreeScreen, ShortLegendForTheDestinationBrowser) {
 }
 
 TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   for (const char* f : {"A/A1/A1X/F.TXT", "B/F.TXT", "C/C1/F.TXT"}) t.drive.WriteFile(f, "x");
   RunTree(t, "",
           {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::F1),
            Ext(key::Up), Ext(key::Left), "q"});
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   struct Step {
     const char* path;
     int column, row;
@@ -185,24 +185,24 @@ TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen.Seen(i, 2), Padded(std::string("  PATH >> ") + steps[i].path));
-    EXPECT_EQ(seen.Cursor(i).Column, steps[i].column);
-    EXPECT_EQ(seen.Cursor(i).Row, steps[i].row);
+    EXPECT_EQ(seen.SeenCursor(i).Column, steps[i].column);
+    EXPECT_EQ(seen.SeenCursor(i).Row, steps[i].row);
   }
   EXPECT_EQ(t.P().frame.CurrentPath, "C:\\B\\");
 }
 
 TEST(TreeScreen, WithNothingChangedNoKeyMoves) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Ext(key::Down), Ext(key::Right), Ext(key::End), Ext(key::PgDn), "q"});
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(t.recorder.Cursor(i).Column, 2);
-    EXPECT_EQ(t.recorder.Cursor(i).Row, 4);
+    EXPECT_EQ(t.SeenCursor(i).Column, 2);
+    EXPECT_EQ(t.SeenCursor(i).Row, 4);
   }
 }
 
 // Root with D01 ... Dn: grid row r holds Dr.
-void MakeFlatTree(DriveProgram& t, int n) {
+void MakeFlatTree(TestProgram& t, int n) {
   char name[16];
   for (int i = 1; i <= n; ++i) {
     std::snprintf(name, sizeof name, "D%02d", i);
@@ -211,7 +211,7 @@ void MakeFlatTree(DriveProgram& t, int n) {
 }
 
 TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
-  DriveProgram t;
+  TestProgram t;
   MakeFlatTree(t, 40);
   std::vector<PcKey> keys = {Ext(key::F1)};
   for (int i = 0; i < 20; ++i) keys.push_back(Ext(key::Down));
@@ -225,7 +225,7 @@ TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
   t.keys = ScriptedKeys(keys);
   RunScreens(p, p.tree.Slots[0].Root);
 
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   struct Step {
     std::size_t read;
     const char* top;   // the name on screen row 4
@@ -244,18 +244,18 @@ TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
     SCOPED_TRACE(s.read);
     EXPECT_EQ(seen.Seen(s.read, 14, 16, 4), s.top);
     EXPECT_EQ(seen.Seen(s.read, 2), Padded(std::string("  PATH >> ") + s.path));
-    EXPECT_EQ(seen.Cursor(s.read).Row, s.row);
+    EXPECT_EQ(seen.SeenCursor(s.read).Row, s.row);
   }
   EXPECT_EQ(seen.Seen(21, 14, 16, 22), "D20");
 }
 
 TEST(TreeScreen, PageDownToANearChangedDirectoryKeepsTheWindow) {
-  DriveProgram t;
+  TestProgram t;
   MakeFlatTree(t, 30);
   t.drive.WriteFile("D03/F.TXT", "x");
   RunTree(t, "", {Ext(key::PgDn), "q"});
-  EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\D03\\"));
-  EXPECT_EQ(t.recorder.Cursor(1).Row, 6);
+  EXPECT_EQ(t.Seen(1, 2), Padded("  PATH >> C:\\D03\\"));
+  EXPECT_EQ(t.SeenCursor(1).Row, 6);
   EXPECT_EQ(t.P().tree.Cursor.TopOffset, 0);
 }
 
@@ -272,23 +272,23 @@ TEST(TreeScreen, StartsOnTheStartDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startDir);
-    DriveProgram t;
+    TestProgram t;
     MakeFlatTree(t, 20);
     t.drive.MakeDir("HID/SUB");
     t.SetDosAttributes("HID", 0x12);
     RunTree(t, c.startDir, {"q"});
-    EXPECT_EQ(t.recorder.Seen(0, 2), Padded(std::string("  PATH >> ") + c.path));
-    EXPECT_EQ(t.recorder.Cursor(0).Column, c.column);
-    EXPECT_EQ(t.recorder.Cursor(0).Row, c.row);
+    EXPECT_EQ(t.Seen(0, 2), Padded(std::string("  PATH >> ") + c.path));
+    EXPECT_EQ(t.SeenCursor(0).Column, c.column);
+    EXPECT_EQ(t.SeenCursor(0).Row, c.row);
     EXPECT_EQ(t.P().tree.Cursor.TopOffset, c.top);
   }
 }
 
 TEST(TreeScreen, EscapeEndsAtOnce) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Plain(key::Esc)});
-  EXPECT_EQ(t.recorder.Reads(), 1u);
+  EXPECT_EQ(t.Reads(), 1u);
 }
 
 TEST(TreeScreen, KeyTable) {
@@ -321,7 +321,7 @@ TEST(TreeScreen, KeyTable) {
 }
 
 TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   Program& p = t.Start("B");
   p.frame.settings.StartInTree = false;
@@ -332,11 +332,11 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   RunScreens(p, p.tree.Slots[0].Root);
   // The first key goes to the directory screen of the start directory; the
   // tree is drawn only when it returns, and it is not opened again.
-  ASSERT_EQ(t.recorder.Reads(), 2u);
-  EXPECT_EQ(t.recorder.Seen(0, 1, 15, 1), "  PATH >> C:\\B\\");
-  EXPECT_EQ(t.recorder.Seen(0, 1, 14, 4).find("C:(ROOT)"), std::string::npos);
-  EXPECT_EQ(t.recorder.Seen(1, 1, 14, 1), "Directory Tree");
-  EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\B\\"));
+  ASSERT_EQ(t.Reads(), 2u);
+  EXPECT_EQ(t.Seen(0, 1, 15, 1), "  PATH >> C:\\B\\");
+  EXPECT_EQ(t.Seen(0, 1, 14, 4).find("C:(ROOT)"), std::string::npos);
+  EXPECT_EQ(t.Seen(1, 1, 14, 1), "Directory Tree");
+  EXPECT_EQ(t.Seen(1, 2), Padded("  PATH >> C:\\B\\"));
   EXPECT_FALSE(p.tree.OpenDirectoryFirst);
 }
 
@@ -345,7 +345,7 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
 // more than eight characters appear by their DOS names, one per row, and
 // nothing of the host name reaches the screen.
 TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
-  DriveProgram t;
+  TestProgram t;
   const std::vector<std::string> hostNames = {"My Documents", "ctl\x01\x1b[2J", "new\nline",
                                               "caf\xc3\xa9", "a directory name of some length",
                                               "archive.tar.gz"};
