@@ -87,7 +87,7 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
         p.con.GotoXY(x, y);
         p.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
         p.con.Write(' ');
-        SetColor(p, node->ArchiveCount > 0 ? 105 : 1);
+        SetColor(p, HoldsChanges(*node) ? 105 : 1);
         p.con.Write(node->Name);
         SetColor(p, 0);
         p.con.Write(' ');
