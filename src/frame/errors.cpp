@@ -17,7 +17,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 19> kErrorTexts = {
+constexpr std::array<std::string_view, 20> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -37,6 +37,7 @@ constexpr std::array<std::string_view, 19> kErrorTexts = {
     "  Max Num of files per directory has been reached",
     " Tree Too Big - Remove subdirectory you don't need",
     "Tree Too Wide - Do not make subdirectory below level 7",
+    "        Access denied - cannot read directory",
 };
 
 constexpr int kTextRole = 110;

@@ -29,9 +29,11 @@ inline constexpr int CannotRenameFile = 16;
 inline constexpr int DirectoryFull = 17;
 inline constexpr int TreeTooBig = 18;
 inline constexpr int TreeTooWide = 19;
+// Opening a directory whose entries the host refuses to list.
+inline constexpr int CannotReadDirectory = 20;
 }  // namespace errcode
 
-// The message of a code 1..19, leading blanks included; empty for others.
+// The message of a code 1..20, leading blanks included; empty for others.
 std::string_view ErrorText(int code);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
