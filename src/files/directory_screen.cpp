@@ -2,13 +2,30 @@
 
 #include "files/directory_commands.h"
 #include "files/file_list.h"
+#include "files/file_list_load.h"
 #include "files/file_list_screen.h"
+#include "frame/errors.h"
 #include "frame/program.h"
 #include "tree/cursor_path.h"
+#include "tree/tree_screen.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
+
+namespace {
+
+// A directory the host will not list is not opened: an empty list would
+// claim it holds no files. The message stands over the tree, which is drawn
+// first because the tree screen may open this one before drawing itself,
+// and which redraws itself once this screen returns.
+void RefuseUnreadDirectory(Program& p) {
+  RedrawTreeScreen(p);
+  DrawMessageBox(p);
+  ShowError(p, errcode::CannotReadDirectory);
+}
+
+}  // namespace
 
 void DirectoryScreen(Program& p) {
   SetCursor(p, false);
@@ -19,7 +36,12 @@ void DirectoryScreen(Program& p) {
   // ProgramExit through here) releases the entries with it. A new list
   // starts with its totals and flags cleared.
   FileList list;
-  ReloadFileList(p, list);
+  if (!LoadFileList(p, list, p.CurrentPath, p.ArchiveFilesOnly)) {
+    RefuseUnreadDirectory(p);
+    SetCursor(p, true);
+    return;
+  }
+  HomeCursor(list);
   RedrawDirectoryScreen(p, list);
 
   while (!list.ExitRequested) {

@@ -36,14 +36,16 @@ std::int64_t ClampSize(std::uint64_t size) {
 
 // Runs one directory search, calling `each` for every entry found; clears the
 // failure the search leaves pending at its end (or when nothing matched).
+// Returns false when the host refused to list the directory.
 template <typename Each>
-void Search(Program& p, const std::string& pattern, Each each) {
+bool Search(Program& p, const std::string& pattern, Each each) {
   FindState state;
   DirEntry entry;
-  for (bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
-       ok = p.fs.FindNext(state, entry))
-    each(entry);
+  bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry);
+  if (!ok) return p.fs.IoErrorCode() != doserr::AccessDenied;
+  for (; ok; ok = p.fs.FindNext(state, entry)) each(entry);
   p.fs.IoErrorCode();
+  return true;
 }
 
 }  // namespace
@@ -54,11 +56,11 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
          ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
 }
 
-void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
+bool LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
   if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
-    Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {
+    const bool listed = Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
       if (!PassesDisplayFilter(d.attr, p.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
@@ -70,6 +72,7 @@ void LoadFileList(Program& p, FileList& list, std::string_view path, bool filter
       ++list.FileCount;
     });
     AdoptChain(list, ChainNewestFirst(found));
+    return listed;
   } catch (const std::bad_alloc&) {
     HeapExhausted(p);
   }

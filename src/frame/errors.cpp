@@ -17,7 +17,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 30> kErrorTexts = {
+constexpr std::array<std::string_view, 31> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -48,6 +48,7 @@ constexpr std::array<std::string_view, 30> kErrorTexts = {
     "    The file is too large for the destination",
     "  The copies could not be written out - not backed up",
     "       The destination directory is not there",
+    "        Access denied - cannot read directory",
 };
 
 constexpr int kIoErrorExitCode = 2;

@@ -41,6 +41,8 @@ inline constexpr int CannotWriteCopy = 27;
 inline constexpr int FileTooLarge = 28;
 inline constexpr int CopiesNotWritten = 29;
 inline constexpr int DestinationGone = 30;
+// Opening a directory whose entries the host refuses to list.
+inline constexpr int CannotReadDirectory = 31;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.

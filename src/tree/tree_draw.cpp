@@ -90,7 +90,7 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
         p.con.GotoXY(x, y);
         p.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
         p.con.Write(' ');
-        SetColor(p, node->ArchiveCount > 0 ? ColorRole::BarText : ColorRole::BrightText);
+        SetColor(p, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
         p.con.Write(node->Name);
         SetColor(p, ColorRole::Normal);
         p.con.Write(' ');

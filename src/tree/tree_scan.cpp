@@ -122,7 +122,7 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
       }
       found = p.fs.FindNext(search, entry);
     }
-    p.fs.IoErrorCode();  // the end of a search, or a directory that cannot be read
+    p.fs.IoErrorCode();  // the end of a search
     scanned->Path = current;
 
     if (queue.Empty()) break;
@@ -131,6 +131,10 @@ void ScanTree(Program& p, DirNode*& root, char drive) {
     scanned = item.Node;
     search = FindState{};
     found = p.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
+    // Even an empty subdirectory lists "." and "..", so a search that finds
+    // nothing failed. A directory the host refused to list may hold changed
+    // files all the same; one removed since its parent was read holds none.
+    if (!found && p.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
     current = item.Path + "\\";
   }
 
