@@ -107,8 +107,11 @@ void FatalError(Program& p, int kind) {
 void HeapExhausted(Program& p) { EndWithMessage(p, errcode::NotEnoughMemory); }
 
 void UnrecoverableIoError(Program& p, std::string_view what) {
+  UnrecoverableIoError(p, what, p.fs.FailureReason());
+}
+
+void UnrecoverableIoError(Program& p, std::string_view what, std::string_view reason) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
-  const std::string& reason = p.fs.FailureReason();
   if (!reason.empty()) line += ": " + Printable(reason);
   // The terminal first, so that the message lands on the user's own screen
   // and not on the alternate one that is about to vanish.

@@ -63,9 +63,12 @@ void ShowError(Program& p, int code);
 [[noreturn]] void HeapExhausted(Program& p);
 
 // A failure of a call the program cannot go on without (the settings file's
-// create, read and close; changing back to a remembered directory): ends at
+// look, open, create, read and close, or an entry of its name that is no
+// file; changing back to a remembered directory): ends at
 // once with a one-line message naming the failure and a non-zero exit code,
 // without ShutDown and without saving the settings.
 [[noreturn]] void UnrecoverableIoError(Program& p, std::string_view what);
+// The same with the host's reason given: empty where `what` says it all.
+[[noreturn]] void UnrecoverableIoError(Program& p, std::string_view what, std::string_view reason);
 
 }  // namespace gp

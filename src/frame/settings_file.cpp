@@ -1,6 +1,8 @@
 #include "frame/settings_file.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "frame/errors.h"
 #include "frame/program.h"
@@ -41,6 +43,38 @@ bool ReadRecord(Program& p, FileHandle file, Settings& out) {
 void CloseOrDie(Program& p, FileHandle file) {
   bool ok = p.fs.Close(file);
   if (!ok || p.fs.IoErrorCode() != 0) UnrecoverableIoError(p, "closing " + p.SettingsPath);
+}
+
+[[noreturn]] void RefuseEntry(Program& p, const char* what) {
+  UnrecoverableIoError(p, p.SettingsPath + what, {});
+}
+
+// The settings file opened for reading, and for writing where it may be
+// written; kNoFile when there is none. Any other entry of that name ends the
+// program with a message that says what it is: it is neither the user's
+// settings nor to be cut and made a file. A link is never followed, wherever
+// it leads.
+FileHandle OpenExisting(Program& p) {
+  const std::string& path = p.SettingsPath;
+  EntryKind kind = EntryKind::None;
+  if (!p.fs.GetEntryKind(path, kind) || p.fs.IoErrorCode() != 0) {
+    UnrecoverableIoError(p, path + " cannot be read");
+  }
+  switch (kind) {
+    case EntryKind::None: return kNoFile;
+    case EntryKind::Directory: RefuseEntry(p, " is a directory");
+    case EntryKind::Link: RefuseEntry(p, " is a link; links are not followed");
+    case EntryKind::Other: RefuseEntry(p, " is not a regular file");
+    case EntryKind::File: break;
+  }
+  FileHandle file = p.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
+  if (p.fs.IoErrorCode() == 0 && file != kNoFile) return file;
+  // A file we may read but not write (read-only) still holds the user's
+  // settings; the save at the end finds it unwritable and leaves it alone.
+  // One we may not even read says why, not that it is read-only.
+  file = p.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
+  if (p.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(p, path + " cannot be read");
+  return file;
 }
 
 }  // namespace
@@ -85,21 +119,13 @@ void LoadSettings(Program& p) {
   p.SettingsPath = std::string(1, p.CurrentDrive) + ":\\gpprms.dat";
   const std::string& path = p.SettingsPath;
 
-  FileHandle file = p.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
-    // A file we may read but not write (read-only) still holds the user's
-    // settings; the save at the end finds it unwritable and skips it.
-    file = p.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
-    if (p.fs.IoErrorCode() != 0) file = kNoFile;
-    if (file != kNoFile) {
-      if (!ReadRecord(p, file, p.settings)) p.settings = DefaultSettings(p.StartMode);
-    } else {
-      p.settings = DefaultSettings(p.StartMode);
-      // The new file stays empty until the save at the end of the run.
-      file = p.fs.Create(path, kSettingsRecordSize);
-      if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
-        UnrecoverableIoError(p, "creating " + path);
-      }
+  FileHandle file = OpenExisting(p);
+  if (file == kNoFile) {
+    p.settings = DefaultSettings(p.StartMode);
+    // The new file stays empty until the save at the end of the run.
+    file = p.fs.Create(path, kSettingsRecordSize);
+    if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
+      UnrecoverableIoError(p, "creating " + path);
     }
   } else if (!ReadRecord(p, file, p.settings)) {
     // Shorter than a record (an interrupted run leaves 0 bytes): a first
@@ -118,15 +144,12 @@ void LoadSettings(Program& p) {
 
 void SaveSettings(Program& p) {
   if (p.SettingsPath.empty()) return;  // never loaded
-  FileHandle file = p.fs.Open(p.SettingsPath, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() != 0 || file == kNoFile) return;
+  // Whole, in one step: a longer file loses its stale tail, and an end in
+  // the middle leaves the old settings rather than a torn file. A file that
+  // cannot be replaced (gone, read-only) is left as it is, without a word.
   auto record = EncodeSettings(p.settings);
-  std::uint32_t written = 0;
-  p.fs.Seek(file, 0);
-  p.fs.BlockWrite(file, record.data(), 1, written);
-  p.fs.IoErrorCode();
-  p.fs.Close(file);
-  p.fs.IoErrorCode();
+  bool replaced = p.fs.ReplaceFile(p.SettingsPath, record.data(), record.size());
+  if (p.fs.IoErrorCode() != 0 || !replaced) return;
   ClearArchive(p, p.SettingsPath);
 }
 

@@ -24,9 +24,12 @@ Settings DefaultSettings(int startMode);
 // Reads the settings (or takes the defaults), selects the text mode, switches
 // ArchiveDirsOnly on and hides the cursor. A file shorter than one record is
 // read as absent; a file that cannot be opened for writing is read for the
-// settings and left alone (the save then skips it).
+// settings and left alone (the save then skips it). A directory, a link (never
+// followed), any other entry that is no regular file, or a file that cannot
+// be read ends the program (UnrecoverableIoError) with a message naming it.
 void LoadSettings(Program& p);
-// Writes the record back; a file that cannot be opened is silently skipped.
+// Replaces the file with the whole record, atomically; a file that cannot be
+// replaced (gone, read-only) is silently skipped.
 void SaveSettings(Program& p);
 
 }  // namespace gp
