@@ -14,6 +14,7 @@
 
 #include "platform/dos_attrib.h"
 #include "platform/host_attributes.h"
+#include "platform/host_errors.h"
 #include "platform/host_file_service.h"
 #include "platform/host_xattr.h"
 
@@ -27,16 +28,6 @@ EntryKind KindOf(bool exists, mode_t mode) {
   if (S_ISLNK(mode)) return EntryKind::Link;
   if (S_ISDIR(mode)) return EntryKind::Directory;
   return S_ISREG(mode) ? EntryKind::File : EntryKind::Other;
-}
-
-int ReplaceError(int e) {
-  switch (e) {
-    case ENOSPC: case EDQUOT: return doserr::DiskFull;
-    case EROFS: return doserr::WriteProtect;
-    case EACCES: case EPERM: case EISDIR: case EBUSY: case ENOTEMPTY: return doserr::AccessDenied;
-    case ENOENT: case ENOTDIR: return doserr::PathNotFound;
-    default: return doserr::WriteFault;
-  }
 }
 
 std::string Why(const char* what, const std::string& where) {
@@ -162,29 +153,29 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   }
   Temporary t;
   t.dirFd = open(e.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (t.dirFd < 0) return Fail(ReplaceError(errno), Why("cannot open", e.dir));
+  if (t.dirFd < 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot open", e.dir));
   if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false) & attr::ReadOnly) != 0) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   // A file the caller may not write is not replaced either, though the
   // directory would let him: it is left as an open for writing leaves it.
   if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return Fail(ReplaceError(errno), Why("cannot write", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
   }
   const std::optional<std::string> stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr);
-  if (!MakeTemporary(t, e.name)) return Fail(ReplaceError(errno), Why("cannot make a temporary file in", e.dir));
+  if (!MakeTemporary(t, e.name)) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
   // Complete and on the disk before it takes the old file's place.
   if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) || !GiveOwnerAndMode(t.fd, e.st) ||
       fsync(t.fd) != 0) {
-    return Fail(ReplaceError(errno), Why("cannot write the temporary file for", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write the temporary file for", host));
   }
   if (t.name.empty() && !NameTemporary(t, e.name)) {
-    return Fail(ReplaceError(errno), Why("cannot name the temporary file for", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot name the temporary file for", host));
   }
   // Over whatever holds the name by now, never through it: a link that took
   // the file's place is replaced, not followed.
   if (renameat(t.dirFd, t.name.c_str(), t.dirFd, e.name.c_str()) != 0) {
-    return Fail(ReplaceError(errno), Why("cannot rename the temporary file over", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot rename the temporary file over", host));
   }
   t.name.clear();
   // Makes the rename itself last; a file system that cannot has made it as
@@ -192,7 +183,7 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   fsync(t.dirFd);
   // The file is replaced whatever this says; a failure is still told, as
   // the file would read as unchanged.
-  if (!MarkArchiveStored(t.fd)) return Fail(ReplaceError(errno), Why("cannot set the archive bit of", host));
+  if (!MarkArchiveStored(t.fd)) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot set the archive bit of", host));
   return true;
 }
 
