@@ -2,12 +2,29 @@
 
 #include "files/directory_commands.h"
 #include "files/file_list.h"
+#include "files/file_list_load.h"
 #include "files/file_list_screen.h"
+#include "frame/errors.h"
 #include "tree/cursor_path.h"
+#include "tree/tree_screen.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
+
+namespace {
+
+// A directory the host will not list is not opened: an empty list would
+// claim it holds no files. The message stands over the tree, which is drawn
+// first because the tree screen may open this one before drawing itself,
+// and which redraws itself once this screen returns.
+void RefuseUnreadDirectory(DirectoryParts p) {
+  RedrawTreeScreen(p.m, p.frame, p.tree);
+  DrawMessageBox(p.pen());
+  ShowError(p.m, p.frame, errcode::CannotReadDirectory);
+}
+
+}  // namespace
 
 DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) {
   SetCursor(p.m.con, false);
@@ -18,7 +35,12 @@ DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) 
   // thrown through here included) releases the entries with it. A new list
   // starts with its totals and flags cleared.
   FileList list;
-  ReloadFileList(p.m, p.frame, p.dir, list);
+  if (!LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, p.dir.ArchiveFilesOnly)) {
+    RefuseUnreadDirectory(p);
+    SetCursor(p.m.con, true);
+    return DirectoryChoice::BackToTree;
+  }
+  HomeCursor(list);
   RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
 
   while (!list.ExitRequested) {

@@ -13,7 +13,9 @@ enum class DirectoryChoice {
 };
 
 // Runs the screen until the user leaves it. `batches` are the commands that
-// run a batch over the list, which the screen's own table only names.
+// run a batch over the list, which the screen's own table only names. A
+// directory the host refuses to list is not opened: the access-denied
+// message is shown over the tree, and the screen returns BackToTree.
 DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches);
 
 }  // namespace gp

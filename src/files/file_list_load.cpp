@@ -38,14 +38,16 @@ std::int64_t ClampSize(std::uint64_t size) {
 
 // Runs one directory search, calling `each` for every entry found; clears the
 // failure the search leaves pending at its end (or when nothing matched).
+// Returns false when the host refused to list the directory.
 template <typename Each>
-void Search(FileService& fs, const std::string& pattern, Each each) {
+bool Search(FileService& fs, const std::string& pattern, Each each) {
   FindState state;
   DirEntry entry;
-  for (bool ok = fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
-       ok = fs.FindNext(state, entry))
-    each(entry);
+  bool ok = fs.FindFirst(pattern, attr::AllEntries, state, entry);
+  if (!ok) return fs.IoErrorCode() != doserr::AccessDenied;
+  for (; ok; ok = fs.FindNext(state, entry)) each(entry);
   fs.IoErrorCode();
+  return true;
 }
 
 }  // namespace
@@ -56,11 +58,11 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
          ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
 }
 
-void LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {
+bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {
   if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
-    Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
+    const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
       if (!PassesDisplayFilter(d.attr, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
@@ -72,6 +74,7 @@ void LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
       ++list.FileCount;
     });
     AdoptChain(list, ChainNewestFirst(found));
+    return listed;
   } catch (const std::bad_alloc&) {
     HeapExhausted(m, frame);
   }

@@ -18,7 +18,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 30> kErrorTexts = {
+constexpr std::array<std::string_view, 31> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -49,6 +49,7 @@ constexpr std::array<std::string_view, 30> kErrorTexts = {
     "    The file is too large for the destination",
     "  The copies could not be written out - not backed up",
     "       The destination directory is not there",
+    "        Access denied - cannot read directory",
 };
 
 constexpr int kIoErrorExitCode = 2;
@@ -108,8 +109,11 @@ void FatalError(Machine& m, const FrameState& frame, int kind) {
 void HeapExhausted(Machine& m, const FrameState& frame) { EndWithMessage(m, frame, errcode::NotEnoughMemory); }
 
 void UnrecoverableIoError(Machine& m, std::string_view what) {
+  UnrecoverableIoError(m, what, m.fs.FailureReason());
+}
+
+void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
-  const std::string& reason = m.fs.FailureReason();
   if (!reason.empty()) line += ": " + Printable(reason);
   // The terminal first, so that the message lands on the user's own screen
   // and not on the alternate one that is about to vanish.

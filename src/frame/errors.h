@@ -42,6 +42,8 @@ inline constexpr int CannotWriteCopy = 27;
 inline constexpr int FileTooLarge = 28;
 inline constexpr int CopiesNotWritten = 29;
 inline constexpr int DestinationGone = 30;
+// Opening a directory whose entries the host refuses to list.
+inline constexpr int CannotReadDirectory = 31;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.
@@ -63,9 +65,12 @@ void ShowError(Machine& m, const FrameState& frame, int code);
 [[noreturn]] void HeapExhausted(Machine& m, const FrameState& frame);
 
 // A failure of a call the program cannot go on without (the settings file's
-// create, read and close; changing back to a remembered directory): ends at
+// look, open, create, read and close, or an entry of its name that is no
+// file; changing back to a remembered directory): ends at
 // once with a one-line message naming the failure and a non-zero exit code,
 // without ShutDown and without saving the settings.
 [[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what);
+// The same with the host's reason given: empty where `what` says it all.
+[[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason);
 
 }  // namespace gp

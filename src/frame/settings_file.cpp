@@ -1,6 +1,8 @@
 #include "frame/settings_file.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "frame/errors.h"
 #include "frame/frame_state.h"
@@ -42,6 +44,38 @@ bool ReadRecord(Machine& m, const FrameState& frame, FileHandle file, Settings& 
 void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
   bool ok = m.fs.Close(file);
   if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "closing " + frame.SettingsPath);
+}
+
+[[noreturn]] void RefuseEntry(Machine& m, const FrameState& frame, const char* what) {
+  UnrecoverableIoError(m, frame.SettingsPath + what, {});
+}
+
+// The settings file opened for reading, and for writing where it may be
+// written; kNoFile when there is none. Any other entry of that name ends the
+// program with a message that says what it is: it is neither the user's
+// settings nor to be cut and made a file. A link is never followed, wherever
+// it leads.
+FileHandle OpenExisting(Machine& m, const FrameState& frame) {
+  const std::string& path = frame.SettingsPath;
+  EntryKind kind = EntryKind::None;
+  if (!m.fs.GetEntryKind(path, kind) || m.fs.IoErrorCode() != 0) {
+    UnrecoverableIoError(m, path + " cannot be read");
+  }
+  switch (kind) {
+    case EntryKind::None: return kNoFile;
+    case EntryKind::Directory: RefuseEntry(m, frame, " is a directory");
+    case EntryKind::Link: RefuseEntry(m, frame, " is a link; links are not followed");
+    case EntryKind::Other: RefuseEntry(m, frame, " is not a regular file");
+    case EntryKind::File: break;
+  }
+  FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
+  if (m.fs.IoErrorCode() == 0 && file != kNoFile) return file;
+  // A file we may read but not write (read-only) still holds the user's
+  // settings; the save at the end finds it unwritable and leaves it alone.
+  // One we may not even read says why, not that it is read-only.
+  file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
+  if (m.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(m, path + " cannot be read");
+  return file;
 }
 
 }  // namespace
@@ -86,21 +120,13 @@ void LoadSettings(Machine& m, FrameState& frame) {
   frame.SettingsPath = std::string(1, frame.CurrentDrive) + ":\\gpprms.dat";
   const std::string& path = frame.SettingsPath;
 
-  FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
-    // A file we may read but not write (read-only) still holds the user's
-    // settings; the save at the end finds it unwritable and skips it.
-    file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
-    if (m.fs.IoErrorCode() != 0) file = kNoFile;
-    if (file != kNoFile) {
-      if (!ReadRecord(m, frame, file, frame.settings)) frame.settings = DefaultSettings(frame.StartMode);
-    } else {
-      frame.settings = DefaultSettings(frame.StartMode);
-      // The new file stays empty until the save at the end of the run.
-      file = m.fs.Create(path, kSettingsRecordSize);
-      if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
-        UnrecoverableIoError(m, "creating " + path);
-      }
+  FileHandle file = OpenExisting(m, frame);
+  if (file == kNoFile) {
+    frame.settings = DefaultSettings(frame.StartMode);
+    // The new file stays empty until the save at the end of the run.
+    file = m.fs.Create(path, kSettingsRecordSize);
+    if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
+      UnrecoverableIoError(m, "creating " + path);
     }
   } else if (!ReadRecord(m, frame, file, frame.settings)) {
     // Shorter than a record (an interrupted run leaves 0 bytes): a first
@@ -118,15 +144,12 @@ void LoadSettings(Machine& m, FrameState& frame) {
 
 void SaveSettings(FileService& fs, const FrameState& frame) {
   if (frame.SettingsPath.empty()) return;  // never loaded
-  FileHandle file = fs.Open(frame.SettingsPath, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (fs.IoErrorCode() != 0 || file == kNoFile) return;
+  // Whole, in one step: a longer file loses its stale tail, and an end in
+  // the middle leaves the old settings rather than a torn file. A file that
+  // cannot be replaced (gone, read-only) is left as it is, without a word.
   auto record = EncodeSettings(frame.settings);
-  std::uint32_t written = 0;
-  fs.Seek(file, 0);
-  fs.BlockWrite(file, record.data(), 1, written);
-  fs.IoErrorCode();
-  fs.Close(file);
-  fs.IoErrorCode();
+  bool replaced = fs.ReplaceFile(frame.SettingsPath, record.data(), record.size());
+  if (fs.IoErrorCode() != 0 || !replaced) return;
   ClearArchive(fs, frame.SettingsPath);
 }
 

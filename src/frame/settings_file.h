@@ -24,11 +24,15 @@ bool IsMonochromeMode(int mode);
 Settings DefaultSettings(int startMode);
 
 // Reads the settings (or takes the defaults), selects the text mode and
-// hides the cursor (the start-up then switches ArchiveDirsOnly on). A file shorter than one record is
-// read as absent; a file that cannot be opened for writing is read for the
-// settings and left alone (the save then skips it).
+// hides the cursor (the start-up then switches ArchiveDirsOnly on). A file
+// shorter than one record is read as absent; a file that cannot be opened for
+// writing is read for the settings and left alone (the save then skips it).
+// A directory, a link (never
+// followed), any other entry that is no regular file, or a file that cannot
+// be read ends the program (UnrecoverableIoError) with a message naming it.
 void LoadSettings(Machine& m, FrameState& frame);
-// Writes the record back; a file that cannot be opened is silently skipped.
+// Replaces the file with the whole record, atomically; a file that cannot be
+// replaced (gone, read-only) is silently skipped.
 void SaveSettings(FileService& fs, const FrameState& frame);
 
 }  // namespace gp

@@ -42,6 +42,9 @@ inline constexpr FileHandle kNoFile = -1;
 
 enum class OpenMode { Read, Write, ReadWrite };
 
+// What a name is on the disk itself, a symbolic link taken as a link.
+enum class EntryKind { None, File, Directory, Link, Other };
+
 class FileService {
  public:
   virtual ~FileService() = default;
@@ -132,6 +135,22 @@ class FileService {
   // physical end or at the first byte 26 (no failure pending then).
   virtual bool ReadTextByte(FileHandle file, std::uint8_t& byte) = 0;
   virtual bool Close(FileHandle file) = 0;
+
+  // --- Files kept whole -----------------------------------------------------
+  // What path names, looked at without following a symbolic link: a link is
+  // a Link wherever it leads, and the entries a drive does not show (FIFOs,
+  // sockets, devices, links that lead out of it or nowhere) are seen too, as
+  // Link or Other. None when nothing has that name.
+  virtual bool GetEntryKind(std::string_view path, EntryKind& kind) = 0;
+  // Replaces the existing regular file at path with `bytes` bytes of data,
+  // whole: they go to a temporary file beside it (a hidden name) that is
+  // flushed to the disk and renamed over it, so that an interruption at any
+  // moment leaves either the old file or the new one. The new file keeps the
+  // old one's permissions and stored attributes, and has the archive bit
+  // set, as any write gives. Refuses (AccessDenied) a read-only file, a
+  // directory, a link and anything but a regular file, and fails
+  // (FileNotFound) where there is no file to replace.
+  virtual bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) = 0;
 
   // --- Names and directories ----------------------------------------------
   // Delete refuses read-only files and directories (AccessDenied).

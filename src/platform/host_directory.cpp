@@ -80,7 +80,17 @@ bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& di
   return false;
 }
 
-bool IsPrivateHostName(std::string_view hostName) { return hostName.starts_with(kCopyTempPrefix); }
+bool IsPrivateHostName(std::string_view hostName) {
+  if (hostName.starts_with(kCopyTempPrefix)) return true;
+  // The settings file is found by its DOS name, so its host name may be in
+  // either case.
+  if (hostName.size() < kReplaceTempPrefix.size()) return false;
+  for (std::size_t i = 0; i < kReplaceTempPrefix.size(); ++i) {
+    const char c = hostName[i];
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kReplaceTempPrefix[i]) return false;
+  }
+  return true;
+}
 
 bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
                    bool* links) {

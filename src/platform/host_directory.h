@@ -21,8 +21,10 @@ namespace gp {
 
 // Host names the layer keeps for itself and never shows as entries of a
 // drive: the temporary name a back-up copy is written under until it is
-// complete. They are not listed, looked up, counted or copied.
+// complete, and the one a replaced file (the settings) is written under.
+// They are not listed, looked up, counted or copied.
 inline constexpr std::string_view kCopyTempPrefix = ".gpcopy-";
+inline constexpr std::string_view kReplaceTempPrefix = ".gpprms.dat.tmp-";
 bool IsPrivateHostName(std::string_view hostName);
 
 // root: the drive's root (host path); dir: a host directory inside it. On

@@ -1459,4 +1459,25 @@ bool HostFileService::DiskFree(char drive, DiskInfo& info) {
   return true;
 }
 
+// --- entries looked at as they are (host_replace_file.cpp) ---------------------
+
+bool HostFileService::LocateEntry(std::string_view path, HostEntry& out) {
+  out = HostEntry{};
+  Resolved r;
+  if (!Resolve(path, true, r)) return false;
+  if (!IsValidDosName(r.last)) return Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+  out.dir = r.HostPath();
+  struct stat followed;  // where a link leads: not what the caller asks
+  if (!names_.Find(r.root, out.dir, r.last, out.name, followed)) {
+    if (errno != ENOENT) return Fail(DosErrorOf(errno, doserr::PathNotFound), Reason("cannot read", out.dir));
+    // A FIFO, or a link out of the drive or to nowhere, has no DOS name but
+    // holds the host name the program would give the file.
+    out.name = r.last;
+  }
+  const std::string host = HostJoin(out.dir, out.name);
+  out.exists = lstat(host.c_str(), &out.st) == 0;
+  if (!out.exists && errno != ENOENT) return Fail(DosErrorOf(errno), Reason("cannot look at", host));
+  return true;
+}
+
 }  // namespace gp

@@ -76,6 +76,13 @@ class HostFileService : public FileService {
   bool ReadTextByte(FileHandle file, std::uint8_t& byte) override;
   bool Close(FileHandle file) override;
 
+  // Defined in host_replace_file.cpp.
+  bool GetEntryKind(std::string_view path, EntryKind& kind) override;
+  // A leftover temporary of a save cut short is hidden and has the archive
+  // bit clear, so that it is neither listed by default nor counted as a
+  // changed file (on drives that keep attributes).
+  bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) override;
+
   bool Delete(std::string_view path) override;
   bool Rename(std::string_view oldPath, std::string_view newPath) override;
   bool MakeDir(std::string_view path) override;
@@ -97,6 +104,16 @@ class HostFileService : public FileService {
     std::vector<std::string> dos;
   };
 
+  // The host entry path names: its host directory and name, found as the
+  // other calls find them (or, for a name no DOS name leads to, the name as
+  // given), and its lstat where it exists.
+  struct HostEntry {
+    std::string dir;
+    std::string name;
+    bool exists = false;
+    struct stat st {};
+  };
+  bool LocateEntry(std::string_view path, HostEntry& out);
   // Turns a DOS path into host terms; a missing last component fails with
   // notFound, a missing directory on the way with PathNotFound.
   bool Resolve(std::string_view path, bool wantParent, Resolved& out,

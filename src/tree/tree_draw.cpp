@@ -90,7 +90,7 @@ void DrawTree(Pen pen, const TreeState& tree, DirNode* root, int first, int last
         pen.con.GotoXY(x, y);
         pen.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
         pen.con.Write(' ');
-        SetColor(pen, node->ArchiveCount > 0 ? ColorRole::BarText : ColorRole::BrightText);
+        SetColor(pen, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
         pen.con.Write(node->Name);
         SetColor(pen, ColorRole::Normal);
         pen.con.Write(' ');

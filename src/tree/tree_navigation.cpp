@@ -7,7 +7,7 @@ namespace {
 bool Counts(const TreeGrid& grid, int row, int column, bool archiveOnly) {
   const GridCell& cell = grid[row - 1][column - 1];
   if (!cell.Occupied) return false;
-  return !archiveOnly || cell.Node->ArchiveCount > 0;
+  return !archiveOnly || HoldsChanges(*cell.Node);
 }
 
 }  // namespace

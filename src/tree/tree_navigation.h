@@ -7,9 +7,9 @@
 
 namespace gp {
 
-// With archiveOnly set a cell counts only when its directory's ArchiveCount
-// is above 0. Both return whether the position moved; when it did not, row
-// and column are unchanged.
+// With archiveOnly set a cell counts only when its directory HoldsChanges.
+// Both return whether the position moved; when it did not, row and column
+// are unchanged.
 bool NextDirectory(const TreeGrid& grid, int& row, int& column, int rowCount, bool archiveOnly);
 bool PreviousDirectory(const TreeGrid& grid, int& row, int& column, bool archiveOnly);
 

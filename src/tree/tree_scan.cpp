@@ -125,7 +125,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       }
       found = m.fs.FindNext(search, entry);
     }
-    m.fs.IoErrorCode();  // the end of a search, or a directory that cannot be read
+    m.fs.IoErrorCode();  // the end of a search
     scanned->Path = current;
 
     if (queue.Empty()) break;
@@ -134,6 +134,10 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
     scanned = item.Node;
     search = FindState{};
     found = m.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
+    // Even an empty subdirectory lists "." and "..", so a search that finds
+    // nothing failed. A directory the host refused to list may hold changed
+    // files all the same; one removed since its parent was read holds none.
+    if (!found && m.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
     current = item.Path + "\\";
   }
 

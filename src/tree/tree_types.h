@@ -19,7 +19,16 @@ struct DirNode {
   // Entries of the directory (files and subdirectories) with the archive bit.
   std::int32_t ArchiveCount = 0;
   std::string Path;  // "C:\" or "C:\DOS\UTIL\", at most 80 characters
+  // The scan was refused the directory's entries (access denied): whatever
+  // it holds, changed files included, is unknown, and so are its
+  // subdirectories. Kept apart from ArchiveCount, which the copy engine
+  // keeps in step with files it has seen.
+  bool Unread = false;
 };
+
+// Whether the directory may hold files a back-up still has to copy: the tree
+// highlights it and its archive-only cursor stops on it.
+inline bool HoldsChanges(const DirNode& node) { return node.ArchiveCount > 0 || node.Unread; }
 
 // Releases node, its descendants and its following siblings; null does nothing.
 void FreeTree(DirNode* node);

@@ -3,16 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "files/file_list_screen.h"
 #include "app/program.h"
+#include "support/ordinary_user.h"
 #include "support/test_program.h"
+#include "support/test_program.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_scan.h"
+#include "tree/tree_screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
 #include "frame/program_exit.h"
@@ -211,6 +220,61 @@ TEST_F(DirectoryScreenTest, DAndF10GoBackToTheTree) {
   Run({"d"});
   EXPECT_FALSE(h.p->tree.OpenDirectoryFirst);
   Run({Ext(key::F10)});
+}
+
+// A directory the user may not read is not shown as one without files: the
+// access-denied message stands over the tree, and the tree is back after the
+// key. Also when the tree screen opens the start directory before drawing.
+TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmptyList) {
+  struct Case {
+    const char* what;
+    const char* startDir;
+    std::vector<ScriptItem> keys;  // ending in "x" for the message, then "q"
+    std::size_t messageRead;       // the read of the message's key
+  } cases[] = {
+      {"RETURN on it", "", {Ext(key::Down), Plain(key::Return), "x", "q"}, 2},
+      {"started in it", "LOCKED", {"x", "q"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestProgram t;
+    t.drive.WriteFile("LOCKED/NEW.TXT", "x");
+    ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
+    std::optional<std::string> report = test::AsOrdinaryUser(
+        t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+          test::Findings f;
+          Program& p = t.Start(c.startDir);
+          p.frame.settings.StartInTree = *c.startDir == '\0';
+          p.tree.ShowScanProgress = false;
+          ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+          LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+          for (const ScriptItem& k : c.keys) t.keys.Add({k});
+          RunScreens(p, p.tree.Slots[0].Root);
+          f.Check(t.keys.Remaining() == 0, "every key was read");
+          const test::TestProgram& seen = t;
+          const std::size_t n = c.messageRead;
+          if (seen.Reads() != n + 2) return f.Text() + "not two reads after the message\n";
+          std::string text = seen.Seen(n, 15, 69, 15);
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          f.Check(text == "        Access denied - cannot read directory", "row 15: " + text);
+          f.Check(seen.Seen(n, 30, 56, 16) == "- Press any key to continue", "row 16");
+          f.Check(seen.Seen(n, 1, 14, 1) == "Directory Tree", "the message is over the tree");
+          f.Check(seen.Seen(n, 2).find("C:\\LOCKED\\") != std::string::npos,
+                  "the path line names the directory");
+          for (int row = 5; row <= 10; ++row)
+            f.Check(seen.Seen(n, row).find("Files ") == std::string::npos &&
+                        seen.Seen(n, row).find("Tagged ") == std::string::npos,
+                    "no count box on row " + std::to_string(row));
+          f.Check(t.display.Bells().size() == 1, "one beep");
+          f.Check(seen.Seen(n + 1, 15).find("Access denied") == std::string::npos &&
+                      seen.Seen(n + 1, 1, 14, 1) == "Directory Tree",
+                  "the tree is back without the message");
+          f.Check(p.frame.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
+          return f.Text();
+        });
+    if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+    EXPECT_EQ(*report, "");
+  }
 }
 
 // Rows drawn straight from a list in memory: marks, sizes, dates and times.

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "app/program.h"
+#include "support/ordinary_user.h"
 #include "support/test_program.h"
 
 namespace gp {
@@ -27,7 +31,7 @@ class LoadFileListTest : public ::testing::Test {
   std::vector<std::string> Load(bool filter) {
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\DATA\\", filter);
+    listed = LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\DATA\\", filter);
     HomeCursor(list);
     return Names(list.Head);
   }
@@ -37,6 +41,7 @@ class LoadFileListTest : public ::testing::Test {
 
   test::TestProgram h;
   FileList list;
+  bool listed = false;  // what the last Load returned
   std::time_t day = Utc(1995, 3, 1, 10, 0);
 };
 
@@ -104,16 +109,41 @@ TEST_F(LoadFileListTest, SearchSpecSelectsNamesAndBlankBecomesAllFiles) {
 
 TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
   EXPECT_EQ(Load(true), Strings{});
+  EXPECT_TRUE(listed);
   EXPECT_EQ(list.Head, nullptr);
   EXPECT_EQ(list.Current, nullptr);
   EXPECT_EQ(list.FileCount, 0);
   FreeFileList(list);
   ResetTotals(list);
-  LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\NOWHERE\\", true);
+  EXPECT_TRUE(LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\NOWHERE\\", true));
   EXPECT_EQ(list.Head, nullptr);
   EXPECT_EQ(list.FileCount, 0);
   EXPECT_EQ(list.TotalSize, 0);
   EXPECT_EQ(h.fs->IoErrorCode(), 0);
+}
+
+// Root reads a directory of mode 000 all the same; an ordinary user may not,
+// and that is no empty directory, whatever the search specification.
+TEST_F(LoadFileListTest, ADirectoryThatMayNotBeReadIsNotListed) {
+  File("A.TXT", day);
+  ASSERT_EQ(chmod(h.drive.HostPath("DATA").c_str(), 0), 0);
+  std::optional<std::string> report =
+      test::AsOrdinaryUser(h.drive.Root(), h.drive.HostPath("DATA"), [&] {
+        test::Findings f;
+        for (const char* spec : {"*.*            ", "A.TXT          ", "NONE.*         "}) {
+          h.p->dir.SearchSpec = spec;
+          for (bool filter : {true, false}) {
+            const std::string what = std::string(spec) + (filter ? "filtered" : "unfiltered");
+            f.Check(Load(filter).empty() && list.FileCount == 0 && list.TotalSize == 0,
+                    what + ": nothing loaded");
+            f.Check(!listed, what + ": reported as listed");
+            f.Check(h.fs->IoErrorCode() == 0, what + ": the refusal is left pending");
+          }
+        }
+        return f.Text();
+      });
+  if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+  EXPECT_EQ(*report, "");
 }
 
 TEST_F(LoadFileListTest, LargeFilesAndTotalsDoNotWrap) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "app/program.h"
@@ -15,6 +19,7 @@ namespace gp {
 namespace {
 
 using test::TestProgram;
+using test::TempDrive;
 
 std::string RecordBytes(const Settings& s) {
   auto r = EncodeSettings(s);
@@ -25,6 +30,29 @@ bool ArchiveSet(Program& p, const char* path) {
   std::uint8_t attributes = 0;
   EXPECT_TRUE(p.m.fs.GetAttributes(path, attributes));
   return (attributes & attr::Archive) != 0;
+}
+
+// The host names in the drive's root.
+std::set<std::string> HostNames(const TempDrive& drive) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(drive.Root())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Runs a load that must end the program; what it said on stderr.
+std::string LoadMustEnd(Program& p) {
+  ::testing::internal::CaptureStderr();
+  int code = 0;
+  try {
+    LoadSettings(p.m, p.frame);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  }
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(code, 0) << "the load went on";
+  return err;
 }
 
 Settings Custom() {
@@ -101,33 +129,159 @@ TEST(SettingsFile, AShortFileReadsAsAbsent) {
   }
 }
 
+// Either kind of read-only: the mode bits or the stored bit.
 TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    unsigned stored;  // DOS attributes stored; 0 for none
+  } cases[] = {{"mode 0444", 0444, 0}, {"stored read-only bit", 0644, attr::ReadOnly | attr::Archive}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    std::string original = RecordBytes(Custom());
+    t.drive.WriteFile("gpprms.dat", original);
+    if (c.stored != 0) t.SetDosAttributes("gpprms.dat", c.stored);
+    ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(stat(t.drive.HostPath("gpprms.dat").c_str(), &before), 0);
+    Program& p = t.Start();
+    LoadSettings(p.m, p.frame);
+    EXPECT_TRUE(p.frame.settings.CopyImmediate);
+    EXPECT_FALSE(p.frame.settings.StartInTree);
+    p.frame.settings.StartInTree = true;
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
+    EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});
+    struct stat after;
+    ASSERT_EQ(stat(t.drive.HostPath("gpprms.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a replacement
+    std::uint8_t attributes = 0;
+    ASSERT_TRUE(p.m.fs.GetAttributes("C:\\gpprms.dat", attributes));
+    EXPECT_TRUE(attributes & attr::ReadOnly);
+    EXPECT_FALSE(attributes & attr::Archive);
+  }
+}
+
+// The record is written whole: nothing of a longer file's tail is left, and
+// the file keeps what the host and the DOS attributes said of it.
+TEST(SettingsFile, ALongerFileBecomesExactlyOneRecord) {
   TestProgram t;
-  std::string original = RecordBytes(Custom());
-  t.drive.WriteFile("gpprms.dat", original);
-  ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), 0444), 0);
+  t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()) + std::string(92, 'x'));
+  t.SetDosAttributes("gpprms.dat", attr::Hidden | attr::System | attr::Archive);
+  const std::string host = t.drive.HostPath("gpprms.dat");
+  ASSERT_EQ(chmod(host.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(host.c_str(), 65534, 65534), 0);
+  }
   Program& p = t.Start();
   LoadSettings(p.m, p.frame);
   EXPECT_TRUE(p.frame.settings.CopyImmediate);
-  EXPECT_FALSE(p.frame.settings.StartInTree);
-  p.frame.settings.StartInTree = true;
+  p.frame.settings.CopyImmediate = false;
   SaveSettings(p.m.fs, p.frame);
-  EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
+
+  Settings expected = Custom();
+  expected.CopyImmediate = false;
+  EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(expected));
+  EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});  // no temporary left
+  struct stat st;
+  ASSERT_EQ(stat(host.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+  }
   std::uint8_t attributes = 0;
   ASSERT_TRUE(p.m.fs.GetAttributes("C:\\gpprms.dat", attributes));
-  EXPECT_TRUE(attributes & attr::ReadOnly);
-  EXPECT_FALSE(attributes & attr::Archive);
+  EXPECT_EQ(attributes & (attr::Hidden | attr::System | attr::Archive | attr::ReadOnly),
+            attr::Hidden | attr::System);
+
+  // The next run reads what was saved.
+  t.Start();
+  LoadSettings(t.P().m, t.P().frame);
+  EXPECT_FALSE(t.P().frame.settings.CopyImmediate);
+  EXPECT_EQ(t.P().frame.settings.GlobalDeleteSpec[3], "*.TMP          ");
 }
 
-TEST(SettingsFile, AFileThatCannotBeCreatedEndsTheProgram) {
-  TestProgram t;
-  t.drive.MakeDir("gpprms.dat");  // a directory of that name
-  Program& p = t.Start();
-  try {
+// Whatever is named gpprms.dat and is no plain file stops the start with a
+// message that says what it is, and is left exactly as it was: a link is not
+// followed, whether it leads into the drive, out of it or nowhere.
+TEST(SettingsFile, AnEntryThatIsNoFileStopsTheStartNamingIt) {
+  TempDrive outside('D');
+  const std::string record = RecordBytes(Custom());
+  outside.WriteFile("gpprms.dat", record);
+  struct Case {
+    const char* what;
+    void (*make)(const TempDrive& drive, const TempDrive& outside);
+    const char* says;
+  } cases[] = {
+      {"a directory", [](const TempDrive& d, const TempDrive&) { d.MakeDir("gpprms.dat"); }, " is a directory"},
+      {"a FIFO",
+       [](const TempDrive& d, const TempDrive&) { ASSERT_EQ(mkfifo(d.HostPath("gpprms.dat").c_str(), 0644), 0); },
+       " is not a regular file"},
+      {"a link out of the drive",
+       [](const TempDrive& d, const TempDrive& o) {
+         ASSERT_EQ(symlink(o.HostPath("gpprms.dat").c_str(), d.HostPath("gpprms.dat").c_str()), 0);
+       },
+       " is a link; links are not followed"},
+      {"a dangling link",
+       [](const TempDrive& d, const TempDrive&) {
+         ASSERT_EQ(symlink("nowhere.dat", d.HostPath("gpprms.dat").c_str()), 0);
+       },
+       " is a link; links are not followed"},
+      {"a link to a file of the drive",
+       [](const TempDrive& d, const TempDrive& o) {
+         d.WriteFile("other.dat", o.ReadFile("gpprms.dat"));
+         ASSERT_EQ(symlink("other.dat", d.HostPath("gpprms.dat").c_str()), 0);
+       },
+       " is a link; links are not followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    c.make(t.drive, outside);
+    const std::set<std::string> names = HostNames(t.drive);
+    struct stat before;
+    ASSERT_EQ(lstat(t.drive.HostPath("gpprms.dat").c_str(), &before), 0);
+    Program& p = t.Start();
+    std::string err = LoadMustEnd(p);
+    EXPECT_NE(err.find(std::string("C:\\gpprms.dat") + c.says), std::string::npos) << err;
+    EXPECT_EQ(err.find("creating"), std::string::npos) << err;
+
+    EXPECT_EQ(HostNames(t.drive), names);
+    struct stat after;
+    ASSERT_EQ(lstat(t.drive.HostPath("gpprms.dat").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(outside.ReadFile("gpprms.dat"), record);
+    if (t.drive.Exists("other.dat")) {
+      EXPECT_EQ(t.drive.ReadFile("other.dat"), record);
+    }
+  }
+}
+
+// What took the file's place during the run is not written through.
+TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
+  TempDrive outside('D');
+  outside.WriteFile("target.dat", "outside");
+  for (bool out : {false, true}) {
+    SCOPED_TRACE(out ? "out of the drive" : "into the drive");
+    TestProgram t;
+    t.drive.WriteFile("target.dat", "inside");
+    Program& p = t.Start();
     LoadSettings(p.m, p.frame);
-    FAIL() << "the load went on without a settings file";
-  } catch (const ProgramExit& exit) {
-    EXPECT_NE(exit.code, 0);
+    const std::string host = t.drive.HostPath("gpprms.dat");
+    ASSERT_EQ(std::remove(host.c_str()), 0);
+    const std::string target = out ? outside.HostPath("target.dat") : std::string("target.dat");
+    ASSERT_EQ(symlink(target.c_str(), host.c_str()), 0);
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(p.m.fs.IoErrorCode(), 0);
+    char link[512] = {};
+    ASSERT_GT(readlink(host.c_str(), link, sizeof link - 1), 0);
+    EXPECT_EQ(std::string(link), target);
+    EXPECT_EQ(t.drive.ReadFile("target.dat"), "inside");
+    EXPECT_EQ(outside.ReadFile("target.dat"), "outside");
   }
 }
 

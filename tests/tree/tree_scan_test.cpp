@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
 #include "platform/scripted_keys.h"
+#include "support/ordinary_user.h"
 #include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "frame/program_exit.h"
@@ -224,6 +227,41 @@ TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
   } catch (const ProgramExit& exit) {
     EXPECT_NE(exit.code, 0);
   }
+}
+
+// A directory the user may not read (mode 000) can hold changed files the
+// scan never sees: it is marked and counts as changed, without a count the
+// copy engine would later lower. An empty directory lists "." and is no such
+// thing.
+TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
+  TestProgram t;
+  t.drive.WriteFile("LOCKED/NEW.TXT", "x");
+  t.drive.MakeDir("LOCKED/INNER");
+  t.drive.MakeDir("EMPTY");
+  t.drive.WriteFile("OPEN/NEW.TXT", "x");
+  ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
+  std::optional<std::string> report = test::AsOrdinaryUser(
+      t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+        test::Findings f;
+        t.Start();
+        DirNode* root = Scan(t);
+        f.Check(ChildNames(root) == std::vector<std::string>{"EMPTY", "LOCKED", "OPEN"},
+                "the tree holds EMPTY, LOCKED and OPEN");
+        const DirNode* locked = Child(root, "LOCKED");
+        const DirNode* empty = Child(root, "EMPTY");
+        const DirNode* open = Child(root, "OPEN");
+        if (locked == nullptr || empty == nullptr || open == nullptr) return f.Text();
+        f.Check(locked->Unread && HoldsChanges(*locked), "LOCKED is unread and holds changes");
+        f.Check(locked->ArchiveCount == 0, "LOCKED counts nothing it has not seen");
+        f.Check(locked->FirstChild == nullptr, "LOCKED has no children it has not seen");
+        f.Check(locked->Path == "C:\\LOCKED\\", "LOCKED has its full path");
+        f.Check(!empty->Unread && !HoldsChanges(*empty), "EMPTY is read and unchanged");
+        f.Check(!open->Unread && open->ArchiveCount == 1, "OPEN is read and counts its file");
+        f.Check(!root->Unread, "the root is read");
+        return f.Text();
+      });
+  if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+  EXPECT_EQ(*report, "");
 }
 
 TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/screen_loop.h"
 #include "app/program.h"
 #include "platform/scripted_keys.h"
+#include "support/ordinary_user.h"
 #include "support/test_program.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_draw.h"
@@ -189,6 +193,38 @@ TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
     EXPECT_EQ(seen.SeenCursor(i).Row, steps[i].row);
   }
   EXPECT_EQ(t.P().frame.CurrentPath, "C:\\B\\");
+}
+
+// A directory the user may not read shows as changed and is a stop of the
+// archive-only cursor: it may hold files a back-up must copy.
+TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
+  TestProgram t;
+  t.drive.MakeDir("EMPTY");
+  t.drive.WriteFile("LOCKED/NEW.TXT", "x");
+  t.drive.MakeDir("ZED");
+  ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
+  std::optional<std::string> report = test::AsOrdinaryUser(
+      t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+        test::Findings f;
+        Program& p = t.Start();
+        p.tree.ShowScanProgress = false;
+        ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+        LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+        t.keys.Add({Ext(key::Down), Ext(key::Down), "q"});
+        RunScreens(p, p.tree.Slots[0].Root);
+        f.Check(t.keys.Remaining() == 0, "every key was read");
+        // Grid rows 1 to 3 are screen rows 4 to 6, the names from column 14.
+        f.Check(t.Text(14, 19, 5) == "LOCKED", "LOCKED is on row 5");
+        f.Check(t.Attr(14, 5) == 0x70, "LOCKED is highlighted");
+        f.Check(t.Attr(14, 4) == 0x1F && t.Attr(14, 6) == 0x1F, "EMPTY and ZED are not");
+        const TestProgram& seen = t;
+        f.Check(seen.SeenCursor(1).Column == 13 && seen.SeenCursor(1).Row == 5, "Down stops on LOCKED");
+        f.Check(seen.Seen(1, 2) == Padded("  PATH >> C:\\LOCKED\\"), "the path line names it");
+        f.Check(seen.SeenCursor(2).Row == 5, "no other directory is visited");
+        return f.Text();
+      });
+  if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+  EXPECT_EQ(*report, "");
 }
 
 TEST(TreeScreen, WithNothingChangedNoKeyMoves) {

@@ -1,0 +1,264 @@
+// The settings file under conditions only a child process can give: another
+// user who may not read it, and a save killed part-way through.
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ptrace.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "files/file_list.h"
+#include "files/file_list_load.h"
+#include "app/program.h"
+#include "frame/program_exit.h"
+#include "frame/settings_file.h"
+#include "support/test_program.h"
+
+namespace gp {
+namespace {
+
+using test::TestProgram;
+
+constexpr int kLoadWentOn = 100;
+constexpr int kCannotBecomeNobody = 101;
+constexpr int kCannotBeTraced = 102;
+
+std::string RecordBytes(const Settings& s) {
+  auto r = EncodeSettings(s);
+  return std::string(r.begin(), r.end());
+}
+
+std::set<std::string> HostNames(const test::TempDrive& drive) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(drive.Root())) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+// Everything the child writes on fd 2 until it ends, and how it ended.
+struct ChildEnd {
+  std::string err;
+  int status = 0;
+};
+
+ChildEnd ReadUntilEnd(pid_t pid, int fd) {
+  ChildEnd end;
+  char buffer[512];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    end.err.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
+  waitpid(pid, &end.status, 0);
+  return end;
+}
+
+// Another user may not read a root's file, nor his own of mode 0000: either
+// way the start says the file cannot be read, and why, and does not call it
+// read-only (the second one's owner may not write it, which is what made it
+// read-only to the old load).
+TEST(SettingsFileChild, AFileThatCannotBeReadStopsTheStartSayingSo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the load as nobody";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  struct Case {
+    const char* what;
+    bool nobodysOwn;
+    mode_t mode;
+  } cases[] = {{"root's, mode 0600", false, 0600}, {"nobody's own, mode 0000", true, 0000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    const std::string record = RecordBytes(Settings{});
+    t.drive.WriteFile("gpprms.dat", record);
+    const std::string host = t.drive.HostPath("gpprms.dat");
+    ASSERT_EQ(chmod(t.drive.Root().c_str(), 0755), 0);
+    if (c.nobodysOwn) {
+      ASSERT_EQ(chown(host.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    ASSERT_EQ(chmod(host.c_str(), c.mode), 0);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(pipeFds[0]);
+      dup2(pipeFds[1], 2);
+      if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(kCannotBecomeNobody);
+      Program& p = t.Start();
+      try {
+        LoadSettings(p.m, p.frame);
+      } catch (const ProgramExit& exit) {
+        _exit(exit.code);
+      }
+      _exit(kLoadWentOn);
+    }
+    close(pipeFds[1]);
+    ChildEnd end = ReadUntilEnd(pid, pipeFds[0]);
+    ASSERT_TRUE(WIFEXITED(end.status));
+    ASSERT_NE(WEXITSTATUS(end.status), kCannotBecomeNobody);
+    EXPECT_NE(WEXITSTATUS(end.status), kLoadWentOn);
+    EXPECT_NE(WEXITSTATUS(end.status), 0);
+    EXPECT_NE(end.err.find("C:\\gpprms.dat cannot be read: "), std::string::npos) << end.err;
+    EXPECT_NE(end.err.find("Permission denied"), std::string::npos) << end.err;
+    EXPECT_EQ(end.err.find("read-only"), std::string::npos) << end.err;
+    EXPECT_EQ(end.err.find("creating"), std::string::npos) << end.err;
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), record);
+  }
+}
+
+// Another user's file in a directory anyone may write: read for the
+// settings, and left as it is, though the directory would let it be
+// replaced.
+TEST(SettingsFileChild, AFileOfAnotherUserIsReadAndLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
+  TestProgram t;
+  Settings s;
+  s.CopyImmediate = true;
+  const std::string record = RecordBytes(s);
+  t.drive.WriteFile("gpprms.dat", record);
+  const std::string host = t.drive.HostPath("gpprms.dat");
+  ASSERT_EQ(chmod(t.drive.Root().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(host.c_str(), 0644), 0);
+  struct stat before;
+  ASSERT_EQ(stat(host.c_str(), &before), 0);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(kCannotBecomeNobody);
+    Program& p = t.Start();
+    try {
+      LoadSettings(p.m, p.frame);
+      if (!p.frame.settings.CopyImmediate) _exit(1);
+      p.frame.settings.CopyImmediate = false;
+      SaveSettings(p.m.fs, p.frame);
+    } catch (const ProgramExit& exit) {
+      _exit(exit.code == 0 ? 1 : exit.code);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), kCannotBecomeNobody);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), record);
+  EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});
+  struct stat after;
+  ASSERT_EQ(stat(host.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, 0u);
+}
+
+// How a save run under a tracer that kills it before its n-th system call
+// left the drive.
+enum class Killed { BeforeTheEnd, NotAtAll, CannotTrace };
+
+// The child loads the settings, changes them, stops itself, and saves once
+// it is let go; the tracer counts the system calls of the save from there.
+Killed SaveKilledAt(TestProgram& t, const Settings& changed, int n) {
+  const pid_t pid = fork();
+  if (pid < 0) return Killed::CannotTrace;
+  if (pid == 0) {
+    if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kCannotBeTraced);
+    Program& p = t.Start();
+    LoadSettings(p.m, p.frame);
+    p.frame.settings = changed;
+    raise(SIGSTOP);
+    SaveSettings(p.m.fs, p.frame);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFSTOPPED(status)) return Killed::CannotTrace;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int entries = 0;
+  bool entering = true;
+  int deliver = 0;
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, deliver);
+    deliver = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) || WIFSIGNALED(status)) return Killed::NotAtAll;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      deliver = WSTOPSIG(status);  // a signal of the child's own: handed on
+      continue;
+    }
+    if (entering && ++entries == n) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return Killed::BeforeTheEnd;
+    }
+    entering = !entering;
+  }
+}
+
+// A save killed before any one of its system calls leaves the old settings
+// whole or the new ones whole, never a mixture or a cut file, and a
+// temporary it leaves is a hidden, unchanged file that the directory screen
+// does not list by default.
+TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
+  Settings old;
+  old.GlobalDeleteSpec[0] = "*.OLD          ";
+  Settings changed;
+  changed.GlobalDeleteSpec[0] = "*.NEW          ";
+  changed.CopyImmediate = true;
+  // Longer than a record, so that a save in place would leave a tail.
+  const std::string oldFile = RecordBytes(old) + std::string(92, 'o');
+  const std::string newFile = RecordBytes(changed);
+
+  int oldLeft = 0, newLeft = 0, temporaries = 0;
+  bool finished = false;
+  for (int n = 1; !finished && n < 5000; ++n) {
+    SCOPED_TRACE(n);
+    TestProgram t;
+    t.drive.WriteFile("gpprms.dat", oldFile);
+    Killed how = SaveKilledAt(t, changed, n);
+    if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
+    finished = how == Killed::NotAtAll;
+
+    const std::string left = t.drive.ReadFile("gpprms.dat");
+    if (left == oldFile) {
+      ++oldLeft;
+    } else {
+      ASSERT_EQ(left, newFile);
+      ++newLeft;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
+      const std::string name = entry.path().filename().string();
+      if (name == "gpprms.dat") continue;
+      ++temporaries;
+      EXPECT_EQ(name.rfind(".gpprms.dat.tmp-", 0), 0u) << name;
+      EXPECT_EQ(t.drive.ReadFile(name), newFile) << name;  // only ever named when complete
+    }
+    Program& p = t.Start();
+    FileList list;
+    LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true);
+    for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
+      EXPECT_EQ(e->Name.Str(), "GPPRMS.DAT") << "listed by default";
+    }
+    // The next start reads whichever settings are there.
+    LoadSettings(p.m, p.frame);
+    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], left == oldFile ? "*.OLD          " : "*.NEW          ");
+  }
+  EXPECT_TRUE(finished) << "the save never ended";
+  // The kills fell both before the file was replaced and after.
+  EXPECT_GT(oldLeft, 0);
+  EXPECT_GT(newLeft, 1);
+  EXPECT_GT(temporaries, 0);
+}
+
+}  // namespace
+}  // namespace gp
