@@ -146,7 +146,11 @@ HostStatus HostFileHandles::Open(int dirFd, const std::string& name, const std::
     return HostStatus::Failed(doserr::AccessDenied, path + ": not a file");
   }
   // F_SETFL changes only the status flags, so the ones given to open() serve.
-  if (wait) fcntl(fd, F_SETFL, flags);
+  if (wait && fcntl(fd, F_SETFL, flags) != 0) {
+    const SysError why = LastError();
+    close(fd);
+    return CallFailed("cannot open", path, why);
+  }
   auto f = std::make_unique<OpenFile>();
   f->fd = fd;
   f->unit = unitSize;
