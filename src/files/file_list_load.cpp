@@ -9,6 +9,7 @@
 #include "frame/errors.h"
 #include "frame/program.h"
 #include "platform/file_service.h"
+#include "platform/find_entries.h"
 
 namespace gp {
 
@@ -38,11 +39,7 @@ std::int64_t ClampSize(std::uint64_t size) {
 // failure the search leaves pending at its end (or when nothing matched).
 template <typename Each>
 void Search(Program& p, const std::string& pattern, Each each) {
-  FindState state;
-  DirEntry entry;
-  for (bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry); ok;
-       ok = p.fs.FindNext(state, entry))
-    each(entry);
+  ForEachEntry(p.fs, pattern, attr::AllEntries, each);
   p.fs.IoErrorCode();
 }
 
