@@ -9,6 +9,7 @@
 #include "frame/errors.h"
 #include "frame/program.h"
 #include "platform/file_service.h"
+#include "platform/find_entries.h"
 
 namespace gp {
 
@@ -39,13 +40,8 @@ std::int64_t ClampSize(std::uint64_t size) {
 // Returns false when the host refused to list the directory.
 template <typename Each>
 bool Search(Program& p, const std::string& pattern, Each each) {
-  FindState state;
-  DirEntry entry;
-  bool ok = p.fs.FindFirst(pattern, attr::AllEntries, state, entry);
-  if (!ok) return p.fs.IoErrorCode() != doserr::AccessDenied;
-  for (; ok; ok = p.fs.FindNext(state, entry)) each(entry);
-  p.fs.IoErrorCode();
-  return true;
+  ForEachEntry(p.fs, pattern, attr::AllEntries, each);
+  return p.fs.IoErrorCode() != doserr::AccessDenied;
 }
 
 }  // namespace

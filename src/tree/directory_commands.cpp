@@ -7,6 +7,7 @@
 #include "frame/program.h"
 #include "platform/dos_names.h"
 #include "platform/file_service.h"
+#include "platform/find_entries.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
@@ -45,16 +46,13 @@ struct Listing {
 // included. Taken whole before anything is erased.
 Listing ListDirectory(Program& p, const std::string& dir) {
   Listing listing;
-  FindState search;
-  DirEntry entry;
-  for (bool found = p.fs.FindFirst(dir + "\\*.*", attr::AllEntries, search, entry); found;
-       found = p.fs.FindNext(search, entry)) {
+  ForEachEntry(p.fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;
     } else {
       listing.files.push_back(entry);
     }
-  }
+  });
   p.fs.IoErrorCode();
   return listing;
 }
