@@ -25,6 +25,14 @@ cp -p "$a/BIG.DAT" "$E2E_TMP/old-backup"
 
 temporaries() { compgen -G "$a/.gpcopy-*"; }
 xattr() { getfattr --only-values -n "$2" "$1" 2>/dev/null | tr -d '\0'; }
+# A:\BIG.DAT is the back-up called $3: the bytes of file $1, the time $2 and
+# the archive bit.
+check_backup() {
+  local b=$a/BIG.DAT
+  cmp -s "$1" "$b" || e2e_fail "$3 differs from $1"
+  [ "$(stat -c %y "$b")" = "$2" ] || e2e_fail "$3 has time $(stat -c %y "$b")"
+  [ "$(xattr "$b" user.DOSATTRIB)" = 0x20 ] || e2e_fail "$3 has attributes $(xattr "$b" user.DOSATTRIB)"
+}
 
 # Opens C:\DOCS, tags its one changed file and copies it to A:.
 start_copy() {
@@ -79,10 +87,7 @@ e2e_wait_for 'shell-back'
 
 # The killed copy exists only as its temporary.
 [ -f "$temp" ] || e2e_fail "the killed copy's temporary is gone: nothing to clear up"
-cmp -s "$E2E_TMP/old-backup" "$a/BIG.DAT" || e2e_fail "the older back-up was changed"
-[ "$(stat -c %y "$a/BIG.DAT")" = '2023-11-01 12:00:00.000000000 +0000' ] ||
-  e2e_fail "the older back-up's time is $(stat -c %y "$a/BIG.DAT")"
-[ "$(xattr "$a/BIG.DAT" user.DOSATTRIB)" = 0x20 ] || e2e_fail "the older back-up's attributes changed"
+check_backup "$E2E_TMP/old-backup" '2023-11-01 12:00:00.000000000 +0000' "the older back-up"
 # Never backed up: no stored attributes and no change record.
 [ -z "$(xattr "$c/DOCS/BIG.DAT" user.DOSATTRIB)" ] ||
   e2e_fail "the source has attributes $(xattr "$c/DOCS/BIG.DAT" user.DOSATTRIB)"
@@ -96,10 +101,7 @@ e2e_wait_for '║∙BIG     .DAT║' 60
 e2e_wait_for '║   0║  Tagged  ║'
 
 [ -z "$(temporaries)" ] || e2e_fail "temporaries left on A: $(temporaries)"
-cmp -s "$c/DOCS/BIG.DAT" "$a/BIG.DAT" || e2e_fail "the new back-up differs from its source"
-[ "$(stat -c %y "$a/BIG.DAT")" = '2023-11-14 22:13:21.123456789 +0000' ] ||
-  e2e_fail "the new back-up has time $(stat -c %y "$a/BIG.DAT")"
-[ "$(xattr "$a/BIG.DAT" user.DOSATTRIB)" = 0x20 ] || e2e_fail "the new back-up has no archive bit"
+check_backup "$c/DOCS/BIG.DAT" '2023-11-14 22:13:21.123456789 +0000' "the new back-up"
 [ "$(xattr "$c/DOCS/BIG.DAT" user.DOSATTRIB)" = 0x0 ] ||
   e2e_fail "the source is not marked backed up: $(xattr "$c/DOCS/BIG.DAT" user.DOSATTRIB)"
 [ "$(ls -A "$a")" = BIG.DAT ] || e2e_fail "A: holds more than the copy: $(ls -A "$a")"
