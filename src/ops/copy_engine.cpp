@@ -195,6 +195,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     openFailure = doserr::GeneralFailure;
   }
   if (!opened) size = FileSizeOf(p, sourcePath);
+  fs.RemoveLeftCopies(destination.Directory);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
