@@ -11,6 +11,7 @@
 #include "frame/frame_state.h"
 #include "platform/file_service.h"
 #include "platform/machine.h"
+#include "platform/find_entries.h"
 
 namespace gp {
 
@@ -41,13 +42,8 @@ std::int64_t ClampSize(std::uint64_t size) {
 // Returns false when the host refused to list the directory.
 template <typename Each>
 bool Search(FileService& fs, const std::string& pattern, Each each) {
-  FindState state;
-  DirEntry entry;
-  bool ok = fs.FindFirst(pattern, attr::AllEntries, state, entry);
-  if (!ok) return fs.IoErrorCode() != doserr::AccessDenied;
-  for (; ok; ok = fs.FindNext(state, entry)) each(entry);
-  fs.IoErrorCode();
-  return true;
+  ForEachEntry(fs, pattern, attr::AllEntries, each);
+  return fs.IoErrorCode() != doserr::AccessDenied;
 }
 
 }  // namespace

@@ -196,6 +196,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
     openFailure = doserr::GeneralFailure;
   }
   if (!opened) size = FileSizeOf(m.fs, sourcePath);
+  fs.RemoveLeftCopies(destination.Directory);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
       DiskSpace(m.fs, destination.DriveLetter - '@').FreeBytes) {

@@ -11,12 +11,6 @@ extern char** environ;
 namespace gp {
 namespace {
 
-int LetterIndex(char letter) {
-  if (letter >= 'a' && letter <= 'z') return letter - 'a';
-  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
-  return -1;
-}
-
 // Lexically normal absolute form: no ".", "..", doubled or trailing slashes.
 std::string NormalAbsolute(const std::string& path, const std::string& base) {
   std::filesystem::path p(path);
@@ -52,16 +46,26 @@ bool Below(const std::string& outer, const std::string& inner, std::vector<std::
 
 }  // namespace
 
+int DriveIndex(char letter) {
+  if (letter >= 'a' && letter <= 'z') return letter - 'a';
+  if (letter >= 'A' && letter <= 'Z') return letter - 'A';
+  return -1;
+}
+
+char UpperDriveLetter(char letter) {
+  return (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+}
+
 const std::string& DriveTable::Root(char letter) const {
   static const std::string kNone;
-  int i = LetterIndex(letter);
+  int i = DriveIndex(letter);
   return i < 0 ? kNone : Roots[static_cast<std::size_t>(i)];
 }
 
 bool DriveTable::HasDrive(char letter) const { return !Root(letter).empty(); }
 
 void DriveTable::SetDrive(char letter, const std::string& hostDir, const std::string& workingDir) {
-  int i = LetterIndex(letter);
+  int i = DriveIndex(letter);
   if (i < 0) return;
   std::string base = workingDir.empty() ? WorkingDirectory() : workingDir;
   Roots[static_cast<std::size_t>(i)] = hostDir.empty() ? std::string() : NormalAbsolute(hostDir, base);

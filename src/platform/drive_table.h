@@ -34,6 +34,11 @@ struct DriveTable {
   void SetDrive(char letter, const std::string& hostDir, const std::string& workingDir = {});
 };
 
+// A drive letter of either case as its index, A = 0; -1 for anything else.
+int DriveIndex(char letter);
+// The letter in upper case; anything else as it is.
+char UpperDriveLetter(char letter);
+
 // Builds the table: GP_DRIVE_x for every letter that has one, C: the working
 // directory unless GP_DRIVE_C is set; the start drive is the one whose root
 // holds workingDir most deeply (C: at its root when none does); FloppyCount

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos_attrib.h"
 #include "platform/dos_types.h"
@@ -125,11 +126,11 @@ namespace {
 template <typename Get>
 auto Remembering(Get get, XattrMemo* memo, const struct stat& st) {
   return [get, memo, &st](const char* name) -> std::optional<std::string> {
-    if (memo == nullptr) return get(name);
+    if (memo == nullptr) return get(name).value;
     if (const std::optional<std::string>* known = memo->Find(st, name)) return *known;
-    std::optional<std::string> value = get(name);
-    if (value || errno == ENODATA) memo->Keep(st, name, value);
-    return value;
+    XattrValue read = get(name);
+    if (read.error.Ok() || read.error.code == ENODATA) memo->Keep(st, name, read.value);
+    return std::move(read.value);
   };
 }
 
@@ -163,7 +164,7 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
 
 std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
                                 const struct stat& st) {
-  return DeriveAttributes([&](const char* name) { return GetXattr(path, name); }, hostName, st);
+  return DeriveAttributes([&](const char* name) { return GetXattr(path, name).value; }, hostName, st);
 }
 
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
@@ -178,7 +179,7 @@ namespace {
 // set(name, value) and remove(name) change an extended attribute, mode(m)
 // sets the permissions.
 template <typename Place>
-bool StoreAttributes(Place& at, const struct stat& st, std::uint8_t attributes) {
+SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attributes) {
   bool directory = S_ISDIR(st.st_mode);
   attributes &= kStoredBits;
   std::optional<std::string> raw = at.get(kDosAttribXattr);
@@ -190,40 +191,41 @@ bool StoreAttributes(Place& at, const struct stat& st, std::uint8_t attributes) 
   // Without owner write permission the extended attributes cannot be set
   // (except by a privileged user): lend it for the moment.
   bool lent = (mode & S_IWUSR) == 0;
-  if (lent && !at.mode(mode | S_IWUSR)) return false;
+  if (lent) {
+    if (SysError failed = at.mode(mode | S_IWUSR); !failed.Ok()) return failed;
+  }
 
   // The same value again changes nothing but the file's change time.
   const bool same = raw && *raw == value;
-  bool ok = same || at.set(kDosAttribXattr, value);
-  if (ok) {
+  SysError failed = same ? SysError{} : at.set(kDosAttribXattr, value);
+  if (failed.Ok()) {
     if (!directory && (attributes & attr::Archive) == 0) {
       ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size),
                           ChangeRecordKey(value)};
-      ok = at.set(kChangeRecordXattr, FormatChangeRecord(record));
+      failed = at.set(kChangeRecordXattr, FormatChangeRecord(record));
     } else if (!same) {
       // A record holds only beside the value without the archive bit it was
       // written with. A value that stays as it was (with the bit, or a
       // directory's, which never gets a record) leaves any record as dead as
       // it was; a value that changes could bring one back to life later.
-      ok = at.remove(kChangeRecordXattr);
+      failed = at.remove(kChangeRecordXattr);
     }
   }
-  int saved = errno;
-  if (!ok) {
-    if (lent) at.mode(mode);
-    errno = saved;
-    return false;
+  if (!failed.Ok()) {
+    // The permission lent is given back; the failure told is the one above.
+    if (lent) static_cast<void>(at.mode(mode));
+    return failed;
   }
-  if (wanted != (lent ? (mode | S_IWUSR) : mode) && !at.mode(wanted)) return false;
-  return true;
+  if (wanted != (lent ? (mode | S_IWUSR) : mode)) return at.mode(wanted);
+  return {};
 }
 
 struct ByPath {
   const std::string& path;
-  std::optional<std::string> get(const char* name) { return GetXattr(path, name); }
-  bool set(const char* name, const std::string& value) { return SetXattr(path, name, value); }
-  bool remove(const char* name) { return RemoveXattr(path, name); }
-  bool mode(mode_t m) { return chmod(path.c_str(), m) == 0; }
+  std::optional<std::string> get(const char* name) { return GetXattr(path, name).value; }
+  SysError set(const char* name, const std::string& value) { return SetXattr(path, name, value); }
+  SysError remove(const char* name) { return RemoveXattr(path, name); }
+  SysError mode(mode_t m) { return chmod(path.c_str(), m) == 0 ? SysError{} : LastError(); }
 };
 
 struct ByDirectory {
@@ -236,77 +238,83 @@ struct ByDirectory {
   // What is known is used; nothing read is kept, since it is about to change.
   std::optional<std::string> get(const char* name) {
     const std::optional<std::string>* known = memo != nullptr ? memo->Find(st, name) : nullptr;
-    std::optional<std::string> value = known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name);
+    std::optional<std::string> value = known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name).value;
     if (memo != nullptr) memo->Forget(st);
     return value;
   }
-  bool set(const char* name, const std::string& value) { return SetXattrAt(dirFd, dir, entry, follow, name, value); }
-  bool remove(const char* name) { return RemoveXattrAt(dirFd, dir, entry, follow, name); }
+  SysError set(const char* name, const std::string& value) {
+    return SetXattrAt(dirFd, dir, entry, follow, name, value);
+  }
+  SysError remove(const char* name) { return RemoveXattrAt(dirFd, dir, entry, follow, name); }
   // An entry that was no link when it was looked up is not followed should
   // it have become one since.
   // (The C library may do that through /proc; where it cannot, an entry
   // that is still no link is changed as it is.)
-  bool mode(mode_t m) {
-    if (fchmodat(dirFd, entry.c_str(), m, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return true;
+  SysError mode(mode_t m) {
+    if (fchmodat(dirFd, entry.c_str(), m, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return {};
+    const SysError refused = LastError();
+    if (follow || (refused.code != EOPNOTSUPP && refused.code != ENOTSUP && refused.code != ENOSYS)) return refused;
     struct stat now;
-    if (follow || (errno != EOPNOTSUPP && errno != ENOTSUP && errno != ENOSYS) ||
-        fstatat(dirFd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(now.st_mode)) {
-      return false;
-    }
-    return fchmodat(dirFd, entry.c_str(), m, 0) == 0;
+    if (fstatat(dirFd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+    if (S_ISLNK(now.st_mode)) return refused;
+    return fchmodat(dirFd, entry.c_str(), m, 0) == 0 ? SysError{} : LastError();
   }
 };
 
 struct ByDescriptor {
   int fd;
-  std::optional<std::string> get(const char* name) { return GetXattr(fd, name); }
-  bool set(const char* name, const std::string& value) { return SetXattr(fd, name, value); }
-  bool remove(const char* name) { return RemoveXattr(fd, name); }
-  bool mode(mode_t m) { return fchmod(fd, m) == 0; }
+  std::optional<std::string> get(const char* name) { return GetXattr(fd, name).value; }
+  SysError set(const char* name, const std::string& value) { return SetXattr(fd, name, value); }
+  SysError remove(const char* name) { return RemoveXattr(fd, name); }
+  SysError mode(mode_t m) { return fchmod(fd, m) == 0 ? SysError{} : LastError(); }
 };
 
 }  // namespace
 
-bool WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes) {
+SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes) {
   ByDescriptor at{fd};
   return StoreAttributes(at, st, attributes);
 }
 
-bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
+SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
   ByPath at{path};
   return StoreAttributes(at, st, attributes);
 }
 
-bool WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
+SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
                            bool follow, std::uint8_t attributes, XattrMemo* memo) {
   ByDirectory at{dirFd, dir, hostName, follow, st, memo};
   return StoreAttributes(at, st, attributes);
 }
 
-bool MarkArchiveStored(int fd, bool fresh) {
+SysError MarkArchiveStored(int fd, bool fresh) {
   std::optional<std::string> raw;
   if (!fresh) {
-    raw = GetXattr(fd, kDosAttribXattr);
-    if (!raw && NoXattrSupport(errno)) return true;
+    XattrValue read = GetXattr(fd, kDosAttribXattr);
+    if (NoXattrSupport(read.error.code)) return {};
+    raw = std::move(read.value);
   }
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
-  if (stored && (stored->attrib & attr::Archive) != 0) return true;
+  if (stored && (stored->attrib & attr::Archive) != 0) return {};
   std::uint8_t bits = stored ? static_cast<std::uint8_t>(stored->attrib & kStoredBits) : 0;
   std::string value = BuildDosAttrib(stored, bits | attr::Archive, false);
-  if (!SetXattr(fd, kDosAttribXattr, value)) {
-    if (NoXattrSupport(errno)) return true;
+  if (SysError refused = SetXattr(fd, kDosAttribXattr, value); !refused.Ok()) {
+    if (NoXattrSupport(refused.code)) return {};
+    if (refused.code != EACCES && refused.code != EPERM) return refused;
     struct stat st;
-    if ((errno != EACCES && errno != EPERM) || fstat(fd, &st) != 0 || (st.st_mode & S_IWUSR) != 0) return false;
+    if (fstat(fd, &st) != 0) return LastError();
+    if ((st.st_mode & S_IWUSR) != 0) return refused;
     mode_t mode = st.st_mode & 07777;
-    if (fchmod(fd, mode | S_IWUSR) != 0) return false;
-    bool ok = SetXattr(fd, kDosAttribXattr, value);
-    int saved = errno;
-    fchmod(fd, mode);
-    errno = saved;
-    if (!ok) return false;
+    if (fchmod(fd, mode | S_IWUSR) != 0) return LastError();
+    const SysError retried = SetXattr(fd, kDosAttribXattr, value);
+    // The permission lent is given back; the failure told is the setting's.
+    static_cast<void>(fchmod(fd, mode));
+    if (!retried.Ok()) return retried;
   }
-  if (raw) RemoveXattr(fd, kChangeRecordXattr);
-  return true;
+  // A record that stays behind is dead: it names the value without the
+  // archive bit, which is gone.
+  if (raw) static_cast<void>(RemoveXattr(fd, kChangeRecordXattr));
+  return {};
 }
 
 }  // namespace gp

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host_errors.h"
+
 namespace gp {
 
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
@@ -87,21 +89,21 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
                                   const struct stat& st, bool follow, XattrMemo* memo = nullptr);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
-// and maps read-only onto the owner's write permission. On failure returns
-// false with errno set and leaves the permissions as they were.
-bool WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes);
+// and maps read-only onto the owner's write permission. On failure leaves
+// the permissions as they were.
+SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes);
 // The same for the entry hostName of the directory dir, open as dirFd.
-bool WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
+SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
                            bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr);
 
 // The same for an open file, reached through its descriptor alone.
-bool WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);
+SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);
 
 // Sets the stored archive bit of an open file if it is not set already. A
 // file system without extended attributes counts as success: with nothing
 // stored the file reads as archive set anyway.
 // fresh: the file was just created by the caller (O_EXCL), so it carries no
 // attributes yet and there is nothing to read first.
-bool MarkArchiveStored(int fd, bool fresh = false);
+SysError MarkArchiveStored(int fd, bool fresh = false);
 
 }  // namespace gp

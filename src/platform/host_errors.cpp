@@ -1,10 +1,19 @@
 #include "platform/host_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/dos_types.h"
 
 namespace gp {
+
+SysError LastError() { return SysError{errno != 0 ? errno : EIO}; }
+
+std::string DescribeFailure(std::string_view what, std::string_view where, SysError why) {
+  std::string text(what);
+  text.append(" ").append(where).append(": ").append(std::strerror(why.code));
+  return text;
+}
 
 int DosErrorOf(int e, int notFound) {
   switch (e) {
@@ -35,6 +44,14 @@ int WriteErrorOf(int e) {
       return DosErrorOf(e);
     default: return doserr::WriteFault;
   }
+}
+
+HostStatus CallFailed(std::string_view what, std::string_view where, SysError why, int notFound) {
+  return HostStatus::Failed(DosErrorOf(why.code, notFound), DescribeFailure(what, where, why));
+}
+
+HostStatus WriteFailed(std::string_view what, std::string_view where, SysError why) {
+  return HostStatus::Failed(WriteErrorOf(why.code), DescribeFailure(what, where, why));
 }
 
 }  // namespace gp

@@ -117,8 +117,10 @@ bool WriteWhole(int fd, const void* data, std::size_t bytes) {
 bool GiveAttributes(int fd, const std::optional<std::string>& raw) {
   const std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
   const auto bits = static_cast<std::uint8_t>(stored ? stored->attrib & (attr::Hidden | attr::System) : 0);
-  if (SetXattr(fd, kDosAttribXattr, BuildDosAttrib(stored, bits, false))) return true;
-  return errno == ENOTSUP || errno == EOPNOTSUPP;
+  const SysError set = SetXattr(fd, kDosAttribXattr, BuildDosAttrib(stored, bits, false));
+  if (set.Ok()) return true;
+  errno = set.code;
+  return set.code == ENOTSUP || set.code == EOPNOTSUPP;
 }
 
 // The old file's permissions, and its owner where the host lets the caller
@@ -162,7 +164,7 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
   }
-  const std::optional<std::string> stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr);
+  const std::optional<std::string> stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
   if (!MakeTemporary(t, e.name)) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
   // Complete and on the disk before it takes the old file's place.
   if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) || !GiveOwnerAndMode(t.fd, e.st) ||
@@ -183,7 +185,9 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   fsync(t.dirFd);
   // The file is replaced whatever this says; a failure is still told, as
   // the file would read as unchanged.
-  if (!MarkArchiveStored(t.fd)) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot set the archive bit of", host));
+  if (const SysError marked = MarkArchiveStored(t.fd); !marked.Ok()) {
+    return Report(CallFailed("cannot set the archive bit of", host, marked, doserr::PathNotFound));
+  }
   return true;
 }
 

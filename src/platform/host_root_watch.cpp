@@ -10,7 +10,7 @@
 #include <climits>
 #include <cstdint>
 
-#include "platform/host_directory.h"
+#include "platform/host_entries.h"
 
 namespace gp {
 namespace {

@@ -10,25 +10,27 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_directory.h"
+#include "platform/host_entries.h"
 
 namespace gp {
 namespace {
 
 // Reads with a small buffer first; the values we meet are a few dozen bytes.
 template <typename Get>
-std::optional<std::string> ReadValue(Get get) {
+XattrValue ReadValue(Get get) {
   char small[256];
   ssize_t n = get(small, sizeof small);
-  if (n >= 0) return std::string(small, static_cast<std::size_t>(n));
-  while (errno == ERANGE) {
+  if (n >= 0) return XattrValue{std::string(small, static_cast<std::size_t>(n)), {}};
+  SysError why = LastError();
+  while (why.code == ERANGE) {
     ssize_t size = get(nullptr, 0);
-    if (size < 0) return std::nullopt;
+    if (size < 0) return XattrValue{std::nullopt, LastError()};
     std::vector<char> big(static_cast<std::size_t>(size) + 1);
     n = get(big.data(), big.size());
-    if (n >= 0) return std::string(big.data(), static_cast<std::size_t>(n));
+    if (n >= 0) return XattrValue{std::string(big.data(), static_cast<std::size_t>(n)), {}};
+    why = LastError();
   }
-  return std::nullopt;
+  return XattrValue{std::nullopt, why};
 }
 
 // getxattrat (Linux 6.13): the name is looked up from the directory's
@@ -93,6 +95,14 @@ bool HaveChangeXattrAt(int dirFd) {
   return works;
 }
 
+// rc: what a removal just made returned, with errno as it left it. An
+// attribute that is not there is as removed as it can be.
+SysError Removed(long rc) {
+  if (rc == 0) return {};
+  const SysError why = LastError();
+  return why.code == ENODATA ? SysError{} : why;
+}
+
 // A call refused as unknown after the try worked (a sandbox changed its
 // mind) sends this and every later call of its kind the long way.
 bool Unknown(int e, std::atomic<int>& known) {
@@ -103,36 +113,39 @@ bool Unknown(int e, std::atomic<int>& known) {
 
 }  // namespace
 
-bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
-                const std::string& value) {
+SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
+                    const std::string& value) {
   if (HaveChangeXattrAt(dirFd)) {
     XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return true;
-    if (!Unknown(errno, g_changeXattrAt)) return false;
+    if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return {};
+    const SysError why = LastError();
+    if (!Unknown(why.code, g_changeXattrAt)) return why;
   }
   const std::string path = HostJoin(dir, entry);
-  return (follow ? setxattr(path.c_str(), name, value.data(), value.size(), 0)
-                 : lsetxattr(path.c_str(), name, value.data(), value.size(), 0)) == 0;
+  if ((follow ? setxattr(path.c_str(), name, value.data(), value.size(), 0)
+              : lsetxattr(path.c_str(), name, value.data(), value.size(), 0)) == 0) {
+    return {};
+  }
+  return LastError();
 }
 
-bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
+SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
   if (HaveChangeXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name) == 0 || errno == ENODATA) return true;
-    if (!Unknown(errno, g_changeXattrAt)) return false;
+    const SysError why = Removed(syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name));
+    if (why.Ok() || !Unknown(why.code, g_changeXattrAt)) return why;
   }
   const std::string path = HostJoin(dir, entry);
-  return (follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name)) == 0 || errno == ENODATA;
+  return Removed(follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name));
 }
 
-std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
-                                      const char* name) {
+XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
   if (HaveGetXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    std::optional<std::string> value =
+    XattrValue read =
         ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
-    if (value || !Unknown(errno, g_getXattrAt)) return value;
+    if (read.error.Ok() || !Unknown(read.error.code, g_getXattrAt)) return read;
   }
   const std::string path = HostJoin(dir, entry);
   return ReadValue([&](char* b, std::size_t s) {
@@ -140,28 +153,24 @@ std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const s
   });
 }
 
-std::optional<std::string> GetXattr(const std::string& path, const char* name) {
+XattrValue GetXattr(const std::string& path, const char* name) {
   return ReadValue([&](char* b, std::size_t s) { return getxattr(path.c_str(), name, b, s); });
 }
 
-std::optional<std::string> GetXattr(int fd, const char* name) {
+XattrValue GetXattr(int fd, const char* name) {
   return ReadValue([&](char* b, std::size_t s) { return fgetxattr(fd, name, b, s); });
 }
 
-bool SetXattr(const std::string& path, const char* name, const std::string& value) {
-  return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+SysError SetXattr(const std::string& path, const char* name, const std::string& value) {
+  return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0 ? SysError{} : LastError();
 }
 
-bool SetXattr(int fd, const char* name, const std::string& value) {
-  return fsetxattr(fd, name, value.data(), value.size(), 0) == 0;
+SysError SetXattr(int fd, const char* name, const std::string& value) {
+  return fsetxattr(fd, name, value.data(), value.size(), 0) == 0 ? SysError{} : LastError();
 }
 
-bool RemoveXattr(const std::string& path, const char* name) {
-  return removexattr(path.c_str(), name) == 0 || errno == ENODATA;
-}
+SysError RemoveXattr(const std::string& path, const char* name) { return Removed(removexattr(path.c_str(), name)); }
 
-bool RemoveXattr(int fd, const char* name) {
-  return fremovexattr(fd, name) == 0 || errno == ENODATA;
-}
+SysError RemoveXattr(int fd, const char* name) { return Removed(fremovexattr(fd, name)); }
 
 }  // namespace gp

@@ -5,27 +5,33 @@
 #include <optional>
 #include <string>
 
+#include "platform/host_errors.h"
+
 namespace gp {
 
-// The value, or nullopt when absent, unreadable or not supported (errno tells).
-std::optional<std::string> GetXattr(const std::string& path, const char* name);
-std::optional<std::string> GetXattr(int fd, const char* name);
+// An extended attribute as read: its value, or why there is none (ENODATA:
+// the entry has no such attribute; ENOTSUP or EOPNOTSUPP: its file system
+// keeps none; anything else: it could not be read).
+struct [[nodiscard]] XattrValue {
+  std::optional<std::string> value;
+  SysError error;  // Ok exactly where value holds one
+};
+
+XattrValue GetXattr(const std::string& path, const char* name);
+XattrValue GetXattr(int fd, const char* name);
 // The value for the entry `entry` of the directory open as dirFd, whose path
 // is dir: looked up relative to the descriptor where the kernel can, else by
 // the whole path. A symbolic link is followed only when follow is set.
-std::optional<std::string> GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
-                                      const char* name);
+XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
 // Sets or removes the attribute of the entry `entry` of the directory open as
-// dirFd, in the same way; false with errno on failure. Removing an absent
-// attribute succeeds.
-bool SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
-                const std::string& value);
-bool RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
-// Sets or removes; false with errno on failure. Removing an absent attribute
-// succeeds.
-bool SetXattr(const std::string& path, const char* name, const std::string& value);
-bool SetXattr(int fd, const char* name, const std::string& value);
-bool RemoveXattr(const std::string& path, const char* name);
-bool RemoveXattr(int fd, const char* name);
+// dirFd, in the same way. Removing an absent attribute succeeds.
+SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
+                    const std::string& value);
+SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
+// Sets or removes. Removing an absent attribute succeeds.
+SysError SetXattr(const std::string& path, const char* name, const std::string& value);
+SysError SetXattr(int fd, const char* name, const std::string& value);
+SysError RemoveXattr(const std::string& path, const char* name);
+SysError RemoveXattr(int fd, const char* name);
 
 }  // namespace gp

@@ -9,6 +9,7 @@
 #include "platform/dos_names.h"
 #include "platform/file_service.h"
 #include "platform/machine.h"
+#include "platform/find_entries.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
@@ -48,16 +49,13 @@ struct Listing {
 // included. Taken whole before anything is erased.
 Listing ListDirectory(FileService& fs, const std::string& dir) {
   Listing listing;
-  FindState search;
-  DirEntry entry;
-  for (bool found = fs.FindFirst(dir + "\\*.*", attr::AllEntries, search, entry); found;
-       found = fs.FindNext(search, entry)) {
+  ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;
     } else {
       listing.files.push_back(entry);
     }
-  }
+  });
   fs.IoErrorCode();
   return listing;
 }

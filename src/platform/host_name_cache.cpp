@@ -1,141 +1,27 @@
-#include "platform/host_directory.h"
+#include "platform/host_name_cache.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <ctime>
-#include <memory>
 
 #include "platform/dos_names.h"
+#include "platform/host_entries.h"
 
 namespace gp {
-namespace {
-
-std::string Canonical(const std::string& path) {
-  char buffer[PATH_MAX];
-  return realpath(path.c_str(), buffer) != nullptr ? std::string(buffer) : std::string();
-}
-
-// inner is outer or lies below it (both canonical).
-bool Inside(const std::string& outer, const std::string& inner) {
-  if (outer == "/") return !inner.empty();
-  return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-         (inner.size() == outer.size() || inner[outer.size()] == '/');
-}
-
-bool Kind(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISDIR(st.st_mode); }
-
-struct DirCloser {
-  void operator()(DIR* d) const { closedir(d); }
-};
-
-}  // namespace
-
-std::string HostJoin(const std::string& dir, std::string_view name) {
-  std::string out = dir;
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  out.append(name);
-  return out;
-}
-
-bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
-                     struct stat& st) {
-  std::string path = HostJoin(dir, name);
-  if (lstat(path.c_str(), &st) != 0) return false;
-  if (!S_ISLNK(st.st_mode)) {
-    if (Kind(st)) return true;
-    errno = ENOENT;
-    return false;
-  }
-  std::string target = Canonical(path);
-  std::string top = Canonical(root);
-  if (target.empty() || top.empty() || !Inside(top, target) || stat(path.c_str(), &st) != 0 || !Kind(st)) {
-    errno = ENOENT;
-    return false;
-  }
-  if (S_ISDIR(st.st_mode) && Inside(target, Canonical(dir))) {
-    errno = ENOENT;
-    return false;
-  }
-  return true;
-}
-
-bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
-                       struct stat& st, bool& link) {
-  link = false;
-  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISLNK(st.st_mode)) {
-    link = true;
-    return HostEntryExists(root, dir, name, st);
-  }
-  if (Kind(st)) return true;
-  errno = ENOENT;
-  return false;
-}
-
-bool IsPrivateHostName(std::string_view hostName) {
-  if (hostName.starts_with(kCopyTempPrefix)) return true;
-  // The settings file is found by its DOS name, so its host name may be in
-  // either case.
-  if (hostName.size() < kReplaceTempPrefix.size()) return false;
-  for (std::size_t i = 0; i < kReplaceTempPrefix.size(); ++i) {
-    const char c = hostName[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kReplaceTempPrefix[i]) return false;
-  }
-  return true;
-}
-
-bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
-                   bool* links) {
-  names.clear();
-  if (links != nullptr) *links = false;
-  std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
-  if (!d) return false;
-  return ListHostNames(d.get(), root, dir, names, links);
-}
-
-bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir, std::vector<std::string>& names,
-                   bool* links) {
-  names.clear();
-  if (links != nullptr) *links = false;
-  errno = 0;
-  while (dirent* e = readdir(stream)) {
-    std::string name = e->d_name;
-    if (name == "." || name == ".." || IsPrivateHostName(name)) continue;
-    bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
-    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      if (links != nullptr) *links = true;  // unknown types: perhaps a link
-      struct stat st;
-      keep = HostEntryExists(root, dir, name, st);
-    }
-    if (keep) names.push_back(std::move(name));
-    errno = 0;
-  }
-  if (errno != 0) return false;
-  std::sort(names.begin(), names.end());
-  return true;
-}
-
 namespace {
 
 // The cheap first look of every name lookup. True when the host name that is
 // exactly the upper-case DOS name exists: it owns that DOS name outright.
 // Otherwise `upper` is the name to look for among the aliases, or empty
-// (errno ENOENT) when dosName is no DOS name at all.
+// when dosName is no DOS name at all.
 bool FindExactName(const std::string& root, const std::string& dir, std::string_view dosName,
                    std::string& upper, std::string& hostName, struct stat& st) {
   upper.clear();
-  if (!IsValidDosName(dosName)) {
-    errno = ENOENT;
-    return false;
-  }
+  if (!IsValidDosName(dosName)) return false;
   upper = DosUpper(dosName);
   if (!HostEntryExists(root, dir, upper, st)) return false;
   hostName = upper;
@@ -150,36 +36,13 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 }  // namespace
 
-// File systems whose every change, whoever makes it, reaches inotify: the
-// local ones. Network and user-space file systems (and overlays, whose
-// layers can be changed underneath) report only what passes through this
-// machine's mount, so their directories are kept by the times alone.
-bool ReportsAllChanges(const std::string& dir) {
-  struct statfs fs;
-  if (statfs(dir.c_str(), &fs) != 0) return false;
-  switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0xF2F52010:  // f2fs
-    case 0x2FC12FC1:  // zfs
-    case 0x4D44:      // vfat
-    case 0x2011BAB0:  // exfat
-      return true;
-    default:
-      return false;
-  }
-}
+HostNameCache::HostNameCache() { inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
 
-NameCache::NameCache() { inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
-
-NameCache::~NameCache() {
+HostNameCache::~HostNameCache() {
   if (inotify_ >= 0) close(inotify_);
 }
 
-void NameCache::Drop(std::unordered_map<std::string, Listing>::iterator it) {
+void HostNameCache::Drop(Listings::iterator it) {
   int wd = it->second.wd;
   if (wd >= 0) {
     auto w = watched_.find(wd);
@@ -194,7 +57,7 @@ void NameCache::Drop(std::unordered_map<std::string, Listing>::iterator it) {
   listings_.erase(it);
 }
 
-void NameCache::Drain() {
+void HostNameCache::Drain() {
   if (inotify_ < 0 || watched_.empty()) return;
   alignas(inotify_event) char buffer[16384];
   for (;;) {
@@ -247,7 +110,7 @@ void NameCache::Drain() {
   }
 }
 
-void NameCache::Reassign(Listing& l) {
+void HostNameCache::Reassign(Listing& l) {
   std::vector<std::string> hosts;
   hosts.reserve(l.dosOf.size());
   for (const auto& [host, dos] : l.dosOf) hosts.push_back(host);
@@ -260,8 +123,8 @@ void NameCache::Reassign(Listing& l) {
   }
 }
 
-bool NameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
-                     std::vector<std::string>* unsettled) {
+SysError HostNameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
+                             std::vector<std::string>* unsettled) {
   struct stat at = ds;
   int wd = -1;
   if (inotify_ >= 0 && ReportsAllChanges(dir)) {
@@ -285,11 +148,9 @@ bool NameCache::Load(const std::string& root, const std::string& dir, const stru
   };
   std::vector<std::string> names;
   bool links = false;
-  if (!ListHostNames(root, dir, names, &links)) {
-    int e = errno;
+  if (SysError failed = ListHostNames(root, dir, names, &links); !failed.Ok()) {
     unwatch();
-    errno = e;
-    return false;
+    return failed;
   }
   if (links) unwatch();
   if (wd < 0) {
@@ -299,8 +160,7 @@ bool NameCache::Load(const std::string& root, const std::string& dir, const stru
     at = ds;
     if (!(at.st_mtim.tv_sec + kSettled < now.tv_sec && at.st_ctim.tv_sec + kSettled < now.tv_sec)) {
       if (unsettled != nullptr) *unsettled = std::move(names);
-      errno = EAGAIN;
-      return false;
+      return SysError{EAGAIN};
     }
   }
   out.dev = at.st_dev;
@@ -314,10 +174,10 @@ bool NameCache::Load(const std::string& root, const std::string& dir, const stru
     if (!dos[i].empty()) out.hostOf.emplace(dos[i], names[i]);
     out.dosOf.emplace(std::move(names[i]), std::move(dos[i]));
   }
-  return true;
+  return {};
 }
 
-void NameCache::Added(const std::string& dir, const std::string& hostName) {
+void HostNameCache::Added(const std::string& dir, const std::string& hostName) {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   Listing& l = it->second;
@@ -347,7 +207,7 @@ void NameCache::Added(const std::string& dir, const std::string& hostName) {
   }
 }
 
-void NameCache::Replaced(const std::string& dir, const std::string& hostName) {
+void HostNameCache::Replaced(const std::string& dir, const std::string& hostName) {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   if (it->second.wd < 0 || it->second.dosOf.count(hostName) == 0) {
@@ -357,7 +217,7 @@ void NameCache::Replaced(const std::string& dir, const std::string& hostName) {
   it->second.expected.emplace_back(IN_MOVED_TO, hostName);
 }
 
-void NameCache::Removed(const std::string& dir, const std::string& hostName) {
+void HostNameCache::Removed(const std::string& dir, const std::string& hostName) {
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   Listing& l = it->second;
@@ -384,19 +244,20 @@ void NameCache::Removed(const std::string& dir, const std::string& hostName) {
   if (others || dos.find('~') != std::string::npos || dos.empty()) Reassign(l);
 }
 
-bool NameCache::Current(const std::string& dir, std::uint64_t version) const {
+bool HostNameCache::Current(const std::string& dir, std::uint64_t version) const {
   auto it = listings_.find(dir);
   return it != listings_.end() && it->second.wd >= 0 && it->second.version == version;
 }
 
-std::uint64_t NameCache::Vouch(const std::string& root, const std::string& dir) {
+std::uint64_t HostNameCache::Vouch(const std::string& root, const std::string& dir) {
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return 0;
-  auto it = Table(root, dir, ds);
-  return it != listings_.end() && it->second.wd >= 0 ? it->second.version : 0;
+  Listings::iterator it;
+  if (!Table(root, dir, ds, it).Ok()) return 0;
+  return it->second.wd >= 0 ? it->second.version : 0;
 }
 
-const std::string* NameCache::Lookup(const Listing& l, const std::string& upper) {
+const std::string* HostNameCache::Lookup(const Listing& l, const std::string& upper) {
   // As in Find: the host name that is exactly the upper-case DOS name owns it.
   auto exact = l.dosOf.find(upper);
   if (exact != l.dosOf.end()) return &exact->first;
@@ -404,39 +265,35 @@ const std::string* NameCache::Lookup(const Listing& l, const std::string& upper)
   return h != l.hostOf.end() ? &h->second : nullptr;
 }
 
-bool NameCache::Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
+bool HostNameCache::Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
                      const std::string& hostName) const {
   if (!Current(dir, version) || !IsValidDosName(dosName)) return false;
   const std::string* host = Lookup(listings_.find(dir)->second, DosUpper(dosName));
   return host != nullptr && *host == hostName;
 }
 
-int NameCache::FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
-                           std::string_view dosName, std::string& hostName, struct stat& st, int dirFd,
-                           bool* link) {
+HostNameCache::Trusted HostNameCache::FindTrusted(const std::string& root, const std::string& dir, dev_t dev,
+                                                  ino_t ino, std::string_view dosName, std::string& hostName,
+                                                  struct stat& st, int dirFd, bool* link) {
   if (link != nullptr) *link = false;
   auto it = listings_.find(dir);
-  if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) return -1;
-  if (!IsValidDosName(dosName)) {
-    errno = ENOENT;
-    return 0;
+  if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) {
+    return Trusted::NoTable;
   }
+  if (!IsValidDosName(dosName)) return Trusted::Missing;
   const std::string* host = Lookup(it->second, DosUpper(dosName));
   bool viaLink = false;
   if (host == nullptr || !(dirFd >= 0 ? HostEntryExistsAt(dirFd, root, dir, *host, st, viaLink)
                                       : HostEntryExists(root, dir, *host, st))) {
-    errno = ENOENT;
-    return 0;
+    return Trusted::Missing;
   }
   hostName = *host;
   if (link != nullptr) *link = viaLink;
-  return 1;
+  return Trusted::Found;
 }
 
-std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(const std::string& root,
-                                                                               const std::string& dir,
-                                                                               const struct stat& ds,
-                                                                               std::vector<std::string>* unsettled) {
+SysError HostNameCache::Table(const std::string& root, const std::string& dir, const struct stat& ds,
+                             Listings::iterator& out, std::vector<std::string>* unsettled) {
   Drain();
   auto it = listings_.find(dir);
   // A watched table hears of every change to its entries: its directory's
@@ -450,7 +307,7 @@ std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(c
   }
   if (it == listings_.end()) {
     Listing listing;
-    if (!Load(root, dir, ds, listing, unsettled)) return listings_.end();
+    if (SysError failed = Load(root, dir, ds, listing, unsettled); !failed.Ok()) return failed;
     if (listings_.size() >= kMaxListings) {
       while (!listings_.empty()) Drop(listings_.begin());
     }
@@ -459,37 +316,32 @@ std::unordered_map<std::string, NameCache::Listing>::iterator NameCache::Table(c
     it = listings_.emplace(dir, std::move(listing)).first;
     if (wd >= 0) watched_[wd].push_back(dir);
   }
-  return it;
+  out = it;
+  return {};
 }
 
-bool NameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
-                     std::string& hostName, struct stat& st) {
+SysError HostNameCache::Find(const std::string& root, const std::string& dir, std::string_view dosName,
+                             std::string& hostName, struct stat& st) {
+  constexpr SysError kMissing{ENOENT};
   std::string upper;
-  if (FindExactName(root, dir, dosName, upper, hostName, st)) return true;
-  if (upper.empty()) return false;
+  if (FindExactName(root, dir, dosName, upper, hostName, st)) return {};
+  if (upper.empty()) return kMissing;
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0) return false;
-  errno = 0;
+  if (stat(dir.c_str(), &ds) != 0) return LastError();
   std::vector<std::string> unsettled;
-  auto it = Table(root, dir, ds, &unsettled);
-  if (it == listings_.end()) {
-    if (errno != EAGAIN) return false;
+  Listings::iterator it;
+  if (SysError failed = Table(root, dir, ds, it, &unsettled); !failed.Ok()) {
+    if (failed.code != EAGAIN) return failed;
     // Not to be kept yet: answered from the names just read.
     int i = FindDosName(unsettled, upper);
-    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st)) {
-      errno = ENOENT;
-      return false;
-    }
+    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st)) return kMissing;
     hostName = unsettled[static_cast<std::size_t>(i)];
-    return true;
+    return {};
   }
   auto found = it->second.hostOf.find(upper);
-  if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) {
-    errno = ENOENT;
-    return false;
-  }
+  if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) return kMissing;
   hostName = found->second;
-  return true;
+  return {};
 }
 
 }  // namespace gp

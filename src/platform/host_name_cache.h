@@ -1,63 +1,24 @@
 #pragma once
-// The entries of a host directory that exist for the program, and the host
-// entry behind a DOS name.
-//
-// An entry exists when it is a regular file or a directory, or a symbolic
-// link whose target lies inside the drive's root and is one of those. A link
-// to a directory that holds the link itself (the directory, or one above it)
-// does not exist either: following it would make the drive endless.
+// Which host entry a DOS name stands for, with the DOS names of each host
+// directory looked into kept between calls.
 
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <cstdint>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "platform/host_errors.h"
+
 namespace gp {
 
-// Host names the layer keeps for itself and never shows as entries of a
-// drive: the temporary name a back-up copy is written under until it is
-// complete, and the one a replaced file (the settings) is written under.
-// They are not listed, looked up, counted or copied.
-inline constexpr std::string_view kCopyTempPrefix = ".gpcopy-";
-inline constexpr std::string_view kReplaceTempPrefix = ".gpprms.dat.tmp-";
-bool IsPrivateHostName(std::string_view hostName);
-
-// root: the drive's root (host path); dir: a host directory inside it. On
-// success st is the entry's stat with links followed.
-bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
-                     struct stat& st);
-
-// HostEntryExists for the entry `name` of dir, open as dirFd: the entry is
-// looked at relative to the descriptor, and only a symbolic link (link set)
-// costs the lookups by path that show where it leads.
-bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
-                       struct stat& st, bool& link);
-
-// Whether every change to dir, whoever makes it, reaches inotify: true for
-// the local file systems. Network and user-space file systems (and overlays,
-// whose layers can be changed underneath) report only what passes through
-// this machine's mount.
-bool ReportsAllChanges(const std::string& dir);
-
-// Host names of the entries of dir that exist, in byte order. False with
-// errno when the directory cannot be read. links, when given, tells whether
-// the directory holds any symbolic link (listed or not).
-bool ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
-                   bool* links = nullptr);
-// The same over a directory stream already open on dir (read from where it
-// stands to its end).
-bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir, std::vector<std::string>& names,
-                   bool* links = nullptr);
-
 // The host entry behind a DOS name, with a memory: the DOS names of each
-// directory looked into,
-// kept up to date by the layer's own changes (Added, Removed) and read again
-// only when the directory changed behind the layer's back.
+// directory looked into, kept up to date by the layer's own changes (Added,
+// Removed) and read again only when the directory changed behind the
+// layer's back.
 //
 // A directory's modification and change times alone cannot prove that: a
 // change within the same timestamp tick as the last one leaves them as they
@@ -72,15 +33,18 @@ bool ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
 // A directory holding symbolic links is never watched: its entries can come
 // and go with their targets, which no event on the directory reports.
 // Every answer is checked against the entry itself before it is given.
-class NameCache {
+class HostNameCache {
  public:
-  NameCache();
-  ~NameCache();
-  NameCache(const NameCache&) = delete;
-  NameCache& operator=(const NameCache&) = delete;
+  HostNameCache();
+  ~HostNameCache();
+  HostNameCache(const HostNameCache&) = delete;
+  HostNameCache& operator=(const HostNameCache&) = delete;
 
-  bool Find(const std::string& root, const std::string& dir, std::string_view dosName,
-            std::string& hostName, struct stat& st);
+  // The entry of the host directory dir (inside the drive's root) that has
+  // dosName, with its stat. Ok where found; Missing where there is no such
+  // entry (or dosName is no DOS name); else what kept dir from being read.
+  SysError Find(const std::string& root, const std::string& dir, std::string_view dosName,
+                std::string& hostName, struct stat& st);
   // The layer has just created (Added) or removed (Removed) the entry
   // hostName of the host directory dir; a rename is one of each.
   void Added(const std::string& dir, const std::string& hostName);
@@ -104,18 +68,18 @@ class NameCache {
   int EventFd() const { return inotify_; }
   bool Current(const std::string& dir, std::uint64_t version) const;
   std::uint64_t Vouch(const std::string& root, const std::string& dir);
-  // Find in a directory the caller knows to be the one of device dev and
-  // inode ino at dir (its path has not moved since it was last walked), by
-  // its watched table alone, after a Sync: no look at the directory itself.
-  // -1 where there is no such table (the caller looks the usual way);
-  // otherwise 1 found, 0 not there (errno set).
   // Whether the watched table of dir, of that version, gives dosName to
   // hostName (after a Sync).
   bool Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
             const std::string& hostName) const;
+  // Find in a directory the caller knows to be the one of device dev and
+  // inode ino at dir (its path has not moved since it was last walked), by
+  // its watched table alone, after a Sync: no look at the directory itself.
+  // NoTable where there is no such table (the caller looks the usual way).
   // dirFd, when not -1, is open on that directory: the entry is looked at
   // relative to it, and link tells whether it was a symbolic link.
-  int FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
+  enum class [[nodiscard]] Trusted { Found, Missing, NoTable };
+  Trusted FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
                   std::string_view dosName, std::string& hostName, struct stat& st, int dirFd = -1,
                   bool* link = nullptr);
 
@@ -133,30 +97,27 @@ class NameCache {
     // Own changes whose events are still to come: mask and name.
     std::vector<std::pair<std::uint32_t, std::string>> expected;
   };
+  using Listings = std::unordered_map<std::string, Listing>;
   // Reads the inotify queue; a table with an event it did not expect is dropped.
   void Drain();
-  void Drop(std::unordered_map<std::string, Listing>::iterator it);
+  void Drop(Listings::iterator it);
   void Reassign(Listing& listing);
   // The host name a table gives the upper-case DOS name, or null.
   static const std::string* Lookup(const Listing& listing, const std::string& upper);
   // A directory changed too recently to be kept fails with EAGAIN, handing
   // back in unsettled (where given) the names it read all the same.
-  bool Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
-            std::vector<std::string>* unsettled = nullptr);
+  SysError Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
+                std::vector<std::string>* unsettled = nullptr);
   // The table of dir (whose stat is ds), checked against ds and read again
-  // where it does not hold; end() with errno where none can be kept (EAGAIN:
-  // not yet).
-  std::unordered_map<std::string, Listing>::iterator Table(const std::string& root, const std::string& dir,
-                                                           const struct stat& ds,
-                                                           std::vector<std::string>* unsettled = nullptr);
+  // where it does not hold; the failure where none can be kept (EAGAIN: not
+  // yet, as from Load).
+  SysError Table(const std::string& root, const std::string& dir, const struct stat& ds, Listings::iterator& out,
+                 std::vector<std::string>* unsettled = nullptr);
 
   int inotify_ = -1;
   std::uint64_t versions_ = 0;
-  std::unordered_map<std::string, Listing> listings_;
+  Listings listings_;
   std::unordered_map<int, std::vector<std::string>> watched_;  // wd -> directories
 };
-
-// dir + "/" + name, without doubling the slash of "/".
-std::string HostJoin(const std::string& dir, std::string_view name);
 
 }  // namespace gp

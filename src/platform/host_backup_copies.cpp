@@ -1,0 +1,239 @@
+#include "platform/host_backup_copies.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/dos_types.h"
+#include "platform/host_entries.h"
+
+namespace gp {
+namespace {
+
+// The one name a copy in progress is known by: the process that writes it
+// holds a lock on it for as long as it lives.
+std::string CopyTempName(unsigned serial) {
+  return std::string(kCopyTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(serial);
+}
+
+// A failed call on the destination directory or an entry in it.
+HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
+  return CallFailed(what, where, why, doserr::PathNotFound);
+}
+
+// A long batch syncs its copies at least this often, so that no more than
+// a few seconds of back-ups wait to be counted.
+constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
+constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
+
+}  // namespace
+
+HostBackupCopies::~HostBackupCopies() {
+  for (const Unsynced& u : unsynced_) close(u.fd);
+}
+
+void HostBackupCopies::RemoveLeftCopies(int dirFd, const struct stat& dir) {
+  const std::pair<dev_t, ino_t> id{dir.st_dev, dir.st_ino};
+  if (std::find(swept_.begin(), swept_.end(), id) != swept_.end()) return;
+  swept_.push_back(id);
+  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* stream = fdopendir(listFd);
+  if (stream == nullptr) {
+    close(listFd);
+    return;
+  }
+  while (dirent* e = readdir(stream)) {
+    if (!IsPrivateHostName(e->d_name)) continue;
+    // A copy still being written is locked by its writer; where the file
+    // system keeps no locks, a writer that is gone tells the same.
+    const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!abandoned && errno != EWOULDBLOCK) {
+      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
+      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    close(fd);
+    if (abandoned) unlinkat(dirFd, e->d_name, 0);
+  }
+  closedir(stream);
+}
+
+HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPath& dest, std::uint32_t unitSize,
+                                    FileService::CopyTarget& target, XattrMemo& memo,
+                                    std::unique_ptr<OpenFile>& copy) {
+  const std::string& hostName = source.host.back();
+  const std::string dir = dest.HostPath();
+  std::shared_ptr<const DirFd> dirFd = dest.dir;
+  if (!dirFd) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DestinationFailed("cannot open", dir, LastError());
+    dirFd = std::make_shared<const DirFd>(fd);
+  }
+  struct stat ds;
+  if (fstat(dirFd->fd, &ds) != 0) return DestinationFailed("cannot stat", dir, LastError());
+
+  // Only the entry of exactly the source's host name is the old back-up;
+  // names that differ in case are other files with other contents.
+  const std::string host = HostJoin(dir, hostName);
+  struct stat st;
+  const bool replaces = fstatat(dirFd->fd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replaces) {
+    const SysError why = LastError();
+    if (!why.Missing()) return DestinationFailed("cannot look at", host, why);
+  }
+  if (replaces) {
+    bool link = S_ISLNK(st.st_mode);
+    if (link && !HostEntryExistsAt(dirFd->fd, dest.root, dir, hostName, st, link)) {
+      return HostStatus::Failed(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
+    }
+    if (S_ISDIR(st.st_mode)) return HostStatus::Failed(doserr::IsDirectory, host + ": a directory");
+    if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
+    // Replacing the source itself (one directory under two drive letters,
+    // or a hard link of it) would lose the very data being copied.
+    if (st.st_dev == source.st.st_dev && st.st_ino == source.st.st_ino) {
+      return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
+    }
+    target.exists = true;
+    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo);
+    if ((target.attributes & attr::ReadOnly) != 0) {
+      return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
+    }
+  }
+
+  RemoveLeftCopies(dirFd->fd, ds);
+  std::string temp;
+  int fd = -1;
+  SysError refused;
+  // A name left by an earlier process of the same number, still locked or
+  // not, is passed over.
+  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+    temp = CopyTempName(++copySerial_);
+    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) {
+      refused = LastError();
+      if (refused.code != EEXIST) break;
+    }
+  }
+  if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
+  // Not every file system keeps locks; the writer's number in the name
+  // stands in for the lock there.
+  flock(fd, LOCK_EX | LOCK_NB);
+  // Stored at once where Samba and the DOS emulators look; CommitCopy
+  // writes the rest of the attributes.
+  if (SysError unmarked = MarkArchiveStored(fd, true); !unmarked.Ok()) {
+    close(fd);
+    unlinkat(dirFd->fd, temp.c_str(), 0);
+    return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
+  }
+  // The copy's blocks are reserved at once rather than found write by write;
+  // a copy removed half-way gives them back. Only a help: a file system
+  // without it still copies. A copy that fits the write buffer goes out in
+  // at most two writes, which delayed allocation places together anyway.
+  const bool sparse = static_cast<std::uint64_t>(source.st.st_blocks) * 512 <
+                      static_cast<std::uint64_t>(source.st.st_size);
+  if (!sparse && static_cast<std::uint64_t>(source.st.st_size) > kWriteBuffer) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st.st_size);
+  }
+  copy = std::make_unique<OpenFile>();
+  copy->fd = fd;
+  copy->unit = unitSize;
+  copy->archiveMarked = true;  // a new file without a stored value reads as archive set
+  copy->size = 0;
+  copy->drive = dest.drive;
+  copy->copyDir = std::move(dirFd);
+  copy->copyDirPath = dir;
+  copy->tempName = std::move(temp);
+  copy->finalName = hostName;
+  copy->replaces = replaces;
+  copy->sourceMode = source.st.st_mode & 0777;
+  copy->sparse = sparse;
+  return {};
+}
+
+HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
+  const std::string host = HostJoin(f.copyDirPath, f.finalName);
+  HostStatus status = f.Flush();
+  struct stat st;
+  if (status.Ok() && fstat(f.fd, &st) != 0) {
+    status = HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat the copy of", host, LastError()));
+  }
+  if (status.Ok() && fchmod(f.fd, f.sourceMode) != 0) {
+    const SysError why = LastError();
+    status = CallFailed("cannot set the mode of", host, why);
+  }
+  if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
+  // A new file without a stored value already reads as archive set.
+  attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  if (status.Ok() && attributes != attr::Archive) {
+    if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
+      status = CallFailed("cannot set the attributes of", host, refused);
+    }
+  }
+  // A failure to write back that only the close reports is still the copy's.
+  const SysError unclosed = close(f.fd) == 0 ? SysError{} : LastError();
+  if (!unclosed.Ok() && status.Ok()) {
+    status = WriteFailed("cannot close", host, unclosed);
+  }
+  f.fd = -1;
+  const int dirFd = f.copyDir->fd;
+  if (status.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+    const SysError why = LastError();
+    status = CallFailed("cannot put the copy in place as", host, why);
+  }
+  if (!status.Ok()) {
+    unlinkat(dirFd, f.tempName.c_str(), 0);
+  } else {
+    if (f.replaces) names.Replaced(f.copyDirPath, f.finalName);
+    else names.Added(f.copyDirPath, f.finalName);
+    if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
+    unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
+    const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
+                                   [&](const Unsynced& u) { return u.dev == st.st_dev; });
+    if (!known) {
+      const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+      if (keep >= 0) {
+        unsynced_.push_back(Unsynced{st.st_dev, keep});
+      } else {
+        status = HostStatus::Failed(doserr::TooManyOpenFiles,
+                                    DescribeFailure("cannot keep the directory of", host, LastError()));
+      }
+    }
+  }
+  f.tempName.clear();
+  return status;
+}
+
+HostStatus HostBackupCopies::Sync() {
+  HostStatus status;
+  for (const Unsynced& u : unsynced_) {
+    const SysError why = syncfs(u.fd) == 0 ? SysError{} : LastError();
+    if (!why.Ok() && status.Ok()) {
+      status = WriteFailed("cannot write the copies out to", "disk", why);
+    }
+    close(u.fd);
+  }
+  unsynced_.clear();
+  unsyncedBytes_ = 0;
+  return status;
+}
+
+bool HostBackupCopies::SyncDue() const {
+  if (unsynced_.empty()) return false;
+  if (unsyncedBytes_ >= kSyncAfterBytes) return true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - unsyncedSince_.tv_sec) * 1'000'000'000 +
+                           (now.tv_nsec - unsyncedSince_.tv_nsec);
+  return age >= kSyncAfterNs;
+}
+
+}  // namespace gp

@@ -1,0 +1,66 @@
+#pragma once
+// The back-up copies of the host file service, from the temporary file each
+// is written to, through its commit under the source's host name, to the
+// sync that makes it durable.
+//
+// A copy in progress is known by one name only, kCopyTempPrefix with the
+// writer's process number and a serial, in the destination directory, and
+// is locked by its writer for as long as it lives; whatever a killed run
+// left there is removed by the first copy into that directory.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/file_service.h"
+#include "platform/host_attributes.h"
+#include "platform/host_errors.h"
+#include "platform/host_file_handles.h"
+#include "platform/host_name_cache.h"
+#include "platform/host_path_resolver.h"
+
+namespace gp {
+
+class HostBackupCopies {
+ public:
+  HostBackupCopies() = default;
+  ~HostBackupCopies();  // the directories kept for the next sync are let go, unsynced
+  HostBackupCopies(const HostBackupCopies&) = delete;
+  HostBackupCopies& operator=(const HostBackupCopies&) = delete;
+
+  // Starts the copy of `source` (a regular file) into the directory `dest`
+  // leads to (resolved with wantParent), the FileService::CreateCopy way:
+  // copy is the open temporary file, to be handed to the handles.
+  HostStatus Create(const ResolvedPath& source, const ResolvedPath& dest, std::uint32_t unitSize,
+                    FileService::CopyTarget& target, XattrMemo& memo, std::unique_ptr<OpenFile>& copy);
+  // Puts the complete copy f in place, the FileService::CommitCopy way, and
+  // tells names of its new entry. Whatever comes of it, f's descriptor is
+  // closed and its temporary name is no longer f's to remove.
+  HostStatus Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names);
+  // The FileService::SyncCopies and SyncDue of the copies committed here.
+  HostStatus Sync();
+  bool SyncDue() const;
+  // Removes what killed runs left in the directory open as dirFd: temporary
+  // copies no live process holds. Once per directory and run.
+  void RemoveLeftCopies(int dirFd, const struct stat& dir);
+
+ private:
+
+  // The file systems that copies went to since the last Sync: one
+  // descriptor of a directory on each.
+  struct Unsynced {
+    dev_t dev = 0;
+    int fd = -1;
+  };
+  std::vector<Unsynced> unsynced_;
+  std::uint64_t unsyncedBytes_ = 0;
+  timespec unsyncedSince_{};
+  std::vector<std::pair<dev_t, ino_t>> swept_;  // directories RemoveLeftCopies has been through
+  unsigned copySerial_ = 0;
+};
+
+}  // namespace gp

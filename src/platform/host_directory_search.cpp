@@ -1,0 +1,183 @@
+#include "platform/host_directory_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/dos_time.h"
+#include "platform/dos_wildcard.h"
+#include "platform/host_attributes.h"
+#include "platform/host_entries.h"
+
+namespace gp {
+
+// One search: the matching names of one directory, taken when the search
+// starts. The entries are looked at again as the search reaches them, so one
+// that has vanished since is skipped: in windows that double in size with
+// each, from a single entry up to kMaxWindow, so that a large directory is
+// looked at many entries at a time (side by side on the helper threads) and
+// a small one entry by entry. The directory stays open until the search
+// ends, and its entries are looked at relative to it: the path to it is not
+// walked again for each.
+struct FindState::Impl {
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() { Close(); }
+  void Close() {
+    if (stream != nullptr) closedir(stream);
+    stream = nullptr;
+    fd = -1;
+  }
+
+  std::string root;
+  std::string dir;
+  DIR* stream = nullptr;
+  int fd = -1;  // the stream's descriptor, or -1: entries looked at by path
+  std::uint8_t mask = 0;
+  bool dots = false;  // "." and ".." still to come
+  std::vector<std::string> host;
+  std::vector<std::string> dos;
+  std::size_t next = 0;
+  int dotsDone = 0;
+  // What was seen of the entries windowStart, windowStart + 1, ...
+  struct Looked {
+    std::uint64_t size = 0;
+    std::int64_t mtime = 0;  // seconds: local time is worked out on the search's own thread
+    std::uint8_t attributes = 0;
+    bool exists = false;
+  };
+  std::vector<Looked> window;
+  std::size_t windowStart = 0;
+};
+
+FindState::FindState() = default;
+FindState::~FindState() = default;
+FindState::FindState(FindState&&) noexcept = default;
+FindState& FindState::operator=(FindState&&) noexcept = default;
+
+namespace {
+
+bool DotsMatch(std::string_view pattern) {
+  int dotsSeen = 0;
+  for (char c : pattern) {
+    if (c == '.') ++dotsSeen;
+    else if (c != '*' && c != '?') return false;
+  }
+  return dotsSeen <= 1;
+}
+
+}  // namespace
+
+HostDirectorySearch::HostDirectorySearch() = default;
+HostDirectorySearch::~HostDirectorySearch() = default;
+
+HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, FindState& state,
+                                      DirEntry& entry) {
+  state.impl.reset();
+  auto impl = std::make_unique<FindState::Impl>();
+  impl->root = where.root;
+  impl->dir = where.HostPath();
+  impl->mask = mask;
+  std::vector<std::string> names;
+  int fd = open(impl->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    impl->stream = fdopendir(fd);
+    if (impl->stream == nullptr) close(fd);
+  }
+  const SysError unread = impl->stream != nullptr ? ListHostNames(impl->stream, impl->root, impl->dir, names)
+                                                  : ListHostNames(impl->root, impl->dir, names);
+  if (!unread.Ok()) {
+    return CallFailed("cannot read", impl->dir, unread, doserr::PathNotFound);
+  }
+  if (impl->stream != nullptr) impl->fd = dirfd(impl->stream);
+  std::vector<std::string> dos = AssignDosNames(names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+    impl->host.push_back(std::move(names[i]));
+    impl->dos.push_back(std::move(dos[i]));
+  }
+  impl->dots = !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() &&
+               DotsMatch(where.last);
+  state.impl = std::move(impl);
+  if (Next(state, entry)) return {};
+  return HostStatus::Failed(doserr::FileNotFound, "no file matched");
+}
+
+namespace {
+
+// Windows of more entries are shared out among the helper threads.
+constexpr std::size_t kShareFrom = 64;
+constexpr std::size_t kMaxWindow = 1024;
+
+}  // namespace
+
+HostWorkers& HostDirectorySearch::Workers() {
+  if (!workers_) {
+    unsigned cpus = std::thread::hardware_concurrency();
+    workers_ = std::make_unique<HostWorkers>(std::min(cpus > 1 ? cpus - 1 : 0u, 3u));
+  }
+  return *workers_;
+}
+
+void HostDirectorySearch::LookAhead(FindState::Impl& s) {
+  s.windowStart += s.window.size();
+  std::size_t n = std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
+  s.window.assign(n, FindState::Impl::Looked{});
+  auto look = [&s](std::size_t k) {
+    std::size_t i = s.windowStart + k;
+    FindState::Impl::Looked& l = s.window[k];
+    struct stat st;
+    if (s.fd >= 0) {
+      bool link = false;
+      if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
+      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link);
+    } else {
+      if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
+      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st);
+    }
+    l.exists = true;
+    l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+    l.mtime = st.st_mtim.tv_sec;
+  };
+  if (n >= kShareFrom) {
+    Workers().ForEach(n, look);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) look(k);
+  }
+}
+
+bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
+  if (!state.impl) return false;
+  FindState::Impl* s = state.impl.get();
+  while (s->dots && s->dotsDone < 2) {
+    const char* name = s->dotsDone == 0 ? "." : "..";
+    ++s->dotsDone;
+    struct stat st;
+    std::string path = s->dotsDone == 1 ? s->dir : HostJoin(s->dir, "..");
+    if (stat(path.c_str(), &st) != 0) continue;
+    entry = DirEntry{name, attr::Directory, 0, PackDosTime(st.st_mtim.tv_sec)};
+    return true;
+  }
+  while (s->next < s->host.size()) {
+    if (s->next >= s->windowStart + s->window.size()) LookAhead(*s);
+    std::size_t i = s->next++;
+    const FindState::Impl::Looked& l = s->window[i - s->windowStart];
+    if (!l.exists) continue;  // gone since
+    std::uint8_t special = l.attributes & (attr::Hidden | attr::System | attr::Directory);
+    if ((special & ~s->mask) != 0) continue;
+    entry = DirEntry{s->dos[i], l.attributes, l.size, PackDosTime(l.mtime)};
+    return true;
+  }
+  s->Close();
+  return false;
+}
+
+}  // namespace gp

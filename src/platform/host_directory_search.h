@@ -1,0 +1,42 @@
+#pragma once
+// Find first / find next over one host directory: the entries that exist for
+// the program (host_entries.h) whose DOS names match a wildcard, "." and
+// ".." first where they are due, then by host name in byte order, each let
+// through or held back by the attribute mask.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/dos_types.h"
+#include "platform/file_service.h"
+#include "platform/host_errors.h"
+#include "platform/host_path_resolver.h"
+#include "platform/host_workers.h"
+
+namespace gp {
+
+class HostDirectorySearch {
+ public:
+  HostDirectorySearch();
+  ~HostDirectorySearch();
+  HostDirectorySearch(const HostDirectorySearch&) = delete;
+  HostDirectorySearch& operator=(const HostDirectorySearch&) = delete;
+
+  // Starts a search of the directory `where` leads to for the pattern in
+  // where.last (resolved with wantParent) and gives its first entry. Fails
+  // with FileNotFound when nothing matches, or with the reason the
+  // directory cannot be read.
+  HostStatus First(const ResolvedPath& where, std::uint8_t mask, FindState& state, DirEntry& entry);
+  // The next entry of a search; false at its end (and for a search that
+  // never started).
+  bool Next(FindState& state, DirEntry& entry);
+
+ private:
+  // Looks at the search's next entries, as many as it has looked at so far.
+  void LookAhead(FindState::Impl& search);
+  HostWorkers& Workers();
+
+  std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
+};
+
+}  // namespace gp
