@@ -18,7 +18,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 31> kErrorTexts = {
+constexpr std::array<std::string_view, 32> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -38,6 +38,7 @@ constexpr std::array<std::string_view, 31> kErrorTexts = {
     "  Max Num of files per directory has been reached",
     " Tree Too Big - Remove subdirectory you don't need",
     "Tree Too Wide - Do not make subdirectory below level 7",
+    "              Cannot change attributes",
     "     The file changed while it was being copied",
     "         The destination is write protected",
     "     Access denied - cannot write the copy there",

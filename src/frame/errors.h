@@ -30,20 +30,22 @@ inline constexpr int CannotRenameFile = 16;
 inline constexpr int DirectoryFull = 17;
 inline constexpr int TreeTooBig = 18;
 inline constexpr int TreeTooWide = 19;
+// New attributes that did not all take, shown once after the walk.
+inline constexpr int CannotChangeAttributes = 20;
 // The copy's own failures, each naming what happened to the file.
-inline constexpr int SourceChanged = 20;
-inline constexpr int WriteProtected = 21;
-inline constexpr int CannotWriteThere = 22;
-inline constexpr int DirectoryInTheWay = 23;
-inline constexpr int LinkInTheWay = 24;
-inline constexpr int CopyOntoItself = 25;
-inline constexpr int CannotReadFile = 26;
-inline constexpr int CannotWriteCopy = 27;
-inline constexpr int FileTooLarge = 28;
-inline constexpr int CopiesNotWritten = 29;
-inline constexpr int DestinationGone = 30;
+inline constexpr int SourceChanged = 21;
+inline constexpr int WriteProtected = 22;
+inline constexpr int CannotWriteThere = 23;
+inline constexpr int DirectoryInTheWay = 24;
+inline constexpr int LinkInTheWay = 25;
+inline constexpr int CopyOntoItself = 26;
+inline constexpr int CannotReadFile = 27;
+inline constexpr int CannotWriteCopy = 28;
+inline constexpr int FileTooLarge = 29;
+inline constexpr int CopiesNotWritten = 30;
+inline constexpr int DestinationGone = 31;
 // Opening a directory whose entries the host refuses to list.
-inline constexpr int CannotReadDirectory = 31;
+inline constexpr int CannotReadDirectory = 32;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.

@@ -58,7 +58,8 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
       {17, "  Max Num of files per directory has been reached"},
       {18, " Tree Too Big - Remove subdirectory you don't need"},
       {19, "Tree Too Wide - Do not make subdirectory below level 7"},
-      {31, "        Access denied - cannot read directory"},
+      {20, "              Cannot change attributes"},
+      {32, "        Access denied - cannot read directory"},
   };
   for (const Case& c : cases) {
     Shown s(c.code, 'B', 'C');
@@ -93,7 +94,7 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 32, -1}) {
+  for (int code : {0, 33, -1}) {
     Shown s(code);
     EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
     EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
