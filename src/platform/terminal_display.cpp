@@ -19,6 +19,7 @@
 #include "platform/key_decoder.h"
 #include "platform/screen.h"
 #include "platform/terminal_palette.h"
+#include "platform/terminal_size.h"
 
 // Undo the curses macros that collide with the program's own names.
 #undef Window
@@ -251,15 +252,12 @@ struct TerminalDisplay::Impl {
     if (released || !haveLatest) return;
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
-    if (rows < Screen::kRows || cols < Screen::kCols) {
+    if (!FitsScreen(cols, rows)) {
       // Too small for the PC screen: one line asking for more room; the
       // screen comes back from the buffer once there is.
       erase();
-      char line[128];
-      std::snprintf(line, sizeof line, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
-                    cols, rows);
       attrset(A_NORMAL);
-      mvaddnstr(0, 0, line, cols);
+      mvaddstr(0, 0, EnlargeNotice(cols, rows).c_str());
       SetCursorState(0);
       refresh();
       tooSmall = true;
