@@ -306,11 +306,15 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
+  const char* termName = std::getenv("TERM");
+  if (termName == nullptr || *termName == '\0') {
+    error = "the terminal type is not set (TERM)";
+    return nullptr;
+  }
   std::setlocale(LC_CTYPE, "");
   auto impl = std::make_unique<Impl>();
   impl->utf8 = IsUtf8Locale();
-  const char* termName = std::getenv("TERM");
-  impl->linuxConsole = termName != nullptr && std::strncmp(termName, "linux", 5) == 0;
+  impl->linuxConsole = std::strncmp(termName, "linux", 5) == 0;
 
   g_restore = RestoreState{};
   g_restore.haveModes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
@@ -324,16 +328,14 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   impl->term = newterm(nullptr, stdout, stdin);
   if (impl->term == nullptr) {
     UncatchFatalSignals(before);
-    error = std::string("the terminal type '") + (termName ? termName : "") +
-            "' is unknown or unusable";
+    error = std::string("the terminal type '") + termName + "' is unknown or unusable";
     return nullptr;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
     EndCurses(impl->term, false);
     UncatchFatalSignals(before);
-    error = std::string("the terminal '") + (termName ? termName : "") +
-            "' cannot place the cursor";
+    error = std::string("the terminal '") + termName + "' cannot place the cursor";
     return nullptr;
   }
 
