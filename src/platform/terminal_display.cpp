@@ -415,6 +415,12 @@ int TerminalDisplay::ReadInput(int waitMs) {
   return c;
 }
 
+bool TerminalDisplay::TooSmall() const { return !impl_->released && impl_->tooSmall; }
+
+void TerminalDisplay::DiscardTypedAhead() {
+  if (!impl_->released) flushinp();
+}
+
 void TerminalDisplay::Resized() {
   Impl& m = *impl_;
   if (m.released) return;
