@@ -56,8 +56,11 @@ CellLook LookOf(Palette palette, int mode, std::uint8_t attr) {
   CellLook look;
   look.blink = (attr & 0x80) != 0;
   if (palette == Palette::Mono) {
-    // The monochrome adapter knows normal, bright, reverse and blink.
-    look.reverse = bg == 7;
+    // The monochrome adapter knows normal, bright, reverse and blink. Its own
+    // attributes have a black or a light grey background; colour ones, kept
+    // from a colour screen, are drawn on black or blue, so every other
+    // background (the highlighted file, the boxes, the bars) is reverse too.
+    look.reverse = bg != 0 && bg != 1;
     look.bold = (fg & 8) != 0;
     return look;
   }

@@ -41,7 +41,8 @@ struct CellLook {
 };
 
 // The look of attribute byte `attr` in video mode `mode`: the black-and-white
-// mode of a colour screen shows grey shades.
+// mode of a colour screen shows grey shades; without colours, a background
+// other than black or blue shows as reverse.
 CellLook LookOf(Palette palette, int mode, std::uint8_t attr);
 
 }  // namespace gp

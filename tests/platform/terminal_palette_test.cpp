@@ -88,7 +88,13 @@ TEST(TerminalPalette, LookOfAttributes) {
       {Palette::Mono, video::Mono, 0x70, {0, false, false, true}},
       {Palette::Mono, video::Mono, 0x0F, {0, true, false, false}},
       {Palette::Mono, video::Mono, 0x8F, {0, true, true, false}},
-      {Palette::Mono, video::Color80, 0x1E, {0, true, false, false}},
+      // Colours kept from a colour screen: the highlighted file (white on red)
+      // and the message box (yellow on brown) stand out from white on blue.
+      {Palette::Mono, video::Color80, 0x1F, {0, true, false, false}},
+      {Palette::Mono, video::Color80, 0x17, {0, false, false, false}},
+      {Palette::Mono, video::Color80, 0x4F, {0, true, false, true}},
+      {Palette::Mono, video::Color80, 0x6E, {0, true, false, true}},
+      {Palette::Mono, video::Color80, 0x74, {0, false, false, true}},
   };
   for (const Case& c : cases) {
     CellLook got = LookOf(c.palette, c.mode, c.attr);
