@@ -67,12 +67,8 @@ e2e_wait_for 'gp-exit=0'
 
 # A terminal that cannot place the cursor: one line, exit 1, nothing drawn.
 e2e_run 'clear; TERM=dumb ASAN_OPTIONS=detect_leaks=0 $g; echo "dumb-exit=$?"'
-e2e_wait_for 'dumb-exit='
-for ((i = 0; i < 200; i++)); do
-  e2e_capture | grep -q 'dumb-exit=[0-9]' && break
-  sleep 0.05
-done
-screen=$(e2e_capture)
-grep -qF "gp: the terminal 'dumb' cannot place the cursor" <<<"$screen" || e2e_fail "no refusal"
-grep -qF 'dumb-exit=1' <<<"$screen" || e2e_fail "dumb terminal: not exit 1"
+# The typed line shows "dumb-exit=$?": only the output has a digit there.
+e2e_wait_for 'dumb-exit=1'
+e2e_capture | grep -qF "gp: the terminal 'dumb' cannot place the cursor" || e2e_fail "no refusal"
+e2e_capture | grep -qF 'Directory Tree' && e2e_fail "drew on a dumb terminal"
 echo "terminals e2e: ok"
