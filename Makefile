@@ -6,10 +6,9 @@ WERROR   ?= OFF
 SANITIZE ?= OFF
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(TYPE) -DGP_WERROR=$(WERROR) -DGP_SANITIZE=$(SANITIZE) \
-              -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(TYPE) -DGP_WERROR=$(WERROR) -DGP_SANITIZE=$(SANITIZE)
 
-.PHONY: all build run test bench install clean demo
+.PHONY: all build run test bench install package clean demo
 
 all: build
 
@@ -34,8 +33,18 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run_all.sh $(BUILD)
 
+# The prefix is given on every call, so a later PREFIX wins over the first
+# configure's; DESTDIR (a staging root for packagers) is honoured as well.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/gleamypolish_VERSION_ARCH.deb. MAINTAINER sets
+# the maintainer line (of the control file and the changelog alike), kept in
+# the build's cache for later calls.
+package: $(BUILD)/CMakeCache.txt
+	$(if $(MAINTAINER),cmake -S . -B $(BUILD) "-DGP_MAINTAINER=$(MAINTAINER)")
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 # The pictures of the README: the real program on fresh demo drives in tmux,
 # its tree and directory screens captured and rendered to SVG in doc/.
