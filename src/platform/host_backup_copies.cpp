@@ -33,6 +33,9 @@ HostStatus DestinationFailed(const char* what, const std::string& where, SysErro
 constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
 constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 
+// FAT keeps modification times to 2 seconds; a time off by less is kept.
+constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
+
 }  // namespace
 
 HostBackupCopies::~HostBackupCopies() {
@@ -80,6 +83,7 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   }
   struct stat ds;
   if (fstat(dirFd->fd, &ds) != 0) return DestinationFailed("cannot stat", dir, LastError());
+  AttribStore* store = stores_.InDir(dest.root, dir);
 
   // Only the entry of exactly the source's host name is the old back-up;
   // names that differ in case are other files with other contents.
@@ -103,7 +107,8 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
       return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
     }
     target.exists = true;
-    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo);
+    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo,
+                                             stores_.For(dest.root, dir, st.st_dev));
     if ((target.attributes & attr::ReadOnly) != 0) {
       return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
     }
@@ -156,6 +161,10 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   copy->replaces = replaces;
   copy->sourceMode = source.st.st_mode & 0777;
   copy->sparse = sparse;
+  if (store != nullptr) {
+    copy->store = store;
+    copy->storeKey = store->KeyOf(dir, hostName);
+  }
   return {};
 }
 
@@ -168,12 +177,15 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   }
   if (status.Ok() && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
-    status = CallFailed("cannot set the mode of", host, why);
+    // A file system without permission bits (a FAT driver in user space)
+    // keeps read-only in the attribute store alone.
+    const bool noModes = f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
+    if (!noModes) status = CallFailed("cannot set the mode of", host, why);
   }
   if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
   // A new file without a stored value already reads as archive set.
   attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
-  if (status.Ok() && attributes != attr::Archive) {
+  if (status.Ok() && attributes != attr::Archive && f.store == nullptr) {
     if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
       status = CallFailed("cannot set the attributes of", host, refused);
     }
@@ -185,9 +197,29 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   }
   f.fd = -1;
   const int dirFd = f.copyDir->fd;
+  // The time is read back once the file is closed, when every write is
+  // through: a drive may keep it to its own precision only (FAT: 2
+  // seconds), but one that did not keep it at all has no back-up.
+  if (status.Ok() && f.timeSet) {
+    struct stat kept;
+    if (fstatat(dirFd, f.tempName.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) {
+      status = DestinationFailed("cannot look at the copy of", host, LastError());
+    } else {
+      const std::int64_t off = (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - f.timeGiven.tv_sec) * 1'000'000'000 +
+                               (kept.st_mtim.tv_nsec - f.timeGiven.tv_nsec);
+      if (off <= -kTimeKeptNs || off >= kTimeKeptNs) {
+        status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+      }
+    }
+  }
   if (status.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
+  }
+  if (status.Ok() && f.store != nullptr) {
+    if (SysError refused = PutCopyAttributes(*f.store, f.storeKey, attributes); !refused.Ok()) {
+      status = CallFailed("cannot keep the attributes of", host, refused);
+    }
   }
   if (!status.Ok()) {
     unlinkat(dirFd, f.tempName.c_str(), 0);
