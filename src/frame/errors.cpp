@@ -6,6 +6,7 @@
 
 #include "frame/program.h"
 #include "frame/shutdown.h"
+#include "platform/dos_types.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
@@ -17,7 +18,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 31> kErrorTexts = {
+constexpr std::array<std::string_view, 36> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -49,6 +50,11 @@ constexpr std::array<std::string_view, 31> kErrorTexts = {
     "  The copies could not be written out - not backed up",
     "       The destination directory is not there",
     "        Access denied - cannot read directory",
+    "             The disk is write protected",
+    "    The file is protected - it cannot be changed",
+    "                  The disk is full",
+    "          The attributes could not be stored",
+    "    The destination did not keep the file's time",
 };
 
 constexpr int kIoErrorExitCode = 2;
@@ -78,6 +84,28 @@ std::string Printable(std::string_view text) {
 std::string_view ErrorText(int code) {
   if (code < 1 || code > static_cast<int>(kErrorTexts.size())) return {};
   return kErrorTexts[static_cast<std::size_t>(code - 1)];
+}
+
+int AttributeFailureMessage(int dosError) {
+  switch (dosError) {
+    case doserr::None: case doserr::NotSupported: return 0;
+    case doserr::WriteProtect: return errcode::DiskWriteProtected;
+    case doserr::FileProtected: return errcode::FileProtected;
+    case doserr::DiskFull: return errcode::DiskFull;
+    case doserr::NotReady: case doserr::InvalidDrive: return errcode::DriveNotReady;
+    default: return errcode::AttributesNotChanged;
+  }
+}
+
+void EndCommand(Program& p) {
+  const bool written = p.fs.FinishCommand();
+  const int failure = p.fs.IoErrorCode();
+  if (written) return;
+  if (const int message = AttributeFailureMessage(failure != 0 ? failure : doserr::GeneralFailure)) {
+    DrawMessageBox(p);
+    ShowError(p, message);
+    ClearMessageBox(p);
+  }
 }
 
 void ShowError(Program& p, int code) {

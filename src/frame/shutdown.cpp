@@ -1,5 +1,6 @@
 #include "frame/shutdown.h"
 
+#include "frame/errors.h"
 #include "frame/program.h"
 #include "frame/settings_file.h"
 #include "platform/screen.h"
@@ -9,6 +10,7 @@ namespace gp {
 
 void ShutDown(Program& p) {
   SaveSettings(p);
+  EndCommand(p);
   SetCursor(p, true);
   p.con.TextMode(video::Bw80);
   p.con.ClrScr();

@@ -1,6 +1,7 @@
 #include "ops/batch.h"
 
 #include "files/file_list.h"
+#include "frame/errors.h"
 #include "frame/program.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
@@ -129,6 +130,7 @@ void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
     RunErase(p, list, source);
   else
     RunMarking(p, list, kind, source, destination, stop, true);
+  EndCommand(p);
 }
 
 }  // namespace
@@ -160,6 +162,7 @@ void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destina
   ShowBatchScreen(p, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
   BatchStop stop;
   RunMarking(p, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
+  EndCommand(p);
 }
 
 }  // namespace gp

@@ -34,6 +34,15 @@ int Outcome(FileService& fs, bool succeeded) {
 
 bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == 0; }
 
+// Attributes that could not be stored are told by what kept them (a
+// write-protected disk, a protected file, a full disk); true when stored.
+bool AttributesStored(Program& p, bool succeeded) {
+  const int failure = Outcome(p.fs, succeeded);
+  if (failure == 0) return true;
+  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) ShowEngineError(p, message);
+  return false;
+}
+
 // The path of `name` in `directory`, or empty when it would be longer than
 // the engine may act on.
 std::string PathIn(std::string_view directory, std::string_view name) {
@@ -268,13 +277,15 @@ void SettleCopies(Program& p, CopyLedger& ledger) {
     ShowEngineError(p, errcode::CopiesNotWritten);
     return;
   }
+  bool told = false;  // one message for a drive that refuses them all
   for (const CopiedSource& copied : ledger.Pending) {
     if ((copied.Attributes & attr::Archive) == 0) continue;
     bool marked = false;
     const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
-    if (Succeeds(fs, fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked)) && marked) {
-      --copied.Directory->ArchiveCount;
-    }
+    const bool done = fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked);
+    const bool stored = told ? Succeeds(fs, done) : AttributesStored(p, done);
+    if (!stored) told = true;
+    else if (marked) --copied.Directory->ArchiveCount;
   }
   ledger.Pending.clear();
 }
@@ -301,7 +312,7 @@ bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
-  if (!Succeeds(fs, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
+  if (!AttributesStored(p, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }
@@ -317,7 +328,7 @@ bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
   if (attributes.Sys) chosen |= attr::System;
   if (attributes.Hid) chosen |= attr::Hidden;
   if (attributes.ReadOnly) chosen |= attr::ReadOnly;
-  if (!Succeeds(fs, fs.SetAttributes(path, chosen))) return false;
+  if (!AttributesStored(p, fs.SetAttributes(path, chosen))) return false;
   const bool had = (old & attr::Archive) != 0;
   if (attributes.Arc && !had) ++source.ArchiveCount;
   if (!attributes.Arc && had) --source.ArchiveCount;

@@ -88,7 +88,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
-// stay changed.
+// stay changed; so is the first source that cannot be marked.
 void SettleCopies(Program& p, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.
@@ -99,11 +99,12 @@ void SettleCopiesIfDue(Program& p, CopyLedger& ledger);
 bool EraseOneFile(Program& p, DirNode& source, std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
-// the attributes were written.
+// the attributes were written; a failure is shown by what kept them from it
+// (a write-protected disk, a protected file, a full disk).
 bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name);
 
 // Gives the file exactly the chosen attributes. True when they were written;
-// failures are not shown.
+// a failure is shown as for ClearArchiveBit.
 bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
                        const NewAttributes& attributes);
 

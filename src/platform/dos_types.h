@@ -49,6 +49,7 @@ inline constexpr int IsDirectory = 0x103;    // a directory holds the name of th
 inline constexpr int SameFile = 0x104;       // the destination is the source itself
 inline constexpr int FileProtected = 0x105;  // an immutable or otherwise protected file
 inline constexpr int TimeNotKept = 0x106;    // the destination did not keep the copied time
+inline constexpr int NotSupported = 0x107;   // the file system cannot do what was asked
 }  // namespace doserr
 
 // Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |

@@ -113,6 +113,7 @@ void RunDirectoryCommand(Program& p, bool create) {
       changed = create ? CreateDirectory(p, parent, field) : RemoveDirectory(p, parent, field);
     }
   }
+  EndCommand(p);
   if (changed) {
     LayoutTree(p, p.View.Root);
     // Equal to the count kept by the operation whenever the tree matched the

@@ -45,6 +45,7 @@ DriveSpace DiskSpace(Program& p, int driveNumber) {
   space.FreeBytes = Signed(info.freeBytes);
   space.BytesPerCluster = info.bytesPerCluster;
   space.TotalBytes = Signed(info.totalBytes);
+  space.SizeUnknown = info.sizeUnknown;
   return space;
 }
 
