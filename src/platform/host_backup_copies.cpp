@@ -36,6 +36,14 @@ constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 // FAT keeps modification times to 2 seconds; a time off by less is kept.
 constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
 
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const std::int64_t off = (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
+                           (kept.st_mtim.tv_nsec - given.tv_nsec);
+  return off > -kTimeKeptNs && off < kTimeKeptNs;
+}
+
 }  // namespace
 
 HostBackupCopies::~HostBackupCopies() {
@@ -197,24 +205,20 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   }
   f.fd = -1;
   const int dirFd = f.copyDir->fd;
-  // The time is read back once the file is closed, when every write is
-  // through: a drive may keep it to its own precision only (FAT: 2
-  // seconds), but one that did not keep it at all has no back-up.
-  if (status.Ok() && f.timeSet) {
-    struct stat kept;
-    if (fstatat(dirFd, f.tempName.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) {
-      status = DestinationFailed("cannot look at the copy of", host, LastError());
-    } else {
-      const std::int64_t off = (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - f.timeGiven.tv_sec) * 1'000'000'000 +
-                               (kept.st_mtim.tv_nsec - f.timeGiven.tv_nsec);
-      if (off <= -kTimeKeptNs || off >= kTimeKeptNs) {
-        status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-      }
-    }
-  }
   if (status.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
+  }
+  // The time is read back once the copy is in place: some user-space file
+  // systems stamp a file with the present as it is renamed (fusefat), so it
+  // is given once more where it was lost. A drive may keep it to its own
+  // precision only (FAT: 2 seconds); one that does not keep it at all has
+  // no back-up.
+  if (status.Ok() && f.timeSet && !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+    if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    }
   }
   if (status.Ok() && f.store != nullptr) {
     if (SysError refused = PutCopyAttributes(*f.store, f.storeKey, attributes); !refused.Ok()) {

@@ -421,7 +421,8 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   }
   if (futimens(f->fd, times) != 0) return CallFailed("cannot set the time of", "file", LastError());
   f->timeSet = true;
-  f->timeGiven = times[1];
+  f->timesGiven[0] = times[0];
+  f->timesGiven[1] = times[1];
   return {};
 }
 

@@ -56,10 +56,10 @@ struct OpenFile {
   // extended attributes; null otherwise.
   AttribStore* store = nullptr;
   std::string storeKey;
-  // The modification time SetFileTime gave the file, for the check that
-  // the file system kept it (timeSet).
+  // The times SetFileTime gave the file (access, modification), for the
+  // check that the file system kept them (timeSet).
   bool timeSet = false;
-  timespec timeGiven{};
+  timespec timesGiven[2]{};
   // A back-up copy, written under tempName in its directory until
   // CommitCopy renames it to finalName; any other end removes it.
   std::shared_ptr<const DirFd> copyDir;
