@@ -1,11 +1,14 @@
 // The back-up copy against the host's own tools, on the same files in the
-// same file system: one 1 GiB file beside `cp --preserve=timestamps`, and
-// 10,000 files of 4 KiB copied one CopyOneFile at a time, as a batch does,
-// beside `cp --preserve=timestamps` and `rsync -a`. Each figure is the best
-// of a few runs; the page cache is written back (untimed) before each run,
-// and every run copies into an empty directory. The small files' archive
-// bits are set again a second before each run, as files are changed some
-// time before their back-up; a second figure has them set just before.
+// same file system: one 1 GiB file, and 10,000 files of 4 KiB copied one
+// CopyOneFile at a time and settled as a batch settles them. The references
+// are `cp --preserve=timestamps`, the same cp followed by `sync -f` on the
+// destination (the promise the back-up keeps: its sources count as backed
+// up only once the copies are on the medium), and for the small files
+// `rsync -a`. Each figure is the median of a few runs taken in turns; the
+// page cache is written back (untimed) before each run, and every run
+// copies into an empty directory. The small files' archive bits are set
+// again a second before each run, as files are changed some time before
+// their back-up; a second figure has them set just before.
 
 #include <stdlib.h>
 #include <sys/xattr.h>
@@ -23,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
@@ -54,17 +57,25 @@ double Seconds(const std::function<bool()>& run) {
 struct Contender {
   std::function<void()> prepare;
   std::function<bool()> run;
-  double best = 1e30;
+  std::vector<double> times = {};
+  // The median: a run that met the writeback of some other program on the
+  // machine weighs no more than one that had the disk to itself.
+  double Median() const {
+    std::vector<double> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    const std::size_t n = sorted.size();
+    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
 };
 
-// The best of kRuns for each, taking turns, so that whatever the machine is
-// busy with for a while weighs on all of them alike.
+// kRuns of each, taking turns, so that whatever the machine is busy with
+// for a while weighs on all of them alike.
 void TakeTurns(std::vector<Contender*> contenders) {
   for (int i = 0; i < kRuns; ++i) {
     for (Contender* c : contenders) {
       c->prepare();
       sync();
-      c->best = std::min(c->best, Seconds(c->run));
+      c->times.push_back(Seconds(c->run));
     }
   }
 }
@@ -107,9 +118,9 @@ void MarkChanged(const fs::path& dir) {
 // change time).
 void LetChangesSettle() { std::this_thread::sleep_for(std::chrono::milliseconds(1100)); }
 
-// Runs a tool with its arguments quoted for the shell; fixture paths hold no
-// quote characters.
-bool Run(std::initializer_list<std::string> words) {
+// A tool's command line with its paths quoted for the shell; fixture paths
+// hold no quote characters.
+std::string Command(std::initializer_list<std::string> words) {
   std::string command;
   for (const std::string& word : words) {
     if (!command.empty()) command += ' ';
@@ -121,7 +132,21 @@ bool Run(std::initializer_list<std::string> words) {
       command += word;
     }
   }
+  return command;
+}
+bool Run(std::initializer_list<std::string> words) { return std::system(Command(words).c_str()) == 0; }
+// The tool, then the destination's file system written out, as the back-up
+// does before it counts its copies.
+bool RunAndSync(std::initializer_list<std::string> words, const fs::path& destination) {
+  const std::string command = Command(words) + " && " + Command({"sync", "-f", destination.string()});
   return std::system(command.c_str()) == 0;
+}
+
+// Whether a source is marked backed up: the copy was synced and settled.
+bool BackedUp(const fs::path& path) {
+  char value[64];
+  const ssize_t n = getxattr(path.c_str(), gp::kDosAttribXattr, value, sizeof value);
+  return n >= 3 && std::string(value, 3) == "0x0";
 }
 
 struct Engine {
@@ -167,17 +192,27 @@ int main() {
   gp::DirNode aRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
   gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
 
+  // As a batch runs them: every copy, then the settling that syncs them and
+  // marks their sources backed up.
   auto copyBig = [&] {
     gp::BatchStop stop;
-    return gp::CopyOneFile(engine.p, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop);
+    gp::CopyLedger ledger;
+    const bool copied = gp::CopyOneFile(engine.p.m, engine.p.frame, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop, ledger);
+    gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+    return copied && BackedUp(c / "BIG.DAT");
   };
   auto copyMany = [&] {
     gp::BatchStop stop;
+    gp::CopyLedger ledger;
     const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
+    bool copied = true;
     for (const std::string& name : names) {
-      if (!gp::CopyOneFile(engine.p, many, name, to, stop) || stop.Raised) return false;
+      copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, name, to, stop, ledger) && !stop.Raised;
+      gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
+      if (!copied) break;
     }
-    return true;
+    gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+    return copied && BackedUp(c / "MANY" / names.front()) && BackedUp(c / "MANY" / names.back());
   };
 
   // --- one large file -------------------------------------------------------
@@ -196,7 +231,13 @@ int main() {
                   [&] {
                     return Run({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(), (ref / "BIG.DAT").string()});
                   }};
-  TakeTurns({&gpBig, &cpBig});
+  Contender cpSyncBig{[&] { fs::remove(ref / "BIG.DAT"); },
+                      [&] {
+                        return RunAndSync({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(),
+                                           (ref / "BIG.DAT").string()},
+                                          ref);
+                      }};
+  TakeTurns({&gpBig, &cpBig, &cpSyncBig});
   fs::remove(a / "BIG.DAT");
   fs::remove(ref / "BIG.DAT");
 
@@ -221,19 +262,30 @@ int main() {
                       [&] {
                         return Run({"rsync", "-a", (c / "MANY").string() + "/", (ref / "MANY").string() + "/"});
                       }};
-  TakeTurns({&gpMany, &gpManyFresh, &cpMany, &rsyncMany});
+  Contender cpSyncMany{[&] { fs::remove_all(ref / "MANY"); },
+                       [&] {
+                         return RunAndSync({"cp", "-r", "--preserve=timestamps", (c / "MANY").string(),
+                                            (ref / "MANY").string()},
+                                           ref);
+                       }};
+  TakeTurns({&gpMany, &gpManyFresh, &cpMany, &cpSyncMany, &rsyncMany});
 
   const double gib = static_cast<double>(kBigSize) / (1 << 30);
-  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s (%.2f GiB/s)\n",
-              gpBig.best, gib / gpBig.best, cpBig.best, gib / cpBig.best);
-  std::printf("                throughput gp/cp %.2f  (goal >= 0.90)%s\n", cpBig.best / gpBig.best,
-              bigExact ? "" : "   COPY NOT EXACT");
-  std::printf("10,000 x 4 KiB  gp %.3f s   cp --preserve=timestamps %.3f s   rsync -a %.3f s\n",
-              gpMany.best, cpMany.best, rsyncMany.best);
-  std::printf("                time gp/cp %.2f  (goal <= 1.15)   gp/rsync %.2f  (goal < 1.00)\n",
-              gpMany.best / cpMany.best, gpMany.best / rsyncMany.best);
-  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f, gp/rsync %.2f\n",
-              gpManyFresh.best, gpManyFresh.best / cpMany.best, gpManyFresh.best / rsyncMany.best);
+  const double big = gpBig.Median(), bigCp = cpBig.Median(), bigCpSync = cpSyncBig.Median();
+  std::printf("medians of %d runs taken in turns\n", kRuns);
+  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s\n",
+              big, gib / big, bigCp, bigCpSync);
+  std::printf("                time gp/cp %.2f   gp/(cp + sync -f) %.2f  (goal <= 1.05)%s\n", big / bigCp,
+              big / bigCpSync, bigExact ? "" : "   COPY NOT EXACT");
+  const double small = gpMany.Median(), smallFresh = gpManyFresh.Median();
+  const double smallCp = cpMany.Median(), smallCpSync = cpSyncMany.Median(), smallRsync = rsyncMany.Median();
+  std::printf("10,000 x 4 KiB  gp %.3f s   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
+              small, smallCp, smallCpSync, smallRsync);
+  std::printf("                time gp/cp %.2f   gp/(cp + sync -f) %.2f  (goal <= 1.15)   gp/rsync %.2f  (goal < 1.00)\n",
+              small / smallCp, small / smallCpSync, small / smallRsync);
+  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f, gp/(cp + sync -f) %.2f, "
+              "gp/rsync %.2f\n",
+              smallFresh, smallFresh / smallCp, smallFresh / smallCpSync, smallFresh / smallRsync);
 
   fs::remove_all(root);
   return bigExact ? 0 : 1;

@@ -18,7 +18,7 @@
 
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/display.h"
 #include "platform/host_file_service.h"
 #include "platform/key_source.h"
@@ -120,7 +120,7 @@ void Bench(const std::string& base, int n) {
     const long long before = g_live.load();
     auto a = Clock::now();
     gp::ResetTotals(list);
-    gp::LoadFileList(p, list, "C:\\BIG\\", p.ArchiveFilesOnly);
+    gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
     gp::HomeCursor(list);
     best = std::min(best, Seconds(a, Clock::now()));
     loaded = list.FileCount;

@@ -19,7 +19,7 @@
 #include <functional>
 #include <string>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
@@ -118,14 +118,14 @@ int main() {
   int rows = 0;
   long archived = 0;
   double scan = Best([&] {
-    gp::FreeTree(p.Slots[0].Root);
-    p.Slots[0].Root = nullptr;
-    p.ShowScanProgress = false;
-    gp::ScanTree(p, p.Slots[0].Root, 'C');
-    gp::LayoutTree(p, p.Slots[0].Root);
-    rows = p.ActiveSlot().RowCount;
+    gp::FreeTree(p.tree.Slots[0].Root);
+    p.tree.Slots[0].Root = nullptr;
+    p.tree.ShowScanProgress = false;
+    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+    rows = p.tree.ActiveSlot().RowCount;
     archived = 0;
-    for (const auto& row : p.ActiveSlot().Grid) {
+    for (const auto& row : p.tree.ActiveSlot().Grid) {
       for (const auto& cell : row) {
         if (cell.Occupied) archived += cell.Node->ArchiveCount;
       }

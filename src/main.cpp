@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
-#include "frame/startup.h"
+#include "app/program.h"
+#include "app/startup.h"
 #include "platform/drive_table.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
@@ -31,10 +31,10 @@ int main(int argc, char** argv) {
   gp::Screen screen(*display);
   gp::TerminalKeys keys(*display);
   gp::Program program(files, screen, keys);
-  program.FloppyCount = floppies;
+  program.m.FloppyCount = floppies;
 
   int code = gp::RunProgram(program, std::vector<std::string>(argv + 1, argv + argc));
   display->Release();
-  if (!program.ExitMessage.empty()) std::printf("%s\n", program.ExitMessage.c_str());
+  if (!program.frame.ExitMessage.empty()) std::printf("%s\n", program.frame.ExitMessage.c_str());
   return code;
 }

@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
-#include "files/batch_commands.h"
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"
 #include "files/file_list_screen.h"
-#include "frame/program.h"
-#include "frame/shutdown.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
-#include "ui/primitives.h"
 #include "ui/keyboard.h"
+#include "ui/primitives.h"
 
 namespace gp {
 
@@ -20,51 +17,55 @@ namespace {
 // The cursor keys: the move, then the rows again; the counts as well where
 // the move can tag.
 template <void (*Move)(FileList&), bool Counts>
-void MoveAndDraw(Program& p, FileList& list) {
+void MoveAndDraw(DirectoryParts p, FileList& list) {
   Move(list);
-  DrawRows(p, list);
-  if constexpr (Counts) DrawFileCounts(p, list);
+  DrawRows(p.pen(), list);
+  if constexpr (Counts) DrawFileCounts(p.pen(), list);
 }
 
-void CommandTagAll(Program& p, FileList& list) {
+void CommandTagAll(DirectoryParts p, FileList& list) {
   TagAll(list);
-  DrawFileCounts(p, list);
-  DrawRows(p, list);
+  DrawFileCounts(p.pen(), list);
+  DrawRows(p.pen(), list);
 }
 
 // ALL is tied to the switch: OFF shows every file, ON lets ARC, SYS, HID and
 // R/O decide.
-void CommandArchiveOnly(Program& p, FileList& list) {
-  p.ArchiveFilesOnly = !p.ArchiveFilesOnly;
-  p.DisplayFilter.All = !p.ArchiveFilesOnly;
-  ReloadFileList(p, list);
-  DrawRows(p, list);
-  DrawFileCounts(p, list);
-  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
+void CommandArchiveOnly(DirectoryParts p, FileList& list) {
+  p.dir.ArchiveFilesOnly = !p.dir.ArchiveFilesOnly;
+  p.dir.DisplayFilter.All = !p.dir.ArchiveFilesOnly;
+  ReloadFileList(p.m, p.frame, p.dir, list);
+  DrawRows(p.pen(), list);
+  DrawFileCounts(p.pen(), list);
+  DrawArchiveOnlyState(p.pen(), p.dir.ArchiveFilesOnly);
 }
 
 // The drive dialogue is the tree screen's; afterwards the list shows the
 // directory the tree cursor is on in the new drive's tree.
-void CommandChangeDrive(Program& p, FileList& list) {
-  if (AskAndChangeDrive(p) != DriveChangeResult::Changed) {
-    RedrawListColumns(p);
-    DrawRows(p, list);
+void CommandChangeDrive(DirectoryParts p, FileList& list) {
+  if (AskAndChangeDrive(p.m, p.frame, p.tree) != DriveChangeResult::Changed) {
+    RedrawListColumns(p.pen());
+    DrawRows(p.pen(), list);
     return;
   }
-  TakeCurrentPathFromCursor(p);
-  ShowPathLine(p, p.CurrentPath, 1, 1);
-  ReloadFileList(p, list);
+  TakeCurrentPathFromCursor(p.frame, p.tree);
+  ShowPathLine(p.pen(), p.frame.CurrentPath, 1, 1);
+  ReloadFileList(p.m, p.frame, p.dir, list);
   ResetListFlags(list);
-  DrawFileCounts(p, list);
-  ClearMessageBox(p);
-  RedrawListColumns(p);
-  DrawRows(p, list);
+  DrawFileCounts(p.pen(), list);
+  ClearMessageBox(p.pen());
+  RedrawListColumns(p.pen());
+  DrawRows(p.pen(), list);
 }
 
-void CommandQuit(Program& p, FileList&) { ShutDown(p); }
+// The screen is left, and the program ends through the orderly shut-down.
+void CommandQuit(DirectoryParts, FileList& list) {
+  list.QuitRequested = true;
+  list.ExitRequested = true;
+}
 
-void CommandBackToTree(Program& p, FileList& list) {
-  p.OpenDirectoryFirst = false;  // the tree must not open this screen again
+void CommandBackToTree(DirectoryParts p, FileList& list) {
+  p.tree.OpenDirectoryFirst = false;  // the tree must not open this screen again
   FreeFileList(list);
   list.ExitRequested = true;
 }
@@ -78,13 +79,14 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::Home, 0, 0}, 1, true, MoveAndDraw<MoveFirst, false>, "first entry"},
     {{key::End, 0, 0}, 1, true, MoveAndDraw<MoveLast, false>, "last entry"},
     {{'t', 0, 0}, 1, true, CommandTagAll, "tag or untag all"},
-    {{'c', 0, 0}, 1, true, CommandCopy, "copy"},
-    {{key::F1, 'e', 0}, 2, true, CommandErase, "erase"},
-    {{key::F2, 0, 0}, 1, true, CommandClearArchive, "clear archive bit"},
+    {{'c', 0, 0}, 1, true, nullptr, "copy", &BatchCommands::Copy},
+    {{key::F1, 'e', 0}, 2, true, nullptr, "erase", &BatchCommands::Erase},
+    {{key::F2, 0, 0}, 1, true, nullptr, "clear archive bit", &BatchCommands::ClearArchive},
     {{key::F3, 0, 0}, 1, false, CommandChangeDrive, "change drive"},
     {{key::F4, 'a', 0}, 2, false, CommandArchiveOnly, "toggle Archive Only"},
     {{key::F5, 'f', 0}, 2, false, nullptr, "display filter and attributes"},
-    {{key::F6, 'x', 0}, 2, false, CommandGlobalDelete, "execute the Global Delete Specification"},
+    {{key::F6, 'x', 0}, 2, false, nullptr, "execute the Global Delete Specification",
+     &BatchCommands::GlobalDelete},
     {{key::F7, 's', 0}, 2, false, nullptr, "search specification"},
     {{key::F8, 'r', 0}, 2, true, nullptr, "rename"},
     {{'v', 0, 0}, 1, true, nullptr, "view"},
@@ -104,10 +106,10 @@ const DirectoryCommand* FindDirectoryCommand(std::uint8_t code) {
   return nullptr;
 }
 
-void ReloadFileList(Program& p, FileList& list) {
+void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
   FreeFileList(list);
   ResetTotals(list);
-  LoadFileList(p, list, p.CurrentPath, p.ArchiveFilesOnly);
+  LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
   HomeCursor(list);
 }
 

@@ -6,13 +6,22 @@
 #include <cstdint>
 #include <span>
 
+#include "files/directory_state.h"
 #include "files/file_list.h"
 
 namespace gp {
 
-struct Program;
+using DirectoryCommandFn = void (*)(DirectoryParts, FileList&);
 
-using DirectoryCommandFn = void (*)(Program&, FileList&);
+// The commands that run a batch over the list (C, F1 / E, F2, F6 / X). The
+// batches are built on the file list, above this screen, so the screen is
+// handed them (ops/batch_commands.h); one left null does nothing.
+struct BatchCommands {
+  DirectoryCommandFn Copy = nullptr;
+  DirectoryCommandFn Erase = nullptr;
+  DirectoryCommandFn ClearArchive = nullptr;
+  DirectoryCommandFn GlobalDelete = nullptr;
+};
 
 struct DirectoryCommand {
   std::uint8_t codes[3];
@@ -21,6 +30,8 @@ struct DirectoryCommand {
   bool needsList;
   DirectoryCommandFn run;  // null: not built yet, the key does nothing
   const char* what;
+  // Set for a batch command instead of run: which of the handed-in ones.
+  DirectoryCommandFn BatchCommands::*batch = nullptr;
 };
 
 std::span<const DirectoryCommand> DirectoryKeyTable();
@@ -29,6 +40,6 @@ const DirectoryCommand* FindDirectoryCommand(std::uint8_t code);
 
 // Reload with the current switches: release, zero the totals, load
 // CurrentPath, home the cursor. Draws nothing.
-void ReloadFileList(Program& p, FileList& list);
+void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list);
 
 }  // namespace gp

@@ -5,7 +5,6 @@
 #include "files/file_list_load.h"
 #include "files/file_list_screen.h"
 #include "frame/errors.h"
-#include "frame/program.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_screen.h"
 #include "ui/keyboard.h"
@@ -19,39 +18,43 @@ namespace {
 // claim it holds no files. The message stands over the tree, which is drawn
 // first because the tree screen may open this one before drawing itself,
 // and which redraws itself once this screen returns.
-void RefuseUnreadDirectory(Program& p) {
-  RedrawTreeScreen(p);
-  DrawMessageBox(p);
-  ShowError(p, errcode::CannotReadDirectory);
+void RefuseUnreadDirectory(DirectoryParts p) {
+  RedrawTreeScreen(p.m, p.frame, p.tree);
+  DrawMessageBox(p.pen());
+  ShowError(p.m, p.frame, errcode::CannotReadDirectory);
 }
 
 }  // namespace
 
-void DirectoryScreen(Program& p) {
-  SetCursor(p, false);
-  p.ArchiveCleared = false;
-  TakeCurrentPathFromCursor(p);
+DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) {
+  SetCursor(p.m.con, false);
+  p.dir.ArchiveCleared = false;
+  TakeCurrentPathFromCursor(p.frame, p.tree);
 
-  // The list belongs to this screen; leaving it by any way (Q throws
-  // ProgramExit through here) releases the entries with it. A new list
+  // The list belongs to this screen; leaving it by any way (a ProgramExit
+  // thrown through here included) releases the entries with it. A new list
   // starts with its totals and flags cleared.
   FileList list;
-  if (!LoadFileList(p, list, p.CurrentPath, p.ArchiveFilesOnly)) {
+  if (!LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, p.dir.ArchiveFilesOnly)) {
     RefuseUnreadDirectory(p);
-    SetCursor(p, true);
-    return;
+    SetCursor(p.m.con, true);
+    return DirectoryChoice::BackToTree;
   }
   HomeCursor(list);
-  RedrawDirectoryScreen(p, list);
+  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
 
   while (!list.ExitRequested) {
-    const PcKey k = ReadKeyCode(p);
+    const PcKey k = ReadKeyCode(p.m);
     const DirectoryCommand* command = FindDirectoryCommand(k.code);
-    if (command == nullptr || command->run == nullptr) continue;
+    if (command == nullptr) continue;
+    const DirectoryCommandFn run = command->batch != nullptr ? batches.*(command->batch) : command->run;
+    if (run == nullptr) continue;
     if (command->needsList && list.Head == nullptr) continue;
-    command->run(p, list);
+    run(p, list);
   }
-  SetCursor(p, true);
+  if (list.QuitRequested) return DirectoryChoice::Quit;
+  SetCursor(p.m.con, true);
+  return DirectoryChoice::BackToTree;
 }
 
 }  // namespace gp

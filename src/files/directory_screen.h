@@ -1,13 +1,21 @@
 #pragma once
+// The directory screen of the directory under the tree cursor.
+
+#include "files/directory_commands.h"
+#include "files/directory_state.h"
 
 namespace gp {
 
-struct Program;
+// How the user left the directory screen.
+enum class DirectoryChoice {
+  BackToTree,  // ESC, D or F10
+  Quit,        // Q: the caller ends the program through the shut-down
+};
 
-// The directory screen of the directory under the tree cursor; returns to
-// the tree screen on ESC, D or F10 (Q ends the program through ShutDown).
-// A directory the host refuses to list is not opened: the access-denied
-// message is shown over the tree, which the screen then returns to.
-void DirectoryScreen(Program& p);
+// Runs the screen until the user leaves it. `batches` are the commands that
+// run a batch over the list, which the screen's own table only names. A
+// directory the host refuses to list is not opened: the access-denied
+// message is shown over the tree, and the screen returns BackToTree.
+DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches);
 
 }  // namespace gp

@@ -108,6 +108,7 @@ void ResetTotals(FileList& list) {
 void ResetListFlags(FileList& list) {
   list.TagAllState = false;
   list.ExitRequested = false;
+  list.QuitRequested = false;
   list.GdsMode = false;
 }
 

@@ -79,6 +79,7 @@ struct FileList {
   std::int64_t TaggedSize = 0;
   bool TagAllState = false;
   bool ExitRequested = false;
+  bool QuitRequested = false;  // Q: the screen is left to end the program
   bool GdsMode = false;
   bool NoneTagged = false;
 

@@ -6,9 +6,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "files/directory_state.h"
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/find_entries.h"
 
 namespace gp {
@@ -39,9 +41,9 @@ std::int64_t ClampSize(std::uint64_t size) {
 // failure the search leaves pending at its end (or when nothing matched).
 // Returns false when the host refused to list the directory.
 template <typename Each>
-bool Search(Program& p, const std::string& pattern, Each each) {
-  ForEachEntry(p.fs, pattern, attr::AllEntries, each);
-  return p.fs.IoErrorCode() != doserr::AccessDenied;
+bool Search(FileService& fs, const std::string& pattern, Each each) {
+  ForEachEntry(fs, pattern, attr::AllEntries, each);
+  return fs.IoErrorCode() != doserr::AccessDenied;
 }
 
 }  // namespace
@@ -52,13 +54,13 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
          ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
 }
 
-bool LoadFileList(Program& p, FileList& list, std::string_view path, bool filter) {
-  if (TrimRight(p.SearchSpec).empty()) p.SearchSpec = kDefaultSearchSpec;
+bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {
+  if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
-    const bool listed = Search(p, SearchPattern(path, p.SearchSpec), [&](const DirEntry& d) {
+    const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
-      if (!PassesDisplayFilter(d.attr, p.DisplayFilter, filter)) return;
+      if (!PassesDisplayFilter(d.attr, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
       e.Name.Assign(d.name);
       e.Size = ClampSize(d.size);
@@ -70,18 +72,18 @@ bool LoadFileList(Program& p, FileList& list, std::string_view path, bool filter
     AdoptChain(list, ChainNewestFirst(found));
     return listed;
   } catch (const std::bad_alloc&) {
-    HeapExhausted(p);
+    HeapExhausted(m, frame);
   }
 }
 
-FileChain BuildGdsList(Program& p) {
+FileChain BuildGdsList(Machine& m, const FrameState& frame) {
   try {
     std::vector<FileEntry> found;
     std::unordered_set<std::string> seen;
-    for (const std::string& spec : p.settings.GlobalDeleteSpec) {
+    for (const std::string& spec : frame.settings.GlobalDeleteSpec) {
       std::string_view pat = TrimRight(std::string_view(spec).substr(0, kGdsPatternUsed));
       if (pat.empty()) continue;
-      Search(p, SearchPattern(p.CurrentPath, pat), [&](const DirEntry& d) {
+      Search(m.fs, SearchPattern(frame.CurrentPath, pat), [&](const DirEntry& d) {
         if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
         FileEntry e;
         e.Name.Assign(d.name);
@@ -92,7 +94,7 @@ FileChain BuildGdsList(Program& p) {
     }
     return ChainInOrder(found);
   } catch (const std::bad_alloc&) {
-    HeapExhausted(p);
+    HeapExhausted(m, frame);
   }
 }
 

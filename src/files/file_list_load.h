@@ -9,7 +9,9 @@
 
 namespace gp {
 
-struct Program;
+struct DirectoryState;
+struct FrameState;
+struct Machine;
 struct DisplayFilterFlags;
 
 // Whether a file with attribute byte `attributes` is loaded: always when
@@ -20,18 +22,18 @@ bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flag
 // Both searches ask for attr::AllEntries: hidden and system files,
 // directories and the volume label are all returned, and skipped as needed.
 
-// Reads directory `path` (ending in a backslash) through p.SearchSpec into
+// Reads directory `path` (ending in a backslash) through dir.SearchSpec into
 // `list` (whose previous entries the caller has released) newest first and
 // adds every file to FileCount and TotalSize. A blank SearchSpec becomes
 // "*.*" for good. A missing directory gives an empty list. Returns false,
 // the list left empty, when the host refused to list the directory (access
 // denied): the caller must not show that as a directory without files. An
 // exhausted heap ends the program (HeapExhausted).
-bool LoadFileList(Program& p, FileList& list, std::string_view path, bool filter);
+bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter);
 
-// The files of p.CurrentPath that match the seven GlobalDeleteSpec patterns,
+// The files of frame.CurrentPath that match the seven GlobalDeleteSpec patterns,
 // each once, in the order found pattern by pattern, all tagged; hidden files
 // are never included. Size and Time are 0. Counts are left alone.
-FileChain BuildGdsList(Program& p);
+FileChain BuildGdsList(Machine& m, const FrameState& frame);
 
 }  // namespace gp

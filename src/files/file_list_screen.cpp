@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <span>
 
-#include "frame/program.h"
+#include "files/directory_state.h"
+#include "frame/frame_state.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
@@ -53,147 +54,147 @@ constexpr TextPiece kLegendRow25[] = {
     {"R", LegendKey},  {"=Rename File         ", LegendText},
     {"Q", LegendKey},  {"=Quit", LegendText}};
 
-void WriteLegendRow(Program& p, int row, std::span<const TextPiece> pieces) {
-  p.con.GotoXY(1, row);
-  WritePieces(p, pieces);
+void WriteLegendRow(Pen pen, int row, std::span<const TextPiece> pieces) {
+  pen.con.GotoXY(1, row);
+  WritePieces(pen, pieces);
 }
 
-void At(Program& p, int column, int row, std::string_view text) {
-  p.con.GotoXY(column, row);
-  p.con.Write(text);
+void At(Screen& con, int column, int row, std::string_view text) {
+  con.GotoXY(column, row);
+  con.Write(text);
 }
 
-void At(Program& p, int column, int row, char ch) {
-  p.con.GotoXY(column, row);
-  p.con.Write(ch);
+void At(Screen& con, int column, int row, char ch) {
+  con.GotoXY(column, row);
+  con.Write(ch);
 }
 
-void Repeat(Program& p, int column, int row, std::uint8_t ch, int count) {
-  p.con.GotoXY(column, row);
-  WriteRepeat(p, ch, count);
+void Repeat(Screen& con, int column, int row, std::uint8_t ch, int count) {
+  con.GotoXY(column, row);
+  WriteRepeat(con, ch, count);
 }
 
 // A count box (columns 1-6) and a size box (columns 17-30), rows top..top+2.
-void DrawBoxPair(Program& p, int top, const char* label) {
-  SetColor(p, ColorRole::Normal);
-  BoxLine(p, 1, top, kDoubleTopLeft, kDoubleHorizontal, 4, kDoubleTopRight);
-  BoxLine(p, 17, top, kDoubleTopLeft, kDoubleHorizontal, 12, kDoubleTopRight);
+void DrawBoxPair(Pen pen, int top, const char* label) {
+  SetColor(pen, ColorRole::Normal);
+  BoxLine(pen.con, 1, top, kDoubleTopLeft, kDoubleHorizontal, 4, kDoubleTopRight);
+  BoxLine(pen.con, 17, top, kDoubleTopLeft, kDoubleHorizontal, 12, kDoubleTopRight);
   // Only the edges of the middle row: the figures inside are drawn on their own.
-  for (int column : {1, 6, 17, 30}) At(p, column, top + 1, kDoubleVertical);
-  BoxLine(p, 1, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 4, kDoubleBottomRight);
-  BoxLine(p, 17, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 12, kDoubleBottomRight);
-  SetColor(p, ColorRole::Heading);
-  At(p, 9, top + 1, label);
+  for (int column : {1, 6, 17, 30}) At(pen.con, column, top + 1, kDoubleVertical);
+  BoxLine(pen.con, 1, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 4, kDoubleBottomRight);
+  BoxLine(pen.con, 17, top + 2, kDoubleBottomLeft, kDoubleHorizontal, 12, kDoubleBottomRight);
+  SetColor(pen, ColorRole::Heading);
+  At(pen.con, 9, top + 1, label);
 }
 
-void BlankListCells(Program& p, int row) {
-  for (const ListCell& cell : kListCells) Repeat(p, cell.column, row, ' ', cell.width);
+void BlankListCells(Screen& con, int row) {
+  for (const ListCell& cell : kListCells) Repeat(con, cell.column, row, ' ', cell.width);
 }
 
-void DrawCountPair(Program& p, int row, std::int64_t count, std::int64_t bytes) {
-  At(p, 2, row, FormatCount(count));
-  Repeat(p, 18, row, ' ', 12);
+void DrawCountPair(Screen& con, int row, std::int64_t count, std::int64_t bytes) {
+  At(con, 2, row, FormatCount(count));
+  Repeat(con, 18, row, ' ', 12);
   // The total is drawn as the Size column draws sizes, so a figure past
   // 999,999,999 keeps to the box (its last character at column 29).
-  At(p, 19, row, FormatGrouped(bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes)));
+  At(con, 19, row, FormatGrouped(bytes < 0 ? 0 : static_cast<std::uint64_t>(bytes)));
 }
 
 }  // namespace
 
-void DrawFileFrame(Program& p) {
-  SetColor(p, ColorRole::Normal);
-  ClearWorkArea(p);
-  DrawRule(p, kDoubleHorizontal, 2);
-  for (int column : kListSeparators) At(p, column, 2, kDoubleTeeDown);
+void DrawFileFrame(Pen pen) {
+  SetColor(pen, ColorRole::Normal);
+  ClearWorkArea(pen.con);
+  DrawRule(pen.con, kDoubleHorizontal, 2);
+  for (int column : kListSeparators) At(pen.con, column, 2, kDoubleTeeDown);
 
-  SetColor(p, ColorRole::Heading);
-  At(p, 2, 3, "Count");
-  At(p, 19, 3, "Total Size");
-  At(p, 36, 3, "File Name");
-  At(p, 52, 3, "Size");
-  At(p, 63, 3, "Date");
-  At(p, 74, 3, "Time");
-  SetColor(p, ColorRole::Normal);
-  for (int column : kListSeparators) At(p, column, 3, kDoubleVertical);
+  SetColor(pen, ColorRole::Heading);
+  At(pen.con, 2, 3, "Count");
+  At(pen.con, 19, 3, "Total Size");
+  At(pen.con, 36, 3, "File Name");
+  At(pen.con, 52, 3, "Size");
+  At(pen.con, 63, 3, "Date");
+  At(pen.con, 74, 3, "Time");
+  SetColor(pen, ColorRole::Normal);
+  for (int column : kListSeparators) At(pen.con, column, 3, kDoubleVertical);
 
-  Repeat(p, 33, 4, kDoubleHorizontal, Screen::kCols - 32);
-  At(p, 33, 4, kDoubleTeeRight);
-  for (int column : {47, 59, 70}) At(p, column, 4, kDoubleCross);
+  Repeat(pen.con, 33, 4, kDoubleHorizontal, Screen::kCols - 32);
+  At(pen.con, 33, 4, kDoubleTeeRight);
+  for (int column : {47, 59, 70}) At(pen.con, column, 4, kDoubleCross);
 
-  DrawBoxPair(p, 4, "Files");
-  DrawBoxPair(p, 8, "Tagged");
+  DrawBoxPair(pen, 4, "Files");
+  DrawBoxPair(pen, 8, "Tagged");
 
-  SetColor(p, ColorRole::Normal);
+  SetColor(pen, ColorRole::Normal);
   for (int row = kFirstListRow; row <= kLastListRow; ++row)
-    for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
+    for (int column : kListSeparators) At(pen.con, column, row, kDoubleVertical);
 
-  DrawRule(p, kDoubleHorizontal, 21);
-  for (int column : kListSeparators) At(p, column, 21, kDoubleTeeUp);
+  DrawRule(pen.con, kDoubleHorizontal, 21);
+  for (int column : kListSeparators) At(pen.con, column, 21, kDoubleTeeUp);
 }
 
-void DrawFileRows(Program& p, const FileEntry* top, int row) {
+void DrawFileRows(Pen pen, const FileEntry* top, int row) {
   if (top == nullptr) {
     for (int r = kFirstListRow; r <= kLastListRow; ++r) {
-      SetColor(p, r == kFirstListRow ? ColorRole::Highlight : ColorRole::BrightText);
-      BlankListCells(p, r);
+      SetColor(pen, r == kFirstListRow ? ColorRole::Highlight : ColorRole::BrightText);
+      BlankListCells(pen.con, r);
     }
     return;
   }
   int r = kFirstListRow;
   for (const FileEntry* e = top; e != nullptr && r <= kLastListRow; e = e->Next, ++r) {
-    SetColor(p, r == row ? ColorRole::Highlight : ColorRole::BrightText);
-    At(p, kMarkColumn, r, NameCell(e->Name.View()));
-    if (e->Done) At(p, kMarkColumn, r, kDoneMark);
-    At(p, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
-    At(p, kDateColumn, r, DateCell(e->Time));
-    At(p, kTimeColumn, r, TimeCell(e->Time));
-    if (e->Tagged) At(p, kMarkColumn, r, kTagMark);
+    SetColor(pen, r == row ? ColorRole::Highlight : ColorRole::BrightText);
+    At(pen.con, kMarkColumn, r, NameCell(e->Name.View()));
+    if (e->Done) At(pen.con, kMarkColumn, r, kDoneMark);
+    At(pen.con, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
+    At(pen.con, kDateColumn, r, DateCell(e->Time));
+    At(pen.con, kTimeColumn, r, TimeCell(e->Time));
+    if (e->Tagged) At(pen.con, kMarkColumn, r, kTagMark);
   }
-  SetColor(p, ColorRole::Normal);
-  for (; r <= kLastListRow; ++r) BlankListCells(p, r);
+  SetColor(pen, ColorRole::Normal);
+  for (; r <= kLastListRow; ++r) BlankListCells(pen.con, r);
 }
 
-void DrawRows(Program& p, const FileList& list) { DrawFileRows(p, list.Top, list.CurRow); }
+void DrawRows(Pen pen, const FileList& list) { DrawFileRows(pen, list.Top, list.CurRow); }
 
-void DrawFileCounts(Program& p, const FileList& list) {
-  SetColor(p, ColorRole::BrightText);
-  DrawCountPair(p, 5, list.FileCount, list.TotalSize);
-  DrawCountPair(p, 9, list.TaggedCount, list.TaggedSize);
+void DrawFileCounts(Pen pen, const FileList& list) {
+  SetColor(pen, ColorRole::BrightText);
+  DrawCountPair(pen.con, 5, list.FileCount, list.TotalSize);
+  DrawCountPair(pen.con, 9, list.TaggedCount, list.TaggedSize);
 }
 
-void DrawFileLegend(Program& p, const FileList& list) {
-  WriteLegendRow(p, 22, kLegendRow22);
-  WriteLegendRow(p, 23, kLegendRow23);
-  WriteLegendRow(p, 24, kLegendRow24);
-  WriteLegendRow(p, 25, kLegendRow25);
-  SetColor(p, ColorRole::LegendText);
-  p.con.ClrEol();
-  SetColor(p, ColorRole::Normal);
-  p.con.GotoXY(kMarkColumn, list.CurRow);
+void DrawFileLegend(Pen pen, const FileList& list) {
+  WriteLegendRow(pen, 22, kLegendRow22);
+  WriteLegendRow(pen, 23, kLegendRow23);
+  WriteLegendRow(pen, 24, kLegendRow24);
+  WriteLegendRow(pen, 25, kLegendRow25);
+  SetColor(pen, ColorRole::LegendText);
+  pen.con.ClrEol();
+  SetColor(pen, ColorRole::Normal);
+  pen.con.GotoXY(kMarkColumn, list.CurRow);
 }
 
-void DrawArchiveOnlyState(Program& p, bool on) {
-  p.con.GotoXY(40, 25);
-  SetColor(p, ColorRole::LegendKey);
-  p.con.Write(on ? "ON" : "OFF");
-  SetColor(p, ColorRole::LegendText);
-  p.con.Write(")  ");
-  SetColor(p, ColorRole::Normal);
+void DrawArchiveOnlyState(Pen pen, bool on) {
+  pen.con.GotoXY(40, 25);
+  SetColor(pen, ColorRole::LegendKey);
+  pen.con.Write(on ? "ON" : "OFF");
+  SetColor(pen, ColorRole::LegendText);
+  pen.con.Write(")  ");
+  SetColor(pen, ColorRole::Normal);
 }
 
-void RedrawListColumns(Program& p) {
-  SetColor(p, ColorRole::Normal);
+void RedrawListColumns(Pen pen) {
+  SetColor(pen, ColorRole::Normal);
   for (int row = 12; row <= 17; ++row)
-    for (int column : kListSeparators) At(p, column, row, kDoubleVertical);
+    for (int column : kListSeparators) At(pen.con, column, row, kDoubleVertical);
 }
 
-void RedrawDirectoryScreen(Program& p, const FileList& list) {
-  DrawFileFrame(p);
-  ShowPathLine(p, p.CurrentPath, 1, 1);
-  DrawRows(p, list);
-  DrawFileCounts(p, list);
-  DrawFileLegend(p, list);
-  DrawArchiveOnlyState(p, p.ArchiveFilesOnly);
+void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir, const FileList& list) {
+  DrawFileFrame(pen);
+  ShowPathLine(pen, frame.CurrentPath, 1, 1);
+  DrawRows(pen, list);
+  DrawFileCounts(pen, list);
+  DrawFileLegend(pen, list);
+  DrawArchiveOnlyState(pen, dir.ArchiveFilesOnly);
 }
 
 }  // namespace gp

@@ -5,10 +5,12 @@
 
 #include "files/file_list.h"
 #include "files/file_row_cells.h"
+#include "ui/colors.h"
 
 namespace gp {
 
-struct Program;
+struct DirectoryState;
+struct FrameState;
 
 // Columns of the list (rows 5-20).
 inline constexpr int kMarkColumn = 34;
@@ -17,17 +19,17 @@ inline constexpr int kDateColumn = 60;
 inline constexpr int kTimeColumn = 71;
 inline constexpr int kListSeparators[] = {33, 47, 59, 70};
 
-void DrawFileFrame(Program& p);
+void DrawFileFrame(Pen pen);
 // Rows 5-20 from `top` on, the highlight bar on screen row `row`.
-void DrawFileRows(Program& p, const FileEntry* top, int row);
+void DrawFileRows(Pen pen, const FileEntry* top, int row);
 // The rows from the list's Top with the bar on its CurRow.
-void DrawRows(Program& p, const FileList& list);
-void DrawFileCounts(Program& p, const FileList& list);
+void DrawRows(Pen pen, const FileList& list);
+void DrawFileCounts(Pen pen, const FileList& list);
 // Rows 22-25; leaves the cursor at column 34 of the highlight row.
-void DrawFileLegend(Program& p, const FileList& list);
-void DrawArchiveOnlyState(Program& p, bool on);
+void DrawFileLegend(Pen pen, const FileList& list);
+void DrawArchiveOnlyState(Pen pen, bool on);
 // The list separators of rows 12-17, after the message box was cleared.
-void RedrawListColumns(Program& p);
-void RedrawDirectoryScreen(Program& p, const FileList& list);
+void RedrawListColumns(Pen pen);
+void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir, const FileList& list);
 
 }  // namespace gp

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
@@ -25,18 +24,18 @@ std::string Centred(std::string_view text, int width) {
 
 }  // namespace
 
-void Banner(Program& p) {
-  ClearScreenWithRules(p, 3, 24);
-  p.con.GotoXY(1, 1);
-  p.con.Write("   ");
-  SetColor(p, ColorRole::BarLabel);
-  p.con.Write("GleamyPolish ");
-  SetColor(p, ColorRole::BarText);
-  p.con.Write("Disk Back-up Program");
-  p.con.ClrEol();
-  p.con.GotoXY(1, 2);
-  p.con.Write(Centred(kSecondRow, Screen::kCols));
-  SetColor(p, ColorRole::Normal);
+void Banner(Pen pen) {
+  ClearScreenWithRules(pen, 3, 24);
+  pen.con.GotoXY(1, 1);
+  pen.con.Write("   ");
+  SetColor(pen, ColorRole::BarLabel);
+  pen.con.Write("GleamyPolish ");
+  SetColor(pen, ColorRole::BarText);
+  pen.con.Write("Disk Back-up Program");
+  pen.con.ClrEol();
+  pen.con.GotoXY(1, 2);
+  pen.con.Write(Centred(kSecondRow, Screen::kCols));
+  SetColor(pen, ColorRole::Normal);
 }
 
 }  // namespace gp

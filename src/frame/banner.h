@@ -1,11 +1,12 @@
 #pragma once
 
+#include "ui/colors.h"
+
 namespace gp {
 
-struct Program;
 
 // The start-up screen: rules on rows 3 and 24, the two banner rows on top,
 // row 25 left empty for the scan's progress line.
-void Banner(Program& p);
+void Banner(Pen pen);
 
 }  // namespace gp

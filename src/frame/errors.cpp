@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <string>
 
-#include "frame/program.h"
-#include "frame/shutdown.h"
+#include "frame/frame_state.h"
+#include "frame/program_exit.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
@@ -18,7 +19,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 36> kErrorTexts = {
+constexpr std::array<std::string_view, 37> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -38,6 +39,7 @@ constexpr std::array<std::string_view, 36> kErrorTexts = {
     "  Max Num of files per directory has been reached",
     " Tree Too Big - Remove subdirectory you don't need",
     "Tree Too Wide - Do not make subdirectory below level 7",
+    "              Cannot change attributes",
     "     The file changed while it was being copied",
     "         The destination is write protected",
     "     Access denied - cannot write the copy there",
@@ -70,13 +72,13 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-[[noreturn]] void EndWithMessage(Program& p, int code) {
+[[noreturn]] void EndWithMessage(Machine& m, const FrameState& frame, int code) {
   // A scan may have narrowed the window to its list; the message box belongs
   // to the whole screen.
-  p.con.Window(1, 1, 80, 25);
-  DrawMessageBox(p);
-  ShowError(p, code);
-  ShutDown(p);
+  m.con.Window(1, 1, 80, 25);
+  DrawMessageBox(PenOf(m, frame));
+  ShowError(m, frame, code);
+  throw ProgramExit{0, true};
 }
 
 }  // namespace
@@ -97,53 +99,55 @@ int AttributeFailureMessage(int dosError) {
   }
 }
 
-void EndCommand(Program& p) {
-  const bool written = p.fs.FinishCommand();
-  const int failure = p.fs.IoErrorCode();
+void EndCommand(Machine& m, const FrameState& frame) {
+  const bool written = m.fs.FinishCommand();
+  const int failure = m.fs.IoErrorCode();
   if (written) return;
   if (const int message = AttributeFailureMessage(failure != 0 ? failure : doserr::GeneralFailure)) {
-    DrawMessageBox(p);
-    ShowError(p, message);
-    ClearMessageBox(p);
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowError(m, frame, message);
+    ClearMessageBox(pen);
   }
 }
 
-void ShowError(Program& p, int code) {
-  SetCursor(p, false);
-  SetColor(p, ColorRole::BoxEmphasis);
-  p.con.GotoXY(15, 15);
-  p.con.Write(ErrorText(code));
-  if (code == errcode::NotEnoughSpace) p.con.WriteGlyphs(std::string(1, p.LastDriveLetter));
-  if (code == errcode::TreeSizeReached) p.con.WriteGlyphs(std::string(1, p.CurrentDrive));
+void ShowError(Machine& m, const FrameState& frame, int code) {
+  const Pen pen = PenOf(m, frame);
+  SetCursor(m.con, false);
+  SetColor(pen, ColorRole::BoxEmphasis);
+  m.con.GotoXY(15, 15);
+  m.con.Write(ErrorText(code));
+  if (code == errcode::NotEnoughSpace) m.con.WriteGlyphs(std::string(1, frame.LastDriveLetter));
+  if (code == errcode::TreeSizeReached) m.con.WriteGlyphs(std::string(1, frame.CurrentDrive));
   if (code == errcode::NotFound) {
-    SetColor(p, ColorRole::BoxBlink);
-    p.con.Write("Make sure you are exactly one level up!");
+    SetColor(pen, ColorRole::BoxBlink);
+    m.con.Write("Make sure you are exactly one level up!");
   }
-  p.con.GotoXY(30, 16);
-  SetColor(p, code == errcode::NotFound ? ColorRole::BoxEmphasis : ColorRole::BoxBlink);
-  p.con.Write("- ");
-  p.con.Write("Press any key to continue");
-  Beep(p);
-  WaitKeyUpper(p);
-  SetColor(p, ColorRole::Normal);
+  m.con.GotoXY(30, 16);
+  SetColor(pen, code == errcode::NotFound ? ColorRole::BoxEmphasis : ColorRole::BoxBlink);
+  m.con.Write("- ");
+  m.con.Write("Press any key to continue");
+  Beep(m.con);
+  WaitKeyUpper(m);
+  SetColor(pen, ColorRole::Normal);
 }
 
-void FatalError(Program& p, int kind) {
-  EndWithMessage(p, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
+void FatalError(Machine& m, const FrameState& frame, int kind) {
+  EndWithMessage(m, frame, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
 }
 
-void HeapExhausted(Program& p) { EndWithMessage(p, errcode::NotEnoughMemory); }
+void HeapExhausted(Machine& m, const FrameState& frame) { EndWithMessage(m, frame, errcode::NotEnoughMemory); }
 
-void UnrecoverableIoError(Program& p, std::string_view what) {
-  UnrecoverableIoError(p, what, p.fs.FailureReason());
+void UnrecoverableIoError(Machine& m, std::string_view what) {
+  UnrecoverableIoError(m, what, m.fs.FailureReason());
 }
 
-void UnrecoverableIoError(Program& p, std::string_view what, std::string_view reason) {
+void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
   if (!reason.empty()) line += ": " + Printable(reason);
   // The terminal first, so that the message lands on the user's own screen
   // and not on the alternate one that is about to vanish.
-  p.con.ReleaseDisplay();
+  m.con.ReleaseDisplay();
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   throw ProgramExit{kIoErrorExitCode};

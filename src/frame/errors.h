@@ -6,7 +6,8 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
 
 // The numbered messages, by what they say.
 namespace errcode {
@@ -29,26 +30,28 @@ inline constexpr int CannotRenameFile = 16;
 inline constexpr int DirectoryFull = 17;
 inline constexpr int TreeTooBig = 18;
 inline constexpr int TreeTooWide = 19;
+// New attributes that did not all take, shown once after the walk.
+inline constexpr int CannotChangeAttributes = 20;
 // The copy's own failures, each naming what happened to the file.
-inline constexpr int SourceChanged = 20;
-inline constexpr int WriteProtected = 21;
-inline constexpr int CannotWriteThere = 22;
-inline constexpr int DirectoryInTheWay = 23;
-inline constexpr int LinkInTheWay = 24;
-inline constexpr int CopyOntoItself = 25;
-inline constexpr int CannotReadFile = 26;
-inline constexpr int CannotWriteCopy = 27;
-inline constexpr int FileTooLarge = 28;
-inline constexpr int CopiesNotWritten = 29;
-inline constexpr int DestinationGone = 30;
+inline constexpr int SourceChanged = 21;
+inline constexpr int WriteProtected = 22;
+inline constexpr int CannotWriteThere = 23;
+inline constexpr int DirectoryInTheWay = 24;
+inline constexpr int LinkInTheWay = 25;
+inline constexpr int CopyOntoItself = 26;
+inline constexpr int CannotReadFile = 27;
+inline constexpr int CannotWriteCopy = 28;
+inline constexpr int FileTooLarge = 29;
+inline constexpr int CopiesNotWritten = 30;
+inline constexpr int DestinationGone = 31;
 // Opening a directory whose entries the host refuses to list.
-inline constexpr int CannotReadDirectory = 31;
+inline constexpr int CannotReadDirectory = 32;
 // What keeps attributes from being stored, and a copy whose time was lost.
-inline constexpr int DiskWriteProtected = 32;
-inline constexpr int FileProtected = 33;
-inline constexpr int DiskFull = 34;
-inline constexpr int AttributesNotChanged = 35;
-inline constexpr int TimeNotKept = 36;
+inline constexpr int DiskWriteProtected = 33;
+inline constexpr int FileProtected = 34;
+inline constexpr int DiskFull = 35;
+inline constexpr int AttributesNotChanged = 36;
+inline constexpr int TimeNotKept = 37;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.
@@ -64,29 +67,30 @@ int AttributeFailureMessage(int dosError);
 // The end of a command that may have changed attributes or names: the file
 // service writes back what it keeps for the drives, and a failure is shown
 // in a message box of its own.
-void EndCommand(Program& p);
+void EndCommand(Machine& m, const FrameState& frame);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
 // for a key. Draws no box itself.
-void ShowError(Program& p, int code);
+void ShowError(Machine& m, const FrameState& frame, int code);
 
 // The two ends below draw a fresh message box on the full screen, whatever
-// window was in force, show their code and then ShutDown.
+// window was in force, show their code and end the program through
+// ShutDown (a ProgramExit that asks for it).
 
 // kind 1: code 18 (tree too big); else code 19 (tree too wide).
-[[noreturn]] void FatalError(Program& p, int kind);
+[[noreturn]] void FatalError(Machine& m, const FrameState& frame, int kind);
 
 // The heap-exhaustion end: code 10.
 // Allocation sites catch std::bad_alloc and call this.
-[[noreturn]] void HeapExhausted(Program& p);
+[[noreturn]] void HeapExhausted(Machine& m, const FrameState& frame);
 
 // A failure of a call the program cannot go on without (the settings file's
 // look, open, create, read and close, or an entry of its name that is no
 // file; changing back to a remembered directory): ends at
 // once with a one-line message naming the failure and a non-zero exit code,
 // without ShutDown and without saving the settings.
-[[noreturn]] void UnrecoverableIoError(Program& p, std::string_view what);
+[[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what);
 // The same with the host's reason given: empty where `what` says it all.
-[[noreturn]] void UnrecoverableIoError(Program& p, std::string_view what, std::string_view reason);
+[[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason);
 
 }  // namespace gp

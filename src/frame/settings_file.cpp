@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/primitives.h"
 
@@ -20,33 +21,33 @@ constexpr int kStartInTreeOffset = 107;
 
 // Clears the archive attribute so that the settings file never counts as a
 // changed file of the root. Its failure is no concern of the settings.
-void ClearArchive(Program& p, const std::string& path) {
+void ClearArchive(FileService& fs, const std::string& path) {
   std::uint8_t attributes = 0;
-  if (p.fs.GetAttributes(path, attributes)) {
-    p.fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
+  if (fs.GetAttributes(path, attributes)) {
+    fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
   }
-  p.fs.IoErrorCode();
+  fs.IoErrorCode();
 }
 
 // Reads one whole record into `out`; false when the file is shorter.
 // A failing read is the unrecoverable I/O error.
-bool ReadRecord(Program& p, FileHandle file, Settings& out) {
+bool ReadRecord(Machine& m, const FrameState& frame, FileHandle file, Settings& out) {
   std::array<std::uint8_t, kSettingsRecordSize> record{};
   std::uint32_t units = 0;
-  bool ok = p.fs.BlockRead(file, record.data(), 1, units);
-  if (!ok || p.fs.IoErrorCode() != 0) UnrecoverableIoError(p, "reading " + p.SettingsPath);
+  bool ok = m.fs.BlockRead(file, record.data(), 1, units);
+  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "reading " + frame.SettingsPath);
   if (units < 1) return false;
   out = DecodeSettings(record);
   return true;
 }
 
-void CloseOrDie(Program& p, FileHandle file) {
-  bool ok = p.fs.Close(file);
-  if (!ok || p.fs.IoErrorCode() != 0) UnrecoverableIoError(p, "closing " + p.SettingsPath);
+void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
+  bool ok = m.fs.Close(file);
+  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "closing " + frame.SettingsPath);
 }
 
-[[noreturn]] void RefuseEntry(Program& p, const char* what) {
-  UnrecoverableIoError(p, p.SettingsPath + what, {});
+[[noreturn]] void RefuseEntry(Machine& m, const FrameState& frame, const char* what) {
+  UnrecoverableIoError(m, frame.SettingsPath + what, {});
 }
 
 // The settings file opened for reading, and for writing where it may be
@@ -54,26 +55,26 @@ void CloseOrDie(Program& p, FileHandle file) {
 // program with a message that says what it is: it is neither the user's
 // settings nor to be cut and made a file. A link is never followed, wherever
 // it leads.
-FileHandle OpenExisting(Program& p) {
-  const std::string& path = p.SettingsPath;
+FileHandle OpenExisting(Machine& m, const FrameState& frame) {
+  const std::string& path = frame.SettingsPath;
   EntryKind kind = EntryKind::None;
-  if (!p.fs.GetEntryKind(path, kind) || p.fs.IoErrorCode() != 0) {
-    UnrecoverableIoError(p, path + " cannot be read");
+  if (!m.fs.GetEntryKind(path, kind) || m.fs.IoErrorCode() != 0) {
+    UnrecoverableIoError(m, path + " cannot be read");
   }
   switch (kind) {
     case EntryKind::None: return kNoFile;
-    case EntryKind::Directory: RefuseEntry(p, " is a directory");
-    case EntryKind::Link: RefuseEntry(p, " is a link; links are not followed");
-    case EntryKind::Other: RefuseEntry(p, " is not a regular file");
+    case EntryKind::Directory: RefuseEntry(m, frame, " is a directory");
+    case EntryKind::Link: RefuseEntry(m, frame, " is a link; links are not followed");
+    case EntryKind::Other: RefuseEntry(m, frame, " is not a regular file");
     case EntryKind::File: break;
   }
-  FileHandle file = p.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() == 0 && file != kNoFile) return file;
+  FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
+  if (m.fs.IoErrorCode() == 0 && file != kNoFile) return file;
   // A file we may read but not write (read-only) still holds the user's
   // settings; the save at the end finds it unwritable and leaves it alone.
   // One we may not even read says why, not that it is read-only.
-  file = p.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
-  if (p.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(p, path + " cannot be read");
+  file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
+  if (m.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(m, path + " cannot be read");
   return file;
 }
 
@@ -115,42 +116,41 @@ Settings DefaultSettings(int startMode) {
   return s;
 }
 
-void LoadSettings(Program& p) {
-  p.SettingsPath = std::string(1, p.CurrentDrive) + ":\\gpprms.dat";
-  const std::string& path = p.SettingsPath;
+void LoadSettings(Machine& m, FrameState& frame) {
+  frame.SettingsPath = std::string(1, frame.CurrentDrive) + ":\\gpprms.dat";
+  const std::string& path = frame.SettingsPath;
 
-  FileHandle file = OpenExisting(p);
+  FileHandle file = OpenExisting(m, frame);
   if (file == kNoFile) {
-    p.settings = DefaultSettings(p.StartMode);
+    frame.settings = DefaultSettings(frame.StartMode);
     // The new file stays empty until the save at the end of the run.
-    file = p.fs.Create(path, kSettingsRecordSize);
-    if (p.fs.IoErrorCode() != 0 || file == kNoFile) {
-      UnrecoverableIoError(p, "creating " + path);
+    file = m.fs.Create(path, kSettingsRecordSize);
+    if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
+      UnrecoverableIoError(m, "creating " + path);
     }
-  } else if (!ReadRecord(p, file, p.settings)) {
+  } else if (!ReadRecord(m, frame, file, frame.settings)) {
     // Shorter than a record (an interrupted run leaves 0 bytes): a first
     // run; the save writes the whole record over it.
-    p.settings = DefaultSettings(p.StartMode);
+    frame.settings = DefaultSettings(frame.StartMode);
   }
 
-  p.con.TextMode(p.settings.CrtColor ? video::Color80 : video::Bw80);
-  CloseOrDie(p, file);
+  m.con.TextMode(frame.settings.CrtColor ? video::Color80 : video::Bw80);
+  CloseOrDie(m, frame, file);
   // Cleared after the close, so that nothing the close may still write
   // marks the file changed again.
-  ClearArchive(p, path);
-  p.ArchiveDirsOnly = true;
-  SetCursor(p, false);
+  ClearArchive(m.fs, path);
+  SetCursor(m.con, false);
 }
 
-void SaveSettings(Program& p) {
-  if (p.SettingsPath.empty()) return;  // never loaded
+void SaveSettings(FileService& fs, const FrameState& frame) {
+  if (frame.SettingsPath.empty()) return;  // never loaded
   // Whole, in one step: a longer file loses its stale tail, and an end in
   // the middle leaves the old settings rather than a torn file. A file that
   // cannot be replaced (gone, read-only) is left as it is, without a word.
-  auto record = EncodeSettings(p.settings);
-  bool replaced = p.fs.ReplaceFile(p.SettingsPath, record.data(), record.size());
-  if (p.fs.IoErrorCode() != 0 || !replaced) return;
-  ClearArchive(p, p.SettingsPath);
+  auto record = EncodeSettings(frame.settings);
+  bool replaced = fs.ReplaceFile(frame.SettingsPath, record.data(), record.size());
+  if (fs.IoErrorCode() != 0 || !replaced) return;
+  ClearArchive(fs, frame.SettingsPath);
 }
 
 }  // namespace gp

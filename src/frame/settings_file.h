@@ -8,7 +8,9 @@
 
 namespace gp {
 
-struct Program;
+class FileService;
+struct FrameState;
+struct Machine;
 
 inline constexpr int kSettingsRecordSize = 108;
 
@@ -21,15 +23,16 @@ bool IsMonochromeMode(int mode);
 // The settings of a first run, started in video mode `startMode`.
 Settings DefaultSettings(int startMode);
 
-// Reads the settings (or takes the defaults), selects the text mode, switches
-// ArchiveDirsOnly on and hides the cursor. A file shorter than one record is
-// read as absent; a file that cannot be opened for writing is read for the
-// settings and left alone (the save then skips it). A directory, a link (never
+// Reads the settings (or takes the defaults), selects the text mode and
+// hides the cursor (the start-up then switches ArchiveDirsOnly on). A file
+// shorter than one record is read as absent; a file that cannot be opened for
+// writing is read for the settings and left alone (the save then skips it).
+// A directory, a link (never
 // followed), any other entry that is no regular file, or a file that cannot
 // be read ends the program (UnrecoverableIoError) with a message naming it.
-void LoadSettings(Program& p);
+void LoadSettings(Machine& m, FrameState& frame);
 // Replaces the file with the whole record, atomically; a file that cannot be
 // replaced (gone, read-only) is silently skipped.
-void SaveSettings(Program& p);
+void SaveSettings(FileService& fs, const FrameState& frame);
 
 }  // namespace gp

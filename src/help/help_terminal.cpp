@@ -1,37 +1,39 @@
 #include "help/help_terminal.h"
 
-#include "frame/program.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
 namespace gp {
 
+Pen HelpTerminal::pen() const { return Pen{m_.con, crtColor_}; }
+
 void HelpTerminal::ShowTitleBar() {
   // The primitive centres a 25-character title; the help title has 17, and
   // the 8 blanks after it complete the bar in the bar's colour.
-  gp::ShowTitleBar(p_, "       H  E  L  P");
-  WriteRepeat(p_, ' ', 8);
+  gp::ShowTitleBar(pen(), "       H  E  L  P");
+  WriteRepeat(m_.con, ' ', 8);
 }
 
-void HelpTerminal::ClearRows(int first, int last) { gp::ClearRows(p_, first, last); }
+void HelpTerminal::ClearRows(int first, int last) { gp::ClearRows(pen(), first, last); }
 
-void HelpTerminal::ShowPagerKeys() { gp::ShowPagerKeys(p_); }
+void HelpTerminal::ShowPagerKeys() { gp::ShowPagerKeys(pen()); }
 
-void HelpTerminal::ShowReturnToMenu() { gp::ShowReturnToMenu(p_); }
+void HelpTerminal::ShowReturnToMenu() { gp::ShowReturnToMenu(pen()); }
 
-void HelpTerminal::ShowEscToExit(int row) { gp::ShowEscToExit(p_, row); }
+void HelpTerminal::ShowEscToExit(int row) { gp::ShowEscToExit(pen(), row); }
 
 void HelpTerminal::WriteAt(int column, int row, std::string_view text, ColorRole role) {
-  SetColor(p_, role);
-  p_.con.GotoXY(column, row);
-  p_.con.Write(text);
+  SetColor(pen(), role);
+  m_.con.GotoXY(column, row);
+  m_.con.Write(text);
 }
 
-void HelpTerminal::SetCursor(bool visible) { gp::SetCursor(p_, visible); }
+void HelpTerminal::SetCursor(bool visible) { gp::SetCursor(m_.con, visible); }
 
-PcKey HelpTerminal::ReadKeyCode() { return gp::ReadKeyCode(p_); }
+PcKey HelpTerminal::ReadKeyCode() { return gp::ReadKeyCode(m_); }
 
-char HelpTerminal::WaitKeyUpper() { return gp::WaitKeyUpper(p_); }
+char HelpTerminal::WaitKeyUpper() { return gp::WaitKeyUpper(m_); }
 
 }  // namespace gp

@@ -11,12 +11,13 @@
 
 namespace gp {
 
-struct Program;
+struct Machine;
 
 class HelpTerminal {
  public:
-  // The program must outlive the terminal.
-  explicit HelpTerminal(Program& p) : p_(p) {}
+  // The machine and the colour mode (the CrtColor setting, read at every
+  // draw) must outlive the terminal.
+  HelpTerminal(Machine& m, const bool& crtColor) : m_(m), crtColor_(crtColor) {}
 
   // Row 1 "       H  E  L  P" across all 80 columns, under it the screen
   // cleared with the rules of rows 2 and 24.
@@ -34,7 +35,10 @@ class HelpTerminal {
   char WaitKeyUpper();
 
  private:
-  Program& p_;
+  Pen pen() const;
+
+  Machine& m_;
+  const bool& crtColor_;
 };
 
 }  // namespace gp

@@ -2,10 +2,12 @@
 
 #include "files/file_list.h"
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
+#include "platform/machine.h"
 #include "tree/cursor_path.h"
+#include "tree/tree_state.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
@@ -19,23 +21,23 @@ namespace {
 // make it forgotten. Other keys are read and dropped.
 class EscapePoll {
  public:
-  explicit EscapePoll(Program& p) : p_(p) {}
+  explicit EscapePoll(Machine& m) : m_(m) {}
   void Poll() {
-    if (PollEscape(p_) == static_cast<char>(key::Esc)) escaped_ = true;
+    if (PollEscape(m_) == static_cast<char>(key::Esc)) escaped_ = true;
   }
   bool Escaped() const { return escaped_; }
 
  private:
-  Program& p_;
+  Machine& m_;
   bool escaped_ = false;
 };
 
 // The directory of the list. Without a node under the tree cursor (no tree
 // is loaded) the batch works in CurrentPath and no count is kept.
 struct SourceDirectory {
-  explicit SourceDirectory(Program& p) : node(NodeUnderCursor(p)) {
+  SourceDirectory(const FrameState& frame, TreeState& tree) : node(NodeUnderCursor(tree)) {
     if (node == nullptr) {
-      fallback.Path = p.CurrentPath;
+      fallback.Path = frame.CurrentPath;
       node = &fallback;
     }
   }
@@ -44,33 +46,33 @@ struct SourceDirectory {
 };
 
 // One file of a copy or archive-clear run; true when the disk changed.
-bool RunOne(Program& p, BatchKind kind, DirNode& source, const FileEntry& entry,
+bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source, const FileEntry& entry,
             const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
-  if (!IsCopy(kind)) return ClearArchiveBit(p, source, entry.Name.View());
-  const bool copied = CopyOneFile(p, source, entry.Name.View(), destination, stop, ledger);
-  SettleCopiesIfDue(p, ledger);
+  if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
+  const bool copied = CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger);
+  SettleCopiesIfDue(m, frame, ledger);
   return copied;
 }
 
-void RunMarkingFiles(Program& p, FileList& list, BatchKind kind, DirNode& source,
+void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
                      const CopyDestination& destination, BatchStop& stop, bool pollAfterStep,
                      CopyLedger& ledger) {
   if (list.NoneTagged) {
-    if (list.Current != nullptr && RunOne(p, kind, source, *list.Current, destination, stop, ledger))
+    if (list.Current != nullptr && RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger))
       list.Current->Done = true;
     return;
   }
-  EscapePoll keys(p);
+  EscapePoll keys(m);
   int stillToDo = list.TaggedCount;
   for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
     keys.Poll();
     if (e->Tagged) {
-      if (RunOne(p, kind, source, *e, destination, stop, ledger)) {
+      if (RunOne(m, frame, kind, source, *e, destination, stop, ledger)) {
         e->Done = true;
         SetTag(list, *e, false);
       }
       --stillToDo;
-      ShowBatchList(p, list, e);
+      ShowBatchList(PenOf(m, frame), list, e);
     }
     e = e->Next;
     if (pollAfterStep) keys.Poll();
@@ -82,38 +84,39 @@ void RunMarkingFiles(Program& p, FileList& list, BatchKind kind, DirNode& source
 // polls once more after stepping to the next entry; the immediate copy polls
 // only before each entry. However the run ends, the copies it made are
 // synced before their sources count as backed up.
-void RunMarking(Program& p, FileList& list, BatchKind kind, DirNode& source,
+void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
                 const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
   CopyLedger ledger;
-  RunMarkingFiles(p, list, kind, source, destination, stop, pollAfterStep, ledger);
-  if (IsCopy(kind)) SettleCopies(p, ledger);
+  RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
+  if (IsCopy(kind)) SettleCopies(m, frame, ledger);
 }
 
-void RunErase(Program& p, FileList& list, DirNode& source) {
+void RunErase(Machine& m, const FrameState& frame, FileList& list, DirNode& source) {
+  const Pen pen = PenOf(m, frame);
   if (list.NoneTagged && !list.GdsMode) {
     FileEntry* e = list.Current;
-    if (e != nullptr && EraseOneFile(p, source, e->Name.View())) {
+    if (e != nullptr && EraseOneFile(m, frame, source, e->Name.View())) {
       const std::int64_t size = e->Size;
       UnlinkEntry(list, e);
       --list.FileCount;
       list.TotalSize -= size;
     }
   } else {
-    EscapePoll keys(p);
+    EscapePoll keys(m);
     for (FileEntry* e = list.Head; e != nullptr && !keys.Escaped();) {
       keys.Poll();
       FileEntry* next = e->Next;
       const std::int64_t size = e->Size;
       if (e->Tagged) {
-        if (EraseOneFile(p, source, e->Name.View())) {
+        if (EraseOneFile(m, frame, source, e->Name.View())) {
           UnlinkEntry(list, e);
           --list.TaggedCount;
           --list.FileCount;
           list.TaggedSize -= size;
           list.TotalSize -= size;
-          ShowBatchList(p, list, next);
+          ShowBatchList(pen, list, next);
         } else {
-          ShowBatchList(p, list, e);
+          ShowBatchList(pen, list, e);
         }
       }
       e = next;
@@ -123,46 +126,47 @@ void RunErase(Program& p, FileList& list, DirNode& source) {
   HomeCursor(list);
 }
 
-void Run(Program& p, FileList& list, BatchKind kind, DirNode& source,
+void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
          const CopyDestination& destination, BatchStop& stop) {
-  ShowBatchPrompt(p, BatchPromptForm::Standby, kind);
+  ShowBatchPrompt(PenOf(m, frame), BatchPromptForm::Standby, kind);
   if (kind == BatchKind::Erase)
-    RunErase(p, list, source);
+    RunErase(m, frame, list, source);
   else
-    RunMarking(p, list, kind, source, destination, stop, true);
-  EndCommand(p);
+    RunMarking(m, frame, list, kind, source, destination, stop, true);
+  EndCommand(m, frame);
 }
 
 }  // namespace
 
-void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination& destination) {
-  SourceDirectory source(p);
+void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind, const CopyDestination& destination) {
+  const Pen pen = PenOf(m, frame);
+  SourceDirectory source(frame, tree);
   CopyDestination target = destination;
-  const bool directoryKey = OffersDirectoryKey(p, kind, target);
+  const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
-  SetCursor(p, false);
-  ShowBatchScreen(p, kind, list, source.node->Path, &target);
+  SetCursor(m.con, false);
+  ShowBatchScreen(pen, frame, kind, list, source.node->Path, &target);
   BatchStop stop;
 
   for (;;) {
-    const PcKey k = ReadKeyCode(p);
+    const PcKey k = ReadKeyCode(m);
     if (k.code == key::Esc) return;
     if (k.code == key::Return) break;
     if (k.code == 'd' && directoryKey) {
-      if (BrowseDestination(p, target)) return;
-      ShowBatchScreen(p, kind, list, source.node->Path, &target);
+      if (BrowseDestination(m, frame, tree, target)) return;
+      ShowBatchScreen(pen, frame, kind, list, source.node->Path, &target);
     }
   }
-  Run(p, list, kind, *source.node, target, stop);
+  Run(m, frame, list, kind, *source.node, target, stop);
 }
 
-void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destination) {
-  SourceDirectory source(p);
-  SetCursor(p, false);
-  ShowBatchScreen(p, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
+void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list, const CopyDestination& destination) {
+  SourceDirectory source(frame, tree);
+  SetCursor(m.con, false);
+  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
   BatchStop stop;
-  RunMarking(p, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
-  EndCommand(p);
+  RunMarking(m, frame, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
+  EndCommand(m, frame);
 }
 
 }  // namespace gp

@@ -17,16 +17,18 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
+struct TreeState;
 struct FileList;
 
 // Copy, Erase or ClearArchive, with the review. A copy batch works on its own
 // copy of `destination`; D in the review of a copy to CurrentDrive picks
 // another directory in the destination browser (ESC there ends the batch with
 // nothing done). `destination` is read only by the copy kind.
-void RunBatch(Program& p, FileList& list, BatchKind kind, const CopyDestination& destination);
+void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind, const CopyDestination& destination);
 
 // The copy without review, for "Immediate" copies to a floppy.
-void RunImmediateCopy(Program& p, FileList& list, const CopyDestination& destination);
+void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list, const CopyDestination& destination);
 
 }  // namespace gp

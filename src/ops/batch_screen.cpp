@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "files/file_list.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "ops/copy_engine.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
@@ -55,105 +55,105 @@ constexpr TextPiece kReview[] = {{"                      Press ", Normal},
 // Host names may hold any byte, so the path is drawn as glyphs. A path that
 // fills the row leaves the cursor on the next one, so the rest of the row is
 // cleared only behind a shorter path.
-void WritePathToEnd(Program& p, std::string_view path) {
-  SetColor(p, ColorRole::BarText);
-  const int room = Screen::kCols - p.con.WhereX() + 1;
+void WritePathToEnd(Pen pen, std::string_view path) {
+  SetColor(pen, ColorRole::BarText);
+  const int room = Screen::kCols - pen.con.WhereX() + 1;
   if (room <= 0) return;
   const std::string_view shown = path.substr(0, static_cast<std::size_t>(room));
-  p.con.WriteGlyphs(shown);
-  if (shown.size() < static_cast<std::size_t>(room)) p.con.ClrEol();
+  pen.con.WriteGlyphs(shown);
+  if (shown.size() < static_cast<std::size_t>(room)) pen.con.ClrEol();
 }
 
 }  // namespace
 
-void ClearBatchScreen(Program& p) {
-  SetColor(p, ColorRole::Normal);
-  p.con.ClrScr();
-  for (int row : {3, 5, 24}) DrawRule(p, kDoubleHorizontal, row);
+void ClearBatchScreen(Pen pen) {
+  SetColor(pen, ColorRole::Normal);
+  pen.con.ClrScr();
+  for (int row : {3, 5, 24}) DrawRule(pen.con, kDoubleHorizontal, row);
 }
 
-void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
+void ShowBatchScreen(Pen pen, const FrameState& frame, BatchKind kind, const FileList& list,
                      std::string_view directory, const CopyDestination* destination) {
   const KindTexts& texts = TextsOf(kind);
-  ClearBatchScreen(p);
+  ClearBatchScreen(pen);
 
-  p.con.GotoXY(1, 1);
-  SetColor(p, ColorRole::BarLabel);
-  p.con.Write(texts.title);
-  p.con.Write(" From : ");
-  WritePathToEnd(p, directory);
+  pen.con.GotoXY(1, 1);
+  SetColor(pen, ColorRole::BarLabel);
+  pen.con.Write(texts.title);
+  pen.con.Write(" From : ");
+  WritePathToEnd(pen, directory);
 
-  p.con.GotoXY(1, 2);
-  SetColor(p, ColorRole::BarLabel);
+  pen.con.GotoXY(1, 2);
+  SetColor(pen, ColorRole::BarLabel);
   if (IsCopy(kind) && destination != nullptr) {
-    p.con.Write("           To : ");
-    WritePathToEnd(p, destination->Directory);
+    pen.con.Write("           To : ");
+    WritePathToEnd(pen, destination->Directory);
   } else {
-    p.con.ClrEol();
+    pen.con.ClrEol();
   }
 
-  p.con.GotoXY(kLabelColumn, kBatchListRow);
-  WritePieces(p, texts.label);
-  ShowBatchList(p, list, list.Head);
-  ShowEscToExit(p, 25);
+  pen.con.GotoXY(kLabelColumn, kBatchListRow);
+  WritePieces(pen, texts.label);
+  ShowBatchList(pen, list, list.Head);
+  ShowEscToExit(pen, 25);
 
   BatchPromptForm form = BatchPromptForm::Review;
   if (kind == BatchKind::ImmediateCopy) {
     form = BatchPromptForm::Standby;
-  } else if (destination != nullptr && OffersDirectoryKey(p, kind, *destination)) {
+  } else if (destination != nullptr && OffersDirectoryKey(frame, kind, *destination)) {
     form = BatchPromptForm::ReviewWithDirectory;
   }
-  ShowBatchPrompt(p, form, kind);
+  ShowBatchPrompt(pen, form, kind);
 }
 
-bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination& destination) {
-  return kind == BatchKind::Copy && destination.DriveLetter == p.CurrentDrive;
+bool OffersDirectoryKey(const FrameState& frame, BatchKind kind, const CopyDestination& destination) {
+  return kind == BatchKind::Copy && destination.DriveLetter == frame.CurrentDrive;
 }
 
-void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind) {
-  SetColor(p, ColorRole::Normal);
-  p.con.GotoXY(1, kPromptRow);
-  p.con.ClrEol();
+void ShowBatchPrompt(Pen pen, BatchPromptForm form, BatchKind kind) {
+  SetColor(pen, ColorRole::Normal);
+  pen.con.GotoXY(1, kPromptRow);
+  pen.con.ClrEol();
   switch (form) {
     case BatchPromptForm::ReviewWithDirectory:
-      WritePieces(p, kReviewWithDirectory);
+      WritePieces(pen, kReviewWithDirectory);
       break;
     case BatchPromptForm::Review:
-      WritePieces(p, kReview);
+      WritePieces(pen, kReview);
       break;
     case BatchPromptForm::Standby: {
       const KindTexts& texts = TextsOf(kind);
-      p.con.GotoXY(texts.standbyColumn, kPromptRow);
-      SetColor(p, ColorRole::BrightText);
-      p.con.Write("Standby while ");
-      p.con.Write(texts.standbyVerb);
-      p.con.Write("...");
+      pen.con.GotoXY(texts.standbyColumn, kPromptRow);
+      SetColor(pen, ColorRole::BrightText);
+      pen.con.Write("Standby while ");
+      pen.con.Write(texts.standbyVerb);
+      pen.con.Write("...");
       break;
     }
   }
-  SetColor(p, ColorRole::Normal);
-  p.con.ClrEol();
+  SetColor(pen, ColorRole::Normal);
+  pen.con.ClrEol();
 }
 
-void ShowBatchList(Program& p, const FileList& list, const FileEntry* from) {
-  SetColor(p, ColorRole::BrightText);
+void ShowBatchList(Pen pen, const FileList& list, const FileEntry* from) {
+  SetColor(pen, ColorRole::BrightText);
   if (list.NoneTagged) {
-    p.con.GotoXY(kBatchListColumn, kBatchListRow);
-    if (list.Current != nullptr) p.con.WriteGlyphs(list.Current->Name.View());
-    p.con.ClrEol();
+    pen.con.GotoXY(kBatchListColumn, kBatchListRow);
+    if (list.Current != nullptr) pen.con.WriteGlyphs(list.Current->Name.View());
+    pen.con.ClrEol();
     return;
   }
   int row = kBatchListRow;
   for (const FileEntry* e = from; e != nullptr && row < kBatchListRow + kBatchListRows;
        e = e->Next) {
     if (!e->Tagged) continue;
-    p.con.GotoXY(kBatchListColumn, row++);
-    p.con.WriteGlyphs(e->Name.View());
-    p.con.ClrEol();
+    pen.con.GotoXY(kBatchListColumn, row++);
+    pen.con.WriteGlyphs(e->Name.View());
+    pen.con.ClrEol();
   }
   for (; row <= kLastBatchRow; ++row) {
-    p.con.GotoXY(kBatchListColumn, row);
-    p.con.ClrEol();
+    pen.con.GotoXY(kBatchListColumn, row);
+    pen.con.ClrEol();
   }
 }
 

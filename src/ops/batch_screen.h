@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "ops/batch_kind.h"
+#include "ui/colors.h"
 
 namespace gp {
 
-struct Program;
+struct FrameState;
 struct FileList;
 struct FileEntry;
 struct CopyDestination;
@@ -27,26 +28,26 @@ inline constexpr int kBatchListColumn = 28;
 inline constexpr int kBatchListRows = 18;
 
 // Clears the screen in the normal role and draws the double rules of rows 3, 5, 24.
-void ClearBatchScreen(Program& p);
+void ClearBatchScreen(Pen pen);
 
 // The whole screen: title rows with `directory` (the directory of the list)
 // and, for the copy kinds, `destination` (ignored, and may be null, for the
 // others); the label and the file column from the list's Head; "ESC to exit";
 // then the prompt the kind starts with: standby for ImmediateCopy, review
 // with D for a copy to CurrentDrive, review otherwise.
-void ShowBatchScreen(Program& p, BatchKind kind, const FileList& list,
+void ShowBatchScreen(Pen pen, const FrameState& frame, BatchKind kind, const FileList& list,
                      std::string_view directory, const CopyDestination* destination);
 
 // Whether the review of this batch lets D choose another destination
 // directory: only a copy within the current drive.
-bool OffersDirectoryKey(const Program& p, BatchKind kind, const CopyDestination& destination);
+bool OffersDirectoryKey(const FrameState& frame, BatchKind kind, const CopyDestination& destination);
 
 // Row 4, cleared first.
-void ShowBatchPrompt(Program& p, BatchPromptForm form, BatchKind kind);
+void ShowBatchPrompt(Pen pen, BatchPromptForm form, BatchKind kind);
 
 // The file column: with NoneTagged the name of Current alone; otherwise the
 // tagged entries from `from` on (untagged ones skipped), at most 18, and the
 // rows below the last name cleared down to row 23.
-void ShowBatchList(Program& p, const FileList& list, const FileEntry* from);
+void ShowBatchList(Pen pen, const FileList& list, const FileEntry* from);
 
 }  // namespace gp

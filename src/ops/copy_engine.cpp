@@ -6,10 +6,11 @@
 #include <optional>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "ops/copy_failures.h"
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/primitives.h"
@@ -18,10 +19,11 @@ namespace gp {
 namespace {
 
 // Every engine message stands alone in its own message box.
-void ShowEngineError(Program& p, int errorCode) {
-  DrawMessageBox(p);
-  ShowError(p, errorCode);
-  ClearMessageBox(p);
+void ShowEngineError(Machine& m, const FrameState& frame, int errorCode) {
+  const Pen pen = PenOf(m, frame);
+  DrawMessageBox(pen);
+  ShowError(m, frame, errorCode);
+  ClearMessageBox(pen);
 }
 
 // Asks IoErrorCode right after a call, so that no failure stays pending into
@@ -36,10 +38,12 @@ bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) =
 
 // Attributes that could not be stored are told by what kept them (a
 // write-protected disk, a protected file, a full disk); true when stored.
-bool AttributesStored(Program& p, bool succeeded) {
-  const int failure = Outcome(p.fs, succeeded);
+bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
+  const int failure = Outcome(m.fs, succeeded);
   if (failure == 0) return true;
-  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) ShowEngineError(p, message);
+  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
+    ShowEngineError(m, frame, message);
+  }
   return false;
 }
 
@@ -150,8 +154,7 @@ bool SizeOfOpen(FileService& fs, FileHandle file, std::uint64_t& size) {
 
 }  // namespace
 
-std::uint64_t FileSizeOf(Program& p, std::string_view path) {
-  FileService& fs = p.fs;
+std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   const FileHandle file = fs.Open(path, OpenMode::Read, 1);
   if (!Succeeds(fs, file != kNoFile)) return 0;
   std::uint64_t size = 0;
@@ -160,11 +163,11 @@ std::uint64_t FileSizeOf(Program& p, std::string_view path) {
   return size;
 }
 
-int DeleteFile(Program& p, std::string_view path) { return Outcome(p.fs, p.fs.Delete(path)); }
+int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
-bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
+bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
-  FileService& fs = p.fs;
+  FileService& fs = m.fs;
   const std::string sourcePath = PathIn(source.Path, name);
   const std::string destPath =
       DestinationDirectoryWhole(destination) ? PathIn(destination.Directory, name) : std::string();
@@ -174,7 +177,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   std::uint8_t sourceAttr = 0;
   if (sourcePath.empty() || destPath.empty() ||
       !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) {
-    ShowEngineError(p, errcode::IllegalFile);
+    ShowEngineError(m, frame, errcode::IllegalFile);
     return false;
   }
 
@@ -187,7 +190,7 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   // A refusal from here on closes the source while it is open.
   auto refuse = [&](CopyFailure failure) {
     if (opened) Succeeds(fs, fs.Close(from));
-    ShowEngineError(p, failure.message);
+    ShowEngineError(m, frame, failure.message);
     if (failure.stopsBatch) stop.Raised = true;
     return false;
   };
@@ -203,10 +206,11 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
     opened = false;
     openFailure = doserr::GeneralFailure;
   }
-  if (!opened) size = FileSizeOf(p, sourcePath);
+  if (!opened) size = FileSizeOf(m.fs, sourcePath);
+  fs.RemoveLeftCopies(destination.Directory);
   if (static_cast<std::int64_t>(std::min<std::uint64_t>(
           size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
-      DiskSpace(p, destination.DriveLetter - '@').FreeBytes) {
+      DiskSpace(m.fs, destination.DriveLetter - '@').FreeBytes) {
     return refuse({errcode::NotEnoughSpace, true});
   }
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
@@ -270,11 +274,11 @@ bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
   return true;
 }
 
-void SettleCopies(Program& p, CopyLedger& ledger) {
-  FileService& fs = p.fs;
+void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
+  FileService& fs = m.fs;
   if (!Succeeds(fs, fs.SyncCopies())) {
     ledger.Pending.clear();
-    ShowEngineError(p, errcode::CopiesNotWritten);
+    ShowEngineError(m, frame, errcode::CopiesNotWritten);
     return;
   }
   bool told = false;  // one message for a drive that refuses them all
@@ -283,43 +287,42 @@ void SettleCopies(Program& p, CopyLedger& ledger) {
     bool marked = false;
     const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
     const bool done = fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked);
-    const bool stored = told ? Succeeds(fs, done) : AttributesStored(p, done);
+    const bool stored = told ? Succeeds(fs, done) : AttributesStored(m, frame, done);
     if (!stored) told = true;
     else if (marked) --copied.Directory->ArchiveCount;
   }
   ledger.Pending.clear();
 }
 
-void SettleCopiesIfDue(Program& p, CopyLedger& ledger) {
-  if (p.fs.SyncDue()) SettleCopies(p, ledger);
+void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger) {
+  if (m.fs.SyncDue()) SettleCopies(m, frame, ledger);
 }
 
-bool EraseOneFile(Program& p, DirNode& source, std::string_view name) {
-  const auto file = PathAndAttributes(p.fs, source, name);
+bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name) {
+  const auto file = PathAndAttributes(m.fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowEngineError(p, errcode::EraseReadOnly);
+    ShowEngineError(m, frame, errcode::EraseReadOnly);
     return false;
   }
-  if (DeleteFile(p, path) != 0) return false;
+  if (DeleteFile(m.fs, path) != 0) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }
 
-bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name) {
-  FileService& fs = p.fs;
+bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name) {
+  FileService& fs = m.fs;
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
-  if (!AttributesStored(p, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
+  if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }
 
-bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
+bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const NewAttributes& attributes) {
-  FileService& fs = p.fs;
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, old] = *file;
@@ -328,7 +331,7 @@ bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
   if (attributes.Sys) chosen |= attr::System;
   if (attributes.Hid) chosen |= attr::Hidden;
   if (attributes.ReadOnly) chosen |= attr::ReadOnly;
-  if (!AttributesStored(p, fs.SetAttributes(path, chosen))) return false;
+  if (!Succeeds(fs, fs.SetAttributes(path, chosen))) return false;
   const bool had = (old & attr::Archive) != 0;
   if (attributes.Arc && !had) ++source.ArchiveCount;
   if (!attributes.Arc && had) --source.ArchiveCount;

@@ -19,7 +19,9 @@
 
 namespace gp {
 
-struct Program;
+class FileService;
+struct FrameState;
+struct Machine;
 struct DirNode;
 
 // Longest path the engine acts on. A longer one is refused, never cut: a cut
@@ -82,37 +84,37 @@ struct CopyLedger {
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
 // partial copy is left behind.
-bool CopyOneFile(Program& p, DirNode& source, std::string_view name,
+bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger);
 
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
 // stay changed; so is the first source that cannot be marked.
-void SettleCopies(Program& p, CopyLedger& ledger);
+void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.
-void SettleCopiesIfDue(Program& p, CopyLedger& ledger);
+void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Deletes `name`; true when the file is gone. A read-only file is refused
 // with a message; any other failure is silent.
-bool EraseOneFile(Program& p, DirNode& source, std::string_view name);
+bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
 // (a write-protected disk, a protected file, a full disk).
-bool ClearArchiveBit(Program& p, DirNode& source, std::string_view name);
+bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Gives the file exactly the chosen attributes. True when they were written;
-// a failure is shown as for ClearArchiveBit.
-bool SetFileAttributes(Program& p, DirNode& source, std::string_view name,
+// failures are not shown.
+bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const NewAttributes& attributes);
 
 // Size in bytes; 0 when the file cannot be opened (nothing is shown and no
 // failure is left pending).
-std::uint64_t FileSizeOf(Program& p, std::string_view path);
+std::uint64_t FileSizeOf(FileService& fs, std::string_view path);
 
 // The delete call: 0 when the file was deleted, else the DOS error number.
-int DeleteFile(Program& p, std::string_view path);
+int DeleteFile(FileService& fs, std::string_view path);
 
 }  // namespace gp

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "ops/copy_engine.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
+#include "tree/tree_state.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -44,37 +46,38 @@ std::optional<BrowserAction> BrowserActionFor(PcKey pressed) {
   return std::nullopt;
 }
 
-void ShowToLine(Program& p, const TreeGrid& grid, const TreeCursor& c) {
+void ShowToLine(Pen pen, const TreeGrid& grid, const TreeCursor& c) {
   const DirNode* node = NodeAt(grid, c);
-  ShowPathLine(p, node != nullptr ? std::string_view(node->Path) : std::string_view(), kToForm,
+  ShowPathLine(pen, node != nullptr ? std::string_view(node->Path) : std::string_view(), kToForm,
                kPathRow);
 }
 
-void PlaceCursor(Program& p, const TreeCursor& c) {
+void PlaceCursor(Screen& con, const TreeCursor& c) {
   const ScreenPos at = CursorScreenPos(c);
-  p.con.GotoXY(at.Column, at.Row);
+  con.GotoXY(at.Column, at.Row);
 }
 
 }  // namespace
 
-bool BrowseDestination(Program& p, CopyDestination& destination) {
-  SetCursor(p, true);
-  const TreeSlot& slot = p.ActiveSlot();
-  TreeCursor cursor = p.Cursor;
-  TreeView view = p.View;
+bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDestination& destination) {
+  const Pen pen = PenOf(m, frame);
+  SetCursor(m.con, true);
+  const TreeSlot& slot = tree.ActiveSlot();
+  TreeCursor cursor = tree.Cursor;
+  TreeView view = tree.View;
   view.RowCount = slot.RowCount;
   view.Root = slot.Root;
 
-  ClearScreenWithRules(p, 3, 23);
-  ShowToLine(p, slot.Grid, cursor);
-  DrawTreeTitle(p, p.ArchiveDirsOnly, false);
-  DrawTreeLegend(p, false);
-  DrawTree(p, view.Root, view.FirstVisible, view.LastVisible, cursor.TopOffset);
-  PlaceCursor(p, cursor);
+  ClearScreenWithRules(pen, 3, 23);
+  ShowToLine(pen, slot.Grid, cursor);
+  DrawTreeTitle(pen, tree, tree.ArchiveDirsOnly, false);
+  DrawTreeLegend(pen, tree, false);
+  DrawTree(pen, tree, view.Root, view.FirstVisible, view.LastVisible, cursor.TopOffset);
+  PlaceCursor(m.con, cursor);
 
   std::optional<bool> aborted;
   while (!aborted) {
-    const PcKey pressed = ReadKeyCode(p);
+    const PcKey pressed = ReadKeyCode(m);
     const std::optional<TreeMove> move = MovementFor(pressed);
     const std::optional<BrowserAction> action =
         move ? BrowserAction::Move : BrowserActionFor(pressed);
@@ -83,15 +86,15 @@ bool BrowseDestination(Program& p, CopyDestination& destination) {
     const int column = cursor.Column;
     switch (*action) {
       case BrowserAction::Move:
-        MoveTreeCursor(p, *move, slot.Grid, view.Root, cursor, view);
+        MoveTreeCursor(pen, tree, *move, slot.Grid, view.Root, cursor, view);
         break;
       case BrowserAction::ToggleArchiveOnly:
-        p.ArchiveDirsOnly = !p.ArchiveDirsOnly;
-        DrawTreeTitle(p, p.ArchiveDirsOnly, false);
+        tree.ArchiveDirsOnly = !tree.ArchiveDirsOnly;
+        DrawTreeTitle(pen, tree, tree.ArchiveDirsOnly, false);
         break;
       case BrowserAction::Choose: {
         DirNode* node = NodeAt(slot.Grid, cursor);
-        if (node == nullptr || (cursor.Row == p.Cursor.Row && cursor.Column == p.Cursor.Column))
+        if (node == nullptr || (cursor.Row == tree.Cursor.Row && cursor.Column == tree.Cursor.Column))
           break;
         destination.Directory = node->Path.substr(0, kCopyDirectoryLimit);
         destination.Node = node;
@@ -102,10 +105,10 @@ bool BrowseDestination(Program& p, CopyDestination& destination) {
         aborted = true;
         break;
     }
-    if (cursor.Row != row || cursor.Column != column) ShowToLine(p, slot.Grid, cursor);
-    PlaceCursor(p, cursor);
+    if (cursor.Row != row || cursor.Column != column) ShowToLine(pen, slot.Grid, cursor);
+    PlaceCursor(m.con, cursor);
   }
-  SetCursor(p, false);
+  SetCursor(m.con, false);
   return *aborted;
 }
 

@@ -7,7 +7,9 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
+struct TreeState;
 struct CopyDestination;
 
 // Starts on the directory of the list (the tree cursor's cell). RETURN on
@@ -15,6 +17,6 @@ struct CopyDestination;
 // to 70 characters) and Node its node; RETURN on the starting directory does
 // nothing, so a file is never copied onto itself. Returns true when the user
 // gave up with ESC; `destination` is then unchanged. The caller redraws.
-bool BrowseDestination(Program& p, CopyDestination& destination);
+bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDestination& destination);
 
 }  // namespace gp

@@ -100,6 +100,11 @@ class FileService {
   // gone and the destination is as it was. Closing a copy's handle without
   // this call throws the copy away.
   virtual bool CommitCopy(FileHandle copy, std::uint8_t attributes) = 0;
+  // Removes the temporary copies that killed runs left in `directory` (a
+  // path ending in a backslash), before its free space is measured: they
+  // hold room the copies need, and nothing else can see them. Failures are
+  // no one's concern: a directory that cannot be looked at fails the copy.
+  virtual void RemoveLeftCopies(std::string_view directory) = 0;
   // Makes every copy committed since the last call durable: each file system
   // they went to is synced. Only then may their sources count as backed up.
   virtual bool SyncCopies() = 0;

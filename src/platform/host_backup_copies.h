@@ -47,11 +47,11 @@ class HostBackupCopies {
   // The FileService::SyncCopies and SyncDue of the copies committed here.
   HostStatus Sync();
   bool SyncDue() const;
-
- private:
   // Removes what killed runs left in the directory open as dirFd: temporary
   // copies no live process holds. Once per directory and run.
   void RemoveLeftCopies(int dirFd, const struct stat& dir);
+
+ private:
 
   // The file systems that copies went to since the last Sync: one
   // descriptor of a directory on each.

@@ -227,6 +227,18 @@ bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
   return Report(std::move(committed));
 }
 
+void HostFileService::RemoveLeftCopies(std::string_view directory) {
+  // The directory as the parent of a name in it: a drive's root too.
+  ResolvedPath where;
+  if (!resolver_.Resolve(std::string(directory) + "*", true, where).Ok()) return;
+  const std::string dir = where.HostPath();
+  const int fd = where.dir ? where.dir->fd : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0) copies_.RemoveLeftCopies(fd, st);
+  if (!where.dir) close(fd);
+}
+
 bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }
 
 bool HostFileService::SyncDue() const { return copies_.SyncDue(); }

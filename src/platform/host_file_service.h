@@ -62,6 +62,7 @@ class HostFileService : public FileService {
   FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
                         std::uint32_t unitSize, CopyTarget& target) override;
   bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
+  void RemoveLeftCopies(std::string_view directory) override;
   bool SyncCopies() override;
   bool SyncDue() const override;
   bool MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,

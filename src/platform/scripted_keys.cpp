@@ -16,11 +16,16 @@ std::vector<PcKey> KeyScript(std::initializer_list<ScriptItem> items) {
 
 PcKey ScriptedKeys::ReadKey() {
   if (next_ >= keys_.size()) throw ScriptExhausted{next_};
-  return keys_[next_++];
+  return keys_[next_++].key;
 }
 
-void ScriptedKeys::Add(std::initializer_list<ScriptItem> items) {
-  for (const PcKey& key : KeyScript(items)) keys_.push_back(key);
+bool ScriptedKeys::KeyWaiting() {
+  if (onPoll) onPoll();
+  return next_ < keys_.size() && keys_[next_].ahead;
+}
+
+void ScriptedKeys::Append(const std::vector<PcKey>& keys, bool ahead) {
+  for (const PcKey& key : keys) keys_.push_back(Typed{key, ahead});
 }
 
 }  // namespace gp

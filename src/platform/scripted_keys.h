@@ -1,9 +1,12 @@
 #pragma once
 // Keys from a list, for tests. A script that runs out throws ScriptExhausted
 // from ReadKey, so a screen that waits for more keys than the test gave ends
-// the test with a failure instead of hanging it.
+// the test with a failure instead of hanging it. Keys are typed at a pace: a
+// key is typed either ahead, so that a poll for a waiting key (between two
+// files of a batch) finds it, or only when the program waits for one.
 
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -37,18 +40,32 @@ constexpr PcKey Ext(std::uint8_t scanCode) { return PcKey{scanCode, true}; }
 class ScriptedKeys : public KeySource {
  public:
   ScriptedKeys() = default;
-  explicit ScriptedKeys(std::vector<PcKey> keys) : keys_(std::move(keys)) {}
-  ScriptedKeys(std::initializer_list<ScriptItem> items) : keys_(KeyScript(items)) {}
+  explicit ScriptedKeys(const std::vector<PcKey>& keys) { Append(keys, true); }
+  ScriptedKeys(std::initializer_list<ScriptItem> items) { Add(items); }
 
   PcKey ReadKey() override;
-  bool KeyWaiting() override { return next_ < keys_.size(); }
+  // Whether the next key was typed ahead; onPoll runs first.
+  bool KeyWaiting() override;
 
-  void Add(std::initializer_list<ScriptItem> items);
+  // Keys typed ahead: a poll sees them.
+  void Add(std::initializer_list<ScriptItem> items) { Append(KeyScript(items), true); }
+  // Keys typed only when the program waits for one: a poll never sees them.
+  void Wait(std::initializer_list<ScriptItem> items) { Append(KeyScript(items), false); }
   std::size_t Remaining() const { return keys_.size() - next_; }
   std::size_t Read() const { return next_; }
 
+  // Called at every look for a waiting key, after the screen was flushed:
+  // between two files of a batch run.
+  std::function<void()> onPoll;
+
  private:
-  std::vector<PcKey> keys_;
+  struct Typed {
+    PcKey key;
+    bool ahead;
+  };
+  void Append(const std::vector<PcKey>& keys, bool ahead);
+
+  std::vector<Typed> keys_;
   std::size_t next_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "tree/cursor_path.h"
 
-#include "frame/program.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
 
 namespace gp {
 
@@ -9,10 +10,10 @@ DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c) {
   return grid[c.Row - 1][c.Column - 1].Node;
 }
 
-DirNode* NodeUnderCursor(Program& p) { return NodeAt(p.ActiveSlot().Grid, p.Cursor); }
+DirNode* NodeUnderCursor(TreeState& tree) { return NodeAt(tree.ActiveSlot().Grid, tree.Cursor); }
 
-void TakeCurrentPathFromCursor(Program& p) {
-  if (DirNode* node = NodeUnderCursor(p)) p.CurrentPath = node->Path.substr(0, kMaxCurrentPath);
+void TakeCurrentPathFromCursor(FrameState& frame, TreeState& tree) {
+  if (DirNode* node = NodeUnderCursor(tree)) frame.CurrentPath = node->Path.substr(0, kMaxCurrentPath);
 }
 
 }  // namespace gp

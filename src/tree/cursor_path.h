@@ -6,7 +6,8 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct TreeState;
 
 // Paths kept in CurrentPath are cut to this length.
 inline constexpr std::size_t kMaxCurrentPath = 79;
@@ -16,10 +17,10 @@ inline constexpr std::size_t kMaxCurrentPath = 79;
 DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c);
 
 // NodeAt for the tree cursor in the active grid.
-DirNode* NodeUnderCursor(Program& p);
+DirNode* NodeUnderCursor(TreeState& tree);
 
 // Sets CurrentPath to the path of the directory under the tree cursor; with
 // none there (no tree loaded) CurrentPath stays as it is.
-void TakeCurrentPathFromCursor(Program& p);
+void TakeCurrentPathFromCursor(FrameState& frame, TreeState& tree);
 
 }  // namespace gp

@@ -1,18 +1,21 @@
 #include "tree/directory_commands.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/dos_names.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/find_entries.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
+#include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
@@ -23,9 +26,9 @@ namespace gp {
 namespace {
 
 // ShowError hides the cursor while its message waits for a key.
-void Refuse(Program& p, int code) {
-  ShowError(p, code);
-  SetCursor(p, true);
+void Refuse(Machine& m, const FrameState& frame, int code) {
+  ShowError(m, frame, code);
+  SetCursor(m.con, true);
 }
 
 // The node of the parent's child called `name`, and the link that points to
@@ -44,43 +47,43 @@ struct Listing {
 
 // Every entry of a directory but "." and "..", hidden and system ones
 // included. Taken whole before anything is erased.
-Listing ListDirectory(Program& p, const std::string& dir) {
+Listing ListDirectory(FileService& fs, const std::string& dir) {
   Listing listing;
-  ForEachEntry(p.fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
+  ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;
     } else {
       listing.files.push_back(entry);
     }
   });
-  p.fs.IoErrorCode();
+  fs.IoErrorCode();
   return listing;
 }
 
 // Restores the default drive and its current directory. Its failure (the
 // directory removed behind the program's back) is not worth ending for.
-void ChangeBack(Program& p, const std::string& remembered) {
-  p.fs.ChangeDir(remembered);
-  p.fs.IoErrorCode();
+void ChangeBack(FileService& fs, const std::string& remembered) {
+  fs.ChangeDir(remembered);
+  fs.IoErrorCode();
 }
 
 // Rows 24 and 25: "... contains File(s)." and the question; true for Y.
-bool AskToErase(Program& p, const std::string& dir) {
-  ClearRows(p, 24, 25);
-  p.con.GotoXY(2, 24);
-  p.con.Write("Directory ");
-  p.con.WriteGlyphs(dir);
-  p.con.Write(" contains File(s). ");
-  p.con.ClrEol();
-  p.con.GotoXY(1, 25);
-  p.con.Write(" Do you want to erase? [Y/N] ");
+bool AskToErase(Machine& m, FrameState& frame, const std::string& dir) {
+  ClearRows(PenOf(m, frame), 24, 25);
+  m.con.GotoXY(2, 24);
+  m.con.Write("Directory ");
+  m.con.WriteGlyphs(dir);
+  m.con.Write(" contains File(s). ");
+  m.con.ClrEol();
+  m.con.GotoXY(1, 25);
+  m.con.Write(" Do you want to erase? [Y/N] ");
   for (;;) {
-    PcKey k = ReadKeyCode(p);
+    PcKey k = ReadKeyCode(m);
     if (k.extended) continue;
     // ReadKeyCode has lower-cased the letters.
     if (k.code == 'y' || k.code == 'n') {
       bool yes = k.code == 'y';
-      p.con.Write(yes ? 'Y' : 'N');
+      m.con.Write(yes ? 'Y' : 'N');
       return yes;
     }
   }
@@ -88,45 +91,46 @@ bool AskToErase(Program& p, const std::string& dir) {
 
 // Deletes the files of dir, clearing read-only first. A file that resists
 // is not reported here: the removal that follows fails instead.
-void EraseFiles(Program& p, const std::string& dir, const std::vector<DirEntry>& files) {
+void EraseFiles(FileService& fs, const std::string& dir, const std::vector<DirEntry>& files) {
   for (const DirEntry& file : files) {
     std::string path = dir + "\\" + file.name;
     if (file.attr & attr::ReadOnly) {
-      p.fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
-      p.fs.IoErrorCode();
+      fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
+      fs.IoErrorCode();
     }
-    p.fs.Delete(path);
-    p.fs.IoErrorCode();
+    fs.Delete(path);
+    fs.IoErrorCode();
   }
 }
 
-void RunDirectoryCommand(Program& p, bool create) {
-  ShowPrompt(p, create ? prompt::CreateDir : prompt::RemoveDir);
+void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool create) {
+  const Pen pen = PenOf(m, frame);
+  ShowPrompt(pen, create ? prompt::CreateDir : prompt::RemoveDir);
   std::string field(kEditFieldLength, ' ');
   bool changed = false;
-  if (EditLine(p, field, 34, 16, ColorRole::BrightText, 1, "") == key::Return) {
-    DirNode* parent = NodeUnderCursor(p);
-    if (create && p.Cursor.Column == kGridColumns) {
+  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) == key::Return) {
+    DirNode* parent = NodeUnderCursor(tree);
+    if (create && tree.Cursor.Column == kGridColumns) {
       // A child would be an eighth level.
-      ShowError(p, errcode::TreeWidthReached);
+      ShowError(m, frame, errcode::TreeWidthReached);
     } else if (parent != nullptr) {
-      changed = create ? CreateDirectory(p, parent, field) : RemoveDirectory(p, parent, field);
+      changed = create ? CreateDirectory(m, frame, tree, parent, field) : RemoveDirectory(m, frame, tree, parent, field);
     }
   }
-  EndCommand(p);
+  EndCommand(m, frame);
   if (changed) {
-    LayoutTree(p, p.View.Root);
+    LayoutTree(m, frame, tree, tree.View.Root);
     // Equal to the count kept by the operation whenever the tree matched the
     // disk; a subtree that vanished behind the program's back with its
     // removed parent is counted correctly only by the layout.
-    p.View.RowCount = p.ActiveSlot().RowCount;
-    ClearRows(p, 4, 22);
+    tree.View.RowCount = tree.ActiveSlot().RowCount;
+    ClearRows(pen, 4, 22);
   } else {
-    ClearMessageBox(p);
+    ClearMessageBox(pen);
   }
   // DrawTree shows the cursor again.
-  DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
+  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
+  m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
 }  // namespace
@@ -140,10 +144,10 @@ std::string DirectoryNameFromField(std::string_view field) {
   return name;
 }
 
-bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
+bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field) {
   std::string name = DirectoryNameFromField(field);
-  if (p.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
-    Refuse(p, errcode::TreeSizeReached);
+  if (tree.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
+    Refuse(m, frame, errcode::TreeSizeReached);
     return false;
   }
   // The name must be one directory entry inside the parent: no separator,
@@ -151,77 +155,77 @@ bool CreateDirectory(Program& p, DirNode* parent, std::string_view field) {
   // would be cut and then name some other directory.
   std::string path = parent->Path + name;
   if (!IsValidDosName(name) || path.size() + 1 > static_cast<std::size_t>(kMaxPathLength)) {
-    Refuse(p, errcode::CannotCreateDirectory);
+    Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
   }
-  bool made = p.fs.MakeDir(path);
-  p.fs.IoErrorCode();
+  bool made = m.fs.MakeDir(path);
+  m.fs.IoErrorCode();
   if (!made) {
-    Refuse(p, errcode::CannotCreateDirectory);
+    Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
   }
 
-  DirNode* node = NewDirNode(p, name, parent->Path);
+  DirNode* node = NewDirNode(m, frame, name, parent->Path);
   node->Path = path + "\\";
   // An only child shares its parent's row.
   const bool newRow = parent->FirstChild != nullptr;
   InsertChild(parent, node);
-  if (newRow) ++p.View.RowCount;
+  if (newRow) ++tree.View.RowCount;
   return true;
 }
 
-bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
+bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (!IsValidDosName(name)) {
-    Refuse(p, errcode::NotFound);
+    Refuse(m, frame, errcode::NotFound);
     return false;
   }
   std::string remembered;
-  bool known = p.fs.GetCurrentDir('\0', remembered);
-  p.fs.IoErrorCode();
-  if (!known) remembered = std::string(1, p.fs.DefaultDrive()) + ":\\";
+  bool known = m.fs.GetCurrentDir('\0', remembered);
+  m.fs.IoErrorCode();
+  if (!known) remembered = std::string(1, m.fs.DefaultDrive()) + ":\\";
   std::string dir = parent->Path + name;
 
   // Entering it proves it is a directory; it also makes it the current
   // directory of its drive, which must be undone before it can go.
-  bool exists = p.fs.ChangeDir(dir);
-  p.fs.IoErrorCode();
+  bool exists = m.fs.ChangeDir(dir);
+  m.fs.IoErrorCode();
   if (!exists) {
-    Refuse(p, errcode::NotFound);
-    ChangeBack(p, remembered);
+    Refuse(m, frame, errcode::NotFound);
+    ChangeBack(m.fs, remembered);
     return false;
   }
   // ChangeBack clears what it leaves pending: the refusal read below is this
   // removal's own.
-  ChangeBack(p, remembered);
-  if (remembered[0] != parent->Path[0]) ChangeBack(p, parent->Path.substr(0, 3));
+  ChangeBack(m.fs, remembered);
+  if (remembered[0] != parent->Path[0]) ChangeBack(m.fs, parent->Path.substr(0, 3));
 
   DirNode** const link = ChildLink(parent, name);
-  bool removed = p.fs.RemoveDir(dir);
-  int refusal = p.fs.IoErrorCode();
+  bool removed = m.fs.RemoveDir(dir);
+  int refusal = m.fs.IoErrorCode();
   if (!removed) {
-    Listing listing = ListDirectory(p, dir);
+    Listing listing = ListDirectory(m.fs, dir);
     // The disk is asked too: a subdirectory made behind the program's back
     // (or one the scan does not list) would otherwise have the files erased
     // and the removal still fail.
     if ((link != nullptr && (*link)->FirstChild != nullptr) || listing.hasSubdirectory) {
-      Refuse(p, errcode::HoldsSubdirectory);
-      ChangeBack(p, remembered);
+      Refuse(m, frame, errcode::HoldsSubdirectory);
+      ChangeBack(m.fs, remembered);
       return false;
     }
     // Erasing can help only a directory refused for not being empty. One
     // refused for anything else (the current directory of its drive, a link
     // to a directory elsewhere, whose files are not its own) keeps its files.
     if (refusal == doserr::AccessDenied && !listing.files.empty()) {
-      bool erase = AskToErase(p, dir);
+      bool erase = AskToErase(m, frame, dir);
       if (erase) {
-        EraseFiles(p, dir, listing.files);
-        removed = p.fs.RemoveDir(dir);
-        p.fs.IoErrorCode();
+        EraseFiles(m.fs, dir, listing.files);
+        removed = m.fs.RemoveDir(dir);
+        m.fs.IoErrorCode();
       }
-      DrawTreeLegend(p, true);
+      DrawTreeLegend(PenOf(m, frame), tree, true);
       if (!erase) {
-        ChangeBack(p, remembered);
+        ChangeBack(m.fs, remembered);
         return false;
       }
     }
@@ -229,24 +233,24 @@ bool RemoveDirectory(Program& p, DirNode* parent, std::string_view field) {
       // A file that resisted, an entry the drive does not list, or the
       // directory still current somewhere: the directory stays, on disk and
       // in the tree.
-      Refuse(p, errcode::CannotRemoveDirectory);
-      ChangeBack(p, remembered);
+      Refuse(m, frame, errcode::CannotRemoveDirectory);
+      ChangeBack(m.fs, remembered);
       return false;
     }
   }
 
   if (link != nullptr) {
-    if (parent->FirstChild->NextSibling != nullptr) --p.View.RowCount;
+    if (parent->FirstChild->NextSibling != nullptr) --tree.View.RowCount;
     DirNode* gone = *link;
     *link = gone->NextSibling;
     gone->NextSibling = nullptr;
     FreeTree(gone);  // with any children that vanished behind the program's back
   }
-  ChangeBack(p, remembered);
+  ChangeBack(m.fs, remembered);
   return true;
 }
 
-void TreeCreateDirectory(Program& p) { RunDirectoryCommand(p, true); }
-void TreeRemoveDirectory(Program& p) { RunDirectoryCommand(p, false); }
+void TreeCreateDirectory(Machine& m, FrameState& frame, TreeState& tree) { RunDirectoryCommand(m, frame, tree, true); }
+void TreeRemoveDirectory(Machine& m, FrameState& frame, TreeState& tree) { RunDirectoryCommand(m, frame, tree, false); }
 
 }  // namespace gp

@@ -4,13 +4,15 @@
 #include <string>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
+#include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
@@ -26,21 +28,21 @@ std::int64_t Signed(std::uint64_t bytes) {
 }
 
 // Reloads the tree screen's copies of the active slot.
-void TakeActiveSlot(Program& p) {
-  p.View.Root = p.ActiveSlot().Root;
-  p.View.RowCount = p.ActiveSlot().RowCount;
+void TakeActiveSlot(TreeState& tree) {
+  tree.View.Root = tree.ActiveSlot().Root;
+  tree.View.RowCount = tree.ActiveSlot().RowCount;
 }
 
 }  // namespace
 
 std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
-DriveSpace DiskSpace(Program& p, int driveNumber) {
+DriveSpace DiskSpace(FileService& fs, int driveNumber) {
   DriveSpace space;
   char letter = driveNumber == 0 ? '\0' : static_cast<char>(driveNumber + 64);
   DiskInfo info;
-  bool known = p.fs.DiskFree(letter, info);
-  p.fs.IoErrorCode();
+  bool known = fs.DiskFree(letter, info);
+  fs.IoErrorCode();
   if (!known) return space;
   space.FreeBytes = Signed(info.freeBytes);
   space.BytesPerCluster = info.bytesPerCluster;
@@ -49,115 +51,116 @@ DriveSpace DiskSpace(Program& p, int driveNumber) {
   return space;
 }
 
-bool DriveUsable(Program& p, char letter, int floppyCount) {
+bool DriveUsable(FileService& fs, char letter, int floppyCount) {
   if (letter == 'A') return true;
   if (letter == 'B') return floppyCount >= 2;
   // DOS would read '@' as drive 0, the default drive; only letters name
   // drives here.
   if (letter < 'C' || letter > 'Z') return false;
-  return DiskSpace(p, letter - 64).Valid();
+  return DiskSpace(fs, letter - 64).Valid();
 }
 
-bool DriveReady(Program& p, char letter) {
+bool DriveReady(Machine& m, char letter) {
   // Decisions go by each call's own result; IoErrorCode is asked after each
   // call only to clear it, so a failure left pending elsewhere cannot pass
   // for one of these.
   std::string remembered;
-  if (!p.fs.GetCurrentDir('\0', remembered)) UnrecoverableIoError(p, "reading the current directory");
-  p.fs.IoErrorCode();
-  bool ready = p.fs.ChangeDir(RootOf(letter));
-  p.fs.IoErrorCode();
-  if (!p.fs.ChangeDir(remembered)) UnrecoverableIoError(p, "changing back to " + remembered);
-  p.fs.IoErrorCode();
+  if (!m.fs.GetCurrentDir('\0', remembered)) UnrecoverableIoError(m, "reading the current directory");
+  m.fs.IoErrorCode();
+  bool ready = m.fs.ChangeDir(RootOf(letter));
+  m.fs.IoErrorCode();
+  if (!m.fs.ChangeDir(remembered)) UnrecoverableIoError(m, "changing back to " + remembered);
+  m.fs.IoErrorCode();
   return ready;
 }
 
-void ChangeDrive(Program& p, char letter) {
-  if (letter == p.CurrentDrive) {
-    TreeSlot& slot = p.ActiveSlot();
+void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter) {
+  if (letter == frame.CurrentDrive) {
+    TreeSlot& slot = tree.ActiveSlot();
     FreeTree(slot.Root);
     slot.Root = nullptr;
-    p.View.Root = nullptr;
-    ScanTree(p, slot.Root, letter);
-    LayoutTree(p, slot.Root);
-    TakeActiveSlot(p);
-    LocateCursor(p, true);
-    p.CurrentPath = RootOf(letter);
+    tree.View.Root = nullptr;
+    ScanTree(m, frame, tree, slot.Root, letter);
+    LayoutTree(m, frame, tree, slot.Root);
+    TakeActiveSlot(tree);
+    LocateCursor(m.fs, frame, tree, true);
+    frame.CurrentPath = RootOf(letter);
     return;
   }
 
-  p.CurrentDrive = letter;
-  ++p.SlotSelector;
-  TreeSlot& target = p.ActiveSlot();
-  SaveSlotView(p, p.OtherSlot());
+  frame.CurrentDrive = letter;
+  ++tree.SlotSelector;
+  TreeSlot& target = tree.ActiveSlot();
+  SaveSlotView(tree, tree.OtherSlot());
   if (target.DriveLetter == letter) {
-    RestoreSlotView(p, target);
+    RestoreSlotView(tree, target);
   } else {
     FreeTree(target.Root);
     target.Root = nullptr;
-    ScanTree(p, target.Root, letter);
-    LayoutTree(p, target.Root);
-    LocateCursor(p, false);
+    ScanTree(m, frame, tree, target.Root, letter);
+    LayoutTree(m, frame, tree, target.Root);
+    LocateCursor(m.fs, frame, tree, false);
   }
-  TakeActiveSlot(p);
+  TakeActiveSlot(tree);
   target.DriveLetter = letter;
 }
 
-std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote) {
-  ShowPrompt(p, promptKind);
+std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind, bool standbyNote) {
+  const Pen pen = PenOf(m, frame);
+  ShowPrompt(pen, promptKind);
   // The directory screen keeps the cursor hidden; the answer is typed with
   // it shown.
-  SetCursor(p, true);
-  char letter = WaitKeyUpper(p);
-  p.LastDriveLetter = letter;
+  SetCursor(m.con, true);
+  char letter = WaitKeyUpper(m);
+  frame.LastDriveLetter = letter;
   // As a glyph: ESC or a control key must not move the cursor.
-  p.con.WriteGlyphs(std::string(1, letter));
-  SetCursor(p, false);
+  m.con.WriteGlyphs(std::string(1, letter));
+  SetCursor(m.con, false);
   if (letter == key::Esc) {
-    ClearMessageBox(p);
+    ClearMessageBox(pen);
     return std::nullopt;
   }
   if (standbyNote) {
-    SetColor(p, ColorRole::BoxBlink);
-    p.con.GotoXY(31, 16);
-    p.con.Write("Standby While Loading");
+    SetColor(pen, ColorRole::BoxBlink);
+    m.con.GotoXY(31, 16);
+    m.con.Write("Standby While Loading");
   }
 
   int refusal = 0;
-  if (!DriveUsable(p, letter, p.FloppyCount)) {
+  if (!DriveUsable(m.fs, letter, m.FloppyCount)) {
     refusal = errcode::InvalidDriveLetter;
-  } else if (!DriveReady(p, letter)) {
+  } else if (!DriveReady(m, letter)) {
     refusal = errcode::DriveNotReady;
   }
   if (refusal != 0) {
-    ShowError(p, refusal);
-    ClearMessageBox(p);
+    ShowError(m, frame, refusal);
+    ClearMessageBox(pen);
     return std::nullopt;
   }
   return letter;
 }
 
-DriveChangeResult AskAndChangeDrive(Program& p) {
-  const std::optional<char> letter = AskDriveLetter(p, prompt::ChangeDrive, true);
+DriveChangeResult AskAndChangeDrive(Machine& m, FrameState& frame, TreeState& tree) {
+  const std::optional<char> letter = AskDriveLetter(m, frame, prompt::ChangeDrive, true);
   if (!letter) {
     // The key that was read stays in LastDriveLetter.
-    return p.LastDriveLetter == static_cast<char>(key::Esc) ? DriveChangeResult::Aborted
+    return frame.LastDriveLetter == static_cast<char>(key::Esc) ? DriveChangeResult::Aborted
                                                              : DriveChangeResult::Refused;
   }
-  ChangeDrive(p, *letter);
+  ChangeDrive(m, frame, tree, *letter);
   return DriveChangeResult::Changed;
 }
 
-void TreeChangeDrive(Program& p) {
-  const bool changed = AskAndChangeDrive(p) == DriveChangeResult::Changed;
-  AimTreeCursor(p);
+void TreeChangeDrive(Machine& m, FrameState& frame, TreeState& tree) {
+  const bool changed = AskAndChangeDrive(m, frame, tree) == DriveChangeResult::Changed;
+  AimTreeCursor(tree);
   // Either way DrawTree ends with the hardware cursor shown.
   if (changed) {
-    RedrawTreeScreen(p);
+    RedrawTreeScreen(m, frame, tree);
   } else {
-    DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
+    DrawTree(PenOf(m, frame), tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
   }
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
+  m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
 }  // namespace gp

@@ -7,7 +7,10 @@
 
 namespace gp {
 
-struct Program;
+class FileService;
+struct FrameState;
+struct Machine;
+struct TreeState;
 
 // Capacity of a drive in bytes. 64-bit: today's disks hold more than the
 // 2 GiB a 32-bit count can, and a count that wrapped negative would make
@@ -27,19 +30,19 @@ struct DriveSpace {
 std::string RootOf(char letter);
 
 // driveNumber: 1 = A, 2 = B ...; 0 = the default drive.
-DriveSpace DiskSpace(Program& p, int driveNumber);
+DriveSpace DiskSpace(FileService& fs, int driveNumber);
 
 // Whether a letter typed at a drive prompt names a drive. A and B are taken
 // from floppyCount without touching the drive (an empty floppy must not be
 // asked); any other letter is a drive exactly when the file service knows
 // it. Anything that is not a letter A..Z is refused.
-bool DriveUsable(Program& p, char letter, int floppyCount);
+bool DriveUsable(FileService& fs, char letter, int floppyCount);
 
 // Whether the drive's root can be entered. Lasting effect: the drive's own
 // current directory becomes its root, which is what puts the cursor on the
 // root after a fresh scan. The default drive and its current directory are
 // given back; failing to do so is an unrecoverable I/O error.
-bool DriveReady(Program& p, char letter);
+bool DriveReady(Machine& m, char letter);
 
 // Makes the drive's tree current, after both checks have passed: the same
 // drive is rescanned into the active slot with the cursor on its root;
@@ -47,14 +50,14 @@ bool DriveReady(Program& p, char letter);
 // holds that drive and scanning into it otherwise. Leaves the cursor, the
 // view and the view's Root and RowCount describing the new tree; the caller
 // redraws.
-void ChangeDrive(Program& p, char letter);
+void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter);
 
 // A drive prompt of `promptKind` in the message box: one key into
 // LastDriveLetter (echoed), with `standbyNote` the "Standby While Loading"
 // note, then the two checks with their messages. Returns the letter once
 // both have passed and the box is still up; after ESC or a refused letter
 // the box is cleared again and there is none.
-std::optional<char> AskDriveLetter(Program& p, int promptKind, bool standbyNote);
+std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind, bool standbyNote);
 
 enum class DriveChangeResult {
   Aborted,  // ESC at the prompt
@@ -67,11 +70,11 @@ enum class DriveChangeResult {
 // Unless the result is Changed the message box is cleared again and the
 // caller redraws its window; after Changed the caller redraws its whole
 // screen.
-DriveChangeResult AskAndChangeDrive(Program& p);
+DriveChangeResult AskAndChangeDrive(Machine& m, FrameState& frame, TreeState& tree);
 
 // F3 on the tree screen: AskAndChangeDrive, then the tree window or the
 // whole tree screen again, with the hardware cursor shown on the tree
 // cursor.
-void TreeChangeDrive(Program& p);
+void TreeChangeDrive(Machine& m, FrameState& frame, TreeState& tree);
 
 }  // namespace gp

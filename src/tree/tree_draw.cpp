@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "frame/program.h"
 #include "platform/screen.h"
 #include "tree/tree_layout.h"
+#include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
 
@@ -42,9 +42,9 @@ constexpr TextPiece kRow25Short[] = {{"ESC", LegendKey}, {" to abort", LegendTex
 
 }  // namespace
 
-void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
-  SetCursor(p, false);
-  SetColor(p, ColorRole::Normal);
+void DrawTree(Pen pen, const TreeState& tree, DirNode* root, int first, int last, int topOffset) {
+  SetCursor(pen.con, false);
+  SetColor(pen, ColorRole::Normal);
 
   // Marks per tree level (index 1..7): drawn on the current row, and whether
   // the last directory met at that level has a later sibling.
@@ -69,9 +69,9 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
       }
     }
     for (int c = 2; c < firstDrawn; ++c) {
-      if (p.ColumnLastRow[LevelScreenColumn(c)] > row && sibling[c]) {
-        p.con.GotoXY(LevelScreenColumn(c), row + 3 - topOffset);
-        p.con.Write(static_cast<char>(kVertical));
+      if (tree.ColumnLastRow[LevelScreenColumn(c)] > row && sibling[c]) {
+        pen.con.GotoXY(LevelScreenColumn(c), row + 3 - topOffset);
+        pen.con.Write(static_cast<char>(kVertical));
       }
     }
   };
@@ -81,19 +81,19 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
       if (row >= first && row <= last) {
         int x = LevelScreenColumn(level);
         int y = row + 3 - topOffset;
-        SetColor(p, ColorRole::Normal);
+        SetColor(pen, ColorRole::Normal);
         if (node->FirstChild != nullptr) {
           // Reaches the child's connector; the name covers the front of it.
-          p.con.GotoXY(x + 2, y);
-          WriteRepeat(p, kHorizontal, 9);
+          pen.con.GotoXY(x + 2, y);
+          WriteRepeat(pen.con, kHorizontal, 9);
         }
-        p.con.GotoXY(x, y);
-        p.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
-        p.con.Write(' ');
-        SetColor(p, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
-        p.con.Write(node->Name);
-        SetColor(p, ColorRole::Normal);
-        p.con.Write(' ');
+        pen.con.GotoXY(x, y);
+        pen.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
+        pen.con.Write(' ');
+        SetColor(pen, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
+        pen.con.Write(node->Name);
+        SetColor(pen, ColorRole::Normal);
+        pen.con.Write(' ');
         drawn[level] = true;
       }
       sibling[level] = node->NextSibling != nullptr;
@@ -118,48 +118,48 @@ void DrawTree(Program& p, DirNode* root, int first, int last, int topOffset) {
     node = done->NextSibling;
   }
 
-  SetColor(p, ColorRole::Normal);
-  SetCursor(p, true);
+  SetColor(pen, ColorRole::Normal);
+  SetCursor(pen.con, true);
 }
 
-void DrawTreeTitle(Program& p, bool archiveOnly, bool fullForm) {
-  SetColor(p, ColorRole::Heading);
+void DrawTreeTitle(Pen pen, const TreeState& tree, bool archiveOnly, bool fullForm) {
+  SetColor(pen, ColorRole::Heading);
   if (fullForm) {
-    p.con.GotoXY(1, 1);
-    p.con.Write("Directory Tree");
+    pen.con.GotoXY(1, 1);
+    pen.con.Write("Directory Tree");
   }
-  p.con.GotoXY(30, 1);
-  p.con.Write("F1");
-  SetColor(p, ColorRole::SecondaryText);
-  p.con.Write("=Access Directories with Archive Files Only (");
-  SetColor(p, ColorRole::Heading);
-  p.con.Write(archiveOnly ? "ON" : "OFF");
-  SetColor(p, ColorRole::SecondaryText);
-  p.con.Write(archiveOnly ? ") " : ")");
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
-  SetColor(p, ColorRole::Normal);
+  pen.con.GotoXY(30, 1);
+  pen.con.Write("F1");
+  SetColor(pen, ColorRole::SecondaryText);
+  pen.con.Write("=Access Directories with Archive Files Only (");
+  SetColor(pen, ColorRole::Heading);
+  pen.con.Write(archiveOnly ? "ON" : "OFF");
+  SetColor(pen, ColorRole::SecondaryText);
+  pen.con.Write(archiveOnly ? ") " : ")");
+  pen.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
+  SetColor(pen, ColorRole::Normal);
 }
 
-void DrawTreeLegend(Program& p, bool fullForm) {
-  SetColor(p, ColorRole::LegendKey);
+void DrawTreeLegend(Pen pen, const TreeState& tree, bool fullForm) {
+  SetColor(pen, ColorRole::LegendKey);
   for (int row = 24; row <= 25; ++row) {
-    p.con.GotoXY(1, row);
-    p.con.ClrEol();
+    pen.con.GotoXY(1, row);
+    pen.con.ClrEol();
   }
   int column = fullForm ? 1 : 19;
-  p.con.GotoXY(column, 24);
-  WritePieces(p, kRow24Shared);
-  if (fullForm) WritePieces(p, kRow24Full);
-  p.con.GotoXY(column, 25);
-  WritePieces(p, kRow25Shared);
+  pen.con.GotoXY(column, 24);
+  WritePieces(pen, kRow24Shared);
+  if (fullForm) WritePieces(pen, kRow24Full);
+  pen.con.GotoXY(column, 25);
+  WritePieces(pen, kRow25Shared);
   if (fullForm) {
-    WritePieces(p, kRow25Full);
-    p.con.ClrEol();
+    WritePieces(pen, kRow25Full);
+    pen.con.ClrEol();
   } else {
-    WritePieces(p, kRow25Short);
+    WritePieces(pen, kRow25Short);
   }
-  SetColor(p, ColorRole::Normal);
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
+  SetColor(pen, ColorRole::Normal);
+  pen.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
 }  // namespace gp

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
+#include "tree/tree_state.h"
 
 namespace gp {
 
@@ -55,69 +57,69 @@ ScreenPos CursorScreenPos(const TreeCursor& c) {
   return ScreenPos{CursorScreenColumn(c.Column), CursorScreenRow(c)};
 }
 
-void LayoutTree(Program& p, DirNode* root) {
-  TreeSlot& slot = p.ActiveSlot();
-  if (!LayoutGrid(root, slot.Grid, slot.RowCount, p.ColumnLastRow)) FatalError(p, 2);
+void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root) {
+  TreeSlot& slot = tree.ActiveSlot();
+  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow)) FatalError(m, frame, 2);
 }
 
 namespace {
 
-void PlaceCursor(Program& p, int row, int column) {
-  p.Cursor.Row = row;
-  p.Cursor.Column = column;
+void PlaceCursor(TreeState& tree, int row, int column) {
+  tree.Cursor.Row = row;
+  tree.Cursor.Column = column;
   if (row <= 10) {
-    p.Cursor.TopOffset = 0;
-    p.View.ScreenRow = row + 3;
+    tree.Cursor.TopOffset = 0;
+    tree.View.ScreenRow = row + 3;
   } else {
     // The start directory is shown as the 11th line of the window.
-    p.Cursor.TopOffset = row - 11;
-    p.View.ScreenRow = 14;
+    tree.Cursor.TopOffset = row - 11;
+    tree.View.ScreenRow = 14;
   }
-  p.View.ScreenColumn = CursorScreenColumn(column);
-  p.View.FirstVisible = p.Cursor.TopOffset + 1;
-  p.View.LastVisible = p.Cursor.TopOffset + 19;
-  p.View.PreviousRow = row;
-  p.View.PreviousColumn = column;
+  tree.View.ScreenColumn = CursorScreenColumn(column);
+  tree.View.FirstVisible = tree.Cursor.TopOffset + 1;
+  tree.View.LastVisible = tree.Cursor.TopOffset + 19;
+  tree.View.PreviousRow = row;
+  tree.View.PreviousColumn = column;
 }
 
 }  // namespace
 
-void LocateCursor(Program& p, bool home) {
+void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home) {
   if (!home) {
     std::string current;
-    bool known = p.fs.GetCurrentDir(p.CurrentDrive, current);
-    p.fs.IoErrorCode();
+    bool known = fs.GetCurrentDir(frame.CurrentDrive, current);
+    fs.IoErrorCode();
     if (known) {
       if (current.size() > 3) current += '\\';
-      const TreeGrid& grid = p.ActiveSlot().Grid;
+      const TreeGrid& grid = tree.ActiveSlot().Grid;
       for (int r = 1; r <= kGridRows; ++r) {
         for (int c = 1; c <= kGridColumns; ++c) {
           const GridCell& cell = grid[r - 1][c - 1];
           if (cell.Occupied && cell.Node->Path == current) {
-            PlaceCursor(p, r, c);
+            PlaceCursor(tree, r, c);
             return;
           }
         }
       }
     }
   }
-  PlaceCursor(p, 1, 1);
+  PlaceCursor(tree, 1, 1);
 }
 
-void SaveSlotView(Program& p, TreeSlot& slot) {
-  slot.Saved.Cursor = p.Cursor;
-  slot.Saved.View = p.View;
-  slot.Saved.ColumnLastRow = p.ColumnLastRow;
+void SaveSlotView(TreeState& tree, TreeSlot& slot) {
+  slot.Saved.Cursor = tree.Cursor;
+  slot.Saved.View = tree.View;
+  slot.Saved.ColumnLastRow = tree.ColumnLastRow;
 }
 
-void RestoreSlotView(Program& p, TreeSlot& slot) {
-  DirNode* root = p.View.Root;
-  int rowCount = p.View.RowCount;
-  p.Cursor = slot.Saved.Cursor;
-  p.View = slot.Saved.View;
-  p.View.Root = root;
-  p.View.RowCount = rowCount;
-  p.ColumnLastRow = slot.Saved.ColumnLastRow;
+void RestoreSlotView(TreeState& tree, TreeSlot& slot) {
+  DirNode* root = tree.View.Root;
+  int rowCount = tree.View.RowCount;
+  tree.Cursor = slot.Saved.Cursor;
+  tree.View = slot.Saved.View;
+  tree.View.Root = root;
+  tree.View.RowCount = rowCount;
+  tree.ColumnLastRow = slot.Saved.ColumnLastRow;
 }
 
 }  // namespace gp

@@ -6,7 +6,10 @@
 
 namespace gp {
 
-struct Program;
+class FileService;
+struct FrameState;
+struct Machine;
+struct TreeState;
 struct ScreenPos;
 
 // Screen column where tree level `column` (1..7) is drawn: 1, 12, 23 ... 67.
@@ -29,17 +32,17 @@ bool LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount, ColumnLastRowTable
 // Lays the tree out into the active slot's grid, sets its RowCount and
 // rebuilds the live ColumnLastRow. A tree deeper than 7 levels ends the
 // program through FatalError 2.
-void LayoutTree(Program& p, DirNode* root);
+void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root);
 
 // Puts the cursor on the root (home) or on the directory that is the current
 // directory of CurrentDrive, falling back to the root when it is not in the
 // active grid.
-void LocateCursor(Program& p, bool home);
+void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home);
 
 // Copy the cursor, the view positions and the live ColumnLastRow into the
 // slot and back. The slot's Root and RowCount are not part of the saved
 // view: RestoreSlotView leaves the live View's Root and RowCount alone.
-void SaveSlotView(Program& p, TreeSlot& slot);
-void RestoreSlotView(Program& p, TreeSlot& slot);
+void SaveSlotView(TreeState& tree, TreeSlot& slot);
+void RestoreSlotView(TreeState& tree, TreeSlot& slot);
 
 }  // namespace gp

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "frame/program.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_navigation.h"
+#include "tree/tree_state.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -60,13 +60,13 @@ constexpr MovementKey kMovementKeys[] = {
     {key::Home, TreeMove::First},     {key::End, TreeMove::Last},
 };
 
-void ScrollTo(Program& p, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
+void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
   if (top == cursor.TopOffset) return;
   cursor.TopOffset = top;
   view.FirstVisible = top + 1;
   view.LastVisible = top + kWindowRows;
-  ClearRows(p, kWindowTop, kWindowBottom);
-  DrawTree(p, root, view.FirstVisible, view.LastVisible, top);
+  ClearRows(pen, kWindowTop, kWindowBottom);
+  DrawTree(pen, tree, root, view.FirstVisible, view.LastVisible, top);
 }
 
 }  // namespace
@@ -78,15 +78,15 @@ std::optional<TreeMove> MovementFor(PcKey key) {
   return std::nullopt;
 }
 
-bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* root,
+bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid, DirNode* root,
                     TreeCursor& cursor, TreeView& view) {
   const MovementRule& rule =
       *std::find_if(std::begin(kMovements), std::end(kMovements),
                     [move](const MovementRule& r) { return r.move == move; });
   auto step = [&] {
     return rule.forward
-               ? NextDirectory(grid, cursor.Row, cursor.Column, view.RowCount, p.ArchiveDirsOnly)
-               : PreviousDirectory(grid, cursor.Row, cursor.Column, p.ArchiveDirsOnly);
+               ? NextDirectory(grid, cursor.Row, cursor.Column, view.RowCount, tree.ArchiveDirsOnly)
+               : PreviousDirectory(grid, cursor.Row, cursor.Column, tree.ArchiveDirsOnly);
   };
 
   const int startRow = cursor.Row;
@@ -109,21 +109,21 @@ bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* ro
   switch (rule.window) {
     case WindowRule::ShowBelow:
       if (CursorScreenRow(cursor) > kWindowBottom) {
-        ScrollTo(p, root, cursor, view, cursor.Row - kWindowRows);
+        ScrollTo(pen, tree, root, cursor, view, cursor.Row - kWindowRows);
       }
       break;
     case WindowRule::ShowAbove:
       if (CursorScreenRow(cursor) < kWindowTop) {
-        ScrollTo(p, root, cursor, view, cursor.Row - 1);
+        ScrollTo(pen, tree, root, cursor, view, cursor.Row - 1);
       }
       break;
     case WindowRule::BottomUnlessShort:
       if (view.RowCount > kWindowRows && moved) {
-        ScrollTo(p, root, cursor, view, std::max(cursor.Row - kWindowRows, 0));
+        ScrollTo(pen, tree, root, cursor, view, std::max(cursor.Row - kWindowRows, 0));
       }
       break;
     case WindowRule::TopWhenMoved:
-      if (moved) ScrollTo(p, root, cursor, view, cursor.Row - 1);
+      if (moved) ScrollTo(pen, tree, root, cursor, view, cursor.Row - 1);
       break;
   }
 

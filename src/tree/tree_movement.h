@@ -6,10 +6,11 @@
 
 #include "platform/key_source.h"
 #include "tree/tree_types.h"
+#include "ui/colors.h"
 
 namespace gp {
 
-struct Program;
+struct TreeState;
 
 enum class TreeMove { Next, Previous, PageDown, PageUp, First, Last };
 
@@ -23,7 +24,7 @@ std::optional<TreeMove> MovementFor(PcKey key);
 // step: when TopOffset changes, rows 4 to 22 are cleared and the tree is
 // drawn again. view.ScreenColumn and ScreenRow follow the cursor; the
 // previous position is left to the caller. Returns whether the cursor moved.
-bool MoveTreeCursor(Program& p, TreeMove move, const TreeGrid& grid, DirNode* root,
+bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid, DirNode* root,
                     TreeCursor& cursor, TreeView& view);
 
 }  // namespace gp

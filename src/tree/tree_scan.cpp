@@ -3,9 +3,11 @@
 #include <new>
 
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/file_service.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
+#include "tree/tree_state.h"
 #include "ui/colors.h"
 
 namespace gp {
@@ -22,15 +24,15 @@ std::string Cut(std::string s, std::size_t n) {
   return s;
 }
 
-void ShowProgressLine(Program& p) {
-  p.con.GotoXY(1, 25);
-  SetColor(p, ColorRole::LegendText);
-  p.con.Write(std::string(31, ' '));
-  p.con.Write("Standby While");
-  SetColor(p, ColorRole::LegendBlink);
-  p.con.Write(" Loading");
-  SetColor(p, ColorRole::LegendText);
-  p.con.ClrEol();
+void ShowProgressLine(Pen pen) {
+  pen.con.GotoXY(1, 25);
+  SetColor(pen, ColorRole::LegendText);
+  pen.con.Write(std::string(31, ' '));
+  pen.con.Write("Standby While");
+  SetColor(pen, ColorRole::LegendBlink);
+  pen.con.Write(" Loading");
+  SetColor(pen, ColorRole::LegendText);
+  pen.con.ClrEol();
 }
 
 }  // namespace
@@ -63,83 +65,84 @@ bool ScanQueue::Dequeue(Screen& con, Item& out) {
   return true;
 }
 
-DirNode* NewDirNode(Program& p, std::string_view name, std::string_view currentPath) {
+DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name, std::string_view currentPath) {
   try {
     auto* node = new DirNode;
     node->Name = Cut(std::string(name), kMaxNameLength);
     node->Path = Cut(std::string(currentPath) + std::string(name), kMaxPathLength);
     return node;
   } catch (const std::bad_alloc&) {
-    HeapExhausted(p);
+    HeapExhausted(m, frame);
   }
 }
 
-void ScanTree(Program& p, DirNode*& root, char drive) {
+void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, char drive) {
+  const Pen pen = PenOf(m, frame);
   ScanQueue queue;
   std::string path(1, drive);
   path += ":\\";
-  root = NewDirNode(p, std::string(1, drive) + ":(ROOT)", "");
+  root = NewDirNode(m, frame, std::string(1, drive) + ":(ROOT)", "");
   DirNode* scanned = root;
   std::string current = path;
   int rows = 1;
 
   FindState search;
   DirEntry entry;
-  bool found = p.fs.FindFirst(current + "*.*", kRootMask, search, entry);
+  bool found = m.fs.FindFirst(current + "*.*", kRootMask, search, entry);
   if (!found) {
     // An empty root ends its search at once; a root that cannot be read
     // leaves nothing to show.
-    int error = p.fs.IoErrorCode();
+    int error = m.fs.IoErrorCode();
     if (error != doserr::FileNotFound && error != doserr::NoMoreFiles && error != doserr::None) {
-      UnrecoverableIoError(p, "reading " + current);
+      UnrecoverableIoError(m, "reading " + current);
     }
   }
 
-  if (p.ShowScanProgress) ShowProgressLine(p);
-  SetColor(p, ColorRole::Normal);
-  if (p.SlotSelector == 1) {
-    p.con.Window(4, 5, 80, 23);
-    p.con.GotoXY(1, 1);
+  if (tree.ShowScanProgress) ShowProgressLine(pen);
+  SetColor(pen, ColorRole::Normal);
+  if (tree.SlotSelector == 1) {
+    m.con.Window(4, 5, 80, 23);
+    m.con.GotoXY(1, 1);
   }
-  SetColor(p, ColorRole::SecondaryText);
+  SetColor(pen, ColorRole::SecondaryText);
 
   for (;;) {
     bool firstChild = true;
     while (found) {
       if (entry.attr & attr::Archive) ++scanned->ArchiveCount;
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
-        if (p.ShowScanProgress) p.con.WriteLn(current + entry.name);
-        DirNode* child = NewDirNode(p, entry.name, current);
-        queue.Enqueue(p.con, child, Cut(current + entry.name, kMaxPathLength));
+        if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
+        DirNode* child = NewDirNode(m, frame, entry.name, current);
+        queue.Enqueue(m.con, child, Cut(current + entry.name, kMaxPathLength));
         if (firstChild) {
           scanned->FirstChild = child;
           firstChild = false;
         } else {
           ++rows;
           InsertChild(scanned, child);
-          if (rows > kMaxRows) FatalError(p, 1);
+          if (rows > kMaxRows) FatalError(m, frame, 1);
         }
       }
-      found = p.fs.FindNext(search, entry);
+      found = m.fs.FindNext(search, entry);
     }
-    p.fs.IoErrorCode();  // the end of a search
+    m.fs.IoErrorCode();  // the end of a search
     scanned->Path = current;
 
     if (queue.Empty()) break;
     ScanQueue::Item item;
-    if (!queue.Dequeue(p.con, item)) break;
+    if (!queue.Dequeue(m.con, item)) break;
     scanned = item.Node;
     search = FindState{};
-    found = p.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
+    found = m.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
     // Even an empty subdirectory lists "." and "..", so a search that finds
     // nothing failed. A directory the host refused to list may hold changed
     // files all the same; one removed since its parent was read holds none.
-    if (!found && p.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
+    if (!found && m.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
     current = item.Path + "\\";
   }
 
-  if (p.SlotSelector == 1) p.con.Window(1, 1, 80, 25);
-  p.ShowScanProgress = false;
+  if (tree.SlotSelector == 1) m.con.Window(1, 1, 80, 25);
+  tree.ShowScanProgress = false;
 }
 
 }  // namespace gp

@@ -10,7 +10,9 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
+struct TreeState;
 class Screen;
 
 inline constexpr int kMaxNameLength = 8;
@@ -43,7 +45,7 @@ class ScanQueue {
 // A node named after `name` (cut to 8 characters) whose Path is currentPath
 // followed by name (cut to 80): provisional until its directory is scanned.
 // An exhausted heap ends the program through HeapExhausted.
-DirNode* NewDirNode(Program& p, std::string_view name, std::string_view currentPath);
+DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name, std::string_view currentPath);
 
 // Links `child` into parent's children, ascending by Name; equal names go
 // in front of the one already there.
@@ -52,6 +54,6 @@ void InsertChild(DirNode* parent, DirNode* child);
 // Scans drive `drive` into a new tree. The root is stored into `root` before
 // the scan starts, so the caller owns whatever was built even when the scan
 // ends the program (FatalError 1 past 200 rows, heap exhaustion).
-void ScanTree(Program& p, DirNode*& root, char drive);
+void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, char drive);
 
 }  // namespace gp

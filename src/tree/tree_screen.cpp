@@ -4,15 +4,15 @@
 #include <iterator>
 #include <optional>
 
-#include "files/directory_screen.h"
-#include "frame/program.h"
+#include "frame/frame_state.h"
 #include "platform/screen.h"
+#include "tree/cursor_path.h"
 #include "tree/directory_commands.h"
 #include "tree/drives.h"
-#include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
+#include "tree/tree_state.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -57,59 +57,62 @@ constexpr MoveCommand kMoveCommands[] = {
     {TreeCommand::First, TreeMove::First},       {TreeCommand::Last, TreeMove::Last},
 };
 
-void Move(Program& p, TreeMove move) {
-  p.View.PreviousRow = p.Cursor.Row;
-  p.View.PreviousColumn = p.Cursor.Column;
-  MoveTreeCursor(p, move, p.ActiveSlot().Grid, p.View.Root, p.Cursor, p.View);
-  TakeCurrentPathFromCursor(p);
-  AimTreeCursor(p);
+void Move(Machine& m, FrameState& frame, TreeState& tree, TreeMove move) {
+  tree.View.PreviousRow = tree.Cursor.Row;
+  tree.View.PreviousColumn = tree.Cursor.Column;
+  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.View.Root, tree.Cursor, tree.View);
+  TakeCurrentPathFromCursor(frame, tree);
+  AimTreeCursor(tree);
 }
 
-// Runs one command; false ends the screen.
-bool RunCommand(Program& p, TreeCommand command) {
+// Runs one of the commands that keep the tree screen up.
+void RunCommand(Machine& m, FrameState& frame, TreeState& tree, TreeCommand command) {
   auto movement = std::find_if(std::begin(kMoveCommands), std::end(kMoveCommands),
-                               [command](const MoveCommand& m) { return m.command == command; });
+                               [command](const MoveCommand& c) { return c.command == command; });
   if (movement != std::end(kMoveCommands)) {
-    Move(p, movement->move);
-    return true;
+    Move(m, frame, tree, movement->move);
+    return;
   }
   switch (command) {
     case TreeCommand::ToggleArchiveOnly:
-      p.ArchiveDirsOnly = !p.ArchiveDirsOnly;
-      DrawTreeTitle(p, p.ArchiveDirsOnly, true);
-      return true;
-    case TreeCommand::OpenDirectory:
-      DirectoryScreen(p);
-      RedrawTreeScreen(p);
-      return true;
-    case TreeCommand::Quit:
-      return false;
+      tree.ArchiveDirsOnly = !tree.ArchiveDirsOnly;
+      DrawTreeTitle(PenOf(m, frame), tree, tree.ArchiveDirsOnly, true);
+      return;
     case TreeCommand::CreateDirectory:
-      TreeCreateDirectory(p);
-      return true;
+      TreeCreateDirectory(m, frame, tree);
+      return;
     case TreeCommand::RemoveDirectory:
-      TreeRemoveDirectory(p);
-      return true;
+      TreeRemoveDirectory(m, frame, tree);
+      return;
     case TreeCommand::ChangeDrive:
-      TreeChangeDrive(p);
-      return true;
+      TreeChangeDrive(m, frame, tree);
+      return;
     // The screens of these commands are not part of the program yet.
     case TreeCommand::MainMenu:
     case TreeCommand::Help:
-    case TreeCommand::None:
     default:
-      return true;
+      return;
   }
+}
+
+// After every command that keeps the screen up: the path line where the
+// cursor moved, and the hardware cursor back on the tree cursor.
+void AfterCommand(Machine& m, FrameState& frame, TreeState& tree) {
+  if (tree.Cursor.Row != tree.View.PreviousRow || tree.Cursor.Column != tree.View.PreviousColumn) {
+    ShowPathLine(PenOf(m, frame), frame.CurrentPath, 1, 2);
+  }
+  m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
+  tree.View.ScreenColumn = CursorScreenColumn(tree.Cursor.Column);
 }
 
 }  // namespace
 
-void AimTreeCursor(Program& p) { p.CursorTarget = CursorScreenPos(p.Cursor); }
+void AimTreeCursor(TreeState& tree) { tree.CursorTarget = CursorScreenPos(tree.Cursor); }
 
 TreeCommand TreeCommandFor(PcKey pressed) {
   if (std::optional<TreeMove> move = MovementFor(pressed)) {
     return std::find_if(std::begin(kMoveCommands), std::end(kMoveCommands),
-                        [&move](const MoveCommand& m) { return m.move == *move; })
+                        [&move](const MoveCommand& c) { return c.move == *move; })
         ->command;
   }
   for (const TreeKey& k : kTreeKeys) {
@@ -121,43 +124,46 @@ TreeCommand TreeCommandFor(PcKey pressed) {
   return TreeCommand::None;
 }
 
-void RedrawTreeScreen(Program& p) {
-  ClearScreenWithRules(p, 3, 23);
-  DrawTreeTitle(p, p.ArchiveDirsOnly, true);
-  DrawTreeLegend(p, true);
-  TakeCurrentPathFromCursor(p);
-  ShowPathLine(p, p.CurrentPath, 1, 2);
-  DrawTree(p, p.View.Root, p.View.FirstVisible, p.View.LastVisible, p.Cursor.TopOffset);
-  p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
+void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
+  const Pen pen = PenOf(m, frame);
+  ClearScreenWithRules(pen, 3, 23);
+  DrawTreeTitle(pen, tree, tree.ArchiveDirsOnly, true);
+  DrawTreeLegend(pen, tree, true);
+  TakeCurrentPathFromCursor(frame, tree);
+  ShowPathLine(pen, frame.CurrentPath, 1, 2);
+  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
+  m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
-void TreeScreen(Program& p, DirNode* root) {
-  SetCursor(p, true);
-  p.ArchiveFilesOnly = true;
-  p.View.Root = root;
-  LocateCursor(p, false);
-  TakeCurrentPathFromCursor(p);
-  AimTreeCursor(p);
-  p.OpenDirectoryFirst = !p.settings.StartInTree;
-  if (!p.OpenDirectoryFirst) RedrawTreeScreen(p);
-  p.View.RowCount = p.ActiveSlot().RowCount;
+void EnterTreeScreen(Machine& m, FrameState& frame, TreeState& tree, DirNode* root) {
+  SetCursor(m.con, true);
+  tree.View.Root = root;
+  LocateCursor(m.fs, frame, tree, false);
+  TakeCurrentPathFromCursor(frame, tree);
+  AimTreeCursor(tree);
+  tree.OpenDirectoryFirst = !frame.settings.StartInTree;
+  if (!tree.OpenDirectoryFirst) RedrawTreeScreen(m, frame, tree);
+  tree.View.RowCount = tree.ActiveSlot().RowCount;
+}
 
-  for (;;) {
-    TreeCommand command;
-    if (p.OpenDirectoryFirst) {
-      // Taken once: the directory screen clears the switch as well.
-      p.OpenDirectoryFirst = false;
-      command = TreeCommand::OpenDirectory;
-    } else {
-      command = TreeCommandFor(ReadKeyCode(p));
-    }
-    if (!RunCommand(p, command)) return;
-    if (p.Cursor.Row != p.View.PreviousRow || p.Cursor.Column != p.View.PreviousColumn) {
-      ShowPathLine(p, p.CurrentPath, 1, 2);
-    }
-    p.con.GotoXY(p.CursorTarget.Column, p.CursorTarget.Row);
-    p.View.ScreenColumn = CursorScreenColumn(p.Cursor.Column);
+TreeChoice TreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
+  if (tree.OpenDirectoryFirst) {
+    // Taken once: the directory screen clears the switch as well.
+    tree.OpenDirectoryFirst = false;
+    return TreeChoice::OpenDirectory;
   }
+  for (;;) {
+    const TreeCommand command = TreeCommandFor(ReadKeyCode(m));
+    if (command == TreeCommand::Quit) return TreeChoice::Quit;
+    if (command == TreeCommand::OpenDirectory) return TreeChoice::OpenDirectory;
+    RunCommand(m, frame, tree, command);
+    AfterCommand(m, frame, tree);
+  }
+}
+
+void ReturnToTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
+  RedrawTreeScreen(m, frame, tree);
+  AfterCommand(m, frame, tree);
 }
 
 }  // namespace gp

@@ -10,7 +10,9 @@
 
 namespace gp {
 
-struct Program;
+struct FrameState;
+struct Machine;
+struct TreeState;
 
 enum class TreeCommand {
   None,
@@ -33,17 +35,30 @@ enum class TreeCommand {
 // The command a key gives on the tree screen.
 TreeCommand TreeCommandFor(PcKey key);
 
-// Runs until a quit command and returns; the caller ends the program. When
-// the StartInTree setting is off, the directory screen of the start
-// directory opens before the tree is ever drawn.
-void TreeScreen(Program& p, DirNode* root);
+// How the user left the tree screen: for the directory screen of the
+// directory under the cursor, or to end the program.
+enum class TreeChoice { OpenDirectory, Quit };
+
+// Sets the tree screen up on `root` (the active slot's tree): the cursor on
+// the current directory of CurrentDrive, CurrentPath from it, the cursor
+// shown. Draws the screen unless the StartInTree setting is off: then the
+// next TreeScreen opens the directory screen before the tree is ever drawn.
+void EnterTreeScreen(Machine& m, FrameState& frame, TreeState& tree, DirNode* root);
+
+// Reads and runs the tree screen's commands until the user leaves it, and
+// returns how. The screen stays as it is; the caller runs what was chosen.
+TreeChoice TreeScreen(Machine& m, FrameState& frame, TreeState& tree);
+
+// Back from the directory screen: the whole tree screen drawn again, and
+// the path line and the hardware cursor where a command leaves them.
+void ReturnToTreeScreen(Machine& m, FrameState& frame, TreeState& tree);
 
 // Points CursorTarget at the tree cursor's screen position; the hardware
 // cursor follows at the next redraw or GotoXY.
-void AimTreeCursor(Program& p);
+void AimTreeCursor(TreeState& tree);
 
 // Redraws the whole tree screen: rules, title, legend, path line and the
 // tree window, with CurrentPath taken from the directory under the cursor.
-void RedrawTreeScreen(Program& p);
+void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree);
 
 }  // namespace gp

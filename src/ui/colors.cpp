@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "frame/program.h"
 #include "platform/screen.h"
 
 namespace gp {
@@ -59,11 +58,11 @@ std::optional<std::uint8_t> RoleAttribute(ColorRole role, bool crtColor) {
   return static_cast<std::uint8_t>((pair->background & 7) << 4 | (fg & 0x0F) | (fg >= 16 ? 0x80 : 0));
 }
 
-void SetColor(Program& p, ColorRole role) {
-  const Pair* pair = Find(role, p.settings.CrtColor);
+void SetColor(Pen pen, ColorRole role) {
+  const Pair* pair = Find(role, pen.crtColor);
   if (pair == nullptr) return;
-  p.con.TextBackground(pair->background);
-  p.con.TextColor(pair->foreground);
+  pen.con.TextBackground(pair->background);
+  pen.con.TextColor(pair->foreground);
 }
 
 }  // namespace gp

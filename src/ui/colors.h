@@ -7,7 +7,14 @@
 
 namespace gp {
 
-struct Program;
+class Screen;
+
+// Where a screen draws: the cell screen, and the colour mode (the CrtColor
+// setting) that picks each role's colour or monochrome pair.
+struct Pen {
+  Screen& con;
+  bool crtColor = true;
+};
 
 // Each role keeps its old number; roles of one family share a base and differ
 // on one kind of screen (2 and 102, 5 and 105, 8 and 108, 10, 110 and 210).
@@ -39,6 +46,6 @@ std::optional<std::uint8_t> RoleAttribute(ColorRole role, bool crtColor);
 
 // Sets background, then foreground, for the role; a value that is not a role
 // changes nothing.
-void SetColor(Program& p, ColorRole role);
+void SetColor(Pen pen, ColorRole role);
 
 }  // namespace gp

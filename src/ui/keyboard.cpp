@@ -1,6 +1,6 @@
 #include "ui/keyboard.h"
 
-#include "frame/program.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 
 namespace gp {
@@ -9,45 +9,45 @@ namespace {
 
 // The keyboard as a character device: an extended key reads as ESC and
 // leaves its scan code pending for the next read.
-bool KeyboardTextWaiting(Program& p) { return p.KeyboardPending >= 0 || p.keys.KeyWaiting(); }
+bool KeyboardTextWaiting(Machine& m) { return m.KeyboardPending >= 0 || m.keys.KeyWaiting(); }
 
-std::uint8_t KeyboardTextRead(Program& p) {
-  if (p.KeyboardPending >= 0) {
-    auto code = static_cast<std::uint8_t>(p.KeyboardPending);
-    p.KeyboardPending = -1;
+std::uint8_t KeyboardTextRead(Machine& m) {
+  if (m.KeyboardPending >= 0) {
+    auto code = static_cast<std::uint8_t>(m.KeyboardPending);
+    m.KeyboardPending = -1;
     return code;
   }
-  PcKey key = p.keys.ReadKey();
+  PcKey key = m.keys.ReadKey();
   if (!key.extended) return key.code;
-  p.KeyboardPending = key.code;
+  m.KeyboardPending = key.code;
   return key::Esc;
 }
 
 }  // namespace
 
-PcKey ReadKeyCode(Program& p) {
-  p.con.Flush();
-  PcKey key = p.keys.ReadKey();
+PcKey ReadKeyCode(Machine& m) {
+  m.con.Flush();
+  PcKey key = m.keys.ReadKey();
   if (!key.extended && key.code >= 'A' && key.code <= 'Z')
     key.code = static_cast<std::uint8_t>(key.code - 'A' + 'a');
   return key;
 }
 
-char WaitKeyUpper(Program& p) {
-  p.con.Flush();
+char WaitKeyUpper(Machine& m) {
+  m.con.Flush();
   for (;;) {
-    PcKey key = p.keys.ReadKey();
+    PcKey key = m.keys.ReadKey();
     if (key.code != 0) return KeyUpper(key.code);
   }
 }
 
-char PollEscape(Program& p) {
+char PollEscape(Machine& m) {
   // A batch calls this between files; the work it shows must reach the
   // terminal even though no key is awaited.
-  p.con.Flush();
-  if (!KeyboardTextWaiting(p)) return 0;
-  std::uint8_t ch = KeyboardTextRead(p);
-  if (ch == key::Esc && KeyboardTextWaiting(p)) ch = KeyboardTextRead(p);
+  m.con.Flush();
+  if (!KeyboardTextWaiting(m)) return 0;
+  std::uint8_t ch = KeyboardTextRead(m);
+  if (ch == key::Esc && KeyboardTextWaiting(m)) ch = KeyboardTextRead(m);
   return static_cast<char>(ch);
 }
 

@@ -8,7 +8,7 @@
 
 namespace gp {
 
-struct Program;
+struct Machine;
 
 namespace key {
 inline constexpr std::uint8_t CtrlC = 3, CtrlD = 4, CtrlE = 5, CtrlG = 7, Backspace = 8,
@@ -28,12 +28,12 @@ constexpr char KeyUpper(std::uint8_t code) {
 }
 
 // Blocks for one key (the screen is flushed first).
-PcKey ReadKeyCode(Program& p);
+PcKey ReadKeyCode(Machine& m);
 // Blocks for a key with a non-zero code, upper-cased; extended keys give
 // their scan code (Up reads as 'H', F10 as 'D').
-char WaitKeyUpper(Program& p);
+char WaitKeyUpper(Machine& m);
 // Never blocks: 0 when no key waits, 27 for a lone ESC, an extended key's
 // scan code, else the key's character.
-char PollEscape(Program& p);
+char PollEscape(Machine& m);
 
 }  // namespace gp

@@ -10,7 +10,13 @@
 
 namespace gp {
 
-struct Program;
+class Screen;
+
+// A place on the 80 x 25 screen, 1-based.
+struct ScreenPos {
+  int Column = 1;
+  int Row = 1;
+};
 
 // Code page 437 box characters.
 inline constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD,
@@ -20,10 +26,10 @@ inline constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD,
                               kDoubleTeeRight = 0xCC, kDoubleCross = 0xCE,
                               kSingleHorizontal = 0xC4;
 
-void WriteRepeat(Program& p, std::uint8_t ch, int count);
+void WriteRepeat(Screen& con, std::uint8_t ch, int count);
 // One line of a box from (col, row): the left edge, `inner` fill characters,
 // the right edge.
-void BoxLine(Program& p, int col, int row, std::uint8_t left, std::uint8_t fill, int inner,
+void BoxLine(Screen& con, int col, int row, std::uint8_t left, std::uint8_t fill, int inner,
              std::uint8_t right);
 
 // A run of text in one colour role; legends and prompts are lists of these.
@@ -33,36 +39,36 @@ struct TextPiece {
 };
 // Writes the pieces from the cursor on, each in its role. An empty piece sets
 // no colour, so a list may end in unused slots.
-void WritePieces(Program& p, std::span<const TextPiece> pieces);
+void WritePieces(Pen pen, std::span<const TextPiece> pieces);
 
-void DrawRule(Program& p, std::uint8_t ch, int row);
-void ClearRows(Program& p, int first, int last);
-void ClearWorkArea(Program& p);
-void ClearScreenWithRules(Program& p, int upperRow, int lowerRow);
-void ShowTitleBar(Program& p, std::string_view title);
-void ShowEscToExit(Program& p, int row);
-void ShowPagerKeys(Program& p);
-void ShowReturnToMenu(Program& p);
+void DrawRule(Screen& con, std::uint8_t ch, int row);
+void ClearRows(Pen pen, int first, int last);
+void ClearWorkArea(Screen& con);
+void ClearScreenWithRules(Pen pen, int upperRow, int lowerRow);
+void ShowTitleBar(Pen pen, std::string_view title);
+void ShowEscToExit(Pen pen, int row);
+void ShowPagerKeys(Pen pen);
+void ShowReturnToMenu(Pen pen);
 // kind 1 = "  PATH >> ", else "    TO >> "; the path padded or cut to 70.
-void ShowPathLine(Program& p, std::string_view path, int kind, int row);
-void DrawMessageBox(Program& p);
-void ClearMessageBox(Program& p);
-void DrawInputBox(Program& p, int row);
-void ClearLeftPanel(Program& p);
-void SetCursor(Program& p, bool visible);
+void ShowPathLine(Pen pen, std::string_view path, int kind, int row);
+void DrawMessageBox(Pen pen);
+void ClearMessageBox(Pen pen);
+void DrawInputBox(Pen pen, int row);
+void ClearLeftPanel(Screen& con);
+void SetCursor(Screen& con, bool visible);
 
 struct VideoMode {
   int mode = 3;
   int columns = 80;
   int page = 0;
 };
-VideoMode GetVideoMode(Program& p);
+VideoMode GetVideoMode(Screen& con);
 
 // 440 Hz for 250 ms.
-void Beep(Program& p);
+void Beep(Screen& con);
 
 // Digits with a comma every three, the units digit at (column, row); writes
 // nothing to the left of the number.
-void WriteGrouped(Program& p, std::int64_t value, int column, int row);
+void WriteGrouped(Screen& con, std::int64_t value, int column, int row);
 
 }  // namespace gp

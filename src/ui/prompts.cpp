@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "frame/program.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
@@ -35,51 +35,52 @@ constexpr std::array<IndicatorPlace, 3> kIndicators{{{0, 0, ColorRole::Normal},
                                                      {63, 16, ColorRole::BoxText},
                                                      {25, 19, ColorRole::LegendText}}};
 
-void ShowIndicator(Program& p, int indicator, bool insert) {
+void ShowIndicator(Pen pen, int indicator, bool insert) {
   if (indicator != 1 && indicator != 2) return;
   const IndicatorPlace& at = kIndicators[static_cast<std::size_t>(indicator)];
-  SetColor(p, at.role);
-  p.con.GotoXY(at.col, at.row);
-  p.con.Write(insert ? "Insert" : "      ");
+  SetColor(pen, at.role);
+  pen.con.GotoXY(at.col, at.row);
+  pen.con.Write(insert ? "Insert" : "      ");
 }
 
-void DrawField(Program& p, const std::string& field, int column, int row, ColorRole role) {
-  SetColor(p, role);
-  p.con.GotoXY(column, row);
+void DrawField(Pen pen, const std::string& field, int column, int row, ColorRole role) {
+  SetColor(pen, role);
+  pen.con.GotoXY(column, row);
   // Raw glyphs: a stored control character must not move the cursor.
-  p.con.WriteGlyphs(field);
+  pen.con.WriteGlyphs(field);
 }
 
 }  // namespace
 
-void ShowPrompt(Program& p, int kind) {
-  SetColor(p, ColorRole::BoxText);
+void ShowPrompt(Pen pen, int kind) {
+  SetColor(pen, ColorRole::BoxText);
   if (kind == prompt::CheckDrive) {
-    p.con.GotoXY(17, 10);
+    pen.con.GotoXY(17, 10);
   } else {
-    DrawMessageBox(p);
-    p.con.GotoXY(17, 13);
+    DrawMessageBox(pen);
+    pen.con.GotoXY(17, 13);
   }
   std::string_view text;
   for (const PromptEntry& e : kPrompts)
     if (e.kind == kind) text = e.text;
-  p.con.Write(text);
-  p.con.Write(" (");
-  SetColor(p, ColorRole::BoxEmphasis);
-  p.con.Write("ESC");
-  SetColor(p, ColorRole::BoxText);
-  p.con.Write(" to abort):");
+  pen.con.Write(text);
+  pen.con.Write(" (");
+  SetColor(pen, ColorRole::BoxEmphasis);
+  pen.con.Write("ESC");
+  SetColor(pen, ColorRole::BoxText);
+  pen.con.Write(" to abort):");
 }
 
-int EditLine(Program& p, std::string& field, int column, int row, ColorRole role, int indicator,
-             std::string_view restoreText) {
+int EditLine(Machine& m, bool crtColor, std::string& field, int column, int row, ColorRole role,
+             int indicator, std::optional<std::string_view> restoreText) {
   constexpr int n = kEditFieldLength;
+  const Pen pen{m.con, crtColor};
   field.resize(n, ' ');
-  const std::string restore(restoreText.substr(0, 12));
+  const std::string restore(restoreText.value_or("").substr(0, 12));
   bool insert = false;
   int pos = 1;
-  DrawField(p, field, column, row, role);
-  p.con.GotoXY(column, row);
+  DrawField(pen, field, column, row, role);
+  pen.con.GotoXY(column, row);
 
   // The field's characters as positions 1..15.
   auto at = [&field](int i) -> char& { return field[static_cast<std::size_t>(i - 1)]; };
@@ -89,11 +90,11 @@ int EditLine(Program& p, std::string& field, int column, int row, ColorRole role
   };
 
   for (;;) {
-    PcKey key = ReadKeyCode(p);
+    PcKey key = ReadKeyCode(m);
     std::uint8_t code = key.code;
     if (code == key::Return || code == key::Esc) {
-      DrawField(p, field, column, row, role);
-      p.con.GotoXY(column + pos - 1, row);
+      DrawField(pen, field, column, row, role);
+      pen.con.GotoXY(column + pos - 1, row);
       return code;
     }
     switch (code) {
@@ -118,7 +119,7 @@ int EditLine(Program& p, std::string& field, int column, int row, ColorRole role
       case key::Ins:
       case key::CtrlV:
         insert = !insert;
-        ShowIndicator(p, indicator, insert);
+        ShowIndicator(pen, indicator, insert);
         break;
       case key::Del:
       case key::CtrlG:
@@ -131,7 +132,7 @@ int EditLine(Program& p, std::string& field, int column, int row, ColorRole role
         }
         break;
       case key::CtrlR:
-        if (p.RenameEnabled) {
+        if (restoreText) {
           field = restore;
           field.resize(n, ' ');
           pos = static_cast<int>(restore.size()) + 1;
@@ -145,8 +146,8 @@ int EditLine(Program& p, std::string& field, int column, int row, ColorRole role
         ++pos;
         break;
     }
-    DrawField(p, field, column, row, role);
-    p.con.GotoXY(column + pos - 1, row);
+    DrawField(pen, field, column, row, role);
+    pen.con.GotoXY(column + pos - 1, row);
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The one-line prompts of the message box and the 15-character line editor.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,7 +9,7 @@
 
 namespace gp {
 
-struct Program;
+struct Machine;
 
 namespace prompt {
 inline constexpr int CreateDir = 1, RemoveDir = 2, ChangeDrive = 3, CopyDrive = 4,
@@ -16,15 +17,16 @@ inline constexpr int CreateDir = 1, RemoveDir = 2, ChangeDrive = 3, CopyDrive = 
 }
 
 // Kinds 1..5; the cursor is left after the colon.
-void ShowPrompt(Program& p, int kind);
+void ShowPrompt(Pen pen, int kind);
 
 inline constexpr int kEditFieldLength = 15;
 
 // Edits `field` (exactly 15 characters, blank-padded) in place at (column,
-// row) in the role; returns 13 (RETURN) or 27 (ESC). indicator 1 or 2 shows
-// "Insert" at its place; restoreText is what Ctrl-R brings back while
-// RenameEnabled is set.
-int EditLine(Program& p, std::string& field, int column, int row, ColorRole role, int indicator,
-             std::string_view restoreText);
+// row) in the role, drawn in the colour mode crtColor; returns 13 (RETURN)
+// or 27 (ESC). indicator 1 or 2 shows "Insert" at its place. restoreText is
+// what Ctrl-R brings back; none unless RenameEnabled is set (only the rename
+// dialogue's edit has one), and Ctrl-R then does nothing.
+int EditLine(Machine& m, bool crtColor, std::string& field, int column, int row, ColorRole role,
+             int indicator, std::optional<std::string_view> restoreText);
 
 }  // namespace gp

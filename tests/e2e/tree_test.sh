@@ -72,20 +72,17 @@ e2e_run 'echo typed-after'
 e2e_wait_for 'typed-after'
 
 # A terminal type nobody knows: one line, a non-zero exit, nothing drawn.
-# The command line is kept short, so that it takes one row whatever the
-# build's path, and only the program's own leaks are of interest here.
-e2e_run "g='$gp'"
-e2e_run 'clear'
-e2e_run 'TERM=no-such-terminal ASAN_OPTIONS=detect_leaks=0 $g; echo "bad-term-exit=$?"'
-e2e_wait_for 'bad-term-exit=' 
+# The message is caught in a file, so that what the shell echoes does not
+# count; only the program's own leaks are of interest here.
+e2e_run "TERM=no-such-terminal ASAN_OPTIONS=detect_leaks=0 '$gp' 2>'$E2E_TMP/bad-term.err'; echo \"bad-term-exit=\$?\" >'$E2E_TMP/bad-term.rc'"
 for ((i = 0; i < 200; i++)); do
-  e2e_capture | grep -q 'bad-term-exit=[0-9]' && break
+  [ -s "$E2E_TMP/bad-term.rc" ] && break
   sleep 0.05
 done
-screen=$(e2e_capture)
-grep -qF 'bad-term-exit=0' <<<"$screen" && e2e_fail "an unknown terminal was accepted"
-lines=$(grep -c . <<<"$screen")
-[ "$lines" -le 4 ] || e2e_fail "more than one line of message"
-grep -qF 'Directory Tree' <<<"$screen" && e2e_fail "drew on an unknown terminal"
+rc=$(cat "$E2E_TMP/bad-term.rc" 2>/dev/null) || e2e_fail "gp did not end on an unknown terminal"
+[ "$rc" = "bad-term-exit=0" ] && e2e_fail "an unknown terminal was accepted"
+lines=$(grep -c . "$E2E_TMP/bad-term.err")
+[ "$lines" = 1 ] || e2e_fail "$lines lines of message, not one: $(cat "$E2E_TMP/bad-term.err")"
+e2e_capture | grep -qF 'Directory Tree' && e2e_fail "drew on an unknown terminal"
 
 echo "tree e2e: ok"

@@ -29,12 +29,6 @@ inline std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 
   return timegm(&tm);
 }
 
-inline void SetMtime(const TempDrive& d, std::string_view rel, std::time_t when) {
-  struct timespec times[2] = {{when, 0}, {when, 0}};
-  if (utimensat(AT_FDCWD, d.HostPath(rel).c_str(), times, 0) != 0)
-    throw std::runtime_error("utimensat failed");
-}
-
 // A file of `size` bytes (sparse beyond its content), dated `when`; with
 // `dosattrib` its user.DOSATTRIB as another program would have left it
 // ("0x0": archive clear, "0x22": hidden and archive, ...).
@@ -44,7 +38,7 @@ inline void MakeFile(const TempDrive& d, std::string_view rel, std::time_t when,
   if (size != 1 && truncate(d.HostPath(rel).c_str(), size) != 0)
     throw std::runtime_error("truncate failed");
   if (!dosattrib.empty()) d.SetXattr(rel, "user.DOSATTRIB", dosattrib);
-  SetMtime(d, rel, when);
+  d.SetMtime(rel, when);
 }
 
 }  // namespace gp::test

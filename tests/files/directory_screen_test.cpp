@@ -1,3 +1,4 @@
+#include "app/screen_loop.h"
 #include "files/directory_screen.h"
 
 #include <gtest/gtest.h>
@@ -14,15 +15,16 @@
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "files/file_list_screen.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "support/ordinary_user.h"
-#include "support/screen_harness.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -64,14 +66,14 @@ class DirectoryScreenTest : public ::testing::Test {
     auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
     auto* data = new DirNode{"DATA", nullptr, nullptr, 1, "C:\\DATA\\"};
     root->FirstChild = data;
-    TreeSlot& a = h.p.Slots[0];
+    TreeSlot& a = h.p->tree.Slots[0];
     a.Root = root;
     a.DriveLetter = 'C';
     a.RowCount = 1;
     a.Grid[0][0] = {true, root};
     a.Grid[0][1] = {true, data};
-    h.p.Cursor = {1, 2, 0};
-    h.p.CurrentPath = "C:\\";
+    h.p->tree.Cursor = {1, 2, 0};
+    h.p->frame.CurrentPath = "C:\\";
   }
   // n archive files F01.TXT .. newest first, one minute apart, entry i of
   // i * 10 bytes.
@@ -86,13 +88,13 @@ class DirectoryScreenTest : public ::testing::Test {
   }
   void Run(std::initializer_list<ScriptItem> keys) {
     h.keys.Add(keys);
-    DirectoryScreen(h.p);
+    DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
     EXPECT_EQ(h.keys.Remaining(), 0u);
   }
   std::string Name(int row) const { return h.Text(35, 46, row); }
   bool Bar(int row) const { return h.AllAttr(34, 46, row, Role(ColorRole::Highlight)); }
 
-  test::ScreenHarness h;
+  test::TestProgram h;
 };
 
 TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
@@ -104,7 +106,7 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(h.Row(8 + i), kTaggedBox[i]) << "row " << 8 + i;
   EXPECT_EQ(h.Row(21), kBottomRule);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(h.Row(22 + i), kLegend[i]) << "row " << 22 + i;
-  EXPECT_EQ(h.p.CurrentPath, "C:\\DATA\\");
+  EXPECT_EQ(h.p->frame.CurrentPath, "C:\\DATA\\");
   // The bar stays on row 5 of an empty list.
   EXPECT_TRUE(Bar(5));
   EXPECT_TRUE(h.AllAttr(34, 46, 6, Role(ColorRole::BrightText)));
@@ -112,7 +114,7 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   EXPECT_EQ(h.Attr(2, 22), Role(ColorRole::LegendKey));
   EXPECT_EQ(h.Attr(12, 22), Role(ColorRole::LegendText));
   EXPECT_TRUE(h.con.CursorVisible());
-  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  EXPECT_FALSE(h.p->tree.OpenDirectoryFirst);
 }
 
 TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
@@ -120,7 +122,7 @@ TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn), Plain(key::Esc)});
-  DirectoryScreen(h.p);
+  DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
   EXPECT_EQ(h.Text(2, 5, 5), "  40");
   EXPECT_EQ(h.Text(18, 29, 5), "       8,200");
   EXPECT_EQ(Name(5), "F25     .TXT");  // top moved by 15, then by the 9 left
@@ -134,7 +136,7 @@ TEST_F(DirectoryScreenTest, PageUpFromRowTwelveGoesToRowFiveWithoutScrolling) {
   h.keys.Add({Ext(key::PgDn), Ext(key::PgDn)});
   for (int i = 0; i < 8; ++i) h.keys.Add({Ext(key::Up)});  // row 12
   h.keys.Add({Ext(key::PgUp), Plain(key::Esc)});
-  DirectoryScreen(h.p);
+  DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
   EXPECT_EQ(Name(5), "F16     .TXT");
   EXPECT_TRUE(Bar(5));
   EXPECT_FALSE(Bar(12));
@@ -177,14 +179,14 @@ TEST_F(DirectoryScreenTest, ArchiveOnlyTwiceBringsTheFirstListBack) {
   MakeFile(h.drive, "DATA/NEW.TXT", Utc(2001, 5, 6, 7, 8));
   MakeFile(h.drive, "DATA/SAVED.TXT", Utc(2000, 1, 1), "0x0");  // backed up
   Run({"a", Plain(key::Esc)});
-  EXPECT_FALSE(h.p.ArchiveFilesOnly);
-  EXPECT_TRUE(h.p.DisplayFilter.All);
+  EXPECT_FALSE(h.p->dir.ArchiveFilesOnly);
+  EXPECT_TRUE(h.p->dir.DisplayFilter.All);
   EXPECT_EQ(h.Text(40, 45, 25), "OFF)  ");
   EXPECT_EQ(Name(6), "SAVED   .TXT");
   EXPECT_EQ(h.Text(2, 5, 5), "   2");
   Run({Ext(key::F4), Plain(key::Esc)});  // starts OFF, F4 turns it back ON
-  EXPECT_TRUE(h.p.ArchiveFilesOnly);
-  EXPECT_FALSE(h.p.DisplayFilter.All);
+  EXPECT_TRUE(h.p->dir.ArchiveFilesOnly);
+  EXPECT_FALSE(h.p->dir.DisplayFilter.All);
   EXPECT_EQ(h.Text(40, 45, 25), "ON)   ");
   EXPECT_EQ(Name(5), "NEW     .TXT");
   EXPECT_EQ(Name(6), "            ");
@@ -209,18 +211,14 @@ TEST_F(DirectoryScreenTest, HostNamesOfAnyBytesShowTheirDosNamesInTheColumns) {
 TEST_F(DirectoryScreenTest, QuitEndsTheProgram) {
   Files(1);
   h.keys.Add({"q"});
-  try {
-    DirectoryScreen(h.p);
-    FAIL() << "Q returned to the tree";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  EXPECT_EQ(DirectoryScreen(h.p->Parts(), DirectoryBatchCommands()), DirectoryChoice::Quit);
+  EXPECT_EQ(h.keys.Remaining(), 0u);
 }
 
 TEST_F(DirectoryScreenTest, DAndF10GoBackToTheTree) {
-  h.p.OpenDirectoryFirst = true;
+  h.p->tree.OpenDirectoryFirst = true;
   Run({"d"});
-  EXPECT_FALSE(h.p.OpenDirectoryFirst);
+  EXPECT_FALSE(h.p->tree.OpenDirectoryFirst);
   Run({Ext(key::F10)});
 }
 
@@ -239,21 +237,21 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    test::DriveProgram t;
+    test::TestProgram t;
     t.drive.WriteFile("LOCKED/NEW.TXT", "x");
     ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
     std::optional<std::string> report = test::AsOrdinaryUser(
         t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
           test::Findings f;
           Program& p = t.Start(c.startDir);
-          p.settings.StartInTree = *c.startDir == '\0';
-          p.ShowScanProgress = false;
-          ScanTree(p, p.Slots[0].Root, 'C');
-          LayoutTree(p, p.Slots[0].Root);
+          p.frame.settings.StartInTree = *c.startDir == '\0';
+          p.tree.ShowScanProgress = false;
+          ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+          LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
           for (const ScriptItem& k : c.keys) t.keys.Add({k});
-          TreeScreen(p, p.Slots[0].Root);
+          RunScreens(p, p.tree.Slots[0].Root);
           f.Check(t.keys.Remaining() == 0, "every key was read");
-          const test::RecordingKeys& seen = t.recorder;
+          const test::TestProgram& seen = t;
           const std::size_t n = c.messageRead;
           if (seen.Reads() != n + 2) return f.Text() + "not two reads after the message\n";
           std::string text = seen.Seen(n, 15, 69, 15);
@@ -271,7 +269,7 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
           f.Check(seen.Seen(n + 1, 15).find("Access denied") == std::string::npos &&
                       seen.Seen(n + 1, 1, 14, 1) == "Directory Tree",
                   "the tree is back without the message");
-          f.Check(p.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
+          f.Check(p.frame.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
           return f.Text();
         });
     if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
@@ -281,7 +279,7 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
 
 // Rows drawn straight from a list in memory: marks, sizes, dates and times.
 TEST(DrawFileRows, MarksSizesDatesAndTimes) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   using test::Entry;
   using test::Packed;
   std::vector<FileEntry> found = {
@@ -296,8 +294,8 @@ TEST(DrawFileRows, MarksSizesDatesAndTimes) {
   FileEntry* early = list.Head->Next->Next;
   early->Tagged = early->Done = true;  // the tag mark hides the done mark
   list.Head->Next->Done = true;
-  DrawFileFrame(h.p);
-  DrawFileRows(h.p, list.Head, 6);
+  DrawFileFrame(h.pen());
+  DrawFileRows(h.pen(), list.Head, 6);
   EXPECT_EQ(h.Text(33, 80, 5), "║ NOON    .TXT║          5║  12- 5- 1║    12: 0a");
   EXPECT_EQ(h.Text(33, 80, 6), "║∙AFTER     .C║  1,234,567║   1- 1- 1║     1: 7p");
   EXPECT_EQ(h.Text(33, 80, 7), "║►EARLY       ║          0║   1- 1-99║     0: 5a");
@@ -312,73 +310,52 @@ TEST(DrawFileRows, MarksSizesDatesAndTimes) {
 }
 
 TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   FileList list;
   list.FileCount = 123456;
   list.TotalSize = 5'000'000'000LL;
-  DrawFileFrame(h.p);
-  DrawFileCounts(h.p, list);
+  DrawFileFrame(h.pen());
+  DrawFileCounts(h.pen(), list);
   EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
 }
 
-
-// Hands on scripted keys; before the key numbered `at` (0-based) it runs
-// `change`, so the disk can change while a screen is open.
-class ChangingKeys : public KeySource {
- public:
-  ChangingKeys(std::initializer_list<ScriptItem> items, std::size_t at, std::function<void()> change)
-      : keys_(items), at_(at), change_(std::move(change)) {}
-  PcKey ReadKey() override {
-    if (read_++ == at_) change_();
-    return keys_.ReadKey();
-  }
-  bool KeyWaiting() override { return keys_.KeyWaiting(); }
-  std::size_t Remaining() const { return keys_.Remaining(); }
-
- private:
-  ScriptedKeys keys_;
-  std::size_t at_;
-  std::size_t read_ = 0;
-  std::function<void()> change_;
-};
 
 // Files removed, emptied or replaced by a directory after the list was made:
 // moving, tagging and redrawing work from the list, and the reload of F4
 // shows what is left on disk.
 TEST(DirectoryScreenChanges, FilesThatGoOrChangeWhileTheListIsShown) {
-  test::TempDrive drive('C');
+  test::TestProgram t;
+  const test::TempDrive& drive = t.drive;
   if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
   for (int i = 1; i <= 20; ++i) {
     MakeFile(drive, "DATA/F" + std::to_string(100 + i) + ".TXT", Utc(1999, 1, 2) - 60 * i, "", i * 10);
   }
-  HeadlessDisplay display(video::Color80);
-  Screen con(display);
-  HostFileService fs(drive.Table());
-  ChangingKeys keys({Ext(key::PgDn), " ", "t", Ext(key::End), Ext(key::Home), Ext(key::F4), Ext(key::F4),
-                     Plain(key::Esc)},
-                    0, [&] {
-                      for (int i = 1; i <= 20; i += 2) {
-                        std::filesystem::remove(drive.HostPath("DATA/F" + std::to_string(100 + i) + ".TXT"));
-                      }
-                      truncate(drive.HostPath("DATA/F102.TXT").c_str(), 0);
-                      std::filesystem::remove(drive.HostPath("DATA/F104.TXT"));
-                      drive.MakeDir("DATA/F104.TXT");
-                    });
-  Program p(fs, con, keys);
+  t.keys.Add({Ext(key::PgDn), " ", "t", Ext(key::End), Ext(key::Home), Ext(key::F4), Ext(key::F4),
+              Plain(key::Esc)});
+  t.BeforeRead(0, [&] {
+    for (int i = 1; i <= 20; i += 2) {
+      std::filesystem::remove(drive.HostPath("DATA/F" + std::to_string(100 + i) + ".TXT"));
+    }
+    truncate(drive.HostPath("DATA/F102.TXT").c_str(), 0);
+    std::filesystem::remove(drive.HostPath("DATA/F104.TXT"));
+    drive.MakeDir("DATA/F104.TXT");
+  });
+  Program& p = t.P();
+  const Screen& con = t.con;
   auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
   auto* data = new DirNode{"DATA", nullptr, nullptr, 20, "C:\\DATA\\"};
   root->FirstChild = data;
-  TreeSlot& a = p.Slots[0];
+  TreeSlot& a = p.tree.Slots[0];
   a.Root = root;
   a.DriveLetter = 'C';
   a.RowCount = 1;
   a.Grid[0][0] = {true, root};
   a.Grid[0][1] = {true, data};
-  p.Cursor = {1, 2, 0};
-  p.CurrentPath = "C:\\";
+  p.tree.Cursor = {1, 2, 0};
+  p.frame.CurrentPath = "C:\\";
 
-  DirectoryScreen(p);
-  EXPECT_EQ(keys.Remaining(), 0u);
+  DirectoryScreen(p.Parts(), DirectoryBatchCommands());
+  EXPECT_EQ(t.keys.Remaining(), 0u);
   // Nine files are left: F102 and F106 ... F120 of the even ones; the
   // directory that took F104's name is no file.
   EXPECT_EQ(con.RowText(5).substr(1, 4), "   9");

@@ -10,9 +10,9 @@
 
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "support/ordinary_user.h"
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 
 namespace gp {
 namespace {
@@ -26,12 +26,12 @@ class LoadFileListTest : public ::testing::Test {
   void SetUp() override {
     if (!h.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
     h.drive.MakeDir("DATA");
-    h.p.CurrentPath = "C:\\DATA\\";
+    h.p->frame.CurrentPath = "C:\\DATA\\";
   }
   std::vector<std::string> Load(bool filter) {
     FreeFileList(list);
     ResetTotals(list);
-    listed = LoadFileList(h.p, list, "C:\\DATA\\", filter);
+    listed = LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\DATA\\", filter);
     HomeCursor(list);
     return Names(list.Head);
   }
@@ -39,7 +39,7 @@ class LoadFileListTest : public ::testing::Test {
     MakeFile(h.drive, std::string("DATA/") + name, when, dosattrib);
   }
 
-  test::ScreenHarness h;
+  test::TestProgram h;
   FileList list;
   bool listed = false;  // what the last Load returned
   std::time_t day = Utc(1995, 3, 1, 10, 0);
@@ -59,7 +59,7 @@ TEST_F(LoadFileListTest, StartSwitchesLoadArchiveFilesOnly) {
   // With the filter off every file, never the directory.
   EXPECT_EQ(Load(false), (Strings{"A.TXT", "B.TXT", "H.TXT"}));
   EXPECT_EQ(list.FileCount, 3);
-  EXPECT_EQ(h.fs.IoErrorCode(), 0) << "the end of the search is not left pending";
+  EXPECT_EQ(h.fs->IoErrorCode(), 0) << "the end of the search is not left pending";
 }
 
 TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
@@ -81,7 +81,7 @@ TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
       {{false, false, false, false, true}, {"ARC.TXT", "SYS.TXT", "HID.TXT", "RO.TXT", "NONE.TXT"}},
   };
   for (const Case& c : cases) {
-    h.p.DisplayFilter = c.flags;
+    h.p->dir.DisplayFilter = c.flags;
     EXPECT_EQ(Load(true), c.names) << "ARC " << c.flags.Arc << " SYS " << c.flags.Sys << " HID "
                                    << c.flags.Hid << " R/O " << c.flags.ReadOnly << " ALL "
                                    << c.flags.All;
@@ -100,11 +100,11 @@ TEST_F(LoadFileListTest, NewestFirstLaterFoundFirstAndAfter2043Last) {
 TEST_F(LoadFileListTest, SearchSpecSelectsNamesAndBlankBecomesAllFiles) {
   File("A.TXT", day);
   File("B.DOC", day - 60);
-  h.p.SearchSpec = "*.DOC          ";
+  h.p->dir.SearchSpec = "*.DOC          ";
   EXPECT_EQ(Load(true), (Strings{"B.DOC"}));
-  h.p.SearchSpec = std::string(15, ' ');
+  h.p->dir.SearchSpec = std::string(15, ' ');
   EXPECT_EQ(Load(true), (Strings{"A.TXT", "B.DOC"}));
-  EXPECT_EQ(h.p.SearchSpec, "*.*            ");
+  EXPECT_EQ(h.p->dir.SearchSpec, "*.*            ");
 }
 
 TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
@@ -115,11 +115,11 @@ TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
   EXPECT_EQ(list.FileCount, 0);
   FreeFileList(list);
   ResetTotals(list);
-  EXPECT_TRUE(LoadFileList(h.p, list, "C:\\NOWHERE\\", true));
+  EXPECT_TRUE(LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\NOWHERE\\", true));
   EXPECT_EQ(list.Head, nullptr);
   EXPECT_EQ(list.FileCount, 0);
   EXPECT_EQ(list.TotalSize, 0);
-  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), 0);
 }
 
 // Root reads a directory of mode 000 all the same; an ordinary user may not,
@@ -131,13 +131,13 @@ TEST_F(LoadFileListTest, ADirectoryThatMayNotBeReadIsNotListed) {
       test::AsOrdinaryUser(h.drive.Root(), h.drive.HostPath("DATA"), [&] {
         test::Findings f;
         for (const char* spec : {"*.*            ", "A.TXT          ", "NONE.*         "}) {
-          h.p.SearchSpec = spec;
+          h.p->dir.SearchSpec = spec;
           for (bool filter : {true, false}) {
             const std::string what = std::string(spec) + (filter ? "filtered" : "unfiltered");
             f.Check(Load(filter).empty() && list.FileCount == 0 && list.TotalSize == 0,
                     what + ": nothing loaded");
             f.Check(!listed, what + ": reported as listed");
-            f.Check(h.fs.IoErrorCode() == 0, what + ": the refusal is left pending");
+            f.Check(h.fs->IoErrorCode() == 0, what + ": the refusal is left pending");
           }
         }
         return f.Text();
@@ -162,12 +162,12 @@ TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
   File("NOTE.BAK", day - 60, "0x21");    // read-only: still a match
   File("SECRET.BAK", day - 60, "0x22");  // hidden: never
   h.drive.MakeDir("DATA/DIR.BAK");
-  auto& gds = h.p.settings.GlobalDeleteSpec;
+  auto& gds = h.p->frame.settings.GlobalDeleteSpec;
   gds[0] = "*.BAK          ";
   gds[2] = "OLD*.*         ";
   gds[4] = "KEEP.TXT    ABC";  // only the first 12 characters are the pattern
   list.FileCount = 7;
-  FileChain matches = BuildGdsList(h.p);
+  FileChain matches = BuildGdsList(h.p->m, h.p->frame);
   // Pattern by pattern, in the order found, not sorted.
   EXPECT_EQ(Names(matches.Head), (Strings{"NOTE.BAK", "OLD1.BAK", "KEEP.TXT"}));
   for (const FileEntry* e = matches.Head; e != nullptr; e = e->Next) {
@@ -178,12 +178,12 @@ TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
     EXPECT_TRUE(e->SizeText.Empty());
   }
   EXPECT_EQ(list.FileCount, 7) << "counts are left alone";
-  EXPECT_EQ(h.fs.IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), 0);
 }
 
 TEST_F(LoadFileListTest, GdsListWithBlankPatternsIsEmpty) {
   File("OLD1.BAK", day);
-  FileChain matches = BuildGdsList(h.p);
+  FileChain matches = BuildGdsList(h.p->m, h.p->frame);
   EXPECT_EQ(matches.Head, nullptr);
 }
 

@@ -5,31 +5,32 @@
 #include <algorithm>
 #include <string>
 
-#include "frame/program.h"
-#include "frame/shutdown.h"
-#include "support/screen_harness.h"
+#include "app/program.h"
+#include "app/shutdown.h"
+#include "support/test_program.h"
 #include "ui/primitives.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
 // Row 15 from column 15 and row 16 from column 30, cut to the box.
-std::string Row15(const test::ScreenHarness& h) { return h.Text(15, 69, 15); }
-std::string Row16(const test::ScreenHarness& h) { return h.Text(30, 69, 16); }
+std::string Row15(const test::TestProgram& h) { return h.Text(15, 69, 15); }
+std::string Row16(const test::TestProgram& h) { return h.Text(30, 69, 16); }
 std::string Trim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
 struct Shown {
-  test::ScreenHarness h;
+  test::TestProgram h;
   explicit Shown(int code, char lastDrive = 'A', char current = 'C') {
     h.con.TextMode(video::Color80);
-    h.p.LastDriveLetter = lastDrive;
-    h.p.CurrentDrive = current;
-    DrawMessageBox(h.p);
+    h.p->frame.LastDriveLetter = lastDrive;
+    h.p->frame.CurrentDrive = current;
+    DrawMessageBox(h.pen());
     h.keys.Add({"x"});
-    ShowError(h.p, code);
+    ShowError(h.p->m, h.p->frame, code);
   }
 };
 
@@ -57,11 +58,12 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
       {17, "  Max Num of files per directory has been reached"},
       {18, " Tree Too Big - Remove subdirectory you don't need"},
       {19, "Tree Too Wide - Do not make subdirectory below level 7"},
-      {31, "        Access denied - cannot read directory"},
+      {20, "              Cannot change attributes"},
+      {32, "        Access denied - cannot read directory"},
   };
   for (const Case& c : cases) {
     Shown s(c.code, 'B', 'C');
-    const test::ScreenHarness& h = s.h;
+    const test::TestProgram& h = s.h;
     EXPECT_EQ(Trim(Row15(h)), c.text) << c.code;
     EXPECT_EQ(Trim(Row16(h)), "- Press any key to continue") << c.code;
     EXPECT_EQ(h.Char(70, 15), 0xBA) << c.code;  // the box edge is intact
@@ -85,14 +87,14 @@ TEST(ErrorMessages, EveryCodeOnRows15And16) {
 
 TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
   {
-    test::ScreenHarness h;
-    h.p.settings.CrtColor = false;
+    test::TestProgram h;
+    h.p->frame.settings.CrtColor = false;
     h.keys.Add({Ext(72)});
-    ShowError(h.p, 7);
+    ShowError(h.p->m, h.p->frame, 7);
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 37, -1}) {
+  for (int code : {0, 38, -1}) {
     Shown s(code);
     EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
     EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
@@ -107,19 +109,18 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
     int code;
   } cases[] = {{1, 18}, {2, 19}, {7, 19}, {0, 10}};
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.con.TextMode(video::Color80);
-    SetCursor(h.p, false);
+    SetCursor(h.p->m.con, false);
     h.keys.Add({"k"});
-    try {
+    const int code = RunToEnd(h.p->m, h.p->frame, [&] {
       if (c.kind == 0)
-        HeapExhausted(h.p);
+        HeapExhausted(h.p->m, h.p->frame);
       else
-        FatalError(h.p, c.kind);
+        FatalError(h.p->m, h.p->frame, c.kind);
       ADD_FAILURE() << "returned";
-    } catch (const ProgramExit& e) {
-      EXPECT_EQ(e.code, 0);
-    }
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(h.keys.Remaining(), 0u);
     // Shown once before the key was read, once at the end.
     EXPECT_GE(h.display.ShowCount(), 2);
@@ -133,27 +134,22 @@ TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
 }
 
 TEST(ErrorMessages, ShutDownEndsWithCodeZero) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.con.Write("left over");
-  try {
-    ShutDown(h.p);
-    ADD_FAILURE() << "returned";
-  } catch (const ProgramExit& e) {
-    EXPECT_EQ(e.code, 0);
-  }
+  EXPECT_EQ(RunToEnd(h.p->m, h.p->frame, [] {}), 0);
   EXPECT_EQ(h.con.Mode(), video::Bw80);
   EXPECT_EQ(h.display.Shown(1, 1), (Cell{' ', 0x07}));
   EXPECT_FALSE(h.display.Released());
 }
 
 TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   std::uint8_t attributes = 0;
-  EXPECT_FALSE(h.fs.GetAttributes("C:\\NOSUCH.DAT", attributes));
+  EXPECT_FALSE(h.fs->GetAttributes("C:\\NOSUCH.DAT", attributes));
   ::testing::internal::CaptureStderr();
   int code = 0;
   try {
-    UnrecoverableIoError(h.p, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
+    UnrecoverableIoError(h.p->m, "cannot read the settings file C:\\GP\x1b[2JPRMS.DAT");
   } catch (const ProgramExit& e) {
     code = e.code;
   }

@@ -15,14 +15,15 @@
 
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "frame/program.h"
+#include "app/program.h"
+#include "frame/program_exit.h"
 #include "frame/settings_file.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 constexpr int kLoadWentOn = 100;
 constexpr int kCannotBecomeNobody = 101;
@@ -75,7 +76,7 @@ TEST(SettingsFileChild, AFileThatCannotBeReadStopsTheStartSayingSo) {
   } cases[] = {{"root's, mode 0600", false, 0600}, {"nobody's own, mode 0000", true, 0000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DriveProgram t;
+    TestProgram t;
     const std::string record = RecordBytes(Settings{});
     t.drive.WriteFile("gpprms.dat", record);
     const std::string host = t.drive.HostPath("gpprms.dat");
@@ -95,7 +96,7 @@ TEST(SettingsFileChild, AFileThatCannotBeReadStopsTheStartSayingSo) {
       if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(kCannotBecomeNobody);
       Program& p = t.Start();
       try {
-        LoadSettings(p);
+        LoadSettings(p.m, p.frame);
       } catch (const ProgramExit& exit) {
         _exit(exit.code);
       }
@@ -122,7 +123,7 @@ TEST(SettingsFileChild, AFileOfAnotherUserIsReadAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as nobody";
   const passwd* nobody = getpwnam("nobody");
   if (nobody == nullptr) GTEST_SKIP() << "no user nobody";
-  DriveProgram t;
+  TestProgram t;
   Settings s;
   s.CopyImmediate = true;
   const std::string record = RecordBytes(s);
@@ -139,10 +140,10 @@ TEST(SettingsFileChild, AFileOfAnotherUserIsReadAndLeftAlone) {
     if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(kCannotBecomeNobody);
     Program& p = t.Start();
     try {
-      LoadSettings(p);
-      if (!p.settings.CopyImmediate) _exit(1);
-      p.settings.CopyImmediate = false;
-      SaveSettings(p);
+      LoadSettings(p.m, p.frame);
+      if (!p.frame.settings.CopyImmediate) _exit(1);
+      p.frame.settings.CopyImmediate = false;
+      SaveSettings(p.m.fs, p.frame);
     } catch (const ProgramExit& exit) {
       _exit(exit.code == 0 ? 1 : exit.code);
     }
@@ -167,16 +168,16 @@ enum class Killed { BeforeTheEnd, NotAtAll, CannotTrace };
 
 // The child loads the settings, changes them, stops itself, and saves once
 // it is let go; the tracer counts the system calls of the save from there.
-Killed SaveKilledAt(DriveProgram& t, const Settings& changed, int n) {
+Killed SaveKilledAt(TestProgram& t, const Settings& changed, int n) {
   const pid_t pid = fork();
   if (pid < 0) return Killed::CannotTrace;
   if (pid == 0) {
     if (ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(kCannotBeTraced);
     Program& p = t.Start();
-    LoadSettings(p);
-    p.settings = changed;
+    LoadSettings(p.m, p.frame);
+    p.frame.settings = changed;
     raise(SIGSTOP);
-    SaveSettings(p);
+    SaveSettings(p.m.fs, p.frame);
     _exit(0);
   }
   int status = 0;
@@ -222,7 +223,7 @@ TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
   bool finished = false;
   for (int n = 1; !finished && n < 5000; ++n) {
     SCOPED_TRACE(n);
-    DriveProgram t;
+    TestProgram t;
     t.drive.WriteFile("gpprms.dat", oldFile);
     Killed how = SaveKilledAt(t, changed, n);
     if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
@@ -244,13 +245,13 @@ TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
     }
     Program& p = t.Start();
     FileList list;
-    LoadFileList(p, list, "C:\\", true);
+    LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true);
     for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
       EXPECT_EQ(e->Name.Str(), "GPPRMS.DAT") << "listed by default";
     }
     // The next start reads whichever settings are there.
-    LoadSettings(p);
-    EXPECT_EQ(p.settings.GlobalDeleteSpec[0], left == oldFile ? "*.OLD          " : "*.NEW          ");
+    LoadSettings(p.m, p.frame);
+    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], left == oldFile ? "*.OLD          " : "*.NEW          ");
   }
   EXPECT_TRUE(finished) << "the save never ended";
   // The kills fell both before the file was replaced and after.

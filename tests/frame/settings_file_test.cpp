@@ -9,15 +9,16 @@
 #include <set>
 #include <string>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 using test::TempDrive;
 
 std::string RecordBytes(const Settings& s) {
@@ -27,7 +28,7 @@ std::string RecordBytes(const Settings& s) {
 
 bool ArchiveSet(Program& p, const char* path) {
   std::uint8_t attributes = 0;
-  EXPECT_TRUE(p.fs.GetAttributes(path, attributes));
+  EXPECT_TRUE(p.m.fs.GetAttributes(path, attributes));
   return (attributes & attr::Archive) != 0;
 }
 
@@ -45,7 +46,7 @@ std::string LoadMustEnd(Program& p) {
   ::testing::internal::CaptureStderr();
   int code = 0;
   try {
-    LoadSettings(p);
+    LoadSettings(p.m, p.frame);
   } catch (const ProgramExit& exit) {
     code = exit.code;
   }
@@ -72,43 +73,41 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
   } cases[] = {{video::Color80, true, video::Color80}, {video::Mono, false, video::Bw80}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startMode);
-    DriveProgram t(c.startMode);
+    TestProgram t(c.startMode);
     Program& p = t.Start();
-    p.StartMode = c.startMode;
-    p.ArchiveDirsOnly = false;
-    LoadSettings(p);
-    EXPECT_EQ(p.SettingsPath, "C:\\gpprms.dat");
-    EXPECT_EQ(p.settings.CrtColor, c.colour);
-    EXPECT_FALSE(p.settings.CopyImmediate);
-    EXPECT_TRUE(p.settings.StartInTree);
-    EXPECT_EQ(p.settings.GlobalDeleteSpec[6], std::string(15, ' '));
+    p.frame.StartMode = c.startMode;
+    LoadSettings(p.m, p.frame);
+    EXPECT_EQ(p.frame.SettingsPath, "C:\\gpprms.dat");
+    EXPECT_EQ(p.frame.settings.CrtColor, c.colour);
+    EXPECT_FALSE(p.frame.settings.CopyImmediate);
+    EXPECT_TRUE(p.frame.settings.StartInTree);
+    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[6], std::string(15, ' '));
     EXPECT_EQ(t.con.Mode(), c.mode);
     EXPECT_FALSE(t.con.CursorVisible());
-    EXPECT_TRUE(p.ArchiveDirsOnly);
     ASSERT_TRUE(t.drive.Exists("gpprms.dat"));
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), "");
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
 
-    SaveSettings(p);
-    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.settings));
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
   }
 }
 
 TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()));
   Program& p = t.Start();
-  LoadSettings(p);
-  EXPECT_EQ(p.settings.GlobalDeleteSpec[0], "*.BAK          ");
-  EXPECT_EQ(p.settings.GlobalDeleteSpec[3], "*.TMP          ");
-  EXPECT_FALSE(p.settings.CrtColor);
-  EXPECT_TRUE(p.settings.CopyImmediate);
-  EXPECT_FALSE(p.settings.StartInTree);
+  LoadSettings(p.m, p.frame);
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], "*.BAK          ");
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[3], "*.TMP          ");
+  EXPECT_FALSE(p.frame.settings.CrtColor);
+  EXPECT_TRUE(p.frame.settings.CopyImmediate);
+  EXPECT_FALSE(p.frame.settings.StartInTree);
   EXPECT_EQ(t.con.Mode(), video::Bw80);
   EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
-  p.settings.CopyImmediate = false;
-  SaveSettings(p);
+  p.frame.settings.CopyImmediate = false;
+  SaveSettings(p.m.fs, p.frame);
   Settings expected = Custom();
   expected.CopyImmediate = false;
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(expected));
@@ -119,14 +118,14 @@ TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
 TEST(SettingsFile, AShortFileReadsAsAbsent) {
   for (std::size_t length : {0u, 1u, 107u}) {
     SCOPED_TRACE(length);
-    DriveProgram t;
+    TestProgram t;
     t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()).substr(0, length));
     Program& p = t.Start();
-    LoadSettings(p);
-    EXPECT_TRUE(p.settings.StartInTree);
-    EXPECT_FALSE(p.settings.CopyImmediate);
-    SaveSettings(p);
-    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.settings));
+    LoadSettings(p.m, p.frame);
+    EXPECT_TRUE(p.frame.settings.StartInTree);
+    EXPECT_FALSE(p.frame.settings.CopyImmediate);
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
   }
 }
 
@@ -139,7 +138,7 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
   } cases[] = {{"mode 0444", 0444, 0}, {"stored read-only bit", 0644, attr::ReadOnly | attr::Archive}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DriveProgram t;
+    TestProgram t;
     std::string original = RecordBytes(Custom());
     t.drive.WriteFile("gpprms.dat", original);
     if (c.stored != 0) t.SetDosAttributes("gpprms.dat", c.stored);
@@ -147,18 +146,18 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
     struct stat before;
     ASSERT_EQ(stat(t.drive.HostPath("gpprms.dat").c_str(), &before), 0);
     Program& p = t.Start();
-    LoadSettings(p);
-    EXPECT_TRUE(p.settings.CopyImmediate);
-    EXPECT_FALSE(p.settings.StartInTree);
-    p.settings.StartInTree = true;
-    SaveSettings(p);
+    LoadSettings(p.m, p.frame);
+    EXPECT_TRUE(p.frame.settings.CopyImmediate);
+    EXPECT_FALSE(p.frame.settings.StartInTree);
+    p.frame.settings.StartInTree = true;
+    SaveSettings(p.m.fs, p.frame);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
     EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});
     struct stat after;
     ASSERT_EQ(stat(t.drive.HostPath("gpprms.dat").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);  // the same file, not a replacement
     std::uint8_t attributes = 0;
-    ASSERT_TRUE(p.fs.GetAttributes("C:\\gpprms.dat", attributes));
+    ASSERT_TRUE(p.m.fs.GetAttributes("C:\\gpprms.dat", attributes));
     EXPECT_TRUE(attributes & attr::ReadOnly);
     EXPECT_FALSE(attributes & attr::Archive);
   }
@@ -167,7 +166,7 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
 // The record is written whole: nothing of a longer file's tail is left, and
 // the file keeps what the host and the DOS attributes said of it.
 TEST(SettingsFile, ALongerFileBecomesExactlyOneRecord) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("gpprms.dat", RecordBytes(Custom()) + std::string(92, 'x'));
   t.SetDosAttributes("gpprms.dat", attr::Hidden | attr::System | attr::Archive);
   const std::string host = t.drive.HostPath("gpprms.dat");
@@ -177,10 +176,10 @@ TEST(SettingsFile, ALongerFileBecomesExactlyOneRecord) {
     ASSERT_EQ(chown(host.c_str(), 65534, 65534), 0);
   }
   Program& p = t.Start();
-  LoadSettings(p);
-  EXPECT_TRUE(p.settings.CopyImmediate);
-  p.settings.CopyImmediate = false;
-  SaveSettings(p);
+  LoadSettings(p.m, p.frame);
+  EXPECT_TRUE(p.frame.settings.CopyImmediate);
+  p.frame.settings.CopyImmediate = false;
+  SaveSettings(p.m.fs, p.frame);
 
   Settings expected = Custom();
   expected.CopyImmediate = false;
@@ -194,15 +193,15 @@ TEST(SettingsFile, ALongerFileBecomesExactlyOneRecord) {
     EXPECT_EQ(st.st_gid, 65534u);
   }
   std::uint8_t attributes = 0;
-  ASSERT_TRUE(p.fs.GetAttributes("C:\\gpprms.dat", attributes));
+  ASSERT_TRUE(p.m.fs.GetAttributes("C:\\gpprms.dat", attributes));
   EXPECT_EQ(attributes & (attr::Hidden | attr::System | attr::Archive | attr::ReadOnly),
             attr::Hidden | attr::System);
 
   // The next run reads what was saved.
   t.Start();
-  LoadSettings(t.P());
-  EXPECT_FALSE(t.P().settings.CopyImmediate);
-  EXPECT_EQ(t.P().settings.GlobalDeleteSpec[3], "*.TMP          ");
+  LoadSettings(t.P().m, t.P().frame);
+  EXPECT_FALSE(t.P().frame.settings.CopyImmediate);
+  EXPECT_EQ(t.P().frame.settings.GlobalDeleteSpec[3], "*.TMP          ");
 }
 
 // Whatever is named gpprms.dat and is no plain file stops the start with a
@@ -240,7 +239,7 @@ TEST(SettingsFile, AnEntryThatIsNoFileStopsTheStartNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    DriveProgram t;
+    TestProgram t;
     c.make(t.drive, outside);
     const std::set<std::string> names = HostNames(t.drive);
     struct stat before;
@@ -268,16 +267,16 @@ TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
   outside.WriteFile("target.dat", "outside");
   for (bool out : {false, true}) {
     SCOPED_TRACE(out ? "out of the drive" : "into the drive");
-    DriveProgram t;
+    TestProgram t;
     t.drive.WriteFile("target.dat", "inside");
     Program& p = t.Start();
-    LoadSettings(p);
+    LoadSettings(p.m, p.frame);
     const std::string host = t.drive.HostPath("gpprms.dat");
     ASSERT_EQ(std::remove(host.c_str()), 0);
     const std::string target = out ? outside.HostPath("target.dat") : std::string("target.dat");
     ASSERT_EQ(symlink(target.c_str(), host.c_str()), 0);
-    SaveSettings(p);
-    EXPECT_EQ(p.fs.IoErrorCode(), 0);
+    SaveSettings(p.m.fs, p.frame);
+    EXPECT_EQ(p.m.fs.IoErrorCode(), 0);
     char link[512] = {};
     ASSERT_GT(readlink(host.c_str(), link, sizeof link - 1), 0);
     EXPECT_EQ(std::string(link), target);
@@ -287,13 +286,13 @@ TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
 }
 
 TEST(SettingsFile, SaveWithoutAFileWritesNothing) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
-  LoadSettings(p);
+  LoadSettings(p.m, p.frame);
   std::remove(t.drive.HostPath("gpprms.dat").c_str());
-  SaveSettings(p);
+  SaveSettings(p.m.fs, p.frame);
   EXPECT_FALSE(t.drive.Exists("gpprms.dat"));
-  EXPECT_EQ(p.fs.IoErrorCode(), 0);  // nothing left pending either
+  EXPECT_EQ(p.m.fs.IoErrorCode(), 0);  // nothing left pending either
 }
 
 }  // namespace

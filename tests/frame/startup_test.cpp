@@ -1,4 +1,4 @@
-#include "frame/startup.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,41 +7,41 @@
 #include <vector>
 
 #include "frame/banner.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "frame/settings_file.h"
 #include "platform/screen.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "ui/keyboard.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 constexpr std::size_t kStartInTreeByte = 107;
 
-int RunGp(DriveProgram& t, std::vector<std::string> args, std::initializer_list<ScriptItem> keys,
+int RunGp(TestProgram& t, std::vector<std::string> args, std::initializer_list<ScriptItem> keys,
         std::string_view startDir = {}) {
   Program& p = t.Start(startDir);
   t.keys = ScriptedKeys(keys);
   return RunProgram(p, args);
 }
 
-void ExpectScreenGivenBack(DriveProgram& t) {
+void ExpectScreenGivenBack(TestProgram& t) {
   EXPECT_EQ(t.con.Mode(), video::Bw80);
   EXPECT_TRUE(t.con.CursorVisible());
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(t.Row(row), std::string(80, ' ')) << row;
 }
 
 TEST(Startup, AFirstRunShowsTheTreeAndLeavesTheSettingsFile) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS");
   t.drive.WriteFile("DOS/NEW.COM", "x");
   EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
   EXPECT_EQ(t.keys.Remaining(), 0u);
   // The tree, with the settings file created (empty) before the scan.
-  EXPECT_EQ(t.recorder.Seen(0, 1, 16, 4), "  C:(ROOT) ─ DOS");
-  EXPECT_EQ(t.P().Slots[0].Root->ArchiveCount, 0);
+  EXPECT_EQ(t.Seen(0, 1, 16, 4), "  C:(ROOT) ─ DOS");
+  EXPECT_EQ(t.P().tree.Slots[0].Root->ArchiveCount, 0);
   std::string saved = t.drive.ReadFile("gpprms.dat");
   ASSERT_EQ(saved.size(), 108u);
   EXPECT_EQ(saved[105], 1);  // colour, from the start mode
@@ -52,11 +52,11 @@ TEST(Startup, AFirstRunShowsTheTreeAndLeavesTheSettingsFile) {
 TEST(Startup, TheDirectorySwitchHoldsForLaterRuns) {
   for (const char* sw : {"/D", "/d"}) {
     SCOPED_TRACE(sw);
-    DriveProgram t;
+    TestProgram t;
     EXPECT_EQ(RunGp(t, {sw}, {"q"}), 0);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
     EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
-    EXPECT_FALSE(t.P().settings.StartInTree);
+    EXPECT_FALSE(t.P().frame.settings.StartInTree);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
   }
 }
@@ -64,45 +64,45 @@ TEST(Startup, TheDirectorySwitchHoldsForLaterRuns) {
 TEST(Startup, AnyOtherArgumentShowsTheUsageAndEnds) {
   for (const char* arg : {"x", "/DX", "-d", "/", "D"}) {
     SCOPED_TRACE(arg);
-    DriveProgram t;
+    TestProgram t;
     EXPECT_EQ(RunGp(t, {arg}, {}), 0);
-    EXPECT_EQ(t.recorder.Reads(), 0u);
+    EXPECT_EQ(t.Reads(), 0u);
     EXPECT_EQ(t.Row(1), "Usage - GP or GP /D" + std::string(61, ' '));
     EXPECT_EQ(t.Attr(1, 1), 0x07);
     EXPECT_EQ(t.Row(2), std::string(80, ' '));
-    EXPECT_EQ(t.P().ExitMessage, "Usage - GP or GP /D");
+    EXPECT_EQ(t.P().frame.ExitMessage, "Usage - GP or GP /D");
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
   }
 }
 
 TEST(Startup, ASecondArgumentShowsTheUsageAndGoesOn) {
-  DriveProgram t;
+  TestProgram t;
   EXPECT_EQ(RunGp(t, {"/D", "extra"}, {"q"}), 0);
-  EXPECT_EQ(t.P().ExitMessage, "");
-  EXPECT_EQ(t.recorder.Reads(), 1u);
+  EXPECT_EQ(t.P().frame.ExitMessage, "");
+  EXPECT_EQ(t.Reads(), 1u);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
 }
 
 TEST(Startup, StartsOnTheWorkingDirectory) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("SRC/LIB");
   t.drive.MakeDir("DOS");
   EXPECT_EQ(RunGp(t, {}, {Ext(key::F1), Ext(key::Up), "q"}, "SRC/LIB"), 0);
-  EXPECT_EQ(t.recorder.Seen(0, 1, 21, 2), "  PATH >> C:\\SRC\\LIB\\");
-  EXPECT_EQ(t.recorder.Seen(2, 1, 17, 2), "  PATH >> C:\\SRC\\");
+  EXPECT_EQ(t.Seen(0, 1, 21, 2), "  PATH >> C:\\SRC\\LIB\\");
+  EXPECT_EQ(t.Seen(2, 1, 17, 2), "  PATH >> C:\\SRC\\");
   // The settings file lives in the start drive's root all the same.
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
 }
 
 TEST(Startup, ASettingsFileLeftEmptyStartsNormally) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("gpprms.dat", "");
   EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
 }
 
 TEST(Startup, AReadOnlySettingsFileIsUsedAndKept) {
-  DriveProgram t;
+  TestProgram t;
   Settings s;
   s.StartInTree = true;
   s.CrtColor = false;
@@ -111,43 +111,43 @@ TEST(Startup, AReadOnlySettingsFileIsUsedAndKept) {
   t.drive.WriteFile("gpprms.dat", original);
   ASSERT_EQ(chmod(t.drive.HostPath("gpprms.dat").c_str(), 0444), 0);
   EXPECT_EQ(RunGp(t, {"/D"}, {"q"}), 0);
-  EXPECT_FALSE(t.P().settings.CrtColor);
+  EXPECT_FALSE(t.P().frame.settings.CrtColor);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
   ExpectScreenGivenBack(t);
 }
 
 TEST(Startup, ATreeTooDeepEndsInOrder) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("L2/L3/L4/L5/L6/L7/L8");
   EXPECT_EQ(RunGp(t, {}, {"x"}), 0);
-  ASSERT_EQ(t.recorder.Reads(), 1u);
-  EXPECT_NE(t.recorder.Seen(0, 15).find("Tree Too Wide - Do not make subdirectory below level 7"),
+  ASSERT_EQ(t.Reads(), 1u);
+  EXPECT_NE(t.Seen(0, 15).find("Tree Too Wide - Do not make subdirectory below level 7"),
             std::string::npos);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
   ExpectScreenGivenBack(t);
 }
 
 TEST(Startup, SevenLevelsLoad) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("L2/L3/L4/L5/L6/L7");
   EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
-  EXPECT_EQ(t.P().ActiveSlot().Grid[0][6].Node->Name, "L7");
-  EXPECT_NE(t.recorder.Seen(0, 4).find("─ L7 "), std::string::npos) << t.recorder.Seen(0, 4);
+  EXPECT_EQ(t.P().tree.ActiveSlot().Grid[0][6].Node->Name, "L7");
+  EXPECT_NE(t.Seen(0, 4).find("─ L7 "), std::string::npos) << t.Seen(0, 4);
 }
 
 TEST(Startup, AMonochromeTerminalStartsInBlackAndWhite) {
-  DriveProgram t(video::Mono);
+  TestProgram t(video::Mono);
   Program& p = t.Start();
   t.keys = ScriptedKeys({"q"});
   EXPECT_EQ(RunProgram(p, {}), 0);
-  EXPECT_EQ(p.StartMode, video::Mono);
+  EXPECT_EQ(p.frame.StartMode, video::Mono);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[105], 0);
 }
 
 TEST(Banner, TwoRowsAndTheLoadingFrame) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
-  Banner(p);
+  Banner(PenOf(p.m, p.frame));
   EXPECT_EQ(t.Row(1).substr(0, 36), "   GleamyPolish Disk Back-up Program");
   EXPECT_EQ(t.Row(1).substr(36), std::string(44, ' '));
   EXPECT_EQ(t.Attr(4, 1), 0x74);

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
 #include "help/help_terminal.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
 #include "platform/key_source.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "support/temp_drive.h"
 
 namespace gp::test {
@@ -88,8 +88,9 @@ struct HelpFixture {
   Screen con{display};
   WatchingKeys keys{con};
   HostFileService fs{drive.Table()};
-  Program p{fs, con, keys};
-  HelpTerminal term{p};
+  Machine m{fs, con, keys};
+  bool crtColor = true;
+  HelpTerminal term{m, crtColor};
 
   std::string Row(int row) const { return Cp437ToUtf8(con.RowText(row)); }
   std::uint8_t Attr(int col, int row) const { return con.At(col, row).attr; }

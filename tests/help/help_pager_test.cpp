@@ -108,7 +108,7 @@ TEST(TreeHelp, ShowsTheHelpFrameAndPageOneInTheirColours) {
 
 TEST(TreeHelp, MonochromeScreenGetsTheMonochromeRoles) {
   HelpFixture f;
-  f.p.settings.CrtColor = false;
+  f.crtColor = false;
   f.keys.Add({"q"});
   TreeHelp(f.term);
   EXPECT_EQ(f.Attr(1, 1), 0x70);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "files/batch_commands.h"
+#include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
 #include "ui/colors.h"
@@ -83,7 +83,7 @@ TEST_F(BatchRunTest, ReviewScreenOfEachKindAndEscDoesNothing) {
     SetTag(list, *Entry("F03.TXT"), true);
     list.NoneTagged = false;
     keys.Wait({Plain(key::Esc)});
-    RunBatch(*p, list, t.kind, t.toOther ? ToOther() : ToA());
+    RunBatch(p->m, p->frame, p->tree, list, t.kind, t.toOther ? ToOther() : ToA());
 
     EXPECT_EQ(Trim(Row(1)), t.row1);
     EXPECT_EQ(Trim(Row(2)), t.row2);
@@ -142,7 +142,7 @@ TEST_F(BatchRunTest, ATitlePathRunsToColumn80AndStopsThere) {
     Load();
     list.NoneTagged = true;
     keys.Wait({Plain(key::Esc)});
-    RunBatch(*p, list, BatchKind::Copy, CopyDestination{'A', destination, nullptr});
+    RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, CopyDestination{'A', destination, nullptr});
 
     EXPECT_EQ(Trim(Row(1)), " Copying From : " + source.substr(0, 64));
     EXPECT_EQ(Trim(Row(2)), "           To : " + destination.substr(0, 64));
@@ -172,7 +172,7 @@ TEST_F(BatchRunTest, NothingTaggedActsOnTheHighlightedFileAlone) {
     list.CurRow = 6;
     list.NoneTagged = true;
     keys.Wait({Plain(key::Return)});
-    RunBatch(*p, list, t.kind, ToA());
+    RunBatch(p->m, p->frame, p->tree, list, t.kind, ToA());
 
     EXPECT_EQ(FileColumn(), (std::vector<std::string>{"F02.TXT"}));
     EXPECT_EQ(Trim(Row(4)), std::string(t.kind == BatchKind::ClearArchive ? 21 : 27, ' ') +
@@ -212,7 +212,7 @@ TEST_F(BatchRunTest, TwentyFiveTaggedShowEighteenNamesThatMoveUp) {
     if (columns.empty() || columns.back() != now) columns.push_back(now);
   };
   keys.Wait({Plain(key::Return)});
-  RunBatch(*p, list, BatchKind::ClearArchive, ToA());
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::ClearArchive, ToA());
 
   // Each finished file leaves the top; the names still to do move up.
   std::vector<std::vector<std::string>> expected;
@@ -232,8 +232,8 @@ TEST_F(BatchRunTest, EscBetweenFilesFinishesTheFileInHandAndKeepsTheRestTagged) 
   // ESC typed at once: the first poll finds it before the first file, and it
   // is not forgotten by the polls that find nothing after it.
   keys.Wait({Plain(key::Return)});
-  keys.Ahead({Plain(key::Esc)});
-  RunBatch(*p, list, BatchKind::Copy, ToA());
+  keys.Add({Plain(key::Esc)});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(a.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
   EXPECT_FALSE(a.Exists("F03.TXT"));
@@ -251,8 +251,8 @@ TEST_F(BatchRunTest, ImmediateCopyStopsOnEscToo) {
   Files(3);
   Load();
   TagAll();
-  keys.Ahead({Plain(key::Esc)});
-  RunImmediateCopy(*p, list, ToA());
+  keys.Add({Plain(key::Esc)});
+  RunImmediateCopy(p->m, p->frame, p->tree, list, ToA());
   EXPECT_EQ(Trim(Row(4)), std::string(27, ' ') + "Standby while Copying ...");
   EXPECT_TRUE(a.Exists("F01.TXT"));
   EXPECT_FALSE(a.Exists("F02.TXT"));
@@ -265,9 +265,9 @@ TEST_F(BatchRunTest, BatchStopLeavesEveryLaterFileTaggedWithoutDoneMark) {
   TagAll();
   // No drive Q: no free space, "Not enough space in drive Q", the batch stops.
   // Exactly one message waits for a key; a second would run out of keys.
-  p->LastDriveLetter = 'Q';
+  p->frame.LastDriveLetter = 'Q';
   keys.Wait({Plain(key::Return), " "});
-  RunBatch(*p, list, BatchKind::Copy, CopyDestination{'Q', "Q:\\", nullptr});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, CopyDestination{'Q', "Q:\\", nullptr});
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(display.Bells().size(), 1u);
   for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
@@ -286,7 +286,7 @@ TEST_F(BatchRunTest, ReadOnlyDestinationKeepsItsTagAndTheBatchGoesOn) {
   Load();
   TagAll();
   keys.Wait({Plain(key::Return), " "});
-  RunBatch(*p, list, BatchKind::Copy, ToA());
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(a.ReadFile("F02.TXT"), "old");
   EXPECT_EQ(a.ReadFile("F03.TXT"), c.ReadFile("DATA/F03.TXT"));
@@ -309,7 +309,7 @@ TEST_F(BatchRunTest, EraseOfThreeTaggedWhoseMiddleIsReadOnly) {
   std::vector<std::vector<std::string>> columns;
   keys.onPoll = [&] { columns.push_back(FileColumn(true)); };
   keys.Wait({Plain(key::Return), " "});  // the key for "Attempt to erase a read only file"
-  RunBatch(*p, list, BatchKind::Erase, ToA());
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Erase, ToA());
 
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(display.Bells().size(), 1u);
@@ -343,7 +343,7 @@ TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
   TagAll();
   std::filesystem::remove(c.HostPath("DATA/F02.TXT"));  // gone since the list was read
   keys.Wait({Plain(key::Return)});
-  RunBatch(*p, list, BatchKind::ClearArchive, ToA());
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::ClearArchive, ToA());
   EXPECT_TRUE(Entry("F02.TXT")->Tagged);
   EXPECT_FALSE(Entry("F02.TXT")->Done);
   EXPECT_TRUE(Entry("F01.TXT")->Done && Entry("F03.TXT")->Done);
@@ -361,8 +361,8 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
   c.WriteFile(host + "/ABCDEFGH.TXT", "the file");
   c.WriteFile(host + "/ABCDE", "another file");
   DirNode deep{"HHHHHHHH", nullptr, nullptr, 2, dos};
-  p->Slots[0].Grid[0][1].Node = &deep;
-  p->CurrentPath = dos;
+  p->tree.Slots[0].Grid[0][1].Node = &deep;
+  p->frame.CurrentPath = dos;
 
   struct Case {
     BatchKind kind;
@@ -373,7 +373,7 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
     SCOPED_TRACE(static_cast<int>(t.kind));
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(*p, list, dos, false);
+    LoadFileList(p->m, p->frame, p->dir, list, dos, false);
     HomeCursor(list);
     FileEntry* file = Entry("ABCDEFGH.TXT");
     ASSERT_NE(file, nullptr);
@@ -381,7 +381,7 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
     list.NoneTagged = false;
     keys.Wait({Plain(key::Return)});
     if (t.messages) keys.Wait({" "});
-    RunBatch(*p, list, t.kind, ToA());
+    RunBatch(p->m, p->frame, p->tree, list, t.kind, ToA());
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_EQ(Entry("ABCDEFGH.TXT"), file);
     EXPECT_TRUE(file->Tagged);
@@ -402,7 +402,7 @@ class BatchCommandTest : public BatchRunTest {
     for (const char* pattern : patterns) {
       std::string field(pattern);
       field.resize(15, ' ');
-      p->settings.GlobalDeleteSpec[static_cast<std::size_t>(i++)] = field;
+      p->frame.settings.GlobalDeleteSpec[static_cast<std::size_t>(i++)] = field;
     }
   }
   void Purge() {
@@ -426,7 +426,7 @@ TEST_F(BatchCommandTest, GlobalDeletePurgeErasesEveryMatchButReadOnlyAndHidden) 
   keys.onPoll = [&] {
     if (review.empty()) review = FileColumn(true);
   };
-  CommandGlobalDelete(*p, list);
+  CommandGlobalDelete(p->Parts(), list);
   EXPECT_EQ(keys.Remaining(), 0u);
   // Listed once each, pattern by pattern; hidden files never.
   EXPECT_EQ(review, (std::vector<std::string>{"OLD1.BAK", "RO.BAK", "OLD2.TXT"}));
@@ -455,7 +455,7 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
 
   Gds({"*.ZIP", "NONE*.*"});
   keys.Wait({" "});  // "No file matched"
-  CommandGlobalDelete(*p, list);
+  CommandGlobalDelete(p->Parts(), list);
   EXPECT_EQ(display.Bells().size(), 1u);
   EXPECT_EQ(list.Current, second);  // the list as it was, cursor and tags
   EXPECT_EQ(list.CurRow, 6);
@@ -466,7 +466,7 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
 
   Gds({"*.BAK"});
   keys.Wait({Plain(key::Esc)});
-  CommandGlobalDelete(*p, list);
+  CommandGlobalDelete(p->Parts(), list);
   EXPECT_EQ(keys.Remaining(), 0u);
   for (const char* name : {"OLD1.BAK", "RO.BAK", "OLD2.TXT", "KEEP.TXT", "HID.BAK"})
     EXPECT_TRUE(c.Exists(std::string("DATA/") + name)) << name;
@@ -491,13 +491,13 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
   Files(2);
   for (const Case& t : cases) {
     SCOPED_TRACE(t.what);
-    p->settings.CopyImmediate = t.immediate;
+    p->frame.settings.CopyImmediate = t.immediate;
     Load();
     TagAll();
     keys.Wait(t.keys);
-    CommandCopy(*p, list);
+    CommandCopy(p->Parts(), list);
     EXPECT_EQ(keys.Remaining(), 0u);
-    EXPECT_EQ(p->LastDriveLetter, t.letter - 'a' + 'A');
+    EXPECT_EQ(p->frame.LastDriveLetter, t.letter - 'a' + 'A');
     const test::TempDrive& drive = t.letter == 'b' ? b : t.letter == 'd' ? d : a;
     EXPECT_EQ(drive.Exists("F01.TXT"), t.copied);
     EXPECT_EQ(drive.Exists("F02.TXT"), t.copied);
@@ -511,11 +511,11 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
 TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
   Files(1);
   Load();
-  p->FloppyCount = 1;  // B is no drive now
+  p->m.FloppyCount = 1;  // B is no drive now
   for (const char* typed : {"1", "b", "q"}) {
     SCOPED_TRACE(typed);
     keys.Wait({typed, " "});
-    CommandCopy(*p, list);
+    CommandCopy(p->Parts(), list);
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_FALSE(b.Exists("F01.TXT"));
     EXPECT_EQ(Attr("C:\\DATA\\F01.TXT"), attr::Archive);
@@ -524,14 +524,14 @@ TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
   // A drive whose directory is missing is not ready.
   std::filesystem::remove_all(d.Root());
   keys.Wait({"d", " "});
-  CommandCopy(*p, list);
+  CommandCopy(p->Parts(), list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(display.Bells().size(), 4u);
   std::filesystem::create_directories(d.Root());
 }
 
 TEST_F(BatchCommandTest, CopyWithinTheDriveGoesWhereTheBrowserPoints) {
-  p->ArchiveDirsOnly = false;
+  p->tree.ArchiveDirsOnly = false;
   Files(2);
   Load();
   TagAll();
@@ -539,28 +539,28 @@ TEST_F(BatchCommandTest, CopyWithinTheDriveGoesWhereTheBrowserPoints) {
   keys.Wait({"c", Ext(key::Down), Plain(key::Return)});
   keys.Wait({"d", Ext(key::Up), Plain(key::Return)});
   keys.Wait({Plain(key::Return)});
-  CommandCopy(*p, list);
+  CommandCopy(p->Parts(), list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(c.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
   EXPECT_TRUE(c.Exists("F02.TXT"));
   EXPECT_FALSE(c.Exists("OTHER/F01.TXT"));
-  EXPECT_EQ(p->Slots[0].Root->ArchiveCount, 2);  // the root's count follows
+  EXPECT_EQ(p->tree.Slots[0].Root->ArchiveCount, 2);  // the root's count follows
   EXPECT_EQ(Other().ArchiveCount, 0);
   EXPECT_EQ(Data().ArchiveCount, 0);
-  EXPECT_EQ(p->Cursor.Row, 1);  // the tree cursor never moved
-  EXPECT_EQ(p->Cursor.Column, 2);
+  EXPECT_EQ(p->tree.Cursor.Row, 1);  // the tree cursor never moved
+  EXPECT_EQ(p->tree.Cursor.Column, 2);
 }
 
 TEST_F(BatchCommandTest, EscInTheBrowserCopiesNothing) {
-  p->ArchiveDirsOnly = false;
+  p->tree.ArchiveDirsOnly = false;
   Files(2);
   Load();
   TagAll();
   // ESC in the browser of C, then in the browser opened by D in review.
   keys.Wait({"c", Plain(key::Esc)});
   keys.Wait({"c", Ext(key::Down), Plain(key::Return), "d", Plain(key::Esc)});
-  CommandCopy(*p, list);
-  CommandCopy(*p, list);
+  CommandCopy(p->Parts(), list);
+  CommandCopy(p->Parts(), list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_FALSE(c.Exists("OTHER/F01.TXT") || c.Exists("F01.TXT"));
   ExpectUntouched(2);
@@ -575,7 +575,7 @@ TEST_F(BatchCommandTest, DDoesNothingOutsideACopyWithinTheDrive) {
   for (BatchKind kind : {BatchKind::Copy, BatchKind::Erase, BatchKind::ClearArchive}) {
     SCOPED_TRACE(static_cast<int>(kind));
     keys.Wait({"d", "D", Plain(key::Esc)});
-    RunBatch(*p, list, kind, ToA());
+    RunBatch(p->m, p->frame, p->tree, list, kind, ToA());
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_EQ(Trim(Row(2)).find("TO >>"), std::string::npos);
     EXPECT_EQ(Row(3), DoubleRule());  // still the batch screen
@@ -588,11 +588,11 @@ TEST_F(BatchCommandTest, EraseAndClearArchiveCommandsRedrawTheDirectoryScreen) {
   Load();
   SetTag(list, *Entry("F02.TXT"), true);
   keys.Wait({Plain(key::Return)});
-  CommandClearArchive(*p, list);
+  CommandClearArchive(p->Parts(), list);
   EXPECT_TRUE(Entry("F02.TXT")->Done);
   EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), 0);
   keys.Wait({Plain(key::Return)});
-  CommandErase(*p, list);  // nothing tagged now: the highlighted F01
+  CommandErase(p->Parts(), list);  // nothing tagged now: the highlighted F01
   EXPECT_FALSE(c.Exists("DATA/F01.TXT"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"F02.TXT", "F03.TXT"}));
   EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");

@@ -176,7 +176,7 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
   c.WriteFile(hostDir + "LONGNAME.TXT", "the file meant");
   c.WriteFile(hostDir + "LONGN", "another file");
   DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
-  EXPECT_FALSE(CopyOneFile(*p, deep, "LONGNAME.TXT", ToA(), stop, ledger));
+  EXPECT_FALSE(CopyOneFile(p->m, p->frame, deep, "LONGNAME.TXT", ToA(), stop, ledger));
   EXPECT_EQ(Messages(), 2u);
   EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
   EXPECT_EQ(deep.ArchiveCount, 2);
@@ -211,7 +211,7 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
 // and the batch stops.
 TEST_F(CopyOneFileTest, InvalidDriveHasNoSpace) {
   Source("EMPTY.TXT", "");
-  p->LastDriveLetter = 'Q';
+  p->frame.LastDriveLetter = 'Q';
   EXPECT_FALSE(Copy("EMPTY.TXT", CopyDestination{'Q', "Q:\\", nullptr}));
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);

@@ -88,10 +88,10 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
     close(fd);
   });
   while (!started) std::this_thread::yield();
-  const bool copied = CopyOneFile(*p, docs, "GROW.DAT", ToA(), stop, ledger);
+  const bool copied = CopyOneFile(p->m, p->frame, docs, "GROW.DAT", ToA(), stop, ledger);
   copying = false;
   writer.join();
-  SettleCopies(*p, ledger);
+  SettleCopies(p->m, p->frame, ledger);
 
   EXPECT_FALSE(copied);
   EXPECT_FALSE(stop.Raised);
@@ -109,15 +109,15 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
 TEST_F(CopySafetyTest, SourcesAreMarkedOnlyWhenSettledAndUnchanged) {
   Source("KEPT.TXT", "kept as copied");
   Source("EDITED.TXT", "edited after its copy");
-  ASSERT_TRUE(CopyOneFile(*p, docs, "KEPT.TXT", ToA(), stop, ledger));
-  ASSERT_TRUE(CopyOneFile(*p, docs, "EDITED.TXT", ToA(), stop, ledger));
+  ASSERT_TRUE(CopyOneFile(p->m, p->frame, docs, "KEPT.TXT", ToA(), stop, ledger));
+  ASSERT_TRUE(CopyOneFile(p->m, p->frame, docs, "EDITED.TXT", ToA(), stop, ledger));
   EXPECT_EQ(a.ReadFile("KEPT.TXT"), "kept as copied");
   EXPECT_EQ(Attr("C:\\DOCS\\KEPT.TXT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 2);
 
   c.WriteFile("DOCS/EDITED.TXT", "edited after its copy, and longer");
-  SettleCopies(*p, ledger);
+  SettleCopies(p->m, p->frame, ledger);
   EXPECT_EQ(Attr("C:\\DOCS\\KEPT.TXT"), 0);
   EXPECT_EQ(Attr("C:\\DOCS\\EDITED.TXT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 4);
@@ -139,8 +139,8 @@ TEST_F(CopySafetyTest, ACopyThroughALinkLeavesTheTargetChanged) {
   EXPECT_EQ(docs.ArchiveCount, 5);
 
   DirNode real{"REAL", nullptr, nullptr, 1, "C:\\REAL\\"};
-  EXPECT_TRUE(CopyOneFile(*p, real, "TARGET.TXT", ToA(), stop, ledger));
-  SettleCopies(*p, ledger);
+  EXPECT_TRUE(CopyOneFile(p->m, p->frame, real, "TARGET.TXT", ToA(), stop, ledger));
+  SettleCopies(p->m, p->frame, ledger);
   EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), 0);
   EXPECT_EQ(real.ArchiveCount, 0);
 }

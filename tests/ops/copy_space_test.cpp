@@ -219,6 +219,20 @@ TEST_F(CopySpaceTest, AReadOnlyDestinationDiskCopiesNothing) {
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
 
+// A temporary copy a killed run left holds room on a nearly full disk; it
+// goes before the free space is measured, so the next copy fits.
+TEST_F(CopySpaceTest, ALeftCopyGivesItsRoomBackBeforeTheSpaceCheck) {
+  MountOver(a.Root(), "256k");
+  if (IsSkipped()) return;
+  a.WriteFile(".gpcopy-999999-1", Pattern(200 * 1024));
+  Restart();
+  Source("DATA.DAT", Pattern(100 * 1024));
+  EXPECT_TRUE(Copy("DATA.DAT"));
+  EXPECT_EQ(Messages(), 0u);
+  EXPECT_FALSE(a.Exists(".gpcopy-999999-1"));
+  EXPECT_TRUE(a.ReadFile("DATA.DAT") == Pattern(100 * 1024));
+}
+
 // A source on a read-only disk is read as it stands: reading needs no
 // change to it. The space check still comes first for one too large. A copy
 // that fits is made, but its source cannot be marked backed up there and
@@ -234,15 +248,15 @@ TEST_F(CopySpaceTest, ASourceOnAReadOnlyDiskIsCopiedAndStaysChanged) {
   if (IsSkipped()) return;
   DirNode ro{"RO", nullptr, nullptr, 2, "C:\\RO\\"};
 
-  EXPECT_FALSE(CopyOneFile(*p, ro, "BIG.DAT", ToA(), stop, ledger));
+  EXPECT_FALSE(CopyOneFile(p->m, p->frame, ro, "BIG.DAT", ToA(), stop, ledger));
   EXPECT_TRUE(stop.Raised);
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "Not enough space in drive A")) << MessageRow();
   EXPECT_FALSE(a.Exists("BIG.DAT"));
 
   stop.Raised = false;
-  EXPECT_TRUE(CopyOneFile(*p, ro, "SMALL.DAT", ToA(), stop, ledger));
-  SettleCopies(*p, ledger);
+  EXPECT_TRUE(CopyOneFile(p->m, p->frame, ro, "SMALL.DAT", ToA(), stop, ledger));
+  SettleCopies(p->m, p->frame, ledger);
   EXPECT_FALSE(stop.Raised);
   EXPECT_EQ(a.ReadFile("SMALL.DAT"), Pattern(1000));
   EXPECT_EQ(Attr("C:\\RO\\SMALL.DAT"), attr::Archive);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ops/copy_engine.h"
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_layout.h"
 #include "ui/keyboard.h"
@@ -21,14 +21,14 @@ using testing::TreeSpec;
 class BrowserTest : public ::testing::Test {
  protected:
   void Tree(std::vector<TreeSpec> children, int row = 1, int column = 2) {
-    TreeSlot& slot = h.p.Slots[0];
+    TreeSlot& slot = h.p->tree.Slots[0];
     slot.Root = testing::BuildNode({"C:(ROOT)", std::move(children)}, "");  // the Program frees it
     slot.DriveLetter = 'C';
-    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, h.p.ColumnLastRow));
-    h.p.View.Root = slot.Root;
-    h.p.View.RowCount = slot.RowCount;
-    h.p.Cursor = {row, column, 0};
-    h.p.CursorTarget = {CursorScreenColumn(column), row + 3};
+    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, h.p->tree.ColumnLastRow));
+    h.p->tree.View.Root = slot.Root;
+    h.p->tree.View.RowCount = slot.RowCount;
+    h.p->tree.Cursor = {row, column, 0};
+    h.p->tree.CursorTarget = {CursorScreenColumn(column), row + 3};
   }
   static std::vector<TreeSpec> Numbered(int n, int archiveCount = 1) {
     std::vector<TreeSpec> dirs;
@@ -38,11 +38,11 @@ class BrowserTest : public ::testing::Test {
     }
     return dirs;
   }
-  DirNode* Node(int row, int column) { return h.p.Slots[0].Grid[row - 1][column - 1].Node; }
+  DirNode* Node(int row, int column) { return h.p->tree.Slots[0].Grid[row - 1][column - 1].Node; }
 
   bool Browse(std::initializer_list<ScriptItem> keys) {
     h.keys.Add(keys);
-    const bool aborted = BrowseDestination(h.p, destination);
+    const bool aborted = BrowseDestination(h.p->m, h.p->frame, h.p->tree, destination);
     EXPECT_EQ(h.keys.Remaining(), 0u);
     return aborted;
   }
@@ -51,7 +51,7 @@ class BrowserTest : public ::testing::Test {
     return s;
   }
 
-  test::ScreenHarness h;
+  test::TestProgram h;
   DirNode previous{"OLD", nullptr, nullptr, 0, "C:\\OLD\\"};
   CopyDestination destination{'C', "C:\\OLD\\", &previous};
 };
@@ -80,19 +80,19 @@ TEST_F(BrowserTest, OpensOnTheSourceDirectoryWithTheShortTitleAndLegend) {
 
 TEST_F(BrowserTest, ReturnOnTheSourceDoesNothingAndOnAnotherDirectoryChoosesIt) {
   Tree({{"DATA", {}, 1}, {"OTHER", {}, 1}});
-  const TreeCursor cursor = h.p.Cursor;
-  const TreeView view = h.p.View;
+  const TreeCursor cursor = h.p->tree.Cursor;
+  const TreeView view = h.p->tree.View;
   EXPECT_FALSE(Browse({Plain(key::Return), Ext(key::Down), Plain(key::Return)}));
   EXPECT_EQ(destination.Directory, "C:\\OTHER\\");
   EXPECT_EQ(destination.Node, Node(2, 2));
   EXPECT_EQ(destination.DriveLetter, 'C');
   EXPECT_EQ(Trim(h.Row(2)), "    TO >> C:\\OTHER\\");
   // The tree screen's cursor and view are untouched.
-  EXPECT_EQ(h.p.Cursor.Row, cursor.Row);
-  EXPECT_EQ(h.p.Cursor.Column, cursor.Column);
-  EXPECT_EQ(h.p.Cursor.TopOffset, cursor.TopOffset);
-  EXPECT_EQ(h.p.View.ScreenRow, view.ScreenRow);
-  EXPECT_EQ(h.p.View.FirstVisible, view.FirstVisible);
+  EXPECT_EQ(h.p->tree.Cursor.Row, cursor.Row);
+  EXPECT_EQ(h.p->tree.Cursor.Column, cursor.Column);
+  EXPECT_EQ(h.p->tree.Cursor.TopOffset, cursor.TopOffset);
+  EXPECT_EQ(h.p->tree.View.ScreenRow, view.ScreenRow);
+  EXPECT_EQ(h.p->tree.View.FirstVisible, view.FirstVisible);
 }
 
 TEST_F(BrowserTest, EscAfterMovingKeepsThePreviousDestination) {
@@ -107,10 +107,10 @@ TEST_F(BrowserTest, ScrollsItsOwnWindowAndLeavesTheTreeScreensAlone) {
   EXPECT_FALSE(Browse({Ext(key::End), Plain(key::Return)}));
   EXPECT_EQ(destination.Directory, "C:\\D30\\");
   EXPECT_EQ(Trim(h.Row(22)), "           └ D30");  // the last row at the bottom
-  EXPECT_EQ(h.p.Cursor.TopOffset, 0);
-  EXPECT_EQ(h.p.View.FirstVisible, 1);
-  EXPECT_EQ(h.p.View.LastVisible, 19);
-  EXPECT_EQ(h.p.Cursor.Row, 1);
+  EXPECT_EQ(h.p->tree.Cursor.TopOffset, 0);
+  EXPECT_EQ(h.p->tree.View.FirstVisible, 1);
+  EXPECT_EQ(h.p->tree.View.LastVisible, 19);
+  EXPECT_EQ(h.p->tree.Cursor.Row, 1);
 
   // Opened again it starts from the tree cursor, not from the last choice.
   EXPECT_FALSE(Browse({Ext(key::PgDn), Plain(key::Return)}));
@@ -125,7 +125,7 @@ TEST_F(BrowserTest, MovesAmongArchiveDirectoriesAndF1TogglesTheSharedSwitch) {
 
   // A typed ';' has F1's code but is not F1.
   EXPECT_FALSE(Browse({";", Ext(key::F1), Ext(key::Down), Plain(key::Return)}));
-  EXPECT_FALSE(h.p.ArchiveDirsOnly);  // stays off for the tree screen
+  EXPECT_FALSE(h.p->tree.ArchiveDirsOnly);  // stays off for the tree screen
   EXPECT_EQ(destination.Directory, "C:\\EMPTY\\");
   EXPECT_EQ(Trim(h.Row(1)),
             std::string(29, ' ') + "F1=Access Directories with Archive Files Only (OFF)");

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/dos_types.h"
 #include "platform/headless_display.h"
@@ -21,6 +21,7 @@
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 #include "tree/tree_types.h"
 
 namespace gp::test {
@@ -41,6 +42,7 @@ inline std::string Pattern(std::size_t size, unsigned seed = 1) {
 class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    keys.Add({"          "});
     if (!c.SupportsXattrs() || !a.SupportsXattrs()) {
       GTEST_SKIP() << "the temporary directory keeps no user extended attributes";
     }
@@ -51,20 +53,16 @@ class EngineTest : public ::testing::Test {
   // A fresh file service over the drives, as after a new start; needed after
   // the host below a drive changed (a mount).
   void Restart() {
-    DriveTable table = c.Table();
-    a.AddTo(table);
-    p.reset();
-    fs = std::make_unique<HostFileService>(table);
-    p = std::make_unique<Program>(*fs, screen, keys);
-    p->LastDriveLetter = 'A';
+    t.Start({}, {&a});
+    p->frame.LastDriveLetter = 'A';
   }
 
   CopyDestination ToA() { return CopyDestination{'A', "A:\\", &destRoot}; }
 
   // One copy as a batch of one makes it: copied, then settled.
   bool Copy(std::string_view name, const CopyDestination& to) {
-    const bool copied = CopyOneFile(*p, docs, name, to, stop, ledger);
-    SettleCopies(*p, ledger);
+    const bool copied = CopyOneFile(p->m, p->frame, docs, name, to, stop, ledger);
+    SettleCopies(p->m, p->frame, ledger);
     return copied;
   }
   bool Copy(std::string_view name) { return Copy(name, ToA()); }
@@ -84,14 +82,10 @@ class EngineTest : public ::testing::Test {
   void Source(std::string_view name, std::string_view content,
               std::uint8_t attributes = attr::Archive) {
     c.WriteFile("DOCS/" + std::string(name), content);
-    SetMtime(c, "DOCS/" + std::string(name), kSourceSec, kSourceNsec);
+    c.SetMtime("DOCS/" + std::string(name), kSourceSec, kSourceNsec);
     if (attributes != attr::Archive) SetAttr("C:\\DOCS\\" + std::string(name), attributes);
   }
 
-  static void SetMtime(const TempDrive& d, const std::string& rel, std::int64_t sec, long nsec) {
-    timespec times[2] = {{static_cast<time_t>(sec), nsec}, {static_cast<time_t>(sec), nsec}};
-    ASSERT_EQ(utimensat(AT_FDCWD, d.HostPath(rel).c_str(), times, 0), 0) << rel;
-  }
   static timespec Mtime(const TempDrive& d, const std::string& rel) {
     struct stat st {};
     if (stat(d.HostPath(rel).c_str(), &st) != 0) return timespec{-1, -1};
@@ -100,11 +94,7 @@ class EngineTest : public ::testing::Test {
 
   // The message row of the screen as it was shown while the last message
   // waited for its key.
-  std::string MessageRow() const {
-    std::string row;
-    for (int col = 1; col <= Screen::kCols; ++col) row += static_cast<char>(display.Shown(col, 15).ch);
-    return row;
-  }
+  std::string MessageRow() const { return t.ShownRow(15); }
   // Messages shown so far: each waits for exactly one key.
   std::size_t Messages() const { return keys.Read(); }
 
@@ -112,13 +102,14 @@ class EngineTest : public ::testing::Test {
   static constexpr std::int64_t kSourceSec = 1700000001;  // 2023-11-14 22:13:21 UTC
   static constexpr long kSourceNsec = 123456789;
 
-  TempDrive c{'C'};
+  TestProgram t;
+  TempDrive& c = t.drive;
   TempDrive a{'A'};
-  HeadlessDisplay display;
-  Screen screen{display};
-  ScriptedKeys keys{"          "};
-  std::unique_ptr<HostFileService> fs;
-  std::unique_ptr<Program> p;
+  HeadlessDisplay& display = t.display;
+  Screen& screen = t.con;
+  ScriptedKeys& keys = t.keys;
+  std::unique_ptr<HostFileService>& fs = t.fs;
+  std::unique_ptr<Program>& p = t.p;
   DirNode docs{"DOCS", nullptr, nullptr, 5, "C:\\DOCS\\"};
   DirNode destRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
   BatchStop stop;

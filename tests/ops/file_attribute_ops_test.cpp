@@ -37,7 +37,7 @@ TEST_F(FileOpsTest, EraseKeepsTheCountWithTheDisk) {
     SCOPED_TRACE(k.name);
     Source(k.name, "x", k.attributes);
     const int before = docs.ArchiveCount;
-    EXPECT_EQ(EraseOneFile(*p, docs, k.name), k.erased);
+    EXPECT_EQ(EraseOneFile(p->m, p->frame, docs, k.name), k.erased);
     EXPECT_EQ(c.Exists(std::string("DOCS/") + k.name), !k.erased);
     EXPECT_EQ(docs.ArchiveCount, before - k.countDrop);
     if (!k.erased) {
@@ -52,7 +52,7 @@ TEST_F(FileOpsTest, EraseKeepsTheCountWithTheDisk) {
 // Silent failures: a file already gone, and a path longer than 80 whose cut
 // form names another file, which must survive.
 TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
-  EXPECT_FALSE(EraseOneFile(*p, docs, "GONE.TXT"));
+  EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "GONE.TXT"));
 
   std::string hostDir, dosDir = "C:\\";
   for (int i = 0; i < 8; ++i) {
@@ -62,11 +62,11 @@ TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
   c.WriteFile(hostDir + "LONGNAME.TXT", "meant");
   c.WriteFile(hostDir + "LONGN", "innocent");
   DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
-  EXPECT_FALSE(EraseOneFile(*p, deep, "LONGNAME.TXT"));
+  EXPECT_FALSE(EraseOneFile(p->m, p->frame, deep, "LONGNAME.TXT"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
-  EXPECT_FALSE(ClearArchiveBit(*p, deep, "LONGNAME.TXT"));
-  EXPECT_FALSE(SetFileAttributes(*p, deep, "LONGNAME.TXT", NewAttributes{}));
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, deep, "LONGNAME.TXT"));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", NewAttributes{}));
   EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
   EXPECT_EQ(deep.ArchiveCount, 2);
   EXPECT_EQ(docs.ArchiveCount, 5);
@@ -89,11 +89,11 @@ TEST_F(FileOpsTest, ClearArchiveBitKeepsTheOtherBits) {
     SCOPED_TRACE(k.name);
     Source(k.name, "x", k.attributes);
     const int before = docs.ArchiveCount;
-    EXPECT_TRUE(ClearArchiveBit(*p, docs, k.name));
+    EXPECT_TRUE(ClearArchiveBit(p->m, p->frame, docs, k.name));
     EXPECT_EQ(Attr(InDocs(k.name)), k.attributes & ~attr::Archive);
     EXPECT_EQ(docs.ArchiveCount, before - k.countDrop);
   }
-  EXPECT_FALSE(ClearArchiveBit(*p, docs, "GONE.TXT"));
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "GONE.TXT"));
   EXPECT_EQ(docs.ArchiveCount, 2);
   EXPECT_EQ(Messages(), 0u);
 }
@@ -117,11 +117,11 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
     SCOPED_TRACE(k.name);
     Source(k.name, "x", k.before);
     const int before = docs.ArchiveCount;
-    EXPECT_TRUE(SetFileAttributes(*p, docs, k.name, k.chosen));
+    EXPECT_TRUE(SetFileAttributes(p->m.fs, docs, k.name, k.chosen));
     EXPECT_EQ(Attr(InDocs(k.name)), k.after);
     EXPECT_EQ(docs.ArchiveCount, before + k.countChange);
   }
-  EXPECT_FALSE(SetFileAttributes(*p, docs, "GONE.TXT", NewAttributes{true, false, false, false}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "GONE.TXT", NewAttributes{true, false, false, false}));
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(Messages(), 0u);
 }
@@ -142,17 +142,16 @@ TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {
   Restart();
   ASSERT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
 
-  // Each attribute change says why it failed; the erase fails silently.
-  EXPECT_FALSE(ClearArchiveBit(*p, docs, "FROZEN.TXT"));
+  // The archive clear says why it failed; new attributes and the erase
+  // fail silently (the attribute walk tells its failures once, after it).
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "The disk is write protected")) << MessageRow();
-  EXPECT_FALSE(SetFileAttributes(*p, docs, "FROZEN.TXT", NewAttributes{}));
-  EXPECT_EQ(Messages(), 2u);
-  EXPECT_TRUE(Contains(MessageRow(), "The disk is write protected")) << MessageRow();
-  EXPECT_FALSE(EraseOneFile(*p, docs, "FROZEN.TXT"));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", NewAttributes{}));
+  EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
-  EXPECT_EQ(Messages(), 2u);
+  EXPECT_EQ(Messages(), 1u);
 }
 
 // An immutable file (chattr +i, root only) refuses every change, whatever
@@ -177,11 +176,11 @@ TEST_F(FileOpsTest, AnImmutableFileIsReportedAsProtected) {
     ~Thaw() { thaw(false); }
   } thaw{setImmutable};
 
-  EXPECT_FALSE(ClearArchiveBit(*p, docs, "FROZEN.TXT"));
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "The file is protected - it cannot be changed")) << MessageRow();
   EXPECT_EQ(docs.ArchiveCount, 5);
-  EXPECT_EQ(DeleteFile(*p, InDocs("FROZEN.TXT")), doserr::FileProtected);
+  EXPECT_EQ(DeleteFile(p->m.fs, InDocs("FROZEN.TXT")), doserr::FileProtected);
 }
 
 }  // namespace

@@ -39,10 +39,7 @@ class HostFiles : public ::testing::Test {
     fs.IoErrorCode();
     return names;
   }
-  void SetMtime(const std::string& rel, time_t sec, long nsec) {
-    timespec t[2] = {{sec, nsec}, {sec, nsec}};
-    ASSERT_EQ(utimensat(AT_FDCWD, drive.HostPath(rel).c_str(), t, 0), 0);
-  }
+  void SetMtime(const std::string& rel, time_t sec, long nsec) { drive.SetMtime(rel, sec, nsec); }
 
   TempDrive drive{'C'};
   HostFileService fs{drive.Table()};

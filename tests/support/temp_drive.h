@@ -10,12 +10,14 @@
 //
 // Several drives: build one table and add each: a.AddTo(table).
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +96,12 @@ class TempDrive {
     return lstat(HostPath(rel).c_str(), &st) == 0;
   }
   void MakeDir(std::string_view rel) const { std::filesystem::create_directories(HostPath(rel)); }
+  // Sets the modification (and access) time, to the nanosecond.
+  void SetMtime(std::string_view rel, std::int64_t sec, long nsec = 0) const {
+    const timespec times[2] = {{static_cast<time_t>(sec), nsec}, {static_cast<time_t>(sec), nsec}};
+    if (utimensat(AT_FDCWD, HostPath(rel).c_str(), times, 0) != 0)
+      throw std::runtime_error("utimensat failed on " + HostPath(rel));
+  }
 
   // Raw extended attributes; nullopt when the attribute is absent.
   std::optional<std::string> GetXattr(std::string_view rel, const char* name) const {

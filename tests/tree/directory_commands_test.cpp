@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_loop.h"
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
@@ -27,24 +29,9 @@ namespace gp {
 namespace {
 
 using test::TempDrive;
+using test::TestProgram;
 namespace fsys = std::filesystem;
 
-// Keys from a script; each read first keeps the screen's rows as they are
-// then, so a test can read a message while the program waits on it.
-class RecordingKeys : public ScriptedKeys {
- public:
-  explicit RecordingKeys(const Screen& screen) : screen_(screen) {}
-  PcKey ReadKey() override {
-    std::vector<std::string> rows(Screen::kRows + 1);
-    for (int r = 1; r <= Screen::kRows; ++r) rows[static_cast<std::size_t>(r)] = screen_.RowText(r);
-    screens.push_back(rows);
-    return ScriptedKeys::ReadKey();
-  }
-  std::vector<std::vector<std::string>> screens;
-
- private:
-  const Screen& screen_;
-};
 
 std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
@@ -65,21 +52,20 @@ class DirectoryCommandsTest : public ::testing::Test {
     table.SetDrive('D', host.HostPath("D"), "/");
     table.StartDrive = startDrive;
     table.StartDir = std::move(startDir);
-    fs = std::make_unique<HostFileService>(table);
-    p = std::make_unique<Program>(*fs, con, keys);
-    p->StartDrive = p->CurrentDrive = 'C';
-    p->Slots[0].DriveLetter = 'C';
-    p->ShowScanProgress = false;
-    TreeSlot& slot = p->Slots[0];
-    ScanTree(*p, slot.Root, 'C');
-    LayoutTree(*p, slot.Root);
-    p->View.Root = slot.Root;
-    p->View.RowCount = slot.RowCount;
-    p->ArchiveDirsOnly = false;
+    t.Start(std::move(table));
+    p->frame.StartDrive = p->frame.CurrentDrive = 'C';
+    p->tree.Slots[0].DriveLetter = 'C';
+    p->tree.ShowScanProgress = false;
+    TreeSlot& slot = p->tree.Slots[0];
+    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
+    LayoutTree(p->m, p->frame, p->tree, slot.Root);
+    p->tree.View.Root = slot.Root;
+    p->tree.View.RowCount = slot.RowCount;
+    p->tree.ArchiveDirsOnly = false;
   }
 
   DirNode* Node(const std::string& path) {
-    for (auto& row : p->ActiveSlot().Grid)
+    for (auto& row : p->tree.ActiveSlot().Grid)
       for (GridCell& cell : row)
         if (cell.Occupied && cell.Node->Path == path) return cell.Node;
     return nullptr;
@@ -87,10 +73,10 @@ class DirectoryCommandsTest : public ::testing::Test {
   void CursorOn(const std::string& path) {
     for (int r = 1; r <= kGridRows; ++r)
       for (int c = 1; c <= kGridColumns; ++c) {
-        const GridCell& cell = p->ActiveSlot().Grid[r - 1][c - 1];
+        const GridCell& cell = p->tree.ActiveSlot().Grid[r - 1][c - 1];
         if (cell.Occupied && cell.Node->Path == path) {
-          p->Cursor = {r, c, 0};
-          p->CursorTarget = {CursorScreenColumn(c), r + 3};
+          p->tree.Cursor = {r, c, 0};
+          p->tree.CursorTarget = {CursorScreenColumn(c), r + 3};
           return;
         }
       }
@@ -103,9 +89,9 @@ class DirectoryCommandsTest : public ::testing::Test {
   }
   // The view's row count must be what a fresh layout finds.
   void ExpectRowCount(int rows) {
-    EXPECT_EQ(p->View.RowCount, rows);
-    LayoutTree(*p, p->View.Root);
-    EXPECT_EQ(p->ActiveSlot().RowCount, rows);
+    EXPECT_EQ(p->tree.View.RowCount, rows);
+    LayoutTree(p->m, p->frame, p->tree, p->tree.View.Root);
+    EXPECT_EQ(p->tree.ActiveSlot().RowCount, rows);
   }
 
   // Every path below the host folder, with the contents of files: what must
@@ -128,11 +114,12 @@ class DirectoryCommandsTest : public ::testing::Test {
   std::string Trimmed(const std::string& s) const { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
   TempDrive host{'Z'};
-  HeadlessDisplay display;
-  Screen con{display};
-  RecordingKeys keys{con};
-  std::unique_ptr<HostFileService> fs;
-  std::unique_ptr<Program> p;
+  TestProgram t;
+  HeadlessDisplay& display = t.display;
+  Screen& con = t.con;
+  ScriptedKeys& keys = t.keys;
+  std::unique_ptr<HostFileService>& fs = t.fs;
+  std::unique_ptr<Program>& p = t.p;
 };
 
 const std::string kRoot = "C:\\";
@@ -154,14 +141,14 @@ TEST(DirectoryNameFromField, TakesEightCharactersUpToTheFirstBlank) {
 TEST_F(DirectoryCommandsTest, CAndROnTheTreeScreenCreateAndRemoveBelowTheCursor) {
   host.WriteFile("C/WORK/W.TXT", "w");
   Start();
-  p->settings.StartInTree = true;
+  p->frame.settings.StartInTree = true;
   keys.Add({Ext(key::Down), "c", "NEW DIR", Plain(key::Return), "c", "abcdefghij", Plain(key::Return),
             "r", "NEW", Plain(key::Return), "q"});
-  TreeScreen(*p, p->View.Root);
+  RunScreens(*p, p->tree.View.Root);
   EXPECT_EQ(keys.Remaining(), 0u);
 
   // The prompt and the field as the first name was being typed.
-  const std::vector<std::string>& typing = keys.screens[9];
+  const std::vector<std::string>& typing = t.SeenRows(9);
   EXPECT_EQ(typing[13].substr(16, 49), "Enter Name of Directory to Create (ESC to abort):");
   EXPECT_EQ(typing[16].substr(33, 15), "NEW DIR        ");
   EXPECT_EQ(con.At(34, 16).attr, Role(ColorRole::Normal)) << "the field is gone with the box";
@@ -172,8 +159,8 @@ TEST_F(DirectoryCommandsTest, CAndROnTheTreeScreenCreateAndRemoveBelowTheCursor)
   EXPECT_EQ(Node("C:\\WORK\\ABCDEFGH\\")->ArchiveCount, 0);
   ExpectRowCount(1);
   // The cursor stayed on the parent; the tree shows the new child after it.
-  EXPECT_EQ(p->CurrentPath, "C:\\WORK\\");
-  EXPECT_EQ(p->Cursor.Column, 2);
+  EXPECT_EQ(p->frame.CurrentPath, "C:\\WORK\\");
+  EXPECT_EQ(p->tree.Cursor.Column, 2);
   EXPECT_EQ(Row(4).substr(13, 4), "WORK");
   EXPECT_EQ(Row(4).substr(24, 8), "ABCDEFGH");
   for (int r = 12; r <= 17; ++r) EXPECT_EQ(Trimmed(Row(r)), "") << "row " << r;
@@ -186,21 +173,21 @@ TEST_F(DirectoryCommandsTest, RowCountFollowsEachChildInPlace) {
   Start();
   DirNode* parent = Node("C:\\P\\");
   ExpectRowCount(1);
-  EXPECT_TRUE(CreateDirectory(*p, parent, "X              "));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, parent, "X              "));
   ExpectRowCount(1);  // a first child shares its parent's row
-  EXPECT_TRUE(CreateDirectory(*p, parent, "Y              "));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, parent, "Y              "));
   ExpectRowCount(2);
-  EXPECT_TRUE(CreateDirectory(*p, parent, "W              "));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, parent, "W              "));
   ExpectRowCount(3);
   EXPECT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"W", "X", "Y"}));
   EXPECT_EQ(Node("C:\\P\\W\\")->Path, "C:\\P\\W\\");
 
-  EXPECT_TRUE(RemoveDirectory(*p, parent, "X              "));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, parent, "X              "));
   ExpectRowCount(2);
   EXPECT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"W", "Y"}));
-  EXPECT_TRUE(RemoveDirectory(*p, parent, "W              "));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, parent, "W              "));
   ExpectRowCount(1);
-  EXPECT_TRUE(RemoveDirectory(*p, parent, "Y              "));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, parent, "Y              "));
   ExpectRowCount(1);  // the only child took no row of its own
   EXPECT_EQ(parent->FirstChild, nullptr);
   EXPECT_FALSE(host.Exists("C/P/X") || host.Exists("C/P/Y") || host.Exists("C/P/W"));
@@ -214,17 +201,17 @@ TEST_F(DirectoryCommandsTest, AtTwoHundredRowsOnlyAFirstChildFits) {
     host.MakeDir(name);
   }
   Start();
-  ASSERT_EQ(p->View.RowCount, 200);
+  ASSERT_EQ(p->tree.View.RowCount, 200);
   std::vector<std::string> before = Snapshot();
 
   keys.Add({"x"});
-  EXPECT_FALSE(CreateDirectory(*p, Node(kRoot), "NEXT           "));
+  EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, Node(kRoot), "NEXT           "));
   EXPECT_EQ(Message(), "   Maximum tree size has been reached in driveC");
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(display.Bells().size(), 1u);
   EXPECT_TRUE(con.CursorVisible());
 
-  EXPECT_TRUE(CreateDirectory(*p, Node("C:\\D007\\"), "FIRST          "));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, Node("C:\\D007\\"), "FIRST          "));
   EXPECT_TRUE(host.Exists("C/D007/FIRST"));
   ExpectRowCount(200);
 }
@@ -233,14 +220,14 @@ TEST_F(DirectoryCommandsTest, TheSeventhColumnIsRefusedBeforeTheDiskIsAsked) {
   host.MakeDir("C/L1/L2/L3/L4/L5/L6");
   Start();
   CursorOn("C:\\L1\\L2\\L3\\L4\\L5\\L6\\");
-  ASSERT_EQ(p->Cursor.Column, 7);
+  ASSERT_EQ(p->tree.Cursor.Column, 7);
   // Gone behind the program's back: asking the disk would give code 5.
   fsys::remove(host.HostPath("C/L1/L2/L3/L4/L5/L6"));
   std::vector<std::string> before = Snapshot();
   keys.Add({"X", Plain(key::Return), "x"});
-  TreeCreateDirectory(*p);
+  TreeCreateDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(keys.Remaining(), 0u);
-  EXPECT_EQ(Trimmed(keys.screens.back()[15].substr(14, 55)), "       Maximum tree width has been reached");
+  EXPECT_EQ(Trimmed(t.SeenRows(t.Reads() - 1)[15].substr(14, 55)), "       Maximum tree width has been reached");
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Node("C:\\L1\\L2\\L3\\L4\\L5\\L6\\")->FirstChild, nullptr);
   for (int r = 12; r <= 17; ++r) EXPECT_EQ(Trimmed(Row(r).substr(10, 60)), "") << "row " << r;
@@ -249,7 +236,7 @@ TEST_F(DirectoryCommandsTest, TheSeventhColumnIsRefusedBeforeTheDiskIsAsked) {
   host.MakeDir("C/L1/L2/L3/L4/L5/L6");
   CursorOn("C:\\L1\\L2\\L3\\L4\\L5\\");
   keys.Add({"L6B", Plain(key::Return)});
-  TreeCreateDirectory(*p);
+  TreeCreateDirectory(p->m, p->frame, p->tree);
   EXPECT_TRUE(host.Exists("C/L1/L2/L3/L4/L5/L6B"));
   EXPECT_EQ(Children("C:\\L1\\L2\\L3\\L4\\L5\\"), (std::vector<std::string>{"L6", "L6B"}));
 }
@@ -260,9 +247,9 @@ TEST_F(DirectoryCommandsTest, EscapeInTheFieldDoesNothing) {
   CursorOn("C:\\P\\");
   std::vector<std::string> before = Snapshot();
   keys.Add({"NEW", Plain(key::Esc)});
-  TreeCreateDirectory(*p);
+  TreeCreateDirectory(p->m, p->frame, p->tree);
   keys.Add({"P", Plain(key::Esc)});
-  TreeRemoveDirectory(*p);
+  TreeRemoveDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(Snapshot(), before);
   EXPECT_TRUE(display.Bells().empty());
 }
@@ -277,7 +264,7 @@ TEST_F(DirectoryCommandsTest, ExistingNamesAndLongPathsCannotBeCreated) {
   std::vector<std::string> before = Snapshot();
   for (const char* name : {"TAKEN", "FILE", "LATER", "taken"}) {
     keys.Add({"x"});
-    EXPECT_FALSE(CreateDirectory(*p, Node("C:\\P\\"), name)) << name;
+    EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), name)) << name;
     EXPECT_EQ(Message(), "               Cannot create directory") << name;
   }
   EXPECT_EQ(Snapshot(), before);
@@ -287,11 +274,11 @@ TEST_F(DirectoryCommandsTest, ExistingNamesAndLongPathsCannotBeCreated) {
   // grandchild's path would be cut to fit 80 and then name another place.
   DirNode* e = Node("C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EEE\\");
   ASSERT_NE(e, nullptr);
-  EXPECT_TRUE(CreateDirectory(*p, e, "GGGGGGGGGGGG"));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, e, "GGGGGGGGGGGG"));
   ASSERT_EQ(e->FirstChild->Path.size(), 77u);
   std::vector<std::string> withG = Snapshot();
   keys.Add({"x"});
-  EXPECT_FALSE(CreateDirectory(*p, e->FirstChild, "HHHHHHHH"));
+  EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, e->FirstChild, "HHHHHHHH"));
   EXPECT_EQ(Message(), "               Cannot create directory");
   EXPECT_EQ(Snapshot(), withG);
   EXPECT_EQ(e->FirstChild->FirstChild, nullptr);
@@ -302,7 +289,7 @@ TEST_F(DirectoryCommandsTest, RemovingNeedsTheCursorOneLevelUp) {
   Start();
   std::vector<std::string> before = Snapshot();
   keys.Add({"x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\KID\\"), "KID"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\KID\\"), "KID"));
   EXPECT_EQ(Row(15).substr(14, 52), " Not found - Make sure you are exactly one level up!");
   EXPECT_EQ(con.At(15, 15).attr, Role(ColorRole::BoxEmphasis));
   EXPECT_EQ(con.At(28, 15).attr, Role(ColorRole::BoxBlink));
@@ -323,7 +310,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryWithASubdirectoryIsKeptWithItsFiles) {
   std::vector<std::string> before = Snapshot();
   for (const char* name : {"KID", "LATE"}) {
     keys.Add({"x"});
-    EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), name)) << name;
+    EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), name)) << name;
     EXPECT_EQ(Message(), "  This subdirectory contains another subdirectory") << name;
   }
   EXPECT_EQ(Snapshot(), before);
@@ -343,8 +330,8 @@ TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
   std::vector<std::string> before = Snapshot();
 
   keys.Add({"KID", Plain(key::Return), Ext(key::Down), "x", "n"});
-  TreeRemoveDirectory(*p);
-  const std::vector<std::string>& asking = keys.screens.back();
+  TreeRemoveDirectory(p->m, p->frame, p->tree);
+  const std::vector<std::string>& asking = t.SeenRows(t.Reads() - 1);
   EXPECT_EQ(Trimmed(asking[24]), " Directory C:\\P\\KID contains File(s).");
   EXPECT_EQ(Trimmed(asking[25]), " Do you want to erase? [Y/N]");
   EXPECT_EQ(Snapshot(), before);
@@ -352,7 +339,7 @@ TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
   EXPECT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"KID", "ZED"}));
 
   keys.Add({"KID", Plain(key::Return), "Y"});
-  TreeRemoveDirectory(*p);
+  TreeRemoveDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_FALSE(host.Exists("C/P/KID"));
   EXPECT_EQ(Children("C:\\P\\"), std::vector<std::string>{"ZED"});
@@ -364,10 +351,10 @@ TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
 TEST_F(DirectoryCommandsTest, AnEmptyDirectoryGoesWithoutAQuestion) {
   host.MakeDir("C/P/EMPTY");
   Start();
-  EXPECT_TRUE(RemoveDirectory(*p, Node("C:\\P\\"), "empty          "));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "empty          "));
   EXPECT_FALSE(host.Exists("C/P/EMPTY"));
   EXPECT_EQ(Node("C:\\P\\")->FirstChild, nullptr);
-  EXPECT_EQ(keys.screens.size(), 0u);
+  EXPECT_EQ(t.Reads(), 0u);
 }
 
 TEST_F(DirectoryCommandsTest, ADirectoryThatStillCannotGoIsKept) {
@@ -380,7 +367,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryThatStillCannotGoIsKept) {
   Start();
 
   keys.Add({"Y", "x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "KID"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "KID"));
   EXPECT_EQ(Message(), "               Cannot remove directory");
   EXPECT_EQ(display.Bells().size(), 1u);
   EXPECT_FALSE(host.Exists("C/P/KID/K.TXT")) << "the listed file was erased";
@@ -391,7 +378,7 @@ TEST_F(DirectoryCommandsTest, ADirectoryThatStillCannotGoIsKept) {
 
   // Nothing listed to erase: no question, the message at once.
   keys.Add({"x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "ONLYPIPE"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "ONLYPIPE"));
   EXPECT_EQ(Message(), "               Cannot remove directory");
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"KID", "ONLYPIPE"}));
@@ -403,7 +390,7 @@ TEST_F(DirectoryCommandsTest, TheCurrentDirectoryKeepsItsFiles) {
   Start({"P", "KID"});
   std::vector<std::string> before = Snapshot();
   keys.Add({"y", "x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "KID"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "KID"));
   EXPECT_EQ(Message(), "               Cannot remove directory");
   EXPECT_EQ(keys.Remaining(), 1u) << "no question was asked";
   EXPECT_EQ(Snapshot(), before);
@@ -420,7 +407,7 @@ TEST_F(DirectoryCommandsTest, ALinkToAnotherDirectoryDoesNotGiveUpItsFiles) {
   ASSERT_NE(Node("C:\\P\\LINK\\"), nullptr) << "a link inside the drive is a directory";
   std::vector<std::string> before = Snapshot();
   keys.Add({"y", "x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "LINK"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "LINK"));
   EXPECT_EQ(Message(), "               Cannot remove directory");
   EXPECT_EQ(Snapshot(), before);
 }
@@ -436,7 +423,7 @@ TEST_F(DirectoryCommandsTest, AHiddenDirectoryOfTheRootGoesThoughTheTreeNeverSho
   }
   Start();
   ASSERT_EQ(Children(kRoot), std::vector<std::string>{"SHOWN"});
-  EXPECT_TRUE(RemoveDirectory(*p, Node(kRoot), "SECRET"));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node(kRoot), "SECRET"));
   EXPECT_FALSE(host.Exists("C/SECRET"));
   EXPECT_EQ(Children(kRoot), std::vector<std::string>{"SHOWN"});
   ExpectRowCount(1);
@@ -450,7 +437,7 @@ TEST_F(DirectoryCommandsTest, DirectoriesGoneBehindTheProgramsBack) {
   ExpectRowCount(2);
   fsys::remove_all(host.HostPath("C/P/SIB"));
   keys.Add({"x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "SIB"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "SIB"));
   EXPECT_EQ(Message().substr(0, 13), " Not found - ");
   EXPECT_NE(Node("C:\\P\\SIB\\"), nullptr) << "the tree keeps what the program did not change";
 
@@ -460,10 +447,10 @@ TEST_F(DirectoryCommandsTest, DirectoriesGoneBehindTheProgramsBack) {
   fsys::remove(host.HostPath("C/P/KID/K.TXT"));
   CursorOn("C:\\P\\");
   keys.Add({"KID", Plain(key::Return)});
-  TreeRemoveDirectory(*p);
+  TreeRemoveDirectory(p->m, p->frame, p->tree);
   EXPECT_FALSE(host.Exists("C/P/KID"));
   EXPECT_EQ(Children("C:\\P\\"), std::vector<std::string>{"SIB"});
-  EXPECT_EQ(p->View.RowCount, 1);
+  EXPECT_EQ(p->tree.View.RowCount, 1);
   ExpectRowCount(1);
 }
 
@@ -474,11 +461,11 @@ TEST_F(DirectoryCommandsTest, TheDefaultDriveAndItsDirectoryAreLeftAsFound) {
   Start({"WORK"}, 'D');
   ASSERT_EQ(fs->DefaultDrive(), 'D');
   keys.Add({"y"});
-  EXPECT_TRUE(RemoveDirectory(*p, Node("C:\\P\\"), "KID"));
-  EXPECT_TRUE(RemoveDirectory(*p, Node("C:\\P\\"), "TWO"));
-  EXPECT_TRUE(CreateDirectory(*p, Node("C:\\P\\"), "THREE"));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "KID"));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "TWO"));
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "THREE"));
   keys.Add({"x"});
-  EXPECT_FALSE(RemoveDirectory(*p, Node("C:\\P\\"), "NONE"));
+  EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "NONE"));
   EXPECT_EQ(fs->DefaultDrive(), 'D');
   std::string current;
   ASSERT_TRUE(fs->GetCurrentDir('\0', current));
@@ -491,7 +478,7 @@ TEST_F(DirectoryCommandsTest, TheDefaultDriveAndItsDirectoryAreLeftAsFound) {
   fs.reset();
   Start({"P", "NEW"});
   host.MakeDir("C/P/GONE");
-  EXPECT_TRUE(RemoveDirectory(*p, Node("C:\\P\\"), "GONE"));
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, Node("C:\\P\\"), "GONE"));
   ASSERT_TRUE(fs->GetCurrentDir('\0', current));
   EXPECT_EQ(current, "C:\\P\\NEW");
 }
@@ -519,14 +506,14 @@ TEST_F(DirectoryCommandsTest, NoTypedNameReachesOutsideTheParent) {
   for (const char* where : {"C:\\P\\", "C:\\"}) {
     for (const std::string& name : names) {
       SCOPED_TRACE("\"" + name + "\" in " + where);
-      ClearMessageBox(*p);
+      ClearMessageBox(PenOf(p->m, p->frame));
       keys.Add({"x"});
-      EXPECT_FALSE(CreateDirectory(*p, Node(where), name));
+      EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, Node(where), name));
       EXPECT_EQ(Message(), "               Cannot create directory");
-      ClearMessageBox(*p);
+      ClearMessageBox(PenOf(p->m, p->frame));
       keys.Add({"y", "y", "x"});
       std::size_t left = keys.Remaining();
-      EXPECT_FALSE(RemoveDirectory(*p, Node(where), name));
+      EXPECT_FALSE(RemoveDirectory(p->m, p->frame, p->tree, Node(where), name));
       EXPECT_EQ(Message().substr(0, 13), " Not found - ");
       EXPECT_EQ(keys.Remaining(), left - 1) << "only the message's key was read";
       while (keys.Remaining() > 0) keys.ReadKey();
@@ -538,9 +525,9 @@ TEST_F(DirectoryCommandsTest, NoTypedNameReachesOutsideTheParent) {
   for (const char* typed : {"..", "..\\OUT", "../OUT", "*", "K?D", "\\"}) {
     SCOPED_TRACE(typed);
     keys.Add({typed, Plain(key::Return), "x"});
-    TreeCreateDirectory(*p);
+    TreeCreateDirectory(p->m, p->frame, p->tree);
     keys.Add({typed, Plain(key::Return), "y", "x"});
-    TreeRemoveDirectory(*p);
+    TreeRemoveDirectory(p->m, p->frame, p->tree);
     while (keys.Remaining() > 0) keys.ReadKey();
     EXPECT_EQ(Snapshot(), before);
   }

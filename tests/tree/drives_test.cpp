@@ -10,44 +10,28 @@
 #include <string>
 #include <vector>
 
+#include "app/screen_loop.h"
 #include "frame/errors.h"
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
 using test::TempDrive;
+using test::TestProgram;
 
-// Keys from a script; each read first keeps the screen as it is then, so a
-// test can look at a message while the program waits on it.
-class RecordingKeys : public ScriptedKeys {
- public:
-  explicit RecordingKeys(const Screen& screen) : screen_(screen) {}
-  PcKey ReadKey() override {
-    if (auto action = actions.find(screens.size()); action != actions.end()) action->second();
-    std::array<std::string, Screen::kRows + 1> rows;
-    for (int r = 1; r <= Screen::kRows; ++r) rows[r] = screen_.RowText(r);
-    screens.push_back(rows);
-    return ScriptedKeys::ReadKey();
-  }
-  std::vector<std::array<std::string, Screen::kRows + 1>> screens;
-  // Run before the read of that index (0 = the first key): changes made
-  // behind the program's back.
-  std::map<std::size_t, std::function<void()>> actions;
-
- private:
-  const Screen& screen_;
-};
 
 // Drives C, D, E and B on temporary directories, M mapped to a directory
 // that does not exist. The program starts on C with its tree in slot A.
@@ -68,21 +52,20 @@ class DrivesTest : public ::testing::Test {
     e.AddTo(table);
     b.AddTo(table);
     table.SetDrive('M', c.Root() + "-missing", "/");
-    fs = std::make_unique<HostFileService>(table);
-    p = std::make_unique<Program>(*fs, con, keys);
-    p->FloppyCount = floppies;
-    p->StartDrive = p->CurrentDrive = 'C';
-    p->Slots[0].DriveLetter = 'C';
-    p->ShowScanProgress = false;
-    ScanTree(*p, p->Slots[0].Root, 'C');
-    LayoutTree(*p, p->Slots[0].Root);
+    t.Start(std::move(table));
+    p->m.FloppyCount = floppies;
+    p->frame.StartDrive = p->frame.CurrentDrive = 'C';
+    p->tree.Slots[0].DriveLetter = 'C';
+    p->tree.ShowScanProgress = false;
+    ScanTree(p->m, p->frame, p->tree, p->tree.Slots[0].Root, 'C');
+    LayoutTree(p->m, p->frame, p->tree, p->tree.Slots[0].Root);
   }
 
   // Runs the tree screen on the script, then q.
   void RunTree(std::initializer_list<ScriptItem> script) {
     keys.Add(script);
     keys.Add({"q"});
-    TreeScreen(*p, p->Slots[0].Root);
+    RunScreens(*p, p->tree.Slots[0].Root);
     EXPECT_EQ(keys.Remaining(), 0u);
   }
 
@@ -104,12 +87,14 @@ class DrivesTest : public ::testing::Test {
     return path;
   }
 
-  TempDrive c{'C'}, d{'D'}, e{'E'}, b{'B'};
-  HeadlessDisplay display;
-  Screen con{display};
-  RecordingKeys keys{con};
-  std::unique_ptr<HostFileService> fs;
-  std::unique_ptr<Program> p;
+  TestProgram t;
+  TempDrive& c = t.drive;
+  TempDrive d{'D'}, e{'E'}, b{'B'};
+  HeadlessDisplay& display = t.display;
+  Screen& con = t.con;
+  ScriptedKeys& keys = t.keys;
+  std::unique_ptr<HostFileService>& fs = t.fs;
+  std::unique_ptr<Program>& p = t.p;
 };
 
 const PcKey kF3 = Ext(key::F3);
@@ -120,7 +105,7 @@ TEST_F(DrivesTest, DiskSpaceCountsBytesIn64Bits) {
   struct statvfs vfs;
   ASSERT_EQ(statvfs(c.Root().c_str(), &vfs), 0);
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  DriveSpace space = DiskSpace(*p, 'C' - 64);
+  DriveSpace space = DiskSpace(p->m.fs, 'C' - 64);
   ASSERT_TRUE(space.Valid());
   // On a disk of more than 2 GiB a 32-bit count would have wrapped.
   EXPECT_EQ(space.TotalBytes, static_cast<std::int64_t>(vfs.f_blocks * unit));
@@ -128,12 +113,12 @@ TEST_F(DrivesTest, DiskSpaceCountsBytesIn64Bits) {
   EXPECT_GT(space.FreeBytes, 0);
   EXPECT_LE(space.FreeBytes, space.TotalBytes);
 
-  EXPECT_TRUE(DiskSpace(*p, 0).Valid()) << "drive 0 is the default drive";
+  EXPECT_TRUE(DiskSpace(p->m.fs, 0).Valid()) << "drive 0 is the default drive";
   // A mapped drive whose directory is missing still has a size: only
   // entering it finds it not ready.
-  EXPECT_TRUE(DiskSpace(*p, 'M' - 64).Valid());
+  EXPECT_TRUE(DiskSpace(p->m.fs, 'M' - 64).Valid());
   for (int number : {'Q' - 64, 27, -15, 200}) {
-    DriveSpace none = DiskSpace(*p, number);
+    DriveSpace none = DiskSpace(p->m.fs, number);
     EXPECT_EQ(none.FreeBytes, -1) << number;
     EXPECT_EQ(none.BytesPerCluster, -1) << number;
     EXPECT_EQ(none.TotalBytes, -1) << number;
@@ -155,7 +140,7 @@ TEST_F(DrivesTest, DriveUsableTakesOnlyDriveLetters) {
   };
   Start();
   for (const Case& k : cases) {
-    EXPECT_EQ(DriveUsable(*p, k.letter, k.floppies), k.usable)
+    EXPECT_EQ(DriveUsable(p->m.fs, k.letter, k.floppies), k.usable)
         << "letter " << static_cast<int>(k.letter) << " with " << k.floppies << " floppies";
   }
 }
@@ -166,17 +151,17 @@ TEST_F(DrivesTest, DriveReadyLeavesTheTestedDriveAtItsRoot) {
   ASSERT_TRUE(fs->ChangeDir("D:\\SUB"));
   ASSERT_TRUE(fs->ChangeDir("C:\\START"));
 
-  EXPECT_TRUE(DriveReady(*p, 'D'));
+  EXPECT_TRUE(DriveReady(p->m, 'D'));
   EXPECT_EQ(CurrentDir('D'), "D:\\");
   EXPECT_EQ(fs->DefaultDrive(), 'C');
   EXPECT_EQ(CurrentDir('C'), "C:\\START");
 
-  EXPECT_FALSE(DriveReady(*p, 'M')) << "the directory is missing";
-  EXPECT_FALSE(DriveReady(*p, 'A')) << "no directory behind the floppy";
+  EXPECT_FALSE(DriveReady(p->m, 'M')) << "the directory is missing";
+  EXPECT_FALSE(DriveReady(p->m, 'A')) << "no directory behind the floppy";
   EXPECT_EQ(fs->DefaultDrive(), 'C');
   EXPECT_EQ(CurrentDir('C'), "C:\\START");
 
-  EXPECT_TRUE(DriveReady(*p, 'C'));
+  EXPECT_TRUE(DriveReady(p->m, 'C'));
   EXPECT_EQ(CurrentDir('C'), "C:\\START") << "the default drive gets its directory back";
   EXPECT_EQ(fs->IoErrorCode(), 0);
 }
@@ -188,7 +173,7 @@ TEST_F(DrivesTest, LosingTheDirectoryToChangeBackToEndsTheProgram) {
   ASSERT_TRUE(std::filesystem::remove(c.HostPath("START")));
   keys.Add({"D"});
   try {
-    TreeChangeDrive(*p);
+    TreeChangeDrive(p->m, p->frame, p->tree);
     FAIL() << "the program went on";
   } catch (const ProgramExit& exit) {
     EXPECT_NE(exit.code, 0);
@@ -198,7 +183,7 @@ TEST_F(DrivesTest, LosingTheDirectoryToChangeBackToEndsTheProgram) {
   EXPECT_EQ(Row(13).substr(16, 51), "Enter Letter of Drive to Change to (ESC to abort):D");
   EXPECT_EQ(Row(16).substr(30, 21), "Standby While Loading");
   EXPECT_EQ(con.At(31, 16).attr, *RoleAttribute(ColorRole::BoxBlink, true));
-  EXPECT_EQ(p->LastDriveLetter, 'D');
+  EXPECT_EQ(p->frame.LastDriveLetter, 'D');
 }
 
 TEST_F(DrivesTest, ChangingToAnotherDriveFillsTheOtherSlot) {
@@ -206,17 +191,17 @@ TEST_F(DrivesTest, ChangingToAnotherDriveFillsTheOtherSlot) {
   ASSERT_TRUE(fs->ChangeDir("D:\\SUB"));
   ASSERT_TRUE(fs->ChangeDir("C:\\"));
   RunTree({kF3, "d"});
-  EXPECT_EQ(p->CurrentDrive, 'D');
-  EXPECT_EQ(p->SlotSelector, 2);
-  EXPECT_EQ(p->Slots[1].DriveLetter, 'D');
-  EXPECT_EQ(p->View.Root, p->Slots[1].Root);
-  EXPECT_EQ(p->View.RowCount, 2);
+  EXPECT_EQ(p->frame.CurrentDrive, 'D');
+  EXPECT_EQ(p->tree.SlotSelector, 2);
+  EXPECT_EQ(p->tree.Slots[1].DriveLetter, 'D');
+  EXPECT_EQ(p->tree.View.Root, p->tree.Slots[1].Root);
+  EXPECT_EQ(p->tree.View.RowCount, 2);
   // D's own current directory was SUB; the check left it at the root, so
   // the cursor starts there.
   EXPECT_EQ(CurrentDir('D'), "D:\\");
-  EXPECT_EQ(p->Cursor.Row, 1);
-  EXPECT_EQ(p->Cursor.Column, 1);
-  EXPECT_EQ(p->CurrentPath, "D:\\");
+  EXPECT_EQ(p->tree.Cursor.Row, 1);
+  EXPECT_EQ(p->tree.Cursor.Column, 1);
+  EXPECT_EQ(p->frame.CurrentPath, "D:\\");
   EXPECT_EQ(PathLine(), "  PATH >> D:\\");
   EXPECT_EQ(Row(1).substr(0, 14), "Directory Tree");
   EXPECT_TRUE(Shows("D:(ROOT)"));
@@ -230,43 +215,43 @@ TEST_F(DrivesTest, ChangingToAnotherDriveFillsTheOtherSlot) {
 
 TEST_F(DrivesTest, BackToThePreviousDriveReusesItsTreeAndView) {
   Start();
-  DirNode* treeOfC = p->Slots[0].Root;
+  DirNode* treeOfC = p->tree.Slots[0].Root;
   // While D is shown, C changes behind the program's back; the cached tree
   // of C does not see it until C is asked for by its own letter.
-  keys.actions[5] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(5, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "D", kDown, kF3, "C"});
-  EXPECT_EQ(p->CurrentDrive, 'C');
-  EXPECT_EQ(p->SlotSelector, 3);
-  EXPECT_EQ(p->Slots[0].Root, treeOfC) << "the tree of C was not scanned again";
-  EXPECT_EQ(p->View.Root, treeOfC);
-  EXPECT_EQ(p->View.RowCount, 3);
-  EXPECT_EQ(p->Cursor.Row, 2);
-  EXPECT_EQ(p->Cursor.Column, 2);
-  EXPECT_EQ(p->CurrentPath, "C:\\BETA\\");
+  EXPECT_EQ(p->frame.CurrentDrive, 'C');
+  EXPECT_EQ(p->tree.SlotSelector, 3);
+  EXPECT_EQ(p->tree.Slots[0].Root, treeOfC) << "the tree of C was not scanned again";
+  EXPECT_EQ(p->tree.View.Root, treeOfC);
+  EXPECT_EQ(p->tree.View.RowCount, 3);
+  EXPECT_EQ(p->tree.Cursor.Row, 2);
+  EXPECT_EQ(p->tree.Cursor.Column, 2);
+  EXPECT_EQ(p->frame.CurrentPath, "C:\\BETA\\");
   EXPECT_EQ(PathLine(), "  PATH >> C:\\BETA\\");
   EXPECT_FALSE(Shows("ZETA"));
   EXPECT_TRUE(Shows("GAMMA"));
   EXPECT_EQ(display.ShownCursorCol(), 13);
   EXPECT_EQ(display.ShownCursorRow(), 5);
   // D's tree stays cached in slot B with the cursor on DOCS.
-  EXPECT_EQ(p->Slots[1].DriveLetter, 'D');
-  EXPECT_EQ(p->Slots[1].Saved.Cursor.Row, 1);
-  EXPECT_EQ(p->Slots[1].Saved.Cursor.Column, 2);
+  EXPECT_EQ(p->tree.Slots[1].DriveLetter, 'D');
+  EXPECT_EQ(p->tree.Slots[1].Saved.Cursor.Row, 1);
+  EXPECT_EQ(p->tree.Slots[1].Saved.Cursor.Column, 2);
 }
 
 TEST_F(DrivesTest, TheSameDriveIsScannedAgainWithTheCursorHome) {
   Start();
-  keys.actions[2] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(2, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "C"});
-  EXPECT_EQ(p->CurrentDrive, 'C');
-  EXPECT_EQ(p->SlotSelector, 1);
+  EXPECT_EQ(p->frame.CurrentDrive, 'C');
+  EXPECT_EQ(p->tree.SlotSelector, 1);
   EXPECT_TRUE(Shows("ZETA"));
-  EXPECT_EQ(p->View.Root, p->Slots[0].Root);
-  EXPECT_EQ(p->View.RowCount, 4);
-  EXPECT_EQ(p->Slots[0].RowCount, 4);
-  EXPECT_EQ(p->Cursor.Row, 1);
-  EXPECT_EQ(p->Cursor.Column, 1);
-  EXPECT_EQ(p->CurrentPath, "C:\\");
+  EXPECT_EQ(p->tree.View.Root, p->tree.Slots[0].Root);
+  EXPECT_EQ(p->tree.View.RowCount, 4);
+  EXPECT_EQ(p->tree.Slots[0].RowCount, 4);
+  EXPECT_EQ(p->tree.Cursor.Row, 1);
+  EXPECT_EQ(p->tree.Cursor.Column, 1);
+  EXPECT_EQ(p->frame.CurrentPath, "C:\\");
   EXPECT_EQ(PathLine(), "  PATH >> C:\\");
   EXPECT_EQ(display.ShownCursorCol(), 2);
   EXPECT_EQ(display.ShownCursorRow(), 4);
@@ -274,22 +259,22 @@ TEST_F(DrivesTest, TheSameDriveIsScannedAgainWithTheCursorHome) {
 
 TEST_F(DrivesTest, AThirdDriveTakesTheOldestSlotAndItsDriveIsScannedAgain) {
   Start();
-  keys.actions[6] = [this] { c.WriteFile("ZETA/Z.TXT", "z"); };
+  t.BeforeRead(6, [this] { c.WriteFile("ZETA/Z.TXT", "z"); });
   RunTree({kDown, kDown, kF3, "D", kF3, "E", kF3, "C", kF3, "E"});
   // C was scanned again into the slot D had held; E, cached, came back.
-  EXPECT_EQ(p->Slots[1].DriveLetter, 'C');
-  EXPECT_EQ(p->Slots[0].DriveLetter, 'E');
-  EXPECT_EQ(p->CurrentDrive, 'E');
-  EXPECT_EQ(p->SlotSelector, 5);
+  EXPECT_EQ(p->tree.Slots[1].DriveLetter, 'C');
+  EXPECT_EQ(p->tree.Slots[0].DriveLetter, 'E');
+  EXPECT_EQ(p->frame.CurrentDrive, 'E');
+  EXPECT_EQ(p->tree.SlotSelector, 5);
   EXPECT_TRUE(Shows("EONLY"));
-  const auto& onC = keys.screens[8];  // before the last F3
+  const auto& onC = t.SeenRows(8);  // before the last F3
   bool zeta = false;
   for (int r = 4; r <= 22; ++r) zeta = zeta || onC[r].find(" ZETA ") != std::string::npos;
   EXPECT_TRUE(zeta) << "C was scanned again";
   // A fresh scan puts the cursor on C's current directory, its root now.
-  EXPECT_EQ(p->Slots[1].Saved.Cursor.Row, 1);
-  EXPECT_EQ(p->Slots[1].Saved.Cursor.Column, 1);
-  EXPECT_EQ(p->Slots[1].RowCount, 4);
+  EXPECT_EQ(p->tree.Slots[1].Saved.Cursor.Row, 1);
+  EXPECT_EQ(p->tree.Slots[1].Saved.Cursor.Column, 1);
+  EXPECT_EQ(p->tree.Slots[1].RowCount, 4);
   EXPECT_EQ(onC[2].substr(0, 14), "  PATH >> C:\\ ");
 }
 
@@ -313,24 +298,24 @@ TEST_F(DrivesTest, RefusedLettersChangeNothing) {
     SCOPED_TRACE(k.what);
     p.reset();
     fs.reset();
-    keys.screens.clear();
+    t.ForgetSeen();
     Start(k.floppies);
     std::size_t bells = display.Bells().size();
     RunTree({kDown, kF3, std::string_view(&k.letter, 1), "x"});
-    ASSERT_EQ(keys.screens.size(), 5u);
-    const auto& before = keys.screens[1];   // F3 about to be read
-    const auto& waiting = keys.screens[3];  // the message waits for any key
+    ASSERT_EQ(t.Reads(), 5u);
+    const auto& before = t.SeenRows(1);   // F3 about to be read
+    const auto& waiting = t.SeenRows(3);  // the message waits for any key
     EXPECT_EQ(waiting[13].substr(16, 51),
               std::string("Enter Letter of Drive to Change to (ESC to abort):") + k.letter);
     EXPECT_EQ(waiting[15].substr(14, ErrorText(k.code).size()), ErrorText(k.code));
     EXPECT_EQ(display.Bells().size(), bells + 1);
-    EXPECT_EQ(p->LastDriveLetter, k.letter);
-    EXPECT_EQ(p->CurrentDrive, 'C');
-    EXPECT_EQ(p->SlotSelector, 1);
-    EXPECT_EQ(p->Slots[1].Root, nullptr);
-    EXPECT_EQ(p->Slots[1].DriveLetter, ' ');
-    EXPECT_EQ(p->Cursor.Column, 2);
-    EXPECT_EQ(p->CurrentPath, "C:\\ALPHA\\");
+    EXPECT_EQ(p->frame.LastDriveLetter, k.letter);
+    EXPECT_EQ(p->frame.CurrentDrive, 'C');
+    EXPECT_EQ(p->tree.SlotSelector, 1);
+    EXPECT_EQ(p->tree.Slots[1].Root, nullptr);
+    EXPECT_EQ(p->tree.Slots[1].DriveLetter, ' ');
+    EXPECT_EQ(p->tree.Cursor.Column, 2);
+    EXPECT_EQ(p->frame.CurrentPath, "C:\\ALPHA\\");
     for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), before[r]) << "row " << r;
     EXPECT_EQ(display.ShownCursorCol(), 13);
     EXPECT_EQ(display.ShownCursorRow(), 4);
@@ -341,21 +326,21 @@ TEST_F(DrivesTest, RefusedLettersChangeNothing) {
 TEST_F(DrivesTest, BWithTwoFloppiesIsTestedAndUsed) {
   Start(2);
   RunTree({kF3, "b"});
-  EXPECT_EQ(p->CurrentDrive, 'B');
+  EXPECT_EQ(p->frame.CurrentDrive, 'B');
   EXPECT_TRUE(Shows("FLOPPY"));
 }
 
 TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
   Start();
   RunTree({kDown, kF3, Plain(key::Esc)});
-  EXPECT_EQ(keys.screens[2][13].substr(16, 50),
+  EXPECT_EQ(t.SeenRows(2)[13].substr(16, 50),
             "Enter Letter of Drive to Change to (ESC to abort):");
-  EXPECT_EQ(p->LastDriveLetter, key::Esc);
-  EXPECT_EQ(p->CurrentDrive, 'C');
-  EXPECT_EQ(p->SlotSelector, 1);
-  EXPECT_EQ(p->Cursor.Column, 2);
+  EXPECT_EQ(p->frame.LastDriveLetter, key::Esc);
+  EXPECT_EQ(p->frame.CurrentDrive, 'C');
+  EXPECT_EQ(p->tree.SlotSelector, 1);
+  EXPECT_EQ(p->tree.Cursor.Column, 2);
   EXPECT_TRUE(display.Bells().empty());
-  for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), keys.screens[1][r]) << "row " << r;
+  for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), t.SeenRows(1)[r]) << "row " << r;
 }
 
 
@@ -363,26 +348,26 @@ TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
 // directory the tree cursor is on in the other drive's tree.
 TEST_F(DrivesTest, DirectoryScreenChangesDriveAndListsTheNewDirectory) {
   Start();
-  LocateCursor(*p, true);
-  p->View.Root = p->Slots[0].Root;
-  p->View.RowCount = p->Slots[0].RowCount;
+  LocateCursor(p->m.fs, p->frame, p->tree, true);
+  p->tree.View.Root = p->tree.Slots[0].Root;
+  p->tree.View.RowCount = p->tree.Slots[0].RowCount;
   keys.Add({kDown, Plain(key::Return)});  // onto ALPHA, into the directory screen
   keys.Add({kF3, "D"});
   // Before the next F3: D's root is shown, and it holds no files.
-  keys.actions[4] = [this] {
+  t.BeforeRead(4, [this] {
     EXPECT_EQ(Row(1).substr(0, 14), "  PATH >> D:\\ ");
     EXPECT_EQ(Row(5).substr(0, 6), "\xBA   0\xBA");
-  };
+  });
   keys.Add({kF3, "C"});
   keys.Add({kF3, "Q", "x"});  // refused: the list stays
   keys.Add({Plain(key::Esc), "q"});
-  TreeScreen(*p, p->Slots[0].Root);
+  RunScreens(*p, p->tree.Slots[0].Root);
   EXPECT_EQ(keys.Remaining(), 0u);
   // Back on C, slot A's tree came back with the cursor on ALPHA.
-  EXPECT_EQ(p->CurrentDrive, 'C');
-  EXPECT_EQ(p->SlotSelector, 3);
-  EXPECT_EQ(p->CurrentPath, "C:\\ALPHA\\");
-  EXPECT_EQ(p->LastDriveLetter, 'Q');
+  EXPECT_EQ(p->frame.CurrentDrive, 'C');
+  EXPECT_EQ(p->tree.SlotSelector, 3);
+  EXPECT_EQ(p->frame.CurrentPath, "C:\\ALPHA\\");
+  EXPECT_EQ(p->frame.LastDriveLetter, 'Q');
 }
 
 }  // namespace

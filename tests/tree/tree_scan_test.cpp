@@ -11,16 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "tree/tree_layout.h"
+#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 std::vector<std::string> ChildNames(const DirNode* node) {
   std::vector<std::string> names;
@@ -38,15 +39,15 @@ const DirNode* Child(const DirNode* node, std::string_view name) {
 }
 
 // Scans drive C into slot A, as the start-up does, without progress output.
-DirNode* Scan(DriveProgram& t, bool progress = false) {
+DirNode* Scan(TestProgram& t, bool progress = false) {
   Program& p = t.P();
-  p.ShowScanProgress = progress;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  return p.Slots[0].Root;
+  p.tree.ShowScanProgress = progress;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  return p.tree.Slots[0].Root;
 }
 
 TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("README.TXT", "x");
   t.Start();
   DirNode* root = Scan(t);
@@ -55,12 +56,12 @@ TEST(ScanTree, DriveWithoutSubdirectoriesIsOneRoot) {
   EXPECT_EQ(root->FirstChild, nullptr);
   EXPECT_EQ(root->NextSibling, nullptr);
   EXPECT_EQ(root->ArchiveCount, 1);
-  LayoutTree(t.P(), root);
-  EXPECT_EQ(t.P().ActiveSlot().RowCount, 1);
+  LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 1);
 }
 
 TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
-  DriveProgram t;
+  TestProgram t;
   // Host order is byte order of host names: ZED, alpha, mid.
   t.drive.MakeDir("ZED");
   t.drive.MakeDir("alpha");
@@ -77,7 +78,7 @@ TEST(ScanTree, ChildrenAreSortedWhateverOrderTheyAreFoundIn) {
 }
 
 TEST(ScanTree, NamesAreCutToEightAndTheLaterOfTwoEqualNamesGoesFirst) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("ABCDEFGH.1");
   t.drive.MakeDir("ABCDEFGH.2");
   t.drive.WriteFile("ABCDEFGH.2/F.TXT", "x");
@@ -92,7 +93,7 @@ TEST(ScanTree, NamesAreCutToEightAndTheLaterOfTwoEqualNamesGoesFirst) {
 // The root is searched without hidden and system entries, every other
 // directory with them; entries count by their own archive bit.
 TEST(ScanTree, RootUsesTheNarrowerMask) {
-  DriveProgram t;
+  TestProgram t;
   for (const char* dir : {"", "SUB/"}) {
     std::string d(dir);
     t.drive.WriteFile(d + "PLAIN.TXT", "x");    // no stored attributes: changed
@@ -118,7 +119,7 @@ TEST(ScanTree, RootUsesTheNarrowerMask) {
 }
 
 TEST(ScanTree, ADirectoryEntryWithTheArchiveBitCountsInItsParent) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("MARKED");
   t.drive.MakeDir("PLAIN");
   t.SetDosAttributes("MARKED", 0x30);
@@ -129,7 +130,7 @@ TEST(ScanTree, ADirectoryEntryWithTheArchiveBitCountsInItsParent) {
 }
 
 TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS");
   t.drive.MakeDir("SRC/LIB");
   t.Start();
@@ -142,11 +143,11 @@ TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
   EXPECT_EQ(t.Text(4, 16, 7), "C:\\SRC\\LIB   ");
   EXPECT_EQ(t.Attr(4, 5), 0x1E);
   EXPECT_EQ(t.Text(1, 3, 5), "   ");
-  EXPECT_FALSE(t.P().ShowScanProgress);  // only the first scan shows it
+  EXPECT_FALSE(t.P().tree.ShowScanProgress);  // only the first scan shows it
 }
 
 TEST(ScanTree, LaterScansWriteNothing) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS");
   t.Start();
   Scan(t, false);
@@ -155,7 +156,7 @@ TEST(ScanTree, LaterScansWriteNothing) {
 
 // A drive laid out as: root with `top` children T000..., the last of which,
 // ZZZ, holds `inner` children. Rows = 1 + (top - 1) + (inner - 1).
-void MakeWideDrive(DriveProgram& t, int top, int inner) {
+void MakeWideDrive(TestProgram& t, int top, int inner) {
   char name[16];
   for (int i = 0; i < top - 1; ++i) {
     std::snprintf(name, sizeof name, "T%03d", i);
@@ -168,16 +169,16 @@ void MakeWideDrive(DriveProgram& t, int top, int inner) {
 }
 
 TEST(ScanTree, TwoHundredRowsLoad) {
-  DriveProgram t;
+  TestProgram t;
   MakeWideDrive(t, 100, 101);
   t.Start();
   DirNode* root = Scan(t);
-  LayoutTree(t.P(), root);
-  EXPECT_EQ(t.P().ActiveSlot().RowCount, 200);
+  LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 200);
 }
 
 TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
-  DriveProgram t;
+  TestProgram t;
   MakeWideDrive(t, 100, 102);
   Program& p = t.Start();
   t.keys.Add({"x"});  // the key that acknowledges the message
@@ -187,16 +188,16 @@ TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 0);
   }
-  ASSERT_EQ(t.recorder.Reads(), 1u);
-  EXPECT_NE(t.recorder.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
+  ASSERT_EQ(t.Reads(), 1u);
+  EXPECT_NE(t.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
             std::string::npos)
-      << t.recorder.Seen(0, 15);
+      << t.Seen(0, 15);
   // The root stays with its slot, so nothing built is lost (or leaked).
-  EXPECT_NE(p.Slots[0].Root, nullptr);
+  EXPECT_NE(p.tree.Slots[0].Root, nullptr);
 }
 
 TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
-  DriveProgram t;
+  TestProgram t;
   char name[16];
   for (int i = 0; i < 200; ++i) {
     std::snprintf(name, sizeof name, "D%03d", i);
@@ -217,7 +218,7 @@ TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
 }
 
 TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
-  DriveProgram t;
+  TestProgram t;
   t.Start();
   std::filesystem::remove_all(t.drive.Root());
   try {
@@ -233,7 +234,7 @@ TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
 // copy engine would later lower. An empty directory lists "." and is no such
 // thing.
 TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.WriteFile("LOCKED/NEW.TXT", "x");
   t.drive.MakeDir("LOCKED/INNER");
   t.drive.MakeDir("EMPTY");
@@ -264,7 +265,7 @@ TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
 }
 
 TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
-  DriveProgram t;
+  TestProgram t;
   t.Start();
   ScanQueue queue;
   DirNode node;
@@ -289,15 +290,15 @@ TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
 }
 
 TEST(NewDirNode, CutsTheNameButNotThePath) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
-  DirNode* node = NewDirNode(p, "LONGNAME.EXT", "C:\\SRC\\");
+  DirNode* node = NewDirNode(p.m, p.frame, "LONGNAME.EXT", "C:\\SRC\\");
   EXPECT_EQ(node->Name, "LONGNAME");
   EXPECT_EQ(node->Path, "C:\\SRC\\LONGNAME.EXT");
   EXPECT_EQ(node->ArchiveCount, 0);
   EXPECT_EQ(node->FirstChild, nullptr);
   FreeTree(node);
-  DirNode* deep = NewDirNode(p, "X", std::string(85, 'P'));
+  DirNode* deep = NewDirNode(p.m, p.frame, "X", std::string(85, 'P'));
   EXPECT_EQ(deep->Path.size(), 80u);
   FreeTree(deep);
 }
@@ -306,7 +307,7 @@ TEST(NewDirNode, CutsTheNameButNotThePath) {
 // More changed files in one directory than a 16-bit count holds: the
 // directory must still count them all and show as changed.
 TEST(ScanTree, CountsChangedFilesPastSixteenBits) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("BIG");
   constexpr int kFiles = 32768 + 3;
   for (int i = 0; i < kFiles; ++i) {

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/screen_loop.h"
+#include "app/program.h"
 #include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
-#include "tree/drive_program.h"
+#include "support/test_program.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
@@ -23,7 +24,7 @@
 namespace gp {
 namespace {
 
-using test::DriveProgram;
+using test::TestProgram;
 
 // A UTF-8 text padded with blanks to 80 screen columns.
 std::string Padded(std::string text) {
@@ -41,17 +42,17 @@ std::string Repeat(const char* glyph, int n) {
 
 // Scans and lays out drive C, as start-up does, then runs the tree screen
 // over the keys given.
-void RunTree(DriveProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
+void RunTree(TestProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
   Program& p = t.Start(startDir);
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add(keys);
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
   EXPECT_EQ(t.keys.Remaining(), 0u);
 }
 
-void MakeExampleTree(DriveProgram& t) {
+void MakeExampleTree(TestProgram& t) {
   t.drive.MakeDir("A/A1/A1X");
   t.drive.MakeDir("A/A2");
   t.drive.MakeDir("B");
@@ -59,7 +60,7 @@ void MakeExampleTree(DriveProgram& t) {
 }
 
 TEST(TreeScreen, DrawsTheExampleTreeRowByRow) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   t.drive.WriteFile("A/A1/A1X/NEW.TXT", "changed");
   RunTree(t, "", {"q"});
@@ -90,22 +91,22 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
   }
   children[2].children = {{"X"}, {"Y"}};
   auto tree = testing::BuildTree({{"A", children}, {"B", {{"B1"}}}});
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
-  p.con.TextMode(video::Color80);
-  LayoutTree(p, tree.get());
-  ASSERT_EQ(p.ActiveSlot().RowCount, 24);
+  p.m.con.TextMode(video::Color80);
+  LayoutTree(p.m, p.frame, p.tree, tree.get());
+  ASSERT_EQ(p.tree.ActiveSlot().RowCount, 24);
 
   const std::string level2 = std::string(11, ' ') + "│";
   const std::string level3 = level2 + std::string(10, ' ');
-  DrawTree(p, tree.get(), 4, 22, 3);
+  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 4, 22, 3);
   EXPECT_EQ(t.Row(4), Padded(level3 + "│" + std::string(10, ' ') + "└ Y"));  // grid row 4
   EXPECT_EQ(t.Row(5), Padded(level3 + "├ A04"));
   EXPECT_EQ(t.Row(22), Padded(level3 + "├ A21"));
   EXPECT_EQ(t.Row(23), std::string(80, ' '));  // 19 rows and no more
 
-  ClearRows(p, 4, 22);
-  DrawTree(p, tree.get(), 6, 24, 5);
+  ClearRows(PenOf(p.m, p.frame), 4, 22);
+  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 6, 24, 5);
   EXPECT_EQ(t.Row(4), Padded(level3 + "├ A05"));
   EXPECT_EQ(t.Row(21), Padded(level3 + "└ A22"));
   EXPECT_EQ(t.Row(22), Padded(std::string(11, ' ') + "└ B " + Repeat("─", 7) + "─ B1"));
@@ -113,17 +114,17 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
 }
 
 TEST(TreeScreen, ShortNamesWithChildrenShowTheRestOfTheLine) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("DOS/UTIL");
   RunTree(t, "", {"q"});
   EXPECT_EQ(t.Text(12, 28, 4), "─ DOS " + Repeat("─", 5) + "─ UTIL");
 }
 
 TEST(TreeScreen, TitleLegendAndPathLine) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Ext(key::F1), "q"});
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   EXPECT_EQ(seen.Seen(0, 1), Padded("Directory Tree" + std::string(15, ' ') +
                                     "F1=Access Directories with Archive Files Only (ON) "));
   EXPECT_EQ(seen.Seen(1, 1), Padded("Directory Tree" + std::string(15, ' ') +
@@ -143,35 +144,35 @@ TEST(TreeScreen, TitleLegendAndPathLine) {
   EXPECT_EQ(t.Attr(34, 24), 0x74);  // "C"
   EXPECT_EQ(t.Attr(35, 24), 0x70);
   // The cursor sits on the blank in front of the root's name.
-  EXPECT_EQ(seen.Cursor(0).Column, 2);
-  EXPECT_EQ(seen.Cursor(0).Row, 4);
-  EXPECT_EQ(seen.Cursor(1).Column, 2);
-  EXPECT_EQ(seen.Cursor(1).Row, 4);
+  EXPECT_EQ(seen.SeenCursor(0).Column, 2);
+  EXPECT_EQ(seen.SeenCursor(0).Row, 4);
+  EXPECT_EQ(seen.SeenCursor(1).Column, 2);
+  EXPECT_EQ(seen.SeenCursor(1).Row, 4);
 }
 
 TEST(TreeScreen, ShortLegendForTheDestinationBrowser) {
-  DriveProgram t;
+  TestProgram t;
   Program& p = t.Start();
-  p.CursorTarget = ScreenPos{13, 6};
-  DrawTreeLegend(p, false);
+  p.tree.CursorTarget = ScreenPos{13, 6};
+  DrawTreeLegend(PenOf(p.m, p.frame), p.tree, false);
   EXPECT_EQ(t.Row(24), Padded(std::string(18, ' ') + " Cursor: Arrow keys, PgUp/PgDn   "));
   EXPECT_EQ(t.Row(25),
             Padded(std::string(18, ' ') + " RETURN to select directory      ESC to abort"));
   EXPECT_EQ(t.con.WhereX(), 13);
   EXPECT_EQ(t.con.WhereY(), 6);
-  DrawTreeTitle(p, true, false);
+  DrawTreeTitle(PenOf(p.m, p.frame), p.tree, true, false);
   EXPECT_EQ(t.Row(1), Padded(std::string(29, ' ') +
                              "F1=Access Directories with Archive Files Only (ON) "));
 }
 
 TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   for (const char* f : {"A/A1/A1X/F.TXT", "B/F.TXT", "C/C1/F.TXT"}) t.drive.WriteFile(f, "x");
   RunTree(t, "",
           {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::F1),
            Ext(key::Up), Ext(key::Left), "q"});
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   struct Step {
     const char* path;
     int column, row;
@@ -188,16 +189,16 @@ TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(seen.Seen(i, 2), Padded(std::string("  PATH >> ") + steps[i].path));
-    EXPECT_EQ(seen.Cursor(i).Column, steps[i].column);
-    EXPECT_EQ(seen.Cursor(i).Row, steps[i].row);
+    EXPECT_EQ(seen.SeenCursor(i).Column, steps[i].column);
+    EXPECT_EQ(seen.SeenCursor(i).Row, steps[i].row);
   }
-  EXPECT_EQ(t.P().CurrentPath, "C:\\B\\");
+  EXPECT_EQ(t.P().frame.CurrentPath, "C:\\B\\");
 }
 
 // A directory the user may not read shows as changed and is a stop of the
 // archive-only cursor: it may hold files a back-up must copy.
 TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
-  DriveProgram t;
+  TestProgram t;
   t.drive.MakeDir("EMPTY");
   t.drive.WriteFile("LOCKED/NEW.TXT", "x");
   t.drive.MakeDir("ZED");
@@ -206,20 +207,20 @@ TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
       t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
         test::Findings f;
         Program& p = t.Start();
-        p.ShowScanProgress = false;
-        ScanTree(p, p.Slots[0].Root, 'C');
-        LayoutTree(p, p.Slots[0].Root);
+        p.tree.ShowScanProgress = false;
+        ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+        LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
         t.keys.Add({Ext(key::Down), Ext(key::Down), "q"});
-        TreeScreen(p, p.Slots[0].Root);
+        RunScreens(p, p.tree.Slots[0].Root);
         f.Check(t.keys.Remaining() == 0, "every key was read");
         // Grid rows 1 to 3 are screen rows 4 to 6, the names from column 14.
         f.Check(t.Text(14, 19, 5) == "LOCKED", "LOCKED is on row 5");
         f.Check(t.Attr(14, 5) == 0x70, "LOCKED is highlighted");
         f.Check(t.Attr(14, 4) == 0x1F && t.Attr(14, 6) == 0x1F, "EMPTY and ZED are not");
-        const auto& seen = t.recorder;
-        f.Check(seen.Cursor(1).Column == 13 && seen.Cursor(1).Row == 5, "Down stops on LOCKED");
+        const TestProgram& seen = t;
+        f.Check(seen.SeenCursor(1).Column == 13 && seen.SeenCursor(1).Row == 5, "Down stops on LOCKED");
         f.Check(seen.Seen(1, 2) == Padded("  PATH >> C:\\LOCKED\\"), "the path line names it");
-        f.Check(seen.Cursor(2).Row == 5, "no other directory is visited");
+        f.Check(seen.SeenCursor(2).Row == 5, "no other directory is visited");
         return f.Text();
       });
   if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
@@ -227,17 +228,17 @@ TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
 }
 
 TEST(TreeScreen, WithNothingChangedNoKeyMoves) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Ext(key::Down), Ext(key::Right), Ext(key::End), Ext(key::PgDn), "q"});
   for (std::size_t i = 0; i < 5; ++i) {
-    EXPECT_EQ(t.recorder.Cursor(i).Column, 2);
-    EXPECT_EQ(t.recorder.Cursor(i).Row, 4);
+    EXPECT_EQ(t.SeenCursor(i).Column, 2);
+    EXPECT_EQ(t.SeenCursor(i).Row, 4);
   }
 }
 
 // Root with D01 ... Dn: grid row r holds Dr.
-void MakeFlatTree(DriveProgram& t, int n) {
+void MakeFlatTree(TestProgram& t, int n) {
   char name[16];
   for (int i = 1; i <= n; ++i) {
     std::snprintf(name, sizeof name, "D%02d", i);
@@ -246,21 +247,21 @@ void MakeFlatTree(DriveProgram& t, int n) {
 }
 
 TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
-  DriveProgram t;
+  TestProgram t;
   MakeFlatTree(t, 40);
   std::vector<PcKey> keys = {Ext(key::F1)};
   for (int i = 0; i < 20; ++i) keys.push_back(Ext(key::Down));
   for (std::uint8_t k : {key::PgDn, key::End, key::Home, key::PgDn, key::PgUp}) keys.push_back(Ext(k));
   keys.push_back(Plain('q'));
   Program& p = t.Start();
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
-  EXPECT_EQ(p.ActiveSlot().RowCount, 40);
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+  EXPECT_EQ(p.tree.ActiveSlot().RowCount, 40);
   t.keys = ScriptedKeys(keys);
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
 
-  const auto& seen = t.recorder;
+  const TestProgram& seen = t;
   struct Step {
     std::size_t read;
     const char* top;   // the name on screen row 4
@@ -279,19 +280,19 @@ TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
     SCOPED_TRACE(s.read);
     EXPECT_EQ(seen.Seen(s.read, 14, 16, 4), s.top);
     EXPECT_EQ(seen.Seen(s.read, 2), Padded(std::string("  PATH >> ") + s.path));
-    EXPECT_EQ(seen.Cursor(s.read).Row, s.row);
+    EXPECT_EQ(seen.SeenCursor(s.read).Row, s.row);
   }
   EXPECT_EQ(seen.Seen(21, 14, 16, 22), "D20");
 }
 
 TEST(TreeScreen, PageDownToANearChangedDirectoryKeepsTheWindow) {
-  DriveProgram t;
+  TestProgram t;
   MakeFlatTree(t, 30);
   t.drive.WriteFile("D03/F.TXT", "x");
   RunTree(t, "", {Ext(key::PgDn), "q"});
-  EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\D03\\"));
-  EXPECT_EQ(t.recorder.Cursor(1).Row, 6);
-  EXPECT_EQ(t.P().Cursor.TopOffset, 0);
+  EXPECT_EQ(t.Seen(1, 2), Padded("  PATH >> C:\\D03\\"));
+  EXPECT_EQ(t.SeenCursor(1).Row, 6);
+  EXPECT_EQ(t.P().tree.Cursor.TopOffset, 0);
 }
 
 TEST(TreeScreen, StartsOnTheStartDirectory) {
@@ -307,23 +308,23 @@ TEST(TreeScreen, StartsOnTheStartDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startDir);
-    DriveProgram t;
+    TestProgram t;
     MakeFlatTree(t, 20);
     t.drive.MakeDir("HID/SUB");
     t.SetDosAttributes("HID", 0x12);
     RunTree(t, c.startDir, {"q"});
-    EXPECT_EQ(t.recorder.Seen(0, 2), Padded(std::string("  PATH >> ") + c.path));
-    EXPECT_EQ(t.recorder.Cursor(0).Column, c.column);
-    EXPECT_EQ(t.recorder.Cursor(0).Row, c.row);
-    EXPECT_EQ(t.P().Cursor.TopOffset, c.top);
+    EXPECT_EQ(t.Seen(0, 2), Padded(std::string("  PATH >> ") + c.path));
+    EXPECT_EQ(t.SeenCursor(0).Column, c.column);
+    EXPECT_EQ(t.SeenCursor(0).Row, c.row);
+    EXPECT_EQ(t.P().tree.Cursor.TopOffset, c.top);
   }
 }
 
 TEST(TreeScreen, EscapeEndsAtOnce) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   RunTree(t, "", {Plain(key::Esc)});
-  EXPECT_EQ(t.recorder.Reads(), 1u);
+  EXPECT_EQ(t.Reads(), 1u);
 }
 
 TEST(TreeScreen, KeyTable) {
@@ -356,23 +357,23 @@ TEST(TreeScreen, KeyTable) {
 }
 
 TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
-  DriveProgram t;
+  TestProgram t;
   MakeExampleTree(t);
   Program& p = t.Start("B");
-  p.settings.StartInTree = false;
-  p.ShowScanProgress = false;
-  ScanTree(p, p.Slots[0].Root, 'C');
-  LayoutTree(p, p.Slots[0].Root);
+  p.frame.settings.StartInTree = false;
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add({Plain(key::Esc), "q"});
-  TreeScreen(p, p.Slots[0].Root);
+  RunScreens(p, p.tree.Slots[0].Root);
   // The first key goes to the directory screen of the start directory; the
   // tree is drawn only when it returns, and it is not opened again.
-  ASSERT_EQ(t.recorder.Reads(), 2u);
-  EXPECT_EQ(t.recorder.Seen(0, 1, 15, 1), "  PATH >> C:\\B\\");
-  EXPECT_EQ(t.recorder.Seen(0, 1, 14, 4).find("C:(ROOT)"), std::string::npos);
-  EXPECT_EQ(t.recorder.Seen(1, 1, 14, 1), "Directory Tree");
-  EXPECT_EQ(t.recorder.Seen(1, 2), Padded("  PATH >> C:\\B\\"));
-  EXPECT_FALSE(p.OpenDirectoryFirst);
+  ASSERT_EQ(t.Reads(), 2u);
+  EXPECT_EQ(t.Seen(0, 1, 15, 1), "  PATH >> C:\\B\\");
+  EXPECT_EQ(t.Seen(0, 1, 14, 4).find("C:(ROOT)"), std::string::npos);
+  EXPECT_EQ(t.Seen(1, 1, 14, 1), "Directory Tree");
+  EXPECT_EQ(t.Seen(1, 2), Padded("  PATH >> C:\\B\\"));
+  EXPECT_FALSE(p.tree.OpenDirectoryFirst);
 }
 
 
@@ -380,14 +381,14 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
 // more than eight characters appear by their DOS names, one per row, and
 // nothing of the host name reaches the screen.
 TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
-  DriveProgram t;
+  TestProgram t;
   const std::vector<std::string> hostNames = {"My Documents", "ctl\x01\x1b[2J", "new\nline",
                                               "caf\xc3\xa9", "a directory name of some length",
                                               "archive.tar.gz"};
   for (const std::string& name : hostNames) t.drive.MakeDir(name);
   RunTree(t, "", {"q"});
 
-  const DirNode* root = t.P().Slots[0].Root;
+  const DirNode* root = t.P().tree.Slots[0].Root;
   std::vector<std::string> names;
   for (const DirNode* c = root->FirstChild; c != nullptr; c = c->NextSibling) names.push_back(c->Name);
   ASSERT_EQ(names.size(), hostNames.size());

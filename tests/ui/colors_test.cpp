@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 
@@ -34,11 +34,11 @@ TEST(ColorRoles, ScreenCellsInEachMode) {
       {"legend row end", 80, 25, ' ', 0x70, 0x07},
   };
   for (bool crt : {true, false}) {
-    test::ScreenHarness h(crt ? video::Color80 : video::Mono);
-    h.p.settings.CrtColor = crt;
-    ShowTitleBar(h.p, "M  A  I  N     M  E  N  U");
-    ShowPrompt(h.p, prompt::CreateDir);
-    ShowEscToExit(h.p, 25);
+    test::TestProgram h(crt ? video::Color80 : video::Mono);
+    h.p->frame.settings.CrtColor = crt;
+    ShowTitleBar(h.pen(), "M  A  I  N     M  E  N  U");
+    ShowPrompt(h.pen(), prompt::CreateDir);
+    ShowEscToExit(h.pen(), 25);
     for (const Cell& c : cells) {
       EXPECT_EQ(h.Char(c.col, c.row), static_cast<std::uint8_t>(c.ch)) << c.what;
       EXPECT_EQ(h.Attr(c.col, c.row), crt ? c.colour : c.mono)
@@ -48,22 +48,22 @@ TEST(ColorRoles, ScreenCellsInEachMode) {
 }
 
 TEST(ColorRoles, OtherValuesChangeNothing) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   for (int value : {13, 100, 104, 200, 211, 255}) {
     const auto role = static_cast<ColorRole>(value);
     EXPECT_EQ(RoleAttribute(role, true), std::nullopt) << value;
     h.con.SetTextAttr(0x5A);
-    SetColor(h.p, role);
+    SetColor(h.pen(), role);
     EXPECT_EQ(h.con.TextAttr(), 0x5A) << value;
   }
 }
 
 TEST(ColorRoles, TheSwitchIsReadAtEveryCall) {
-  test::ScreenHarness h;
-  SetColor(h.p, ColorRole::BoxText);
+  test::TestProgram h;
+  SetColor(h.pen(), ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x6F);
-  h.p.settings.CrtColor = false;
-  SetColor(h.p, ColorRole::BoxText);
+  h.p->frame.settings.CrtColor = false;
+  SetColor(h.pen(), ColorRole::BoxText);
   EXPECT_EQ(h.con.TextAttr(), 0x70);
 }
 

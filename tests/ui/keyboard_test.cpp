@@ -2,20 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 
 namespace gp {
 namespace {
 
 TEST(Keyboard, ReadKeyCodeLowerCasesPlainLettersOnly) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.keys.Add({"Aa;", Ext(key::Up), Ext('H'), Plain(0x80)});
-  EXPECT_EQ(ReadKeyCode(h.p), Plain('a'));
-  EXPECT_EQ(ReadKeyCode(h.p), Plain('a'));
-  EXPECT_EQ(ReadKeyCode(h.p), Plain(';'));
-  EXPECT_EQ(ReadKeyCode(h.p), Ext(72));
-  EXPECT_EQ(ReadKeyCode(h.p), Ext('H'));  // a scan code is not a letter
-  EXPECT_EQ(ReadKeyCode(h.p), Plain(0x80));
+  EXPECT_EQ(ReadKeyCode(h.p->m), Plain('a'));
+  EXPECT_EQ(ReadKeyCode(h.p->m), Plain('a'));
+  EXPECT_EQ(ReadKeyCode(h.p->m), Plain(';'));
+  EXPECT_EQ(ReadKeyCode(h.p->m), Ext(72));
+  EXPECT_EQ(ReadKeyCode(h.p->m), Ext('H'));  // a scan code is not a letter
+  EXPECT_EQ(ReadKeyCode(h.p->m), Plain(0x80));
   EXPECT_GE(h.display.ShowCount(), 1);    // flushed before waiting
 }
 
@@ -28,13 +28,13 @@ TEST(Keyboard, WaitKeyUpperConversions) {
       {Plain('1'), '1'}, {Plain(27), 27},   {Plain(13), 13},     {Ext(key::F1), ';'},
   };
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.keys.Add({c.key});
-    EXPECT_EQ(WaitKeyUpper(h.p), c.result) << int(c.key.code);
+    EXPECT_EQ(WaitKeyUpper(h.p->m), c.result) << int(c.key.code);
   }
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.keys.Add({Plain(0), Plain(0), "q"});  // a code 0 is passed over
-  EXPECT_EQ(WaitKeyUpper(h.p), 'Q');
+  EXPECT_EQ(WaitKeyUpper(h.p->m), 'Q');
 }
 
 TEST(Keyboard, PollEscape) {
@@ -52,21 +52,21 @@ TEST(Keyboard, PollEscape) {
       {"ESC with a key behind it reads that key", {Plain(27), Plain('y')}, {'y'}, 0},
   };
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.keys = ScriptedKeys(c.keys);
-    for (char expected : c.polls) EXPECT_EQ(PollEscape(h.p), expected) << c.name;
+    for (char expected : c.polls) EXPECT_EQ(PollEscape(h.p->m), expected) << c.name;
     EXPECT_EQ(h.keys.Remaining(), c.left) << c.name;
-    EXPECT_EQ(h.p.KeyboardPending, -1) << c.name;
+    EXPECT_EQ(h.p->m.KeyboardPending, -1) << c.name;
   }
 }
 
 TEST(Keyboard, AnExhaustedScriptFailsInsteadOfWaiting) {
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.keys.Add({"a"});
-  ReadKeyCode(h.p);
-  EXPECT_THROW(ReadKeyCode(h.p), ScriptExhausted);
-  EXPECT_THROW(WaitKeyUpper(h.p), ScriptExhausted);
-  EXPECT_EQ(PollEscape(h.p), 0);
+  ReadKeyCode(h.p->m);
+  EXPECT_THROW(ReadKeyCode(h.p->m), ScriptExhausted);
+  EXPECT_THROW(WaitKeyUpper(h.p->m), ScriptExhausted);
+  EXPECT_EQ(PollEscape(h.p->m), 0);
 }
 
 }  // namespace

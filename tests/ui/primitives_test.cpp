@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "ui/colors.h"
 
 namespace gp {
@@ -17,7 +17,7 @@ std::string Rep(std::string_view s, int n) {
 }
 
 struct PrimitivesTest : ::testing::Test {
-  test::ScreenHarness h;
+  test::TestProgram h;
   void SetUp() override {
     h.con.TextMode(video::Color80);
     // A full screen of dots, so that untouched cells show.
@@ -33,12 +33,12 @@ struct PrimitivesTest : ::testing::Test {
 
 TEST_F(PrimitivesTest, WriteRepeatAndRules) {
   h.con.GotoXY(5, 5);
-  WriteRepeat(h.p, 'x', 3);
-  WriteRepeat(h.p, 'y', 0);
-  WriteRepeat(h.p, 'y', -4);
+  WriteRepeat(h.p->m.con, 'x', 3);
+  WriteRepeat(h.p->m.con, 'y', 0);
+  WriteRepeat(h.p->m.con, 'y', -4);
   EXPECT_EQ(h.Text(4, 9, 5), ".xxx..");
-  SetColor(h.p, ColorRole::Heading);
-  DrawRule(h.p, 0xC4, 7);
+  SetColor(h.pen(), ColorRole::Heading);
+  DrawRule(h.p->m.con, 0xC4, 7);
   EXPECT_EQ(h.Row(7), Rep("─", 80));
   EXPECT_TRUE(h.AllAttr(1, 80, 7, 0x1B));
   EXPECT_EQ(h.con.WhereY(), 8);
@@ -46,30 +46,30 @@ TEST_F(PrimitivesTest, WriteRepeatAndRules) {
 }
 
 TEST_F(PrimitivesTest, ClearingRowsAndAreas) {
-  SetColor(h.p, ColorRole::Highlight);
-  ClearRows(h.p, 4, 5);
+  SetColor(h.pen(), ColorRole::Highlight);
+  ClearRows(h.pen(), 4, 5);
   EXPECT_EQ(h.Row(4), std::string(80, ' '));
   EXPECT_TRUE(h.AllAttr(1, 80, 5, 0x17));  // the normal role, whatever was selected
   EXPECT_EQ(h.Row(6), std::string(80, '.'));
-  ClearRows(h.p, 7, 6);
+  ClearRows(h.pen(), 7, 6);
   EXPECT_EQ(h.Row(6), std::string(80, '.'));
 
-  SetColor(h.p, ColorRole::Highlight);
-  ClearLeftPanel(h.p);
+  SetColor(h.pen(), ColorRole::Highlight);
+  ClearLeftPanel(h.p->m.con);
   EXPECT_EQ(h.Text(1, 33, 14), std::string(32, ' ') + ".");
   EXPECT_TRUE(h.AllAttr(1, 32, 20, 0x4F));  // in the current colour
   EXPECT_EQ(h.Text(1, 1, 21), ".");
   EXPECT_EQ(h.Text(1, 1, 13), ".");
 
-  SetColor(h.p, ColorRole::LegendText);
-  ClearWorkArea(h.p);
+  SetColor(h.pen(), ColorRole::LegendText);
+  ClearWorkArea(h.p->m.con);
   EXPECT_EQ(h.Row(2), std::string(80, '.'));
   for (int row = 3; row <= 25; ++row) EXPECT_TRUE(h.AllAttr(1, 80, row, 0x70)) << row;
   EXPECT_EQ(h.Row(25), std::string(80, ' '));
 }
 
 TEST_F(PrimitivesTest, TitleBarFillsRowOneWithoutScrolling) {
-  ShowTitleBar(h.p, "M  A  I  N     M  E  N  U");
+  ShowTitleBar(h.pen(), "M  A  I  N     M  E  N  U");
   EXPECT_EQ(h.Row(1), std::string(27, ' ') + "M  A  I  N     M  E  N  U" + std::string(28, ' '));
   EXPECT_TRUE(h.AllAttr(1, 80, 1, 0x70));
   EXPECT_EQ(h.Row(2), Rep("─", 80));
@@ -78,46 +78,46 @@ TEST_F(PrimitivesTest, TitleBarFillsRowOneWithoutScrolling) {
   EXPECT_EQ(h.Row(3), std::string(80, ' '));
   EXPECT_EQ(h.con.WhereX(), 1);
   EXPECT_EQ(h.con.WhereY(), 2);
-  ClearScreenWithRules(h.p, 3, 23);
+  ClearScreenWithRules(h.pen(), 3, 23);
   EXPECT_EQ(h.Row(1), std::string(80, ' '));
   EXPECT_EQ(h.Row(3), Rep("─", 80));
   EXPECT_EQ(h.Row(23), Rep("─", 80));
 }
 
 TEST_F(PrimitivesTest, LegendsOfRow25) {
-  ShowEscToExit(h.p, 25);
+  ShowEscToExit(h.pen(), 25);
   EXPECT_EQ(h.Row(25), std::string(35, ' ') + "ESC to exit" + std::string(34, ' '));
   EXPECT_TRUE(h.AllAttr(1, 38, 25, 0x74));
   EXPECT_TRUE(h.AllAttr(39, 80, 25, 0x70));
-  ShowPagerKeys(h.p);
+  ShowPagerKeys(h.pen());
   EXPECT_EQ(h.Row(25), std::string(19, ' ') + "Home,  PgUp,  PgDn,  End  -  ESC to Exit." +
                            std::string(20, ' '));
   EXPECT_TRUE(h.AllAttr(1, 80, 25, 0x74));
-  ShowReturnToMenu(h.p);
+  ShowReturnToMenu(h.pen());
   EXPECT_EQ(h.Row(25), std::string(22, ' ') + "Press any key to Return to Main Menu" +
                            std::string(22, ' '));
-  h.p.settings.CrtColor = false;
-  ShowReturnToMenu(h.p);
+  h.p->frame.settings.CrtColor = false;
+  ShowReturnToMenu(h.pen());
   EXPECT_TRUE(h.AllAttr(1, 80, 25, 0x70));
 }
 
 TEST_F(PrimitivesTest, PathLineIsCutOrPaddedTo70) {
   std::string longPath = "C:\\" + std::string(77, 'A');
-  ShowPathLine(h.p, longPath, 1, 1);
+  ShowPathLine(h.pen(), longPath, 1, 1);
   EXPECT_EQ(h.Row(1), "  PATH >> " + longPath.substr(0, 70));
   EXPECT_TRUE(h.AllAttr(1, 10, 1, 0x74));
   EXPECT_TRUE(h.AllAttr(11, 80, 1, 0x70));
   EXPECT_EQ(h.Row(2), std::string(80, '.'));
   EXPECT_EQ(h.con.TextAttr(), 0x17);
-  ShowPathLine(h.p, "", 2, 2);
+  ShowPathLine(h.pen(), "", 2, 2);
   EXPECT_EQ(h.Row(2), "    TO >> " + std::string(70, ' '));
   EXPECT_TRUE(h.AllAttr(11, 80, 2, 0x70));
-  ShowPathLine(h.p, "C:\\SRC\\", 1, 2);
+  ShowPathLine(h.pen(), "C:\\SRC\\", 1, 2);
   EXPECT_EQ(h.Row(2), "  PATH >> C:\\SRC\\" + std::string(63, ' '));
 }
 
 TEST_F(PrimitivesTest, MessageBoxOutlineAndClear) {
-  DrawMessageBox(h.p);
+  DrawMessageBox(h.pen());
   EXPECT_EQ(h.Row(11), std::string(80, '.'));
   EXPECT_EQ(h.Row(12), Rep(".", 10) + "╔" + Rep("═", 58) + "╗" + Rep(".", 10));
   EXPECT_EQ(h.Row(13), Rep(".", 10) + "║" + std::string(58, ' ') + "║" + Rep(".", 10));
@@ -127,7 +127,7 @@ TEST_F(PrimitivesTest, MessageBoxOutlineAndClear) {
   EXPECT_EQ(h.Row(17), Rep(".", 10) + "╚" + Rep("═", 58) + "╝" + Rep(".", 10));
   EXPECT_EQ(h.Row(18), std::string(80, '.'));
   for (int row = 12; row <= 17; ++row) EXPECT_TRUE(h.AllAttr(11, 70, row, 0x6F)) << row;
-  ClearMessageBox(h.p);
+  ClearMessageBox(h.pen());
   for (int row = 12; row <= 17; ++row) {
     EXPECT_EQ(h.Row(row), Rep(".", 10) + std::string(60, ' ') + Rep(".", 10)) << row;
     EXPECT_TRUE(h.AllAttr(11, 70, row, 0x17));
@@ -135,7 +135,7 @@ TEST_F(PrimitivesTest, MessageBoxOutlineAndClear) {
 }
 
 TEST_F(PrimitivesTest, InputBoxOutline) {
-  DrawInputBox(h.p, 17);
+  DrawInputBox(h.pen(), 17);
   EXPECT_EQ(h.Row(16), std::string(80, '.'));
   EXPECT_EQ(h.Row(17), "╔" + Rep("═", 29) + "╗" + Rep(".", 49));
   EXPECT_EQ(h.Row(18), "║" + std::string(29, ' ') + "║" + Rep(".", 49));
@@ -158,31 +158,31 @@ TEST_F(PrimitivesTest, WriteGroupedPlacesTheUnitsDigit) {
       {123456789012LL, 20, 9, Rep(".", 5) + "123,456,789,012."},
   };
   for (const Case& c : cases) {
-    SetColor(h.p, ColorRole::BrightText);
-    WriteGrouped(h.p, c.value, c.col, c.row);
+    SetColor(h.pen(), ColorRole::BrightText);
+    WriteGrouped(h.p->m.con, c.value, c.col, c.row);
     EXPECT_EQ(h.Text(1, c.col + 1, c.row), c.text) << c.value;
     EXPECT_EQ(h.Attr(c.col, c.row), 0x1F);
     EXPECT_EQ(h.Attr(c.col + 1, c.row), 0x02);
     SetUp();
   }
-  WriteGrouped(h.p, 1234567, 3, 4);  // runs off the left edge: cut, never wrapped
+  WriteGrouped(h.p->m.con, 1234567, 3, 4);  // runs off the left edge: cut, never wrapped
   EXPECT_EQ(h.Text(1, 4, 4), "567.");
   EXPECT_EQ(h.Row(3), std::string(80, '.'));
 }
 
 TEST_F(PrimitivesTest, CursorShapeVideoModeAndBeep) {
-  SetCursor(h.p, false);
+  SetCursor(h.p->m.con, false);
   EXPECT_EQ(h.con.CursorShape(), cursor::Hidden);
-  SetCursor(h.p, true);
+  SetCursor(h.p->m.con, true);
   EXPECT_EQ(h.con.CursorShape(), cursor::Color);
   h.con.TextMode(video::Mono);
-  SetCursor(h.p, true);
+  SetCursor(h.p->m.con, true);
   EXPECT_EQ(h.con.CursorShape(), cursor::Mono);
-  VideoMode vm = GetVideoMode(h.p);
+  VideoMode vm = GetVideoMode(h.p->m.con);
   EXPECT_EQ(vm.mode, 7);
   EXPECT_EQ(vm.columns, 80);
   EXPECT_EQ(vm.page, 0);
-  Beep(h.p);
+  Beep(h.p->m.con);
   EXPECT_EQ(h.display.Bells(), (std::vector<BellRecord>{{440, 250}}));
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/screen_harness.h"
+#include "support/test_program.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
 
@@ -24,9 +24,9 @@ TEST(Prompts, EveryKindWithItsColours) {
       {5, 17, 10, "Enter Letter of Drive to Check (ESC to abort):"},
   };
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.con.TextMode(video::Color80);
-    ShowPrompt(h.p, c.kind);
+    ShowPrompt(h.pen(), c.kind);
     int end = c.col + static_cast<int>(c.text.size()) - 1;
     EXPECT_EQ(h.Text(c.col, end, c.row), c.text) << c.kind;
     EXPECT_EQ(h.con.WhereX(), end + 1);
@@ -89,14 +89,14 @@ TEST(EditLine, KeySequences) {
   };
   for (int ending : {13, 27}) {
     for (const EditCase& c : cases) {
-      test::ScreenHarness h;
+      test::TestProgram h;
       h.con.TextMode(video::Color80);
-      h.p.RenameEnabled = c.rename;
       std::vector<PcKey> keys = c.keys;
       keys.push_back(Plain(static_cast<std::uint8_t>(ending)));
       h.keys = ScriptedKeys(keys);
       std::string field = c.field;
-      int got = EditLine(h.p, field, 20, 16, ColorRole::BarText, 0, c.restore);
+      int got = EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 20, 16, ColorRole::BarText, 0,
+                         c.rename ? std::optional<std::string_view>(c.restore) : std::nullopt);
       EXPECT_EQ(got, ending) << c.name;
       EXPECT_EQ(field, c.result) << c.name;
       EXPECT_EQ(h.con.WhereX(), 20 + c.position - 1) << c.name;
@@ -116,30 +116,31 @@ TEST(EditLine, InsertIndicators) {
     std::uint8_t attr;
   } cases[] = {{1, 63, 16, 0x6F}, {2, 25, 19, 0x70}};
   for (const Case& c : cases) {
-    test::ScreenHarness h;
+    test::TestProgram h;
     h.con.TextMode(video::Color80);
     h.keys.Add({Ext(key::Ins)});
     std::string field(15, ' ');
     // The script ends inside the edit, right after the toggle.
-    EXPECT_THROW(EditLine(h.p, field, 34, 16, ColorRole::BrightText, c.indicator, ""),
+    EXPECT_THROW(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, c.indicator, std::nullopt),
                  ScriptExhausted);
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
     EXPECT_TRUE(h.AllAttr(c.col, c.col + 5, c.row, c.attr));
     h.keys.Add({Plain(22), Plain(13)});
-    EXPECT_EQ(EditLine(h.p, field, 34, 16, ColorRole::BrightText, c.indicator, ""), 13);
+    EXPECT_EQ(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, c.indicator, std::nullopt), 13);
     // A new edit starts in overwrite mode: Ctrl-V turns insert on again.
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
   }
-  test::ScreenHarness h;
+  test::TestProgram h;
   h.con.TextMode(video::Color80);
   h.keys.Add({Ext(key::Ins), Ext(key::Ins), Plain(13)});
   std::string field(15, ' ');
-  EditLine(h.p, field, 34, 16, ColorRole::BrightText, 1, "");
+  EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt);
   EXPECT_EQ(h.Text(63, 68, 16), "      ");
-  test::ScreenHarness none;
+  test::TestProgram none;
   none.con.TextMode(video::Color80);
   none.keys.Add({Ext(key::Ins), Plain(13)});
-  EditLine(none.p, field, 34, 16, ColorRole::BrightText, 0, "");
+  EditLine(none.p->m, none.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 0,
+           std::nullopt);
   EXPECT_EQ(none.Text(1, 80, 16), std::string(33, ' ') + field + std::string(32, ' '));
   EXPECT_EQ(none.Row(19), std::string(80, ' '));
 }

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "frame/program.h"
-#include "frame/shutdown.h"
+#include "app/program.h"
+#include "app/shutdown.h"
 #include "platform/drive_table.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
@@ -24,16 +24,17 @@
 namespace {
 
 void Redraw(gp::Program& p, const std::string& last, const std::string& field) {
-  gp::ShowTitleBar(p, "U  I     D  E  M  O      ");
-  gp::SetColor(p, gp::ColorRole::Heading);
-  p.con.GotoXY(3, 4);
-  p.con.Write("Last key: " + last);
-  p.con.GotoXY(3, 6);
-  p.con.Write("Field: [" + field + "]");
-  gp::SetColor(p, gp::ColorRole::BrightText);
-  gp::WriteGrouped(p, 2147483647, 40, 8);
-  gp::ShowEscToExit(p, 25);
-  gp::SetCursor(p, false);
+  const gp::Pen pen = gp::PenOf(p.m, p.frame);
+  gp::ShowTitleBar(pen, "U  I     D  E  M  O      ");
+  gp::SetColor(pen, gp::ColorRole::Heading);
+  pen.con.GotoXY(3, 4);
+  pen.con.Write("Last key: " + last);
+  pen.con.GotoXY(3, 6);
+  pen.con.Write("Field: [" + field + "]");
+  gp::SetColor(pen, gp::ColorRole::BrightText);
+  gp::WriteGrouped(pen.con, 2147483647, 40, 8);
+  gp::ShowEscToExit(pen, 25);
+  gp::SetCursor(pen.con, false);
 }
 
 }  // namespace
@@ -55,22 +56,21 @@ int main() {
   gp::TerminalKeys keys(*display);
   gp::HostFileService fs(gp::MakeDriveTable(gp::ProcessEnvironment(), gp::WorkingDirectory()));
   gp::Program p(fs, con, keys);
-  try {
+  return gp::RunToEnd(p.m, p.frame, [&] {
     std::string last = "none";
     std::string field(gp::kEditFieldLength, ' ');
     for (;;) {
       Redraw(p, last, field);
-      gp::PcKey key = gp::ReadKeyCode(p);
+      gp::PcKey key = gp::ReadKeyCode(p.m);
       last = std::string(key.extended ? "extended " : "plain ") + std::to_string(key.code);
-      if (!key.extended && key.code == gp::key::Esc) gp::ShutDown(p);
-      if (!key.extended && key.code == 'b') gp::Beep(p);
+      if (!key.extended && key.code == gp::key::Esc) return;
+      if (!key.extended && key.code == 'b') gp::Beep(p.m.con);
       if (!key.extended && key.code == 'e') {
-        gp::ShowPrompt(p, gp::prompt::CreateDir);
-        gp::SetCursor(p, true);
-        gp::EditLine(p, field, 34, 16, gp::ColorRole::BrightText, 1, "");
+        gp::ShowPrompt(gp::PenOf(p.m, p.frame), gp::prompt::CreateDir);
+        gp::SetCursor(p.m.con, true);
+        gp::EditLine(p.m, p.frame.settings.CrtColor, field, 34, 16, gp::ColorRole::BrightText, 1,
+                     std::nullopt);
       }
     }
-  } catch (const gp::ProgramExit& e) {
-    return e.code;
-  }
+  });
 }

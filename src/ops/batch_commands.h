@@ -3,22 +3,22 @@
 // archive bit) and F6 / X (the Global Delete Specification purge). Each is a
 // list command of the key table; each leaves the directory screen redrawn.
 
+#include "files/directory_state.h"
 #include "files/file_list.h"
 
 namespace gp {
 
-struct Program;
 
 // Asks for the destination drive. The current drive picks its directory in
 // the destination browser; another drive goes to the directory at the saved
 // cursor of the slot that holds it, else to its root, at once without review
 // when "Immediate" is set and the drive is A or B.
-void CommandCopy(Program& p, FileList& list);
-void CommandErase(Program& p, FileList& list);
-void CommandClearArchive(Program& p, FileList& list);
+void CommandCopy(DirectoryParts p, FileList& list);
+void CommandErase(DirectoryParts p, FileList& list);
+void CommandClearArchive(DirectoryParts p, FileList& list);
 // Erases, after review, the files of CurrentPath that match the
 // Global Delete Specification, then reloads the list; "No file matched"
 // keeps it as it was.
-void CommandGlobalDelete(Program& p, FileList& list);
+void CommandGlobalDelete(DirectoryParts p, FileList& list);
 
 }  // namespace gp

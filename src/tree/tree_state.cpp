@@ -1,8 +1,8 @@
-#include "frame/program.h"
+#include "tree/tree_state.h"
 
 namespace gp {
 
-Program::~Program() {
+TreeState::~TreeState() {
   for (TreeSlot& slot : Slots) {
     FreeTree(slot.Root);
     slot.Root = nullptr;

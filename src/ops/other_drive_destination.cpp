@@ -1,15 +1,15 @@
-#include "files/other_drive_destination.h"
+#include "ops/other_drive_destination.h"
 
-#include "frame/program.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
+#include "tree/tree_state.h"
 
 namespace gp {
 
-CopyDestination OtherDriveDestination(Program& p, char letter) {
+CopyDestination OtherDriveDestination(TreeState& tree, char letter) {
   CopyDestination target;
   target.DriveLetter = letter;
-  TreeSlot& other = p.OtherSlot();
+  TreeSlot& other = tree.OtherSlot();
   DirNode* node = other.DriveLetter == letter ? NodeAt(other.Grid, other.Saved.Cursor) : nullptr;
   if (node != nullptr) {
     target.Directory = node->Path;

@@ -1,5 +1,5 @@
 #pragma once
-// The program's entry: start-up, the tree screen, shut-down.
+// The program's run: start-up, the screens, shut-down.
 
 #include <string>
 #include <vector>
@@ -10,9 +10,9 @@ struct Program;
 
 // Runs the whole program on `p`: the start-up state, the settings, the
 // command line `args` (the arguments after the program name), the banner,
-// the first scan, the tree screen and ShutDown. Returns the exit code
-// (0 on every orderly end). p.FloppyCount must already hold what the
-// machine reports; it is kept within 1..4.
+// the first scan, the screens (app/screen_loop.h) and ShutDown. Returns the
+// exit code (0 on every orderly end). p.m.FloppyCount must already hold what
+// the machine reports; it is kept within 1..4.
 int RunProgram(Program& p, const std::vector<std::string>& args);
 
 }  // namespace gp

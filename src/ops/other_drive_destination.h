@@ -5,11 +5,11 @@
 
 namespace gp {
 
-struct Program;
+struct TreeState;
 
 // When the slot that is not active holds drive `letter`, the directory at that
 // slot's saved cursor and its node; otherwise the drive's root without a node.
 // The directory is cut to 70 characters.
-CopyDestination OtherDriveDestination(Program& p, char letter);
+CopyDestination OtherDriveDestination(TreeState& tree, char letter);
 
 }  // namespace gp

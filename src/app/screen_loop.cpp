@@ -1,0 +1,26 @@
+#include "app/screen_loop.h"
+
+#include "app/program.h"
+#include "files/directory_screen.h"
+#include "ops/batch_commands.h"
+#include "tree/tree_screen.h"
+
+namespace gp {
+
+BatchCommands DirectoryBatchCommands() {
+  return BatchCommands{CommandCopy, CommandErase, CommandClearArchive, CommandGlobalDelete};
+}
+
+void RunScreens(Program& p, DirNode* root) {
+  const BatchCommands batches = DirectoryBatchCommands();
+  // Archive Only is on whenever the program comes to the tree screen first.
+  p.dir.ArchiveFilesOnly = true;
+  EnterTreeScreen(p.m, p.frame, p.tree, root);
+  for (;;) {
+    if (TreeScreen(p.m, p.frame, p.tree) == TreeChoice::Quit) return;
+    if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) return;
+    ReturnToTreeScreen(p.m, p.frame, p.tree);
+  }
+}
+
+}  // namespace gp

@@ -1,0 +1,85 @@
+#include "app/startup.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/program.h"
+#include "app/screen_loop.h"
+#include "app/shutdown.h"
+#include "frame/banner.h"
+#include "frame/program_exit.h"
+#include "frame/settings_file.h"
+#include "platform/file_service.h"
+#include "platform/screen.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_scan.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+constexpr std::string_view kUsage = "Usage - GP or GP /D";
+
+void ShowUsage(Screen& con, const FrameState& frame) {
+  con.TextMode(IsMonochromeMode(frame.StartMode) ? video::Bw80 : video::Color80);
+  con.TextColor(7);
+  con.TextBackground(0);
+  con.ClrScr();
+  con.GotoXY(1, 1);
+  con.Write(kUsage);
+}
+
+// Only what depends on the machine: the rest of the start state is what
+// parts' initialisers give, and RunProgram runs once per Program.
+void SetStartState(Program& p) {
+  Machine& m = p.m;
+  p.frame.StartMode = GetVideoMode(m.con).mode;
+  m.FloppyCount = std::clamp(m.FloppyCount, 1, 4);
+
+  std::string current;
+  bool known = m.fs.GetCurrentDir('\0', current);
+  m.fs.IoErrorCode();
+  p.frame.StartDrive = known && !current.empty() ? current[0] : m.fs.DefaultDrive();
+  p.frame.CurrentDrive = p.frame.StartDrive;
+  p.tree.Slots[0].DriveLetter = p.frame.StartDrive;
+}
+
+// Ends the program when the first argument is not the directory switch.
+void InterpretCommandLine(Machine& m, FrameState& frame, const std::vector<std::string>& args) {
+  if (args.size() > 1) ShowUsage(m.con, frame);  // the banner later covers the line
+  if (args.empty()) return;
+  if (args[0] == "/D" || args[0] == "/d") {
+    // Kept in the settings, so later runs start there too.
+    frame.settings.StartInTree = false;
+    return;
+  }
+  ShowUsage(m.con, frame);
+  SaveSettings(m.fs, frame);
+  frame.ExitMessage = std::string(kUsage);
+  throw ProgramExit{0};
+}
+
+// Everything before the first screen: the state, the settings, the command
+// line, the banner and the first scan into slot A.
+void StartUp(Program& p, const std::vector<std::string>& args) {
+  SetStartState(p);
+  LoadSettings(p.m, p.frame);
+  p.tree.ArchiveDirsOnly = true;  // whatever the settings hold
+  InterpretCommandLine(p.m, p.frame, args);
+  Banner(PenOf(p.m, p.frame));
+  TreeSlot& slot = p.tree.Slots[0];
+  ScanTree(p.m, p.frame, p.tree, slot.Root, p.frame.CurrentDrive);
+  LayoutTree(p.m, p.frame, p.tree, slot.Root);
+}
+
+}  // namespace
+
+int RunProgram(Program& p, const std::vector<std::string>& args) {
+  return RunToEnd(p.m, p.frame, [&] {
+    StartUp(p, args);
+    RunScreens(p, p.tree.Slots[0].Root);
+  });
+}
+
+}  // namespace gp

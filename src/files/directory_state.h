@@ -1,0 +1,46 @@
+#pragma once
+// The directory screen's part of the program-wide state, and the parts the
+// screen works on: it runs nested inside the tree screen and shares its
+// state (the tree cursor, the active slot, the current path).
+
+#include <string>
+#include <string_view>
+
+#include "frame/frame_state.h"
+#include "platform/machine.h"
+#include "tree/tree_state.h"
+#include "ui/colors.h"
+
+namespace gp {
+
+// The display filter: which files the directory screen loads.
+struct DisplayFilterFlags {
+  bool Arc = true;
+  bool Sys = false;
+  bool Hid = false;
+  bool ReadOnly = false;
+  bool All = false;
+};
+
+// The file pattern of a fresh start, and what a blank one becomes: "*.*" in
+// a blank-padded 15-character field.
+inline constexpr std::string_view kDefaultSearchSpec = "*.*            ";
+
+struct DirectoryState {
+  bool ArchiveFilesOnly = true;
+  DisplayFilterFlags DisplayFilter;
+  std::string SearchSpec{kDefaultSearchSpec};
+  bool RenameEnabled = false;
+  bool ArchiveCleared = false;
+};
+
+struct DirectoryParts {
+  Machine& m;
+  FrameState& frame;
+  TreeState& tree;
+  DirectoryState& dir;
+
+  Pen pen() const { return PenOf(m, frame); }
+};
+
+}  // namespace gp

@@ -1,0 +1,31 @@
+#pragma once
+// The frame's part of the program-wide state: the settings, where the
+// program started and where it stands, and what it leaves on the terminal.
+
+#include <string>
+
+#include "frame/settings.h"
+#include "platform/machine.h"
+#include "ui/colors.h"
+
+namespace gp {
+
+struct FrameState {
+  Settings settings;
+  std::string SettingsPath;  // fixed when the settings are loaded
+  int StartMode = 3;
+  char StartDrive = 'C';
+  char CurrentDrive = 'C';
+  std::string CurrentPath;  // path of the directory under the tree cursor
+  char LastDriveLetter = '\0';
+  // A line for the terminal after it has been given back (the usage line,
+  // which the program leaves on the screen as it ends); empty for none.
+  std::string ExitMessage;
+};
+
+// The machine's screen in the colour mode the settings choose now.
+inline Pen PenOf(const Machine& m, const FrameState& frame) {
+  return Pen{m.con, frame.settings.CrtColor};
+}
+
+}  // namespace gp
