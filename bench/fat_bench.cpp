@@ -1,11 +1,15 @@
 // A drive without extended attributes: a FAT32 image mounted with fusefat.
 // Two figures, each beside the host's own tool on the same image:
-//   - the back-up of 10,000 files of 4 KiB from a local directory to the
-//     image (CopyOneFile per file, settled and written back as a batch
-//     ends), against `cp -r --preserve=timestamps`;
-//   - the listing with attributes of those 10,000 files on the image, with
-//     a .gpattrib that holds an entry for each, as the tree scan reads a
-//     directory, against `find -printf`.
+//   - the back-up of 10,000 files of 4 KiB in 100 directories from a local
+//     disk to the image (CopyOneFile per file, each directory a batch,
+//     settled and written back as a batch ends), against
+//     `cp -r --preserve=timestamps`;
+//   - the listing with attributes of those files on the image, with a
+//     .gpattrib that holds an entry for each, as the tree scan reads its
+//     directories, against `find -printf`.
+// 100 files a directory, because fusefat takes time that grows with the
+// square of a directory's entries: 10,000 in one take it an hour, whoever
+// copies. GP_FAT_BENCH_FILES sets another count.
 // Needs root and /dev/fuse (and fusefat, mkfs.vfat); says so and ends
 // cleanly without them.
 
@@ -21,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/program.h"
+#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
@@ -34,7 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFiles = 10000;
+constexpr int kPerDirectory = 100;
 constexpr std::size_t kFileSize = 4096;
 
 double Seconds(const std::function<bool()>& run) {
@@ -82,22 +86,33 @@ int main() {
   }
   const fs::path root = pattern;
   const fs::path c = root / "C", a = root / "A", image = root / "fat.img";
-  fs::create_directories(c / "MANY");
+  const char* wanted = std::getenv("GP_FAT_BENCH_FILES");
+  const int kFiles = wanted != nullptr && std::atoi(wanted) > 0 ? std::atoi(wanted) : 10000;
+  const int directories = (kFiles + kPerDirectory - 1) / kPerDirectory;
   fs::create_directories(a);
-  std::vector<std::string> names;
+  std::vector<std::string> dirs;
+  std::vector<std::vector<std::string>> names(static_cast<std::size_t>(directories));
   std::vector<char> bytes(kFileSize);
   for (int i = 0; i < kFiles; ++i) {
+    const auto d = static_cast<std::size_t>(i / kPerDirectory);
+    if (d == dirs.size()) {
+      char dir[16];
+      std::snprintf(dir, sizeof dir, "D%02zu", d);
+      dirs.emplace_back(dir);
+      fs::create_directories(c / "MANY" / dir);
+    }
     char name[16];
     std::snprintf(name, sizeof name, "F%05d.DAT", i);
-    names.emplace_back(name);
+    names[d].emplace_back(name);
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<char>((i * 31 + k) & 0xFF);
-    std::ofstream(c / "MANY" / name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(c / "MANY" / dirs[d] / name, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   if (!Shell("mkfs.vfat -F 32 -C '" + image.string() + "' 262144 >/dev/null 2>&1")) return 1;
   Mount mount;
   if (!Shell("fusefat -o rw+ '" + image.string() + "' '" + a.string() + "' >/dev/null 2>&1")) return 1;
   mount.dir = a.string();
-  fs::create_directories(a / "MANY");
+  for (const std::string& dir : dirs) fs::create_directories(a / "MANY" / dir);
 
   gp::DriveTable table;
   table.SetDrive('C', c.string(), "/");
@@ -106,43 +121,52 @@ int main() {
   double gpCopy = 0;
   {
     Engine engine(table);
-    gp::DirNode many{"MANY", nullptr, nullptr, kFiles, "C:\\MANY\\"};
-    gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
     gpCopy = Seconds([&] {
-      gp::BatchStop stop;
-      gp::CopyLedger ledger;
-      const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
-      for (const std::string& name : names) {
-        if (!gp::CopyOneFile(engine.p, many, name, to, stop, ledger) || stop.Raised) return false;
-        gp::SettleCopiesIfDue(engine.p, ledger);
+      for (std::size_t d = 0; d < dirs.size(); ++d) {
+        gp::DirNode from{dirs[d], nullptr, nullptr, kPerDirectory, "C:\\MANY\\" + dirs[d] + "\\"};
+        gp::DirNode into{dirs[d], nullptr, nullptr, 0, "A:\\MANY\\" + dirs[d] + "\\"};
+        gp::BatchStop stop;
+        gp::CopyLedger ledger;
+        const gp::CopyDestination to{'A', into.Path, &into};
+        for (const std::string& name : names[d]) {
+          if (!gp::CopyOneFile(engine.p.m, engine.p.frame, from, name, to, stop, ledger) || stop.Raised) return false;
+          gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
+        }
+        gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+        if (!engine.service.FinishCommand()) return false;
       }
-      gp::SettleCopies(engine.p, ledger);
-      return engine.service.FinishCommand();
+      return true;
     });
   }
   const double cpCopy = Seconds([&] {
     return Shell("cp -r --preserve=timestamps '" + (c / "MANY").string() + "' '" + (a / "REF").string() + "'");
   });
-  std::printf("back-up of %d files of 4 KiB to FAT (fusefat): gp %.2f s, cp -r --preserve=timestamps %.2f s, "
+  std::printf("back-up of %d files of 4 KiB in %zu directories to FAT (fusefat): gp %.2f s, cp -r --preserve=timestamps %.2f s, "
               "ratio %.2f (goal 1.2)\n",
-              kFiles, gpCopy, cpCopy, gpCopy / cpCopy);
+              kFiles, dirs.size(), gpCopy, cpCopy, gpCopy / cpCopy);
 
   // Every copy gets an entry in the image's .gpattrib.
   {
     Engine engine(table);
-    for (const std::string& name : names) {
-      if (!engine.service.SetAttributes("A:\\MANY\\" + name, gp::attr::Hidden | gp::attr::Archive)) return 1;
+    for (std::size_t d = 0; d < dirs.size(); ++d) {
+      for (const std::string& name : names[d]) {
+        if (!engine.service.SetAttributes("A:\\MANY\\" + dirs[d] + "\\" + name, gp::attr::Hidden | gp::attr::Archive)) {
+          return 1;
+        }
+      }
     }
     if (!engine.service.FinishCommand()) return 1;
   }
   std::size_t listed = 0;
   const double gpScan = Seconds([&] {
     Engine engine(table);
-    gp::FindState state;
-    gp::DirEntry entry;
-    for (bool ok = engine.service.FindFirst("A:\\MANY\\*.*", gp::attr::AllEntries, state, entry); ok;
-         ok = engine.service.FindNext(state, entry)) {
-      ++listed;
+    for (const std::string& dir : dirs) {
+      gp::FindState state;
+      gp::DirEntry entry;
+      for (bool ok = engine.service.FindFirst("A:\\MANY\\" + dir + "\\*.*", gp::attr::AllEntries, state, entry);
+           ok; ok = engine.service.FindNext(state, entry)) {
+        if (entry.name != "." && entry.name != "..") ++listed;
+      }
     }
     return listed >= static_cast<std::size_t>(kFiles);
   });
