@@ -16,6 +16,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,15 @@ class AttribStore {
   void Move(const std::string& from, const std::string& to);
 
   bool Dirty();
+
+  // What the back-up copies learn of the file system, so as not to ask it
+  // again for each copy: it keeps no permission bits (chmod is not
+  // supported), and a rename stamps the file with the present (fusefat),
+  // so that a copy's times are given after its rename instead.
+  bool NoModes() const { return noModes_.load(std::memory_order_relaxed); }
+  void SetNoModes() { noModes_.store(true, std::memory_order_relaxed); }
+  bool RenameLosesTime() const { return renameLosesTime_.load(std::memory_order_relaxed); }
+  void SetRenameLosesTime() { renameLosesTime_.store(true, std::memory_order_relaxed); }
   // Writes a changed store back, without the entries of files that are no
   // longer there. A failure keeps the changes for the next try.
   HostStatus WriteBack();
@@ -76,6 +86,8 @@ class AttribStore {
   int dirFd_ = -1;
   int tempFd_ = -1;
   std::string tempName_;
+  std::atomic<bool> noModes_{false};
+  std::atomic<bool> renameLosesTime_{false};
 };
 
 class AttribStores {

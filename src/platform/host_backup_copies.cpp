@@ -142,7 +142,9 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   flock(fd, LOCK_EX | LOCK_NB);
   // Stored at once where Samba and the DOS emulators look; CommitCopy
   // writes the rest of the attributes.
-  if (SysError unmarked = MarkArchiveStored(fd, true); !unmarked.Ok()) {
+  // (A drive with a store has no such place: a file without an entry
+  // reads as archive set.)
+  if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
     close(fd);
     unlinkat(dirFd->fd, temp.c_str(), 0);
     return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
@@ -183,12 +185,14 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   if (status.Ok() && fstat(f.fd, &st) != 0) {
     status = HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat the copy of", host, LastError()));
   }
-  if (status.Ok() && fchmod(f.fd, f.sourceMode) != 0) {
+  const bool modes = f.store == nullptr || !f.store->NoModes();
+  if (status.Ok() && modes && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
     // A file system without permission bits (a FAT driver in user space)
     // keeps read-only in the attribute store alone.
     const bool noModes = f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
-    if (!noModes) status = CallFailed("cannot set the mode of", host, why);
+    if (noModes) f.store->SetNoModes();
+    else status = CallFailed("cannot set the mode of", host, why);
   }
   if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
   // A new file without a stored value already reads as archive set.
@@ -214,10 +218,13 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   // is given once more where it was lost. A drive may keep it to its own
   // precision only (FAT: 2 seconds); one that does not keep it at all has
   // no back-up.
-  if (status.Ok() && f.timeSet && !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+  const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
+  if (status.Ok() && f.timeSet && (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
     if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
         !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    } else if (f.store != nullptr) {
+      f.store->SetRenameLosesTime();
     }
   }
   if (status.Ok() && f.store != nullptr) {
