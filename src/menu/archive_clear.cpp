@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/errors.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "menu/counter_text.h"
@@ -119,6 +120,9 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
     counters.Add(r.cleared, r.finished && cleared[r.directory]);
   });
   counters.Finish();
+  // Drives without extended attributes keep what was cleared in memory
+  // until now.
+  EndCommand(p.m, p.frame);
 
   p.tree.ArchiveDirsOnly = false;
   p.dir.ArchiveCleared = true;

@@ -12,9 +12,9 @@ struct DirNode;
 // Asks on row 25; anything but Y leaves everything as it was and returns
 // false. Otherwise clears the tree under `root`, directory by directory in
 // the tree's order, with running counts on row 25 (left there), lowers each
-// directory's ArchiveCount by the entries really cleared, turns the tree
-// screen's archive-only switch off and tells the directory screen to
-// reload; returns true.
+// directory's ArchiveCount by the entries really cleared, ends the command
+// (EndCommand), turns the tree screen's archive-only switch off and tells
+// the directory screen to reload; returns true.
 bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root);
 
 }  // namespace gp

@@ -69,6 +69,9 @@ void MainMenu(DirectoryParts p, DirNode& root) {
         break;
       case '2':
         summaryShown = ClearArchiveEverywhere(p, root);
+        // Only a message of the clear's end (its attributes could not be
+        // written back) covers the items; the summary stays.
+        DrawItems(p.pen());
         break;
       case '3':
         SpaceOnDrive(p.m, p.frame);

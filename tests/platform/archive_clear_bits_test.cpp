@@ -113,9 +113,9 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   EXPECT_EQ(fast.GetXattr("D0/F2.TXT", "user.DOSATTRIB"), std::string("0x3", 4));
 }
 
-// A file system without extended attributes (ramfs, as root): whatever the
-// service can store there is counted, and nothing it could not.
-TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesCountsWhatItStored) {
+// A file system without extended attributes (ramfs, as root): its store
+// keeps the cleared bits, which the end of the command writes out.
+TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesKeepsItsClearInItsStore) {
   test::TempDrive c('C');
   c.MakeDir("RAM");
   c.WriteFile("TOP.TXT", "x");
@@ -132,9 +132,14 @@ TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesCountsWhatItStored) {
   Totals totals;
   fs.ClearArchiveBits(dirs, Collect(totals));
   EXPECT_EQ(totals.cleared[0], 1);
-  EXPECT_EQ(totals.cleared[1], 2 - ArchivedIn(fs, "C:\\RAM\\"));
+  EXPECT_EQ(totals.cleared[1], 2);
   EXPECT_EQ(totals.finished[1], 1);
+  EXPECT_EQ(ArchivedIn(fs, "C:\\RAM\\"), 0);
   EXPECT_EQ(fs.IoErrorCode(), 0);
+  EXPECT_TRUE(fs.FinishCommand());
+  EXPECT_TRUE(c.Exists("RAM/.gpattrib"));
+  HostFileService again(c.Table());
+  EXPECT_EQ(ArchivedIn(again, "C:\\RAM\\"), 0);
 }
 
 }  // namespace
