@@ -2,13 +2,15 @@
 
 #include "app/program.h"
 #include "files/directory_screen.h"
+#include "menu/main_menu.h"
+#include "menu/menu_command.h"
 #include "ops/batch_commands.h"
 #include "tree/tree_screen.h"
 
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy, CommandErase, CommandClearArchive, CommandGlobalDelete};
+  return BatchCommands{CommandCopy, CommandErase, CommandClearArchive, CommandGlobalDelete, CommandMainMenu};
 }
 
 void RunScreens(Program& p, DirNode* root) {
@@ -17,8 +19,13 @@ void RunScreens(Program& p, DirNode* root) {
   p.dir.ArchiveFilesOnly = true;
   EnterTreeScreen(p.m, p.frame, p.tree, root);
   for (;;) {
-    if (TreeScreen(p.m, p.frame, p.tree) == TreeChoice::Quit) return;
-    if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) return;
+    const TreeChoice choice = TreeScreen(p.m, p.frame, p.tree);
+    if (choice == TreeChoice::Quit) return;
+    if (choice == TreeChoice::MainMenu) {
+      MainMenu(p.Parts(), *p.tree.View.Root);
+    } else if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) {
+      return;
+    }
     ReturnToTreeScreen(p.m, p.frame, p.tree);
   }
 }

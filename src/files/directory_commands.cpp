@@ -5,6 +5,9 @@
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"
 #include "files/file_list_screen.h"
+#include "help/help_terminal.h"
+#include "help/screen_help.h"
+#include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
 #include "ui/keyboard.h"
@@ -58,6 +61,14 @@ void CommandChangeDrive(DirectoryParts p, FileList& list) {
   DrawRows(p.pen(), list);
 }
 
+void CommandHelp(DirectoryParts p, FileList& list) {
+  SetColor(p.pen(), ColorRole::Normal);
+  p.m.con.ClrScr();
+  HelpTerminal term(p.m, p.frame.settings.CrtColor);
+  DirectoryHelp(term);
+  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+}
+
 // The screen is left, and the program ends through the orderly shut-down.
 void CommandQuit(DirectoryParts, FileList& list) {
   list.QuitRequested = true;
@@ -90,8 +101,8 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::F7, 's', 0}, 2, false, nullptr, "search specification"},
     {{key::F8, 'r', 0}, 2, true, nullptr, "rename"},
     {{'v', 0, 0}, 1, true, nullptr, "view"},
-    {{'m', 0, 0}, 1, false, nullptr, "main menu"},
-    {{'h', 0, 0}, 1, false, nullptr, "help"},
+    {{'m', 0, 0}, 1, false, nullptr, "main menu", &BatchCommands::MainMenu},
+    {{'h', 0, 0}, 1, false, CommandHelp, "help"},
     {{'q', 0, 0}, 1, false, CommandQuit, "end the program"},
     {{key::Esc, 'd', key::F10}, 3, false, CommandBackToTree, "back to the tree"},
 };

@@ -13,14 +13,15 @@ namespace gp {
 
 using DirectoryCommandFn = void (*)(DirectoryParts, FileList&);
 
-// The commands that run a batch over the list (C, F1 / E, F2, F6 / X). The
-// batches are built on the file list, above this screen, so the screen is
-// handed them (ops/batch_commands.h); one left null does nothing.
+// The commands built above this screen, which the screen is handed: those
+// that run a batch over the list (C, F1 / E, F2, F6 / X; ops/batch_commands.h)
+// and M, the main menu (menu/menu_command.h). One left null does nothing.
 struct BatchCommands {
   DirectoryCommandFn Copy = nullptr;
   DirectoryCommandFn Erase = nullptr;
   DirectoryCommandFn ClearArchive = nullptr;
   DirectoryCommandFn GlobalDelete = nullptr;
+  DirectoryCommandFn MainMenu = nullptr;
 };
 
 struct DirectoryCommand {

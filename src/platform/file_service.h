@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -180,6 +182,26 @@ class FileService {
   // (ChangeDir) finds it not ready.
   virtual bool DiskFree(char drive, DiskInfo& info) = 0;
 
+  // --- Archive bits of whole directories -------------------------------------
+  // What ClearArchiveBits tells of one directory.
+  struct ArchiveClearReport {
+    std::size_t directory = 0;  // index into the directories given
+    std::int64_t cleared = 0;   // entries cleared since its last report
+    bool finished = false;      // its last report: the directory is done
+  };
+  using ArchiveClearReporter = std::function<void(const ArchiveClearReport&)>;
+  // Clears the archive bit of every entry of each directory (a path ending
+  // in a backslash) that reads as having it, files and subdirectories,
+  // hidden, system and read-only alike, keeping the other bits, exactly as
+  // SetAttributes does. An entry counts as cleared only once its
+  // attributes are stored without the bit; one whose change fails keeps it
+  // and is not counted. A directory that cannot be listed has nothing
+  // cleared. Each directory gets reports while it is under way and one
+  // finished report; several may be under way at once, but every report is
+  // made on the calling thread, between two pieces of the work. Leaves no
+  // failure pending.
+  virtual void ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report);
+
   // --- Commands -------------------------------------------------------------
   // Called where a command of the program ends (a batch, a directory made
   // or removed, the end of the program): what the services keep in memory
@@ -191,6 +213,9 @@ class FileService {
  protected:
   // Implementations report every failure through here.
   bool Fail(int dosError, std::string reason = {});
+  // ClearArchiveBits for one directory through FindFirst, FindNext and
+  // SetAttributes, reporting each entry cleared.
+  void ClearArchiveBitsOf(std::size_t index, const std::string& directory, const ArchiveClearReporter& report);
 
  private:
   int pending_ = 0;

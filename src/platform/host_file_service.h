@@ -95,6 +95,12 @@ class HostFileService : public FileService {
   bool GetCurrentDir(char drive, std::string& path) override;
   char DefaultDrive() const override { return resolver_.DefaultDrive(); }
   bool DiskFree(char drive, DiskInfo& info) override;
+  // Defined in host_archive_clear.cpp. The entries are looked at and
+  // changed relative to their directory's descriptor, many at a time on
+  // helper threads; a directory whose file system keeps no extended
+  // attributes goes through SetAttributes, one entry after the other.
+  void ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report) override;
+
   // Writes back the attribute stores of the drives without extended
   // attributes that changed since the last call.
   bool FinishCommand() override;

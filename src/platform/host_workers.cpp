@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace gp {
-namespace {
-
-// Indexes taken at a time: few enough trips to the shared counter, small
-// enough that the threads end together.
-constexpr std::size_t kPiece = 16;
-
-}  // namespace
-
 HostWorkers::HostWorkers(unsigned threads) {
   threads_.reserve(threads);
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
@@ -25,11 +17,11 @@ HostWorkers::~HostWorkers() {
   for (std::thread& t : threads_) t.join();
 }
 
-void HostWorkers::Share(const std::function<void(std::size_t)>& work, std::size_t count) {
+void HostWorkers::Share(const std::function<void(std::size_t)>& work, std::size_t count, std::size_t piece) {
   for (;;) {
-    std::size_t from = next_.fetch_add(kPiece, std::memory_order_relaxed);
+    std::size_t from = next_.fetch_add(piece, std::memory_order_relaxed);
     if (from >= count) return;
-    std::size_t to = std::min(count, from + kPiece);
+    std::size_t to = std::min(count, from + piece);
     for (std::size_t i = from; i < to; ++i) work(i);
   }
 }
@@ -45,15 +37,17 @@ void HostWorkers::Loop() {
     seen = generation_;
     const std::function<void(std::size_t)>* work = work_;
     std::size_t count = count_;
+    std::size_t piece = piece_;
     lock.unlock();
-    Share(*work, count);
+    Share(*work, count, piece);
     lock.lock();
     if (++finished_ == threads_.size()) done_.notify_one();
   }
 }
 
-void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work) {
-  if (threads_.empty() || count <= kPiece) {
+void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t piece) {
+  piece = std::max<std::size_t>(piece, 1);
+  if (threads_.empty() || count <= piece) {
     for (std::size_t i = 0; i < count; ++i) work(i);
     return;
   }
@@ -61,12 +55,13 @@ void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_
     std::lock_guard<std::mutex> lock(mutex_);
     work_ = &work;
     count_ = count;
+    piece_ = piece;
     next_.store(0, std::memory_order_relaxed);
     finished_ = 0;
     ++generation_;
   }
   wake_.notify_all();
-  Share(work, count);
+  Share(work, count, piece);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return finished_ == threads_.size(); });
   work_ = nullptr;

@@ -24,12 +24,18 @@ class HostWorkers {
 
   // Calls work(i) once for every i below count, on any of the threads, and
   // returns when all calls have returned. work must not throw. One job at a
-  // time: ForEach is not to be called from two threads at once.
-  void ForEach(std::size_t count, const std::function<void(std::size_t)>& work);
+  // time: ForEach is not to be called from two threads at once. A thread
+  // takes `piece` indexes at a time: many for short calls, one for calls
+  // that are each a large job of their own.
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t piece = kPiece);
+
+  // The usual piece: few enough trips to the shared counter, small enough
+  // that the threads end together.
+  static constexpr std::size_t kPiece = 16;
 
  private:
   void Loop();
-  void Share(const std::function<void(std::size_t)>& work, std::size_t count);
+  void Share(const std::function<void(std::size_t)>& work, std::size_t count, std::size_t piece);
 
   std::mutex mutex_;
   std::condition_variable wake_;
@@ -38,6 +44,7 @@ class HostWorkers {
   // The job; valid from a generation's start until every helper has finished it.
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::size_t count_ = 0;
+  std::size_t piece_ = kPiece;
   std::atomic<std::size_t> next_{0};
   std::uint64_t generation_ = 0;
   std::size_t finished_ = 0;  // helpers done with the current generation

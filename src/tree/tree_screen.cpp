@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "frame/frame_state.h"
+#include "help/help_terminal.h"
+#include "help/screen_help.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/directory_commands.h"
@@ -87,9 +89,15 @@ void RunCommand(Machine& m, FrameState& frame, TreeState& tree, TreeCommand comm
     case TreeCommand::ChangeDrive:
       TreeChangeDrive(m, frame, tree);
       return;
-    // The screens of these commands are not part of the program yet.
-    case TreeCommand::MainMenu:
-    case TreeCommand::Help:
+    case TreeCommand::Help: {
+      HelpTerminal term(m, frame.settings.CrtColor);
+      TreeHelp(term);
+      RedrawTreeScreen(m, frame, tree);
+      // Help leaves the cursor hidden, and on the tree it is the mark of
+      // the selected directory.
+      SetCursor(m.con, true);
+      return;
+    }
     default:
       return;
   }
@@ -156,6 +164,7 @@ TreeChoice TreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
     const TreeCommand command = TreeCommandFor(ReadKeyCode(m));
     if (command == TreeCommand::Quit) return TreeChoice::Quit;
     if (command == TreeCommand::OpenDirectory) return TreeChoice::OpenDirectory;
+    if (command == TreeCommand::MainMenu) return TreeChoice::MainMenu;
     RunCommand(m, frame, tree, command);
     AfterCommand(m, frame, tree);
   }

@@ -36,8 +36,9 @@ enum class TreeCommand {
 TreeCommand TreeCommandFor(PcKey key);
 
 // How the user left the tree screen: for the directory screen of the
-// directory under the cursor, or to end the program.
-enum class TreeChoice { OpenDirectory, Quit };
+// directory under the cursor, for the main menu, or to end the program. The
+// caller runs the screen chosen and comes back with ReturnToTreeScreen.
+enum class TreeChoice { OpenDirectory, MainMenu, Quit };
 
 // Sets the tree screen up on `root` (the active slot's tree): the cursor on
 // the current directory of CurrentDrive, CurrentPath from it, the cursor
@@ -49,8 +50,9 @@ void EnterTreeScreen(Machine& m, FrameState& frame, TreeState& tree, DirNode* ro
 // returns how. The screen stays as it is; the caller runs what was chosen.
 TreeChoice TreeScreen(Machine& m, FrameState& frame, TreeState& tree);
 
-// Back from the directory screen: the whole tree screen drawn again, and
-// the path line and the hardware cursor where a command leaves them.
+// Back from the directory screen or the main menu: the whole tree screen
+// drawn again, and the path line and the hardware cursor where a command
+// leaves them.
 void ReturnToTreeScreen(Machine& m, FrameState& frame, TreeState& tree);
 
 // Points CursorTarget at the tree cursor's screen position; the hardware

@@ -1,0 +1,132 @@
+#include "menu/archive_clear.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame/errors.h"
+#include "platform/file_service.h"
+#include "platform/screen.h"
+#include "menu/counter_text.h"
+#include "tree/tree_types.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+// Row 25 during and after a run: the files counter right-aligned in columns
+// 25..29, the directories counter in 42..44.
+constexpr int kFilesColumn = 25, kFilesWidth = 5;
+constexpr int kDirsColumn = 42, kDirsWidth = 3;
+// Counters drawn at most this often; the last values always.
+constexpr std::chrono::milliseconds kDrawEvery{50};
+
+bool Confirmed(DirectoryParts p) {
+  const Pen pen = p.pen();
+  Screen& con = p.m.con;
+  SetColor(pen, ColorRole::LegendText);
+  con.GotoXY(1, 25);
+  con.Write("         Confirm Clear Archive Bit On All Files in All Directories (Y/N)");
+  SetColor(pen, ColorRole::LegendBlink);
+  con.GotoXY(1, 25);
+  con.Write("         Confirm");
+  con.GotoXY(68, 25);
+  con.Write("(Y/N)");
+  SetColor(pen, ColorRole::LegendText);
+  return WaitKeyUpper(p.m) == 'Y';
+}
+
+// The directories of the tree, each before its subdirectories and these in
+// name order, as the tree holds them.
+void InPreOrder(DirNode* node, std::vector<DirNode*>& out) {
+  for (; node != nullptr; node = node->NextSibling) {
+    out.push_back(node);
+    InPreOrder(node->FirstChild, out);
+  }
+}
+
+class Counters {
+ public:
+  explicit Counters(DirectoryParts p) : p_(p) {}
+
+  void Start() {
+    const Pen pen = p_.pen();
+    SetColor(pen, ColorRole::LegendText);
+    p_.m.con.GotoXY(1, 25);
+    p_.m.con.Write("  Clear Archive Bit from      File(s) in     Directories.");
+    p_.m.con.ClrEol();
+    Draw();
+  }
+
+  void Add(std::int64_t files, bool directory) {
+    files_ += files;
+    directories_ += directory ? 1 : 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - drawn_ < kDrawEvery) return;
+    Draw();
+    p_.m.con.Flush();  // no key is awaited while the walk runs
+  }
+
+  void Finish() {
+    Draw();
+    const Pen pen = p_.pen();
+    p_.m.con.GotoXY(59, 25);
+    const TextPiece legend[] = {{"ESC", ColorRole::LegendKey}, {" to exit", ColorRole::LegendText}};
+    WritePieces(pen, legend);
+    p_.m.con.ClrEol();
+  }
+
+ private:
+  void Draw() {
+    SetColor(p_.pen(), ColorRole::LegendKey);
+    p_.m.con.GotoXY(kFilesColumn, 25);
+    p_.m.con.Write(CounterText(files_, kFilesWidth));
+    p_.m.con.GotoXY(kDirsColumn, 25);
+    p_.m.con.Write(CounterText(directories_, kDirsWidth));
+    drawn_ = std::chrono::steady_clock::now();
+  }
+
+  DirectoryParts p_;
+  std::int64_t files_ = 0;
+  std::int64_t directories_ = 0;
+  std::chrono::steady_clock::time_point drawn_{};
+};
+
+}  // namespace
+
+bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
+  if (!Confirmed(p)) return false;
+
+  // The walk starts at the root, never at a sibling it might have.
+  std::vector<DirNode*> nodes{&root};
+  InPreOrder(root.FirstChild, nodes);
+  std::vector<std::string> paths;
+  paths.reserve(nodes.size());
+  for (const DirNode* node : nodes) paths.push_back(node->Path);
+
+  Counters counters(p);
+  counters.Start();
+  std::vector<bool> cleared(nodes.size(), false);
+  // Only what the disk really changed is counted and taken off a
+  // directory's count: an entry whose change failed still reads as
+  // changed, and the tree keeps showing it.
+  p.m.fs.ClearArchiveBits(paths, [&](const FileService::ArchiveClearReport& r) {
+    DirNode& node = *nodes[r.directory];
+    node.ArchiveCount -= static_cast<std::int32_t>(r.cleared);
+    if (r.cleared > 0) cleared[r.directory] = true;
+    counters.Add(r.cleared, r.finished && cleared[r.directory]);
+  });
+  counters.Finish();
+  // Drives without extended attributes keep what was cleared in memory
+  // until now.
+  EndCommand(p.m, p.frame);
+
+  p.tree.ArchiveDirsOnly = false;
+  p.dir.ArchiveCleared = true;
+  return true;
+}
+
+}  // namespace gp

@@ -1,0 +1,190 @@
+#include "menu/gds_editor.h"
+
+#include <cstdint>
+#include <string>
+
+#include "frame/frame_state.h"
+#include "platform/screen.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+
+namespace gp {
+
+namespace {
+
+constexpr int kFirstColumn = 41;  // position 1 of a field
+constexpr int kLastColumn = 55;   // position 15
+// Typing reaches positions 1..14 only; 15 is shown and can hold the cursor.
+constexpr int kTypedPositions = 14;
+
+int RowOf(int entry) { return 7 + 2 * entry; }
+
+class Editor {
+ public:
+  Editor(Machine& m, FrameState& frame) : m_(m), frame_(frame) {
+    for (std::string& field : frame_.settings.GlobalDeleteSpec) field.resize(kPatternLength, ' ');
+  }
+
+  void DrawScreen() {
+    const Pen pen = PenOf(m_, frame_);
+    ClearScreenWithRules(pen, 2, 24);
+    m_.con.GotoXY(1, 1);
+    SetColor(pen, ColorRole::BarText);
+    m_.con.Write(std::string(21, ' ') + "ENTER/EDIT Delete File Specifications" + std::string(22, ' '));
+    m_.con.GotoXY(22, 7);
+    SetColor(pen, ColorRole::MenuText);
+    m_.con.Write("Number" + std::string(11, ' ') + "Delete Specification");
+    for (int n = 1; n <= kGdsPatterns; ++n) {
+      m_.con.GotoXY(25, RowOf(n));
+      SetColor(pen, ColorRole::MenuKey);
+      m_.con.Write(static_cast<char>('0' + n));
+      DrawEntry(n);
+    }
+    ShowEscToExit(pen, 25);
+  }
+
+  // One key; false once the editor is to be left.
+  bool Handle(PcKey pressed) {
+    switch (pressed.code) {
+      case key::Ins:
+      case key::CtrlV:
+        ToggleInsert();
+        break;
+      case key::Up:
+      case key::CtrlE:
+        column_ = kFirstColumn;
+        entry_ = Previous(entry_);
+        break;
+      case key::Down:
+      case key::CtrlX:
+      case key::Return:
+        column_ = kFirstColumn;
+        entry_ = Next(entry_);
+        break;
+      case key::Right:
+      case key::CtrlD:
+        if (column_ < kLastColumn) {
+          ++column_;
+        } else {
+          column_ = kFirstColumn;
+          entry_ = Next(entry_);
+        }
+        break;
+      case key::Left:
+      case key::CtrlS:
+        if (column_ > kFirstColumn) {
+          --column_;
+        } else {
+          column_ = kLastColumn;
+          entry_ = Previous(entry_);
+        }
+        break;
+      case key::PgUp:
+      case key::CtrlR:
+        entry_ = 1;
+        column_ = kFirstColumn;
+        break;
+      case key::PgDn:
+      case key::CtrlC:
+        entry_ = kGdsPatterns;
+        column_ = kFirstColumn;
+        break;
+      case key::Home:
+        column_ = kFirstColumn;
+        break;
+      case key::End:
+        column_ = kFirstColumn + LastFilled();
+        break;
+      case key::Del:
+      case key::CtrlG:
+        ShiftLeftFrom(column_ - 40);
+        break;
+      case key::Backspace:
+        if (column_ > kFirstColumn) {
+          ShiftLeftFrom(column_ - kFirstColumn);
+          --column_;
+        }
+        break;
+      case key::Esc:
+      case key::F10:
+        return false;
+      default:
+        Type(pressed);
+        break;
+    }
+    m_.con.GotoXY(column_, RowOf(entry_));
+    return true;
+  }
+
+  void Start() {
+    SetCursor(m_.con, true);
+    m_.con.GotoXY(column_, RowOf(entry_));
+  }
+
+ private:
+  static int Next(int entry) { return entry == kGdsPatterns ? 1 : entry + 1; }
+  static int Previous(int entry) { return entry == 1 ? kGdsPatterns : entry - 1; }
+
+  std::string& Field() { return frame_.settings.GlobalDeleteSpec[static_cast<std::size_t>(entry_ - 1)]; }
+  char& At(int position) { return Field()[static_cast<std::size_t>(position - 1)]; }
+
+  void DrawEntry(int entry) {
+    SetColor(PenOf(m_, frame_), ColorRole::BarText);
+    m_.con.GotoXY(kFirstColumn, RowOf(entry));
+    // As glyphs: a stored control character must not act on the terminal.
+    m_.con.WriteGlyphs(frame_.settings.GlobalDeleteSpec[static_cast<std::size_t>(entry - 1)]);
+  }
+
+  void ToggleInsert() {
+    insert_ = !insert_;
+    const Pen pen = PenOf(m_, frame_);
+    m_.con.GotoXY(74, 25);
+    SetColor(pen, insert_ ? ColorRole::BarText : ColorRole::Normal);
+    m_.con.Write(insert_ ? "Insert" : "      ");
+  }
+
+  // The last position among 1..14 that holds a non-blank; 0 for none.
+  int LastFilled() {
+    for (int position = kTypedPositions; position >= 1; --position)
+      if (At(position) != ' ') return position;
+    return 0;
+  }
+
+  // Positions from..14 each take the character to their right; 15 stays.
+  void ShiftLeftFrom(int from) {
+    if (from > kTypedPositions) return;
+    for (int position = from; position <= kTypedPositions; ++position) At(position) = At(position + 1);
+    DrawEntry(entry_);
+  }
+
+  void Type(PcKey pressed) {
+    if (pressed.extended || column_ == kLastColumn) return;
+    const int position = column_ - 40;
+    // Insert drops the character at 14; position 15 is never changed.
+    if (insert_)
+      for (int p = kTypedPositions; p > position; --p) At(p) = At(p - 1);
+    At(position) = KeyUpper(pressed.code);
+    DrawEntry(entry_);
+    ++column_;
+  }
+
+  Machine& m_;
+  FrameState& frame_;
+  int entry_ = 1;
+  int column_ = kFirstColumn;
+  bool insert_ = false;
+};
+
+}  // namespace
+
+void EditGlobalDeleteSpec(Machine& m, FrameState& frame) {
+  Editor editor(m, frame);
+  editor.DrawScreen();
+  editor.Start();
+  while (editor.Handle(ReadKeyCode(m))) {
+  }
+  SetColor(PenOf(m, frame), ColorRole::Normal);
+  SetCursor(m.con, false);
+}
+
+}  // namespace gp

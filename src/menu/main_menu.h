@@ -1,0 +1,18 @@
+#pragma once
+// The main menu: the delete patterns, the archive clear of the whole drive,
+// the space report, the installation switches and help, each chosen by one
+// key. Reached with M from the tree screen and the directory screen.
+
+#include "files/directory_state.h"
+
+namespace gp {
+
+struct DirNode;
+
+// Runs the menu until ESC or code 68 (F10, or a typed "D"). `root` is the
+// root of the tree shown, which the archive clear walks. Hides the cursor
+// on entry and shows it on return; the screen then holds the menu, and the
+// caller redraws its own screen whole.
+void MainMenu(DirectoryParts p, DirNode& root);
+
+}  // namespace gp

@@ -1,0 +1,15 @@
+#pragma once
+// The directory screen's M: the main menu over the directory screen, which
+// the screen is handed since the menu lies above it.
+
+#include "files/directory_state.h"
+#include "files/file_list.h"
+
+namespace gp {
+
+// Runs the main menu on the tree shown, then the directory screen again:
+// its list reloaded when the menu cleared the archive bits, the cursor
+// hidden.
+void CommandMainMenu(DirectoryParts p, FileList& list);
+
+}  // namespace gp

@@ -1,0 +1,61 @@
+#pragma once
+// The menu's screens on a program over a temporary drive C, with its tree
+// scanned and laid out as at start-up.
+//
+//   gp::test::MenuFixture f;
+//   f.t.drive.WriteFile("SRC/A.TXT", "x");
+//   f.Scan();
+//   f.t.keys.Add({"2", "y", gp::Plain(gp::key::Esc)});
+//   gp::MainMenu(f.Parts(), f.Root());
+//   EXPECT_TRUE(f.CursorShownAt(1) == false);
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "app/program.h"
+#include "files/directory_state.h"
+#include "support/test_program.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_scan.h"
+#include "tree/tree_types.h"
+
+namespace gp::test {
+
+// The rows every screen over the menu shares.
+inline std::string MenuRule() {
+  std::string rule;
+  for (int i = 0; i < 80; ++i) rule += "─";
+  return rule;
+}
+inline const std::string kMenuTitleBar =
+    std::string(27, ' ') + "M  A  I  N     M  E  N  U" + std::string(28, ' ');
+inline const std::string kEscLegend = std::string(35, ' ') + "ESC to exit" + std::string(34, ' ');
+
+struct MenuFixture {
+  TestProgram t;
+
+  // A new start on the drive as it is now, and its tree.
+  void Scan() {
+    Program& p = t.Start();
+    p.tree.ShowScanProgress = false;
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+    p.tree.View.Root = p.tree.Slots[0].Root;
+  }
+  DirNode& Root() { return *t.p->tree.Slots[0].Root; }
+  DirectoryParts Parts() { return t.p->Parts(); }
+  Settings& settings() { return t.p->frame.settings; }
+
+  // Whether the hardware cursor was shown when the n-th key (from 0) was
+  // read; to be asked for before the screen runs.
+  void WatchCursorAt(std::size_t n) {
+    t.BeforeRead(n, [this, n] { cursorAt_[n] = t.con.CursorVisible(); });
+  }
+  bool CursorShownAt(std::size_t n) const { return cursorAt_.at(n); }
+
+ private:
+  std::map<std::size_t, bool> cursorAt_;
+};
+
+}  // namespace gp::test
