@@ -2,13 +2,16 @@
 
 #include "app/program.h"
 #include "files/directory_screen.h"
+#include "ops/attribute_batch.h"
 #include "ops/batch_commands.h"
+#include "ops/text_viewer.h"
 #include "tree/tree_screen.h"
 
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy, CommandErase, CommandClearArchive, CommandGlobalDelete};
+  return BatchCommands{CommandCopy,         CommandErase,       CommandClearArchive,
+                       CommandGlobalDelete, CommandFileDisplay, CommandView};
 }
 
 void RunScreens(Program& p, DirNode* root) {

@@ -9,7 +9,7 @@ namespace gp {
 struct Program;
 struct DirNode;
 
-// The batch commands (ops/batch_commands.h) the directory screen is handed.
+// The commands built on the batches (ops/) that the directory screen is handed.
 BatchCommands DirectoryBatchCommands();
 
 // Enters the tree screen on `root` and runs the screen the user chose, one

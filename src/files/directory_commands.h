@@ -13,14 +13,17 @@ namespace gp {
 
 using DirectoryCommandFn = void (*)(DirectoryParts, FileList&);
 
-// The commands that run a batch over the list (C, F1 / E, F2, F6 / X). The
-// batches are built on the file list, above this screen, so the screen is
-// handed them (ops/batch_commands.h); one left null does nothing.
+// The commands built on the batches (C, F1 / E, F2, F6 / X; F5, whose
+// attribute change is a batch; V, the viewer). They sit above this screen,
+// so the screen is handed them (ops/batch_commands.h, ops/attribute_batch.h,
+// ops/text_viewer.h); one left null does nothing.
 struct BatchCommands {
   DirectoryCommandFn Copy = nullptr;
   DirectoryCommandFn Erase = nullptr;
   DirectoryCommandFn ClearArchive = nullptr;
   DirectoryCommandFn GlobalDelete = nullptr;
+  DirectoryCommandFn FileDisplay = nullptr;
+  DirectoryCommandFn View = nullptr;
 };
 
 struct DirectoryCommand {
