@@ -32,6 +32,8 @@
 #include "platform/screen.h"
 #include "tree/tree_types.h"
 
+#include "bench_dir.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -89,11 +91,7 @@ void MakeFiles(const std::string& dir) {
 }  // namespace
 
 int main() {
-  std::string base = (std::filesystem::temp_directory_path() / "gp-attributes-bench-XXXXXX").string();
-  if (mkdtemp(base.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const std::string base = gp_bench::MakeBenchDir("attributes-bench");
   const std::string dir = base + "/BIG";
   MakeFiles(dir);
   gp::DriveTable table;

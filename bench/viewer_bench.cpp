@@ -8,13 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <string>
 
 #include "app/program.h"
@@ -26,33 +24,8 @@
 #include "platform/key_source.h"
 #include "platform/screen.h"
 
-// --- live and peak heap bytes, counted by the replaceable allocation functions
-namespace {
-std::atomic<long long> g_live{0};
-std::atomic<long long> g_peak{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-}  // namespace
-
-void* operator new(std::size_t n) {
-  auto* raw = static_cast<unsigned char*>(std::malloc(n + kHeader));
-  if (raw == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(raw) = n;
-  const long long live = g_live += static_cast<long long>(n);
-  long long peak = g_peak.load();
-  while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-  }
-  return raw + kHeader;
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  if (p == nullptr) return;
-  auto* raw = static_cast<unsigned char*>(p) - kHeader;
-  g_live -= static_cast<long long>(*reinterpret_cast<std::size_t*>(raw));
-  std::free(raw);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "bench_dir.h"
+#include "heap_count.h"
 
 namespace {
 
@@ -121,12 +94,12 @@ Viewing View(const std::string& root, const std::string& name, int pages) {
   // the drive is in use already (its root watched, its names known).
   gp::ForEachEntry(fs, "C:\\*.*", gp::attr::AllEntries, [](const gp::DirEntry&) {});
   fs.IoErrorCode();
-  const long long before = g_live.load();
-  g_peak = before;
+  const long long before = gp_bench::LiveHeap();
+  gp_bench::ResetPeakHeap();
   const auto start = Clock::now();
   gp::ViewTextFile(p.m, p.frame, "C:\\", name);
   const auto end = Clock::now();
-  return Viewing{Millis(start, keys.firstWait), Millis(start, end), g_peak.load() - before};
+  return Viewing{Millis(start, keys.firstWait), Millis(start, end), gp_bench::PeakHeap() - before};
 }
 
 // The best of a few runs, the page cache warm after the first.
@@ -144,11 +117,7 @@ Viewing Best(const std::string& root, const std::string& name, int pages, int ru
 }  // namespace
 
 int main() {
-  std::string root = (std::filesystem::temp_directory_path() / "gp-viewer-bench-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
+  const std::string root = gp_bench::MakeBenchDir("viewer-bench");
   constexpr int kPages = 10000;
   const std::string head = TextLines(2000);
   WriteFile(root + "/SMALL.TXT", head.substr(0, 1024), 0);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_list_screen.h"
+#include "files/left_panel.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
@@ -93,9 +94,38 @@ void DrawStage(Pen pen, const Stage& stage, int selection, const DisplayFilterFl
   DrawValues(pen, stage, flags);
 }
 
-void Toggle(DisplayFilterFlags& flags, int selection) {
-  bool& flag = flags.*kFlags[static_cast<std::size_t>(selection)];
-  flag = !flag;
+// The keys both stages share, after a read in the bright text role: Right
+// and Ctrl-D, Left and Ctrl-S move the selection round the stage's flags,
+// F1 toggles the selected flag. Gives the code read and whether it was one
+// of those.
+struct PanelKey {
+  std::uint8_t code;
+  bool shared;
+};
+PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
+  const Pen pen = p.pen();
+  SetColor(pen, BrightText);
+  const std::uint8_t code = ReadKeyCode(p.m).code;
+  switch (code) {
+    case key::Right:
+    case key::CtrlD:
+      selection = (selection + 1) % stage.flagCount;
+      break;
+    case key::Left:
+    case key::CtrlS:
+      selection = (selection + stage.flagCount - 1) % stage.flagCount;
+      break;
+    case key::F1: {
+      bool& flag = p.dir.DisplayFilter.*kFlags[static_cast<std::size_t>(selection)];
+      flag = !flag;
+      DrawValues(pen, stage, p.dir.DisplayFilter);
+      return {code, true};
+    }
+    default:
+      return {code, false};
+  }
+  DrawLabels(pen, stage, selection);
+  return {code, true};
 }
 
 // F1 in FILE DISPLAY: the list again by the changed filter, ArchiveFilesOnly
@@ -131,23 +161,9 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
   FilterRestore restore(p.dir.DisplayFilter);
   DrawStage(pen, kChangeAttribute, selection, p.dir.DisplayFilter);
   for (;;) {
-    SetColor(pen, BrightText);
-    const std::uint8_t code = ReadKeyCode(p.m).code;
-    switch (code) {
-      case key::Right:
-      case key::CtrlD:
-        selection = (selection + 1) % kChangeAttribute.flagCount;
-        DrawLabels(pen, kChangeAttribute, selection);
-        break;
-      case key::Left:
-      case key::CtrlS:
-        selection = (selection + kChangeAttribute.flagCount - 1) % kChangeAttribute.flagCount;
-        DrawLabels(pen, kChangeAttribute, selection);
-        break;
-      case key::F1:
-        Toggle(p.dir.DisplayFilter, selection);
-        DrawValues(pen, kChangeAttribute, p.dir.DisplayFilter);
-        break;
+    const PanelKey k = ReadPanelKey(p, kChangeAttribute, selection);
+    if (k.shared) continue;
+    switch (k.code) {
       case key::Return:
         // Applied or declined at its own prompt, RETURN ends the stage.
         if (list.Head == nullptr) return;
@@ -158,8 +174,8 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
       case key::F10:
         return;
       default:
-        if (std::find(std::begin(kListKeys), std::end(kListKeys), code) == std::end(kListKeys)) break;
-        if (const DirectoryCommand* command = FindDirectoryCommand(code);
+        if (std::find(std::begin(kListKeys), std::end(kListKeys), k.code) == std::end(kListKeys)) break;
+        if (const DirectoryCommand* command = FindDirectoryCommand(k.code);
             command != nullptr && command->run != nullptr && (!command->needsList || list.Head != nullptr)) {
           command->run(p, list);
         }
@@ -176,24 +192,12 @@ int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply) 
   int selection = 0;
   DrawStage(pen, kFileDisplay, selection, p.dir.DisplayFilter);
   for (;;) {
-    SetColor(pen, BrightText);
-    const std::uint8_t code = ReadKeyCode(p.m).code;
-    switch (code) {
-      case key::Right:
-      case key::CtrlD:
-        selection = (selection + 1) % kFileDisplay.flagCount;
-        DrawLabels(pen, kFileDisplay, selection);
-        break;
-      case key::Left:
-      case key::CtrlS:
-        selection = (selection + kFileDisplay.flagCount - 1) % kFileDisplay.flagCount;
-        DrawLabels(pen, kFileDisplay, selection);
-        break;
-      case key::F1:
-        Toggle(p.dir.DisplayFilter, selection);
-        DrawValues(pen, kFileDisplay, p.dir.DisplayFilter);
-        ReloadByFilter(p, list);
-        break;
+    const PanelKey k = ReadPanelKey(p, kFileDisplay, selection);
+    if (k.shared) {
+      if (k.code == key::F1) ReloadByFilter(p, list);
+      continue;
+    }
+    switch (k.code) {
       case 'c':
         ChangeAttributeStage(p, list, selection, apply);
         if (list.ExitRequested) return 'q';
@@ -201,7 +205,7 @@ int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply) 
         break;
       case key::Esc:
       case key::F10:
-        return code;
+        return k.code;
       default:
         break;
     }
@@ -214,9 +218,7 @@ void RunFileDisplay(DirectoryParts p, FileList& list, ApplyAttributesFn apply) {
     DrawFileLegend(pen, list);
     DrawArchiveOnlyState(pen, p.dir.ArchiveFilesOnly);
   }
-  SetColor(pen, Normal);
-  ClearLeftPanel(pen.con);
-  SetCursor(p.m.con, false);
+  CloseLeftPanel(pen);
 }
 
 }  // namespace gp

@@ -5,6 +5,7 @@
 
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
+#include "files/left_panel.h"
 #include "files/list_directory.h"
 #include "frame/errors.h"
 #include "platform/dos_names.h"
@@ -74,19 +75,12 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   FileEntry& current = *list.Current;
   {
     RenameEdit edit(p.dir);
-    DrawInputBox(pen, 15);
-    SetColor(pen, ColorRole::BarText);
-    pen.con.GotoXY(1, 14);
-    pen.con.Write("          RENAME FILE          ");
-    SetColor(pen, ColorRole::Heading);
-    pen.con.GotoXY(7, 16);
-    pen.con.Write("Rename: ");
+    DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
     SetColor(pen, ColorRole::BrightText);
     pen.con.WriteGlyphs(current.Name.View());
     SetColor(pen, ColorRole::Heading);
     pen.con.GotoXY(11, 17);
     pen.con.Write("To: ");
-    SetCursor(pen.con, true);
     SetColor(pen, ColorRole::Normal);
 
     std::string field(kEditFieldLength, ' ');
@@ -99,9 +93,7 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   }
   RedrawListColumns(pen);
   DrawRows(pen, list);
-  SetColor(pen, ColorRole::Normal);
-  ClearLeftPanel(pen.con);
-  SetCursor(pen.con, false);
+  CloseLeftPanel(pen);
 }
 
 }  // namespace gp

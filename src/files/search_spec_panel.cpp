@@ -5,7 +5,7 @@
 #include "files/directory_commands.h"
 #include "files/file_list_load.h"
 #include "files/file_list_screen.h"
-#include "platform/screen.h"
+#include "files/left_panel.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
@@ -14,14 +14,7 @@ namespace gp {
 
 void SearchSpecPanel(DirectoryParts p, FileList& list) {
   const Pen pen = p.pen();
-  DrawInputBox(pen, 15);
-  SetColor(pen, ColorRole::BarText);
-  pen.con.GotoXY(1, 14);
-  pen.con.Write("     SEARCH SPECIFICATION      ");
-  SetColor(pen, ColorRole::Heading);
-  pen.con.GotoXY(3, 16);
-  pen.con.Write("Enter Search Specification:");
-  SetCursor(pen.con, true);
+  DrawEditPanel(pen, "     SEARCH SPECIFICATION      ", 3, "Enter Search Specification:");
   SetColor(pen, ColorRole::Normal);
 
   // No restore text: Ctrl-R does nothing here.
@@ -36,9 +29,7 @@ void SearchSpecPanel(DirectoryParts p, FileList& list) {
     DrawFileCounts(pen, list);
     DrawRows(pen, list);
   }
-  SetColor(pen, ColorRole::Normal);
-  ClearLeftPanel(pen.con);
-  SetCursor(pen.con, false);
+  CloseLeftPanel(pen);
 }
 
 }  // namespace gp

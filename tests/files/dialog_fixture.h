@@ -50,6 +50,14 @@ struct Drawn {
   ColorRole role;
 };
 
+// The top and bottom lines of the input box of the left panel from row
+// `top`, and the rest of `runs`.
+inline std::vector<Drawn> InInputBox(int top, std::vector<Drawn> runs) {
+  runs.push_back({1, top, "╔═════════════════════════════╗", ColorRole::Normal});
+  runs.push_back({1, top + 3, "╚═════════════════════════════╝", ColorRole::Normal});
+  return runs;
+}
+
 class DialogRig {
  public:
   DialogRig() { t.drive.MakeDir("DATA"); }

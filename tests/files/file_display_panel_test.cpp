@@ -18,13 +18,12 @@ using enum ColorRole;
 const PcKey kF1 = Ext(key::F1), kF5 = Ext(key::F5), kRight = Ext(key::Right), kLeft = Ext(key::Left);
 const PcKey kEsc = Plain(key::Esc);
 
-const std::vector<Drawn> kFileDisplayStage = {
+const std::vector<Drawn> kFileDisplayStage = InInputBox(17, {
     {1, 14, "         FILE DISPLAY          ", BarText},
     {4, 15, "F1", MenuKey},
     {6, 15, " - Change setting/display", MenuText},
     {4, 16, "C", MenuKey},
     {5, 16, " - Change Attribute", MenuText},
-    {1, 17, "╔═════════════════════════════╗", Normal},
     {1, 18, "║    ", Normal},
     {6, 18, "ARC", BarLabel},
     {10, 18, "SYS HID R/O", BrightText},
@@ -35,8 +34,7 @@ const std::vector<Drawn> kFileDisplayStage = {
     {14, 19, " NO", Answer},
     {18, 19, " NO", Answer},
     {22, 19, " NO", Answer},
-    {1, 20, "╚═════════════════════════════╝", Normal},
-};
+});
 
 const std::vector<Drawn> kChangeAttributeStage = {
     {1, 14, "       CHANGE ATTRIBUTE        ", BarText},

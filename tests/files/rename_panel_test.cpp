@@ -64,9 +64,8 @@ TEST(RenamePanel, PanelAsDrawnAndCtrlRBringsTheOldName) {
   std::string drawn, restored;
   bool enabled = false, cursorShown = false;
   r.t.BeforeRead(1, [&] {
-    drawn = r.Mismatches({
+    drawn = r.Mismatches(InInputBox(15, {
         {1, 14, "          RENAME FILE          ", BarText},
-        {1, 15, "╔═════════════════════════════╗", Normal},
         {1, 16, "║     ", Normal},
         {7, 16, "Rename: ", Heading},
         {15, 16, "README.TXT", BrightText},
@@ -75,8 +74,7 @@ TEST(RenamePanel, PanelAsDrawnAndCtrlRBringsTheOldName) {
         {11, 17, "To: ", Heading},
         {15, 17, std::string(15, ' '), BarText},
         {30, 17, " ║", Normal},
-        {1, 18, "╚═════════════════════════════╝", Normal},
-    });
+    }));
     enabled = p.dir.RenameEnabled;
     cursorShown = r.t.con.CursorVisible();
   });

@@ -51,17 +51,15 @@ TEST_F(SearchSpecPanelTest, PanelAsDrawn) {
   bool cursorShown = false;
   ScreenPos cursor;
   r.t.BeforeRead(1, [&] {
-    drawn = r.Mismatches({
+    drawn = r.Mismatches(InInputBox(15, {
         {1, 14, "     SEARCH SPECIFICATION      ", BarText},
-        {1, 15, "╔═════════════════════════════╗", Normal},
         {1, 16, "║ ", Normal},
         {3, 16, "Enter Search Specification:", Heading},
         {30, 16, " ║", Normal},
         {1, 17, "║      ", Normal},
         {8, 17, "*.*            ", BarText},
         {23, 17, "        ║", Normal},
-        {1, 18, "╚═════════════════════════════╝", Normal},
-    });
+    }));
     cursorShown = r.t.con.CursorVisible();
     cursor = {r.t.con.WhereX(), r.t.con.WhereY()};
   });
