@@ -53,12 +53,12 @@ class ListPacer {
  public:
   explicit ListPacer(Screen& con) : con_(con), last_(Clock::now()) {}
   void Drawn() {
-    const Clock::time_point now = Clock::now();
-    if (now - last_ < kEvery) return;
-    con_.Flush();
-    last_ = now;
+    if (Clock::now() - last_ >= kEvery) Show();
   }
-  void Show() { con_.Flush(); }
+  void Show() {
+    con_.Flush();
+    last_ = Clock::now();
+  }
 
  private:
   using Clock = std::chrono::steady_clock;
