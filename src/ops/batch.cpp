@@ -2,6 +2,7 @@
 
 #include "files/file_list.h"
 #include "files/list_directory.h"
+#include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
@@ -34,7 +35,7 @@ class EscapePoll {
 // One file of a copy or archive-clear run; true when the disk changed.
 bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source, const FileEntry& entry,
             const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
-  if (!IsCopy(kind)) return ClearArchiveBit(m.fs, source, entry.Name.View());
+  if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
   const bool copied = CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger);
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
@@ -119,6 +120,7 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
     RunErase(m, frame, list, source);
   else
     RunMarking(m, frame, list, kind, source, destination, stop, true);
+  EndCommand(m, frame);
 }
 
 }  // namespace
@@ -151,6 +153,7 @@ void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& 
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
   BatchStop stop;
   RunMarking(m, frame, list, BatchKind::ImmediateCopy, source.Node(), destination, stop, false);
+  EndCommand(m, frame);
 }
 
 }  // namespace gp
