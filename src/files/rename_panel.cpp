@@ -66,6 +66,8 @@ bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newNa
   if (fs.IoErrorCode() != 0 || !found || (attributes & attr::Directory) != 0) return RefuseRename(p);
   const bool renamed = fs.Rename(*from, *to);
   if (fs.IoErrorCode() != 0 || !renamed) return RefuseRename(p);
+  // Attributes a drive keeps in a file of its own follow the new name there.
+  EndCommand(p.m, p.frame);
   return true;
 }
 

@@ -98,6 +98,9 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
     }
   }
   pacer.Show();
+  // The batch is one command: attributes a drive keeps in a file of its
+  // own are written back now.
+  EndCommand(p.m, p.frame);
   if (anyFailed) {
     DrawMessageBox(pen);
     ShowError(p.m, p.frame, errcode::CannotChangeAttributes);

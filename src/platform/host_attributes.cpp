@@ -315,8 +315,9 @@ SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attribut
       auto restore = [&at](const char* name, const std::optional<std::string>& old) {
         static_cast<void>(old ? at.set(name, *old) : at.remove(name));
       };
-      if (recordTouched) restore(kChangeRecordXattr, oldRecord);
+      // The value first: a store drops a record whose value changes.
       if (!same) restore(kDosAttribXattr, raw);
+      if (recordTouched) restore(kChangeRecordXattr, oldRecord);
     }
   }
   if (!failed.Ok()) {

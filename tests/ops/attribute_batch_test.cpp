@@ -11,13 +11,14 @@
 
 #include "files/dialog_fixture.h"
 #include "platform/host_attributes.h"
+#include "support/mounted_fs.h"
 #include "support/ordinary_user.h"
 #include "support/temp_drive.h"
 
 namespace gp::test {
 namespace {
 
-const PcKey kF1 = Ext(key::F1), kF5 = Ext(key::F5), kLeft = Ext(key::Left);
+const PcKey kF1 = Ext(key::F1), kF5 = Ext(key::F5), kF8 = Ext(key::F8), kLeft = Ext(key::Left);
 const PcKey kEsc = Plain(key::Esc), kReturn = Plain(key::Return);
 
 // A text value as GleamyPolish writes it: the hexadecimal and one NUL.
@@ -164,6 +165,29 @@ TEST_F(AttributeBatchTest, AllOffAndAFileGoneMidWay) {
   EXPECT_EQ(r.Attr("C:\\DATA\\C.TXT"), 0);
   EXPECT_EQ(Mode(r, "DATA/A.TXT") & 0200, 0200u);
   EXPECT_EQ(r.Listed().ArchiveCount, before - 2);
+}
+
+// On a drive that keeps no extended attributes (a ramfs) the attributes go
+// to its .gpattrib, written back at the end of each command: after F5's
+// change, and after F8, whose new name the entry follows.
+TEST(DialogsOnAStoreDrive, F5AndF8WriteTheStoreAtTheEndOfTheCommand) {
+  DialogRig r;
+  MountedFs mount;  // after the drive: unmounted before its directory goes
+  if (std::string why = mount.Mount(FsKind::Ramfs, r.t.drive.Root()); !why.empty()) GTEST_SKIP() << why;
+  r.t.drive.MakeDir("DATA");
+  r.File("DATA/A.TXT");
+  r.File("DATA/B.TXT");
+  r.Open();
+  std::string afterF5, afterF8;
+  r.t.BeforeRead(7, [&] { afterF5 = r.t.drive.ReadFile(".gpattrib"); });
+  r.t.BeforeRead(14, [&] { afterF8 = r.t.drive.ReadFile(".gpattrib"); });
+  // A read-only (ARC stays on); then F8 on it: C.TXT.
+  r.Run({kF5, "c", kLeft, kF1, kReturn, kReturn, kEsc, kF8, "C.TXT", kReturn, kEsc});
+  EXPECT_NE(afterF5.find("21 "), std::string::npos) << afterF5;
+  EXPECT_NE(afterF5.find("A.TXT"), std::string::npos) << afterF5;
+  EXPECT_EQ(afterF8.find("A.TXT"), std::string::npos) << afterF8;
+  EXPECT_NE(afterF8.find("C.TXT"), std::string::npos) << afterF8;
+  EXPECT_EQ(r.Attr("C:\\DATA\\C.TXT"), attr::Archive | attr::ReadOnly);
 }
 
 }  // namespace
