@@ -8,12 +8,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "files/file_list.h"
@@ -24,29 +22,7 @@
 #include "platform/key_source.h"
 #include "platform/screen.h"
 
-// --- live heap bytes, counted by the replaceable allocation functions -----
-namespace {
-std::atomic<long long> g_live{0};
-constexpr std::size_t kHeader = alignof(std::max_align_t);
-}  // namespace
-
-void* operator new(std::size_t n) {
-  auto* raw = static_cast<unsigned char*>(std::malloc(n + kHeader));
-  if (raw == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(raw) = n;
-  g_live += static_cast<long long>(n);
-  return raw + kHeader;
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  if (p == nullptr) return;
-  auto* raw = static_cast<unsigned char*>(p) - kHeader;
-  g_live -= static_cast<long long>(*reinterpret_cast<std::size_t*>(raw));
-  std::free(raw);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "heap_count.h"
 
 namespace {
 
@@ -117,14 +93,14 @@ void Bench(const std::string& base, int n) {
   std::int32_t loaded = 0;
   for (int run = 0; run < 3; ++run) {
     gp::FileList list;
-    const long long before = g_live.load();
+    const long long before = gp_bench::LiveHeap();
     auto a = Clock::now();
     gp::ResetTotals(list);
     gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
     gp::HomeCursor(list);
     best = std::min(best, Seconds(a, Clock::now()));
     loaded = list.FileCount;
-    if (loaded > 0) perEntry = (g_live.load() - before) / loaded;
+    if (loaded > 0) perEntry = (gp_bench::LiveHeap() - before) / loaded;
     gp::FreeFileList(list);
   }
   // The directory search alone, for telling the file service's share from

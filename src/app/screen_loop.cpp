@@ -4,13 +4,16 @@
 #include "files/directory_screen.h"
 #include "menu/main_menu.h"
 #include "menu/menu_command.h"
+#include "ops/attribute_batch.h"
 #include "ops/batch_commands.h"
+#include "ops/text_viewer.h"
 #include "tree/tree_screen.h"
 
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy, CommandErase, CommandClearArchive, CommandGlobalDelete, CommandMainMenu};
+  return BatchCommands{CommandCopy,         CommandErase,       CommandClearArchive, CommandGlobalDelete,
+                       CommandFileDisplay, CommandView,        CommandMainMenu};
 }
 
 void RunScreens(Program& p, DirNode* root) {

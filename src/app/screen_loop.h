@@ -9,8 +9,8 @@ namespace gp {
 struct Program;
 struct DirNode;
 
-// The commands the directory screen is handed: the batches
-// (ops/batch_commands.h) and the main menu (menu/menu_command.h).
+// The commands the directory screen is handed: the batches and what is
+// built on them (ops/), and the main menu (menu/menu_command.h).
 BatchCommands DirectoryBatchCommands();
 
 // Enters the tree screen on `root` and runs the screen the user chose, one

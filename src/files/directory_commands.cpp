@@ -8,6 +8,8 @@
 #include "help/help_terminal.h"
 #include "help/screen_help.h"
 #include "platform/screen.h"
+#include "files/rename_panel.h"
+#include "files/search_spec_panel.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
 #include "ui/keyboard.h"
@@ -95,12 +97,12 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::F2, 0, 0}, 1, true, nullptr, "clear archive bit", &BatchCommands::ClearArchive},
     {{key::F3, 0, 0}, 1, false, CommandChangeDrive, "change drive"},
     {{key::F4, 'a', 0}, 2, false, CommandArchiveOnly, "toggle Archive Only"},
-    {{key::F5, 'f', 0}, 2, false, nullptr, "display filter and attributes"},
+    {{key::F5, 'f', 0}, 2, false, nullptr, "display filter and attributes", &BatchCommands::FileDisplay},
     {{key::F6, 'x', 0}, 2, false, nullptr, "execute the Global Delete Specification",
      &BatchCommands::GlobalDelete},
-    {{key::F7, 's', 0}, 2, false, nullptr, "search specification"},
-    {{key::F8, 'r', 0}, 2, true, nullptr, "rename"},
-    {{'v', 0, 0}, 1, true, nullptr, "view"},
+    {{key::F7, 's', 0}, 2, false, SearchSpecPanel, "search specification"},
+    {{key::F8, 'r', 0}, 2, true, RenamePanel, "rename"},
+    {{'v', 0, 0}, 1, true, nullptr, "view", &BatchCommands::View},
     {{'m', 0, 0}, 1, false, nullptr, "main menu", &BatchCommands::MainMenu},
     {{'h', 0, 0}, 1, false, CommandHelp, "help"},
     {{'q', 0, 0}, 1, false, CommandQuit, "end the program"},

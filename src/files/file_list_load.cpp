@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,7 +18,6 @@ namespace gp {
 
 namespace {
 
-constexpr std::size_t kMaxSearchPattern = 79;
 constexpr std::size_t kGdsPatternUsed = 12;
 
 std::string_view TrimRight(std::string_view s) {
@@ -25,10 +25,19 @@ std::string_view TrimRight(std::string_view s) {
   return s;
 }
 
-std::string SearchPattern(std::string_view dir, std::string_view spec) {
+// The search of `spec` in `dir`. A pattern names files of this directory
+// only: one holding a separator or a drive colon would list another
+// directory's files under this one's path, where every command would then
+// act on this directory's files of those names, so it matches nothing; so
+// does any pattern in a directory path that was cut and lost its backslash.
+// The whole pattern is searched, however long the path: a cut one matches
+// other names.
+std::optional<std::string> SearchPattern(std::string_view dir, std::string_view spec) {
+  spec = TrimRight(spec);
+  if (dir.empty() || dir.back() != '\\') return std::nullopt;
+  if (spec.find_first_of("\\/:") != std::string_view::npos) return std::nullopt;
   std::string pattern(dir);
-  pattern += TrimRight(spec);
-  if (pattern.size() > kMaxSearchPattern) pattern.resize(kMaxSearchPattern);
+  pattern += spec;
   return pattern;
 }
 
@@ -39,10 +48,12 @@ std::int64_t ClampSize(std::uint64_t size) {
 
 // Runs one directory search, calling `each` for every entry found; clears the
 // failure the search leaves pending at its end (or when nothing matched).
-// Returns false when the host refused to list the directory.
+// Returns false when the host refused to list the directory. No pattern: a
+// search that finds nothing.
 template <typename Each>
-bool Search(FileService& fs, const std::string& pattern, Each each) {
-  ForEachEntry(fs, pattern, attr::AllEntries, each);
+bool Search(FileService& fs, const std::optional<std::string>& pattern, Each each) {
+  if (!pattern) return true;
+  ForEachEntry(fs, *pattern, attr::AllEntries, each);
   return fs.IoErrorCode() != doserr::AccessDenied;
 }
 

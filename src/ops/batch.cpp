@@ -1,12 +1,12 @@
 #include "ops/batch.h"
 
 #include "files/file_list.h"
+#include "files/list_directory.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
 #include "platform/machine.h"
-#include "tree/cursor_path.h"
 #include "tree/tree_state.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
@@ -30,19 +30,6 @@ class EscapePoll {
  private:
   Machine& m_;
   bool escaped_ = false;
-};
-
-// The directory of the list. Without a node under the tree cursor (no tree
-// is loaded) the batch works in CurrentPath and no count is kept.
-struct SourceDirectory {
-  SourceDirectory(const FrameState& frame, TreeState& tree) : node(NodeUnderCursor(tree)) {
-    if (node == nullptr) {
-      fallback.Path = frame.CurrentPath;
-      node = &fallback;
-    }
-  }
-  DirNode fallback;
-  DirNode* node;
 };
 
 // One file of a copy or archive-clear run; true when the disk changed.
@@ -140,12 +127,12 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
 
 void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind, const CopyDestination& destination) {
   const Pen pen = PenOf(m, frame);
-  SourceDirectory source(frame, tree);
+  ListDirectory source(frame, tree);
   CopyDestination target = destination;
   const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
   SetCursor(m.con, false);
-  ShowBatchScreen(pen, frame, kind, list, source.node->Path, &target);
+  ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
   BatchStop stop;
 
   for (;;) {
@@ -154,18 +141,18 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
     if (k.code == key::Return) break;
     if (k.code == 'd' && directoryKey) {
       if (BrowseDestination(m, frame, tree, target)) return;
-      ShowBatchScreen(pen, frame, kind, list, source.node->Path, &target);
+      ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
     }
   }
-  Run(m, frame, list, kind, *source.node, target, stop);
+  Run(m, frame, list, kind, source.Node(), target, stop);
 }
 
 void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list, const CopyDestination& destination) {
-  SourceDirectory source(frame, tree);
+  ListDirectory source(frame, tree);
   SetCursor(m.con, false);
-  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
+  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
   BatchStop stop;
-  RunMarking(m, frame, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
+  RunMarking(m, frame, list, BatchKind::ImmediateCopy, source.Node(), destination, stop, false);
   EndCommand(m, frame);
 }
 

@@ -324,18 +324,26 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
 bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const NewAttributes& attributes) {
   const auto file = PathAndAttributes(fs, source, name);
-  if (!file) return false;
+  // The list's entry is a file: one that became a directory is left alone.
+  if (!file || (file->attributes & attr::Directory) != 0) return false;
   const auto& [path, old] = *file;
   std::uint8_t chosen = 0;
   if (attributes.Arc) chosen |= attr::Archive;
   if (attributes.Sys) chosen |= attr::System;
   if (attributes.Hid) chosen |= attr::Hidden;
   if (attributes.ReadOnly) chosen |= attr::ReadOnly;
-  if (!Succeeds(fs, fs.SetAttributes(path, chosen))) return false;
+  const bool wrote = Succeeds(fs, fs.SetAttributes(path, chosen));
+  // A host may keep a bit it was told to drop (a dot name reads as hidden
+  // whatever is stored), so the change counts as done only when the file
+  // reads back as chosen, and the count follows what it reads back.
+  std::uint8_t now = 0;
+  if (!Succeeds(fs, fs.GetAttributes(path, now))) return false;
   const bool had = (old & attr::Archive) != 0;
-  if (attributes.Arc && !had) ++source.ArchiveCount;
-  if (!attributes.Arc && had) --source.ArchiveCount;
-  return true;
+  const bool has = (now & attr::Archive) != 0;
+  if (has && !had) ++source.ArchiveCount;
+  if (!has && had) --source.ArchiveCount;
+  constexpr std::uint8_t kChosenBits = attr::Archive | attr::System | attr::Hidden | attr::ReadOnly;
+  return wrote && (now & kChosenBits) == chosen;
 }
 
 }  // namespace gp

@@ -105,8 +105,10 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
 // (a write-protected disk, a protected file, a full disk).
 bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
-// Gives the file exactly the chosen attributes. True when they were written;
-// failures are not shown.
+// Gives the file exactly the chosen attributes. True only when the file reads
+// back with exactly them; the count follows the archive bit read back. An
+// entry that is now a directory is refused. Failures are not shown: the
+// caller tells them once for the whole batch.
 bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const NewAttributes& attributes);
 

@@ -285,18 +285,39 @@ SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attribut
 
   // The same value again changes nothing but the file's change time.
   const bool same = raw && *raw == value;
+  // A mode change comes last, once the extended attributes are set, and can
+  // still be refused (a file of another owner): what it would leave behind
+  // is put back, so the change is all or nothing. The old record is read
+  // only where such a change follows.
+  const bool modeLast = wanted != (lent ? (mode | S_IWUSR) : mode);
+  const std::optional<std::string> oldRecord = modeLast ? at.get(kChangeRecordXattr) : std::nullopt;
+  bool recordTouched = false;
   SysError failed = same ? SysError{} : at.set(kDosAttribXattr, value);
   if (failed.Ok()) {
     if (!directory && (attributes & attr::Archive) == 0) {
       ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size),
                           ChangeRecordKey(value)};
+      recordTouched = true;
       failed = at.set(kChangeRecordXattr, FormatChangeRecord(record));
     } else if (!same) {
       // A record holds only beside the value without the archive bit it was
       // written with. A value that stays as it was (with the bit, or a
       // directory's, which never gets a record) leaves any record as dead as
       // it was; a value that changes could bring one back to life later.
+      recordTouched = true;
       failed = at.remove(kChangeRecordXattr);
+    }
+  }
+  if (failed.Ok() && modeLast) {
+    failed = at.mode(wanted);
+    if (!failed.Ok()) {
+      // Put back as found; the failure told is the mode change's.
+      auto restore = [&at](const char* name, const std::optional<std::string>& old) {
+        static_cast<void>(old ? at.set(name, *old) : at.remove(name));
+      };
+      // The value first: a store drops a record whose value changes.
+      if (!same) restore(kDosAttribXattr, raw);
+      if (recordTouched) restore(kChangeRecordXattr, oldRecord);
     }
   }
   if (!failed.Ok()) {
@@ -304,7 +325,6 @@ SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attribut
     if (lent) static_cast<void>(at.mode(mode));
     return failed;
   }
-  if (wanted != (lent ? (mode | S_IWUSR) : mode)) return at.mode(wanted);
   return {};
 }
 

@@ -26,11 +26,15 @@ std::uint8_t KeyboardTextRead(Machine& m) {
 }  // namespace
 
 PcKey ReadKeyCode(Machine& m) {
-  m.con.Flush();
-  PcKey key = m.keys.ReadKey();
+  PcKey key = ReadRawKey(m);
   if (!key.extended && key.code >= 'A' && key.code <= 'Z')
     key.code = static_cast<std::uint8_t>(key.code - 'A' + 'a');
   return key;
+}
+
+PcKey ReadRawKey(Machine& m) {
+  m.con.Flush();
+  return m.keys.ReadKey();
 }
 
 char WaitKeyUpper(Machine& m) {

@@ -29,6 +29,9 @@ constexpr char KeyUpper(std::uint8_t code) {
 
 // Blocks for one key (the screen is flushed first).
 PcKey ReadKeyCode(Machine& m);
+// The same without the lower-casing: an upper-case letter keeps its code, so
+// P and Q read as 80 and 81 as Down and PgDn do, and D as 68 as F10 does.
+PcKey ReadRawKey(Machine& m);
 // Blocks for a key with a non-zero code, upper-cased; extended keys give
 // their scan code (Up reads as 'H', F10 as 'D').
 char WaitKeyUpper(Machine& m);

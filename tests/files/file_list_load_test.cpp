@@ -187,6 +187,23 @@ TEST_F(LoadFileListTest, GdsListWithBlankPatternsIsEmpty) {
   EXPECT_EQ(matches.Head, nullptr);
 }
 
+// A GDS pattern is a pattern of this directory too: one with a path in it
+// would purge the files of another directory named as this one's.
+TEST_F(LoadFileListTest, GdsPatternsNameFilesOfThisDirectoryOnly) {
+  File("HERE.BAK", day);
+  MakeFile(h.drive, "THERE.BAK", day);
+  MakeFile(h.drive, "DATA/SUB/DEEP.BAK", day);
+  auto& gds = h.p->frame.settings.GlobalDeleteSpec;
+  gds[0] = "..\\*.BAK      ";
+  gds[1] = "SUB\\*.BAK     ";
+  gds[2] = "C:*.BAK        ";
+  FileChain matches = BuildGdsList(h.p->m, h.p->frame);
+  EXPECT_EQ(matches.Head, nullptr);
+  gds[3] = "*.BAK          ";
+  matches = BuildGdsList(h.p->m, h.p->frame);
+  EXPECT_EQ(Names(matches.Head), (Strings{"HERE.BAK"}));
+}
+
 TEST(PassesDisplayFilter, FilterOffLoadsEverything) {
   DisplayFilterFlags none{false, false, false, false, false};
   EXPECT_TRUE(PassesDisplayFilter(0x00, none, false));

@@ -78,16 +78,19 @@ inline void GiveTreeTo(const std::string& root, uid_t user, gid_t group) {
 // Runs `body` as a user for whom `denied` is unreadable and returns its
 // report; nullopt when there is no such user here (not root and `denied`
 // still readable, or root unable to become nobody). As root, the files
-// under `driveRoot` belong to nobody afterwards.
+// under `driveRoot` belong to nobody afterwards; `asRoot`, when given, runs
+// then, before the body (to give a file back to another owner).
 inline std::optional<std::string> AsOrdinaryUser(const std::string& driveRoot,
                                                  const std::string& denied,
-                                                 const std::function<std::string()>& body) {
+                                                 const std::function<std::string()>& body,
+                                                 const std::function<void()>& asRoot = {}) {
   namespace d = ordinary_user_detail;
   if (geteuid() != 0) {
     if (d::Readable(denied)) return std::nullopt;
     return d::Run(body);
   }
   d::GiveTreeTo(driveRoot, d::kNobody, d::kNobody);
+  if (asRoot) asRoot();
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return "pipe failed";
   std::fflush(nullptr);  // nothing buffered may be written twice

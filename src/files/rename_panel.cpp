@@ -1,0 +1,101 @@
+#include "files/rename_panel.h"
+
+#include <optional>
+#include <string>
+
+#include "files/file_list_screen.h"
+#include "files/file_path.h"
+#include "files/left_panel.h"
+#include "files/list_directory.h"
+#include "frame/errors.h"
+#include "platform/dos_names.h"
+#include "platform/dos_types.h"
+#include "platform/file_service.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+#include "ui/prompts.h"
+
+namespace gp {
+
+namespace {
+
+bool RefuseRename(DirectoryParts p) {
+  DrawMessageBox(p.pen());
+  ShowError(p.m, p.frame, errcode::CannotRenameFile);
+  ClearMessageBox(p.pen());
+  return false;
+}
+
+// RenameEnabled holds only while the rename field is edited.
+class RenameEdit {
+ public:
+  explicit RenameEdit(DirectoryState& dir) : dir_(dir) { dir_.RenameEnabled = true; }
+  ~RenameEdit() { dir_.RenameEnabled = false; }
+  RenameEdit(const RenameEdit&) = delete;
+  RenameEdit& operator=(const RenameEdit&) = delete;
+
+ private:
+  DirectoryState& dir_;
+};
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace
+
+bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newName) {
+  // Only a name of this directory: a path in it would move the file, and the
+  // tree's counts would no longer say where its archive bit is.
+  if (!IsValidDosName(newName)) return RefuseRename(p);
+  // Renaming to the DOS name it has would give the host file that name,
+  // replacing the long name an alias stands for.
+  if (DosUpper(newName) == DosUpper(entry.Name.View())) return true;
+
+  ListDirectory directory(p.frame, p.tree);
+  const std::optional<std::string> from = FilePathIn(directory.Path(), entry.Name.View());
+  const std::optional<std::string> to = FilePathIn(directory.Path(), newName);
+  if (!from || !to) return RefuseRename(p);
+
+  FileService& fs = p.m.fs;
+  std::uint8_t attributes = 0;
+  const bool found = fs.GetAttributes(*from, attributes);
+  if (fs.IoErrorCode() != 0 || !found || (attributes & attr::Directory) != 0) return RefuseRename(p);
+  const bool renamed = fs.Rename(*from, *to);
+  if (fs.IoErrorCode() != 0 || !renamed) return RefuseRename(p);
+  // Attributes a drive keeps in a file of its own follow the new name there.
+  EndCommand(p.m, p.frame);
+  return true;
+}
+
+void RenamePanel(DirectoryParts p, FileList& list) {
+  if (list.Head == nullptr || list.Current == nullptr) return;
+  const Pen pen = p.pen();
+  FileEntry& current = *list.Current;
+  {
+    RenameEdit edit(p.dir);
+    DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
+    SetColor(pen, ColorRole::BrightText);
+    pen.con.WriteGlyphs(current.Name.View());
+    SetColor(pen, ColorRole::Heading);
+    pen.con.GotoXY(11, 17);
+    pen.con.Write("To: ");
+    SetColor(pen, ColorRole::Normal);
+
+    std::string field(kEditFieldLength, ' ');
+    const std::optional<std::string_view> restore =
+        p.dir.RenameEnabled ? std::optional<std::string_view>(current.Name.View()) : std::nullopt;
+    if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, restore) == key::Return) {
+      const std::string newName = TrimRight(field);
+      if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
+    }
+  }
+  RedrawListColumns(pen);
+  DrawRows(pen, list);
+  CloseLeftPanel(pen);
+}
+
+}  // namespace gp

@@ -1,0 +1,28 @@
+#pragma once
+// F8 / R on the directory screen: renames the highlighted file, in the lower
+// left panel. The new name is edited in a blank field, where Ctrl-R brings
+// back the old name (RenameEnabled is set for that edit only, and cleared on
+// every way out of it).
+
+#include <string_view>
+
+#include "files/directory_state.h"
+#include "files/file_list.h"
+
+namespace gp {
+
+// Renames Current; nothing on an empty list. A successful rename replaces
+// its Name, and the entry keeps its place (the list is ordered by time).
+void RenamePanel(DirectoryParts p, FileList& list);
+
+// Renames the file `entry` names, in the directory of the list, to
+// `newName` in that directory. The host file gets exactly that name. A name
+// that is not a valid DOS name (separators, ":", wildcards, blanks, control
+// characters, "..", empty, too long), an entry that is now a directory, or
+// a path longer than 80 characters changes nothing and is refused, as is
+// anything the file service refuses: "Cannot rename file" in the message
+// box. The entry's own name changes nothing, with no message: the host name
+// behind a DOS alias stays as it is. True when the file now has the name.
+bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newName);
+
+}  // namespace gp

@@ -1,0 +1,35 @@
+#include "files/search_spec_panel.h"
+
+#include <optional>
+
+#include "files/directory_commands.h"
+#include "files/file_list_load.h"
+#include "files/file_list_screen.h"
+#include "files/left_panel.h"
+#include "ui/keyboard.h"
+#include "ui/primitives.h"
+#include "ui/prompts.h"
+
+namespace gp {
+
+void SearchSpecPanel(DirectoryParts p, FileList& list) {
+  const Pen pen = p.pen();
+  DrawEditPanel(pen, "     SEARCH SPECIFICATION      ", 3, "Enter Search Specification:");
+  SetColor(pen, ColorRole::Normal);
+
+  // No restore text: Ctrl-R does nothing here.
+  if (EditLine(p.m, pen.crtColor, p.dir.SearchSpec, 8, 17, ColorRole::BarText, 2, std::nullopt) != key::Esc) {
+    // The reload always filters; outside CHANGE ATTRIBUTE, ALL is the
+    // opposite of ArchiveFilesOnly, so this is an ordinary load.
+    FreeFileList(list);
+    ResetTotals(list);
+    ResetListFlags(list);
+    LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, true);
+    HomeCursor(list);
+    DrawFileCounts(pen, list);
+    DrawRows(pen, list);
+  }
+  CloseLeftPanel(pen);
+}
+
+}  // namespace gp
