@@ -308,16 +308,11 @@ bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name) {
 }
 
 bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
-                       const NewAttributes& attributes) {
+                       const AttributeFlags& attributes) {
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, old] = *file;
-  std::uint8_t chosen = 0;
-  if (attributes.Arc) chosen |= attr::Archive;
-  if (attributes.Sys) chosen |= attr::System;
-  if (attributes.Hid) chosen |= attr::Hidden;
-  if (attributes.ReadOnly) chosen |= attr::ReadOnly;
-  if (!Succeeds(fs, fs.SetAttributes(path, chosen))) return false;
+  if (!Succeeds(fs, fs.SetAttributes(path, attributes.Bits()))) return false;
   const bool had = (old & attr::Archive) != 0;
   if (attributes.Arc && !had) ++source.ArchiveCount;
   if (!attributes.Arc && had) --source.ArchiveCount;

@@ -51,14 +51,6 @@ struct BatchStop {
   bool Raised = false;
 };
 
-// The four attributes of the change-attribute batch; each on or off.
-struct NewAttributes {
-  bool Arc = false;
-  bool Sys = false;
-  bool Hid = false;
-  bool ReadOnly = false;
-};
-
 // A source whose copy is in place but not yet known to be on the medium.
 // It counts as backed up (its archive bit cleared, its directory's count
 // lowered) only once SettleCopies has synced the copies, so that a crash or
@@ -107,7 +99,7 @@ bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name);
 // Gives the file exactly the chosen attributes. True when they were written;
 // failures are not shown.
 bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
-                       const NewAttributes& attributes);
+                       const AttributeFlags& attributes);
 
 // Size in bytes; 0 when the file cannot be opened (nothing is shown and no
 // failure is left pending).

@@ -63,7 +63,7 @@ TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
   EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
   EXPECT_FALSE(ClearArchiveBit(p->m.fs, deep, "LONGNAME.TXT"));
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", NewAttributes{}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", AttributeFlags{}));
   EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
   EXPECT_EQ(deep.ArchiveCount, 2);
   EXPECT_EQ(docs.ArchiveCount, 5);
@@ -99,7 +99,7 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
   struct Case {
     const char* name;
     std::uint8_t before;
-    NewAttributes chosen;
+    AttributeFlags chosen;
     std::uint8_t after;
     int countChange;
   };
@@ -118,7 +118,7 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
     EXPECT_EQ(Attr(InDocs(k.name)), k.after);
     EXPECT_EQ(docs.ArchiveCount, before + k.countChange);
   }
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "GONE.TXT", NewAttributes{true, false, false, false}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "GONE.TXT", AttributeFlags{true, false, false, false}));
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(Messages(), 0u);
 }
@@ -140,7 +140,7 @@ TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {
   ASSERT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
 
   EXPECT_FALSE(ClearArchiveBit(p->m.fs, docs, "FROZEN.TXT"));
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", NewAttributes{}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", AttributeFlags{}));
   EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
