@@ -125,7 +125,9 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       }
       found = m.fs.FindNext(search, entry);
     }
-    m.fs.IoErrorCode();  // the end of a search
+    // The end of the search; a directory that stops listing part way keeps
+    // what it listed.
+    (void)m.fs.IoErrorCode();
     scanned->Path = current;
 
     if (queue.Empty()) break;

@@ -102,7 +102,7 @@ class BatchTest : public ::testing::Test {
   int Attr(std::string_view dosPath) {
     std::uint8_t value = 0;
     const bool ok = fs->GetAttributes(dosPath, value);
-    fs->IoErrorCode();
+    (void)fs->IoErrorCode();  // a missing file reads as -1
     return ok ? value : -1;
   }
   void SetAttr(std::string_view dosPath, std::uint8_t value) {

@@ -45,7 +45,7 @@ struct Session {
   int Attr(std::string_view dosPath) {
     std::uint8_t value = 0;
     const bool ok = fs.GetAttributes(dosPath, value);
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // a missing file reads as -1
     return ok ? value : -1;
   }
   // The names a search of A:\ gives.
@@ -56,7 +56,7 @@ struct Session {
     for (bool more = fs.FindFirst("A:\\*.*", 0x27, s, e); more; more = fs.FindNext(s, e)) {
       names.push_back(e.name);
     }
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // the end of the listing
     return names;
   }
 

@@ -32,7 +32,7 @@ std::vector<std::string> ListedNames(HostFileService& fs) {
        more = fs.FindNext(state, entry)) {
     names.push_back(entry.name);
   }
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();  // the end of the listing
   return names;
 }
 
@@ -200,7 +200,7 @@ TEST_F(CopySafetyTest, TemporaryCopiesAreHiddenAndLeftOnesRemoved) {
   FindState state;
   DirEntry entry;
   EXPECT_FALSE(fs->FindFirst("A:\\*.*", attr::AllEntries, state, entry)) << entry.name;
-  fs->IoErrorCode();
+  (void)fs->IoErrorCode();  // nothing listed is what counts, not why
 
   Source("NEW.TXT", "new");
   EXPECT_TRUE(Copy("NEW.TXT"));

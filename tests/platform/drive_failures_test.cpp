@@ -23,7 +23,7 @@ std::vector<std::string> List(HostFileService& fs, const std::string& pattern) {
   FindState s;
   DirEntry e;
   for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();  // the end of the listing
   return names;
 }
 

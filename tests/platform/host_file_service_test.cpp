@@ -36,7 +36,7 @@ class HostFiles : public ::testing::Test {
     FindState s;
     DirEntry e;
     for (bool ok = fs.FindFirst(pattern, mask, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // the end of the listing
     return names;
   }
   void SetMtime(const std::string& rel, time_t sec, long nsec) { drive.SetMtime(rel, sec, nsec); }
