@@ -104,7 +104,9 @@ const DirectoryCommand* FindDirectoryCommand(PcKey key) { return FindKey(kKeyTab
 void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
   FreeFileList(list);
   ResetTotals(list);
-  LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
+  // The directory was listed when the screen opened it; one the host stops
+  // listing since shows no files until the screen is left.
+  (void)LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
   HomeCursor(list);
 }
 

@@ -76,7 +76,7 @@ struct CopyLedger {
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
 // partial copy is left behind.
-bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
+[[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger);
 
 // Syncs the copies made since the last settling, then clears the archive bit
@@ -90,15 +90,15 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Deletes `name`; true when the file is gone. A read-only file is refused
 // with a message; any other failure is silent.
-bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
+[[nodiscard]] bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written.
-bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name);
+[[nodiscard]] bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name);
 
 // Gives the file exactly the chosen attributes. True when they were written;
 // failures are not shown.
-bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
+[[nodiscard]] bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
                        const AttributeFlags& attributes);
 
 // Size in bytes; 0 when the file cannot be opened (nothing is shown and no
@@ -106,6 +106,6 @@ bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path);
 
 // The delete call: 0 when the file was deleted, else the DOS error number.
-int DeleteFile(FileService& fs, std::string_view path);
+[[nodiscard]] int DeleteFile(FileService& fs, std::string_view path);
 
 }  // namespace gp

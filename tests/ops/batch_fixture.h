@@ -82,7 +82,7 @@ class BatchTest : public ::testing::Test {
   void Load() {
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", false);
+    ASSERT_TRUE(LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", false));
     HomeCursor(list);
   }
   void TagAll() {
