@@ -5,10 +5,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -109,7 +107,7 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   drive.WriteFile("LOCKED.TXT", "x");
   drive.WriteFile("SAMBA.TXT", "x");
   drive.SetXattr("SAMBA.TXT", kDosAttribXattr, samba);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const char* name : {"PLAIN.TXT", "LOCKED.TXT", "SAMBA.TXT"}) ASSERT_TRUE(drive.WaitUntilSettled(name, 1));
 
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);
@@ -544,7 +542,7 @@ TEST(HostNameCache, SeesChangesToARememberedDirectory) {
   test::TempDrive c('C');
   if (!c.SupportsXattrs()) GTEST_SKIP();
   c.WriteFile("SUB/first long name.txt", "1");
-  sleep(3);  // let the directory settle so its listing is kept
+  ASSERT_TRUE(c.WaitUntilSettled("SUB", 2));  // so that its listing is kept
   HostFileService fs(c.Table());
   std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
   std::uint8_t a = 0;
