@@ -37,5 +37,11 @@ bench: $(BUILD)/CMakeCache.txt
 install: build
 	cmake --install $(BUILD)
 
+# The pictures of the README: the real program on fresh demo drives in tmux,
+# its tree and directory screens captured and rendered to SVG in doc/.
+.PHONY: screenshots
+screenshots: build
+	./tools/screenshot $(BUILD) doc
+
 clean:
 	rm -rf $(BUILD)

@@ -18,6 +18,8 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/screen.h"
+#include "platform/terminal_palette.h"
+#include "platform/terminal_size.h"
 
 // Undo the curses macros that collide with the program's own names.
 #undef Window
@@ -170,16 +172,24 @@ void AppendCap(const char* name) {
   AppendText(s);
 }
 
-// PC colour n as a curses colour: the PC orders the low bits blue, green,
-// red; curses red, green, blue.
-constexpr std::array<short, 8> kCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                               COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
-                                               COLOR_YELLOW, COLOR_WHITE};
+// The palette numbers colours as curses does.
+static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
+              COLOR_BLUE == 4 && COLOR_MAGENTA == 5 && COLOR_CYAN == 6 && COLOR_WHITE == 7);
 
-// The black-and-white mode of a colour adapter shows luminance only.
-constexpr std::array<std::uint8_t, 16> kGrey = {0, 8, 8, 8, 8, 8, 8, 7, 8, 7, 7, 7, 7, 7, 15, 15};
-
-enum class Palette { Sixteen, Eight, Mono };
+// One pair for every background and foreground the palette tells apart.
+// Pair 0 stays as curses has it, white on black: the palette puts the PC's
+// light grey on black there.
+void InitPairs(Palette palette) {
+  if (palette == Palette::Mono) return;
+  int fgs = palette == Palette::Sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < fgs; ++fg) {
+      int pair = PairOf(palette, bg, fg);
+      if (pair != 0)
+        init_pair(static_cast<short>(pair), static_cast<short>(TerminalColor(fg)),
+                  static_cast<short>(TerminalColor(bg)));
+    }
+}
 
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -217,33 +227,13 @@ struct TerminalDisplay::Impl {
   bool tooSmall = false;
   int cursorState = -1;  // last curs_set value
 
-  attr_t Attributes(std::uint8_t a, short& pair) const {
-    int fg = a & 0x0F;
-    int bg = (a >> 4) & 0x07;
-    attr_t out = (a & 0x80) ? A_BLINK : A_NORMAL;
-    pair = 0;
-    if (palette == Palette::Mono) {
-      // The monochrome adapter knows normal, bright, reverse and blink.
-      if (bg == 7) out |= A_REVERSE;
-      if (fg & 8) out |= A_BOLD;
-      return out;
-    }
-    if (latestMode == video::Bw80) {
-      fg = kGrey[static_cast<std::size_t>(fg)];
-      bg = kGrey[static_cast<std::size_t>(bg)] & 7;
-    }
-    if (palette == Palette::Sixteen) {
-      pair = static_cast<short>(1 + bg * 16 + fg);
-    } else {
-      pair = static_cast<short>(1 + bg * 8 + (fg & 7));
-      if (fg & 8) out |= A_BOLD;
-    }
-    return out;
-  }
-
   void PaintCell(int col, int row, const Cell& cell) {
-    short pair = 0;
-    attr_t a = Attributes(cell.attr, pair);
+    CellLook look = LookOf(palette, latestMode, cell.attr);
+    attr_t a = A_NORMAL;
+    if (look.bold) a |= A_BOLD;
+    if (look.blink) a |= A_BLINK;
+    if (look.reverse) a |= A_REVERSE;
+    auto pair = static_cast<short>(look.pair);
     wchar_t text[2] = {0, 0};
     text[0] = utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
                    : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.ch)));
@@ -262,15 +252,12 @@ struct TerminalDisplay::Impl {
     if (released || !haveLatest) return;
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
-    if (rows < Screen::kRows || cols < Screen::kCols) {
+    if (!FitsScreen(cols, rows)) {
       // Too small for the PC screen: one line asking for more room; the
       // screen comes back from the buffer once there is.
       erase();
-      char line[128];
-      std::snprintf(line, sizeof line, "Please enlarge the terminal to 80 x 25 (it is %d x %d).",
-                    cols, rows);
       attrset(A_NORMAL);
-      mvaddnstr(0, 0, line, cols);
+      mvaddstr(0, 0, EnlargeNotice(cols, rows).c_str());
       SetCursorState(0);
       refresh();
       tooSmall = true;
@@ -319,11 +306,15 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
+  const char* termName = std::getenv("TERM");
+  if (termName == nullptr || *termName == '\0') {
+    error = "the terminal type is not set (TERM)";
+    return nullptr;
+  }
   std::setlocale(LC_CTYPE, "");
   auto impl = std::make_unique<Impl>();
   impl->utf8 = IsUtf8Locale();
-  const char* termName = std::getenv("TERM");
-  impl->linuxConsole = termName != nullptr && std::strncmp(termName, "linux", 5) == 0;
+  impl->linuxConsole = std::strncmp(termName, "linux", 5) == 0;
 
   g_restore = RestoreState{};
   g_restore.haveModes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
@@ -337,16 +328,14 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   impl->term = newterm(nullptr, stdout, stdin);
   if (impl->term == nullptr) {
     UncatchFatalSignals(before);
-    error = std::string("the terminal type '") + (termName ? termName : "") +
-            "' is unknown or unusable";
+    error = std::string("the terminal type '") + termName + "' is unknown or unusable";
     return nullptr;
   }
   const char* cup = tigetstr(const_cast<char*>("cup"));
   if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
     EndCurses(impl->term, false);
     UncatchFatalSignals(before);
-    error = std::string("the terminal '") + (termName ? termName : "") +
-            "' cannot place the cursor";
+    error = std::string("the terminal '") + termName + "' cannot place the cursor";
     return nullptr;
   }
 
@@ -363,21 +352,9 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
 
   const char* noColor = std::getenv("NO_COLOR");
   bool colourWanted = !(noColor != nullptr && *noColor != '\0');
-  if (colourWanted && has_colors() && start_color() == OK && COLORS >= 8) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      impl->palette = Palette::Sixteen;
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 16; ++fg)
-          init_pair(static_cast<short>(1 + bg * 16 + fg),
-                    static_cast<short>(kCursesColor[fg & 7] + ((fg & 8) ? 8 : 0)),
-                    kCursesColor[static_cast<std::size_t>(bg)]);
-    } else if (COLOR_PAIRS > 64) {
-      impl->palette = Palette::Eight;
-      for (int bg = 0; bg < 8; ++bg)
-        for (int fg = 0; fg < 8; ++fg)
-          init_pair(static_cast<short>(1 + bg * 8 + fg), kCursesColor[static_cast<std::size_t>(fg)],
-                    kCursesColor[static_cast<std::size_t>(bg)]);
-    }
+  if (colourWanted && has_colors() && start_color() == OK) {
+    impl->palette = ChoosePalette(COLORS, COLOR_PAIRS);
+    InitPairs(impl->palette);
   }
 
   // What a signal handler writes to give the terminal back.
@@ -436,6 +413,12 @@ int TerminalDisplay::ReadInput(int waitMs) {
   int c = getch();
   if (c == ERR) return kNoInput;
   return c;
+}
+
+bool TerminalDisplay::TooSmall() const { return !impl_->released && impl_->tooSmall; }
+
+void TerminalDisplay::DiscardTypedAhead() {
+  if (!impl_->released) flushinp();
 }
 
 void TerminalDisplay::Resized() {

@@ -15,10 +15,11 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/terminal_input.h"
 
 namespace gp {
 
-class TerminalDisplay : public Display {
+class TerminalDisplay : public Display, public TerminalInput {
  public:
   // Takes the terminal on standard input and output. On failure (not a
   // terminal, an unknown terminal type, one that cannot place the cursor)
@@ -28,18 +29,20 @@ class TerminalDisplay : public Display {
   TerminalDisplay(const TerminalDisplay&) = delete;
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
-  // Colour (3) when the terminal has colours, monochrome (7) when it has none
-  // or NO_COLOR is set.
+  // Colour (3) when the terminal has at least 8 colours and 64 colour pairs,
+  // monochrome (7) when it has fewer or NO_COLOR is set.
   int StartMode() const override;
   void Show(const Screen& screen) override;
   void Bell(int hz, int ms) override;
   void Release() override;
 
-  // For the key source: the next input as curses delivers it (a byte, a
-  // curses key code, or kNoInput after waitMs; a negative wait blocks).
-  int ReadInput(int waitMs);
-  // Repaints everything from the last screen shown, after a size change.
-  void Resized();
+  // For the key source. Resized repaints everything from the last screen
+  // shown. TooSmall tells whether the last paint was the request to enlarge
+  // the terminal.
+  int ReadInput(int waitMs) override;
+  void Resized() override;
+  bool TooSmall() const override;
+  void DiscardTypedAhead() override;
 
   struct Impl;
 

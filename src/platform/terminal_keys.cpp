@@ -2,11 +2,17 @@
 
 #include <csignal>
 
-#include "platform/terminal_display.h"
+#include "platform/terminal_input.h"
 
 namespace gp {
 
-TerminalKeys::TerminalKeys(TerminalDisplay& display) : display_(display) {}
+TerminalKeys::TerminalKeys(TerminalInput& terminal) : terminal_(terminal) {}
+
+void TerminalKeys::Resized() {
+  bool wasHidden = terminal_.TooSmall();
+  terminal_.Resized();
+  if (wasHidden && !terminal_.TooSmall()) terminal_.DiscardTypedAhead();
+}
 
 PcKey TerminalKeys::ReadKey() {
   if (!ready_.empty()) {
@@ -14,12 +20,12 @@ PcKey TerminalKeys::ReadKey() {
     ready_.pop_front();
     return key;
   }
-  InputReader read = [this](int waitMs) { return display_.ReadInput(waitMs); };
+  InputReader read = [this](int waitMs) { return terminal_.ReadInput(waitMs); };
   int empty = 0;
   for (;;) {
     Decoded d = decoder_.Next(read, -1);
-    if (d.kind == Decoded::Kind::Key) return d.key;
-    if (d.kind == Decoded::Kind::Resize) display_.Resized();
+    if (d.kind == Decoded::Kind::Key && !terminal_.TooSmall()) return d.key;
+    if (d.kind == Decoded::Kind::Resize) Resized();
     // A blocking read that keeps coming back empty means the terminal is
     // gone (its input closed): end as a hang-up does.
     if (d.kind == Decoded::Kind::NoInput && ++empty >= 3) {
@@ -32,15 +38,16 @@ PcKey TerminalKeys::ReadKey() {
 
 bool TerminalKeys::KeyWaiting() {
   if (!ready_.empty()) return true;
-  InputReader read = [this](int waitMs) { return display_.ReadInput(waitMs); };
+  InputReader read = [this](int waitMs) { return terminal_.ReadInput(waitMs); };
   for (;;) {
     Decoded d = decoder_.Next(read, 0);
     switch (d.kind) {
       case Decoded::Kind::Key:
+        if (terminal_.TooSmall()) break;
         ready_.push_back(d.key);
         return true;
       case Decoded::Kind::Resize:
-        display_.Resized();
+        Resized();
         break;
       case Decoded::Kind::Dropped:
         break;
@@ -51,4 +58,3 @@ bool TerminalKeys::KeyWaiting() {
 }
 
 }  // namespace gp
-
