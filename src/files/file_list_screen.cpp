@@ -14,8 +14,8 @@ namespace gp {
 namespace {
 
 // Code page 437 marks of the list.
-constexpr char kDoneMark = static_cast<char>(0xF9);
-constexpr char kTagMark = static_cast<char>(0x10);
+constexpr std::uint8_t kDoneMark = 0xF9;
+constexpr std::uint8_t kTagMark = 0x10;
 
 static_assert(kSizeCell.Width == kSizeTextLength);
 
@@ -59,9 +59,9 @@ void At(Screen& con, int column, int row, std::string_view text) {
   con.Write(text);
 }
 
-void At(Screen& con, int column, int row, char ch) {
+void At(Screen& con, int column, int row, std::uint8_t ch) {
   con.GotoXY(column, row);
-  con.Write(ch);
+  con.Write(static_cast<char>(ch));
 }
 
 void Repeat(Screen& con, int column, int row, std::uint8_t ch, int count) {

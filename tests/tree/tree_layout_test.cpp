@@ -120,6 +120,7 @@ TEST(LayoutGrid, ALaterLayoutClearsTheEarlierOne) {
 
 TEST(LayoutGrid, TwoHundredRowsFill) {
   std::vector<testing::TreeSpec> children;
+  children.reserve(200);
   for (int i = 0; i < 200; ++i) children.push_back({testing::Numbered("D", 1000 + i)});
   OwnedTree tree = BuildTree(children);
   Layout l = Lay(tree.get());
