@@ -9,7 +9,12 @@ JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(TYPE) -DGP_WERROR=$(WERROR) -DGP_SANITIZE=$(SANITIZE) \
               -DCMAKE_INSTALL_PREFIX=$(PREFIX)
 
-.PHONY: all build run test bench install clean demo
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX     ?= $(shell command -v clang++-14 || command -v clang++)
+FUZZ_TARGETS  = dos_attrib change_record attrib_store settings key_decoder
+
+.PHONY: all build run test bench fuzz fuzz-run install clean demo
 
 all: build
 
@@ -33,6 +38,25 @@ bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DGP_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	./bench/run_all.sh $(BUILD)
+
+# The fuzz targets, built with clang (the main build stays with the default
+# compiler); fuzz-run runs each for FUZZ_SECONDS on its seed corpus.
+fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) \
+	      -DGP_FUZZ=ON -DGP_TESTS=OFF -DGP_WERROR=$(WERROR)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-run: fuzz
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t && \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s" && \
+	  if ! $(FUZZ_BUILD)/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) \
+	      -artifact_prefix=$(FUZZ_BUILD)/$$t- $(FUZZ_BUILD)/corpus/$$t tests/fuzz/corpus/$$t \
+	      > $(FUZZ_BUILD)/$$t.log 2>&1; then \
+	    tail -n 40 $(FUZZ_BUILD)/$$t.log; exit 1; \
+	  fi; \
+	  tail -n 1 $(FUZZ_BUILD)/$$t.log; \
+	done
 
 install: build
 	cmake --install $(BUILD)

@@ -1,5 +1,6 @@
 #include "app/shutdown.h"
 
+#include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
 #include "frame/settings_file.h"
@@ -11,6 +12,7 @@ namespace gp {
 
 void ShutDown(Machine& m, const FrameState& frame) {
   SaveSettings(m.fs, frame);
+  EndCommand(m, frame);
   SetCursor(m.con, true);
   m.con.TextMode(video::Bw80);
   m.con.ClrScr();

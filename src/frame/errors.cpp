@@ -6,6 +6,7 @@
 
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
+#include "platform/dos_types.h"
 #include "platform/file_service.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -18,7 +19,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 32> kErrorTexts = {
+constexpr std::array<std::string_view, 37> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -51,6 +52,11 @@ constexpr std::array<std::string_view, 32> kErrorTexts = {
     "  The copies could not be written out - not backed up",
     "       The destination directory is not there",
     "        Access denied - cannot read directory",
+    "             The disk is write protected",
+    "    The file is protected - it cannot be changed",
+    "                  The disk is full",
+    "          The attributes could not be stored",
+    "    The destination did not keep the file's time",
 };
 
 constexpr int kIoErrorExitCode = 2;
@@ -80,6 +86,29 @@ std::string Printable(std::string_view text) {
 std::string_view ErrorText(int code) {
   if (code < 1 || code > static_cast<int>(kErrorTexts.size())) return {};
   return kErrorTexts[static_cast<std::size_t>(code - 1)];
+}
+
+int AttributeFailureMessage(int dosError) {
+  switch (dosError) {
+    case doserr::None: case doserr::NotSupported: return 0;
+    case doserr::WriteProtect: return errcode::DiskWriteProtected;
+    case doserr::FileProtected: return errcode::FileProtected;
+    case doserr::DiskFull: return errcode::DiskFull;
+    case doserr::NotReady: case doserr::InvalidDrive: return errcode::DriveNotReady;
+    default: return errcode::AttributesNotChanged;
+  }
+}
+
+void EndCommand(Machine& m, const FrameState& frame) {
+  const bool written = m.fs.FinishCommand();
+  const int failure = m.fs.IoErrorCode();
+  if (written) return;
+  if (const int message = AttributeFailureMessage(failure != 0 ? failure : doserr::GeneralFailure)) {
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowError(m, frame, message);
+    ClearMessageBox(pen);
+  }
 }
 
 void ShowError(Machine& m, const FrameState& frame, int code) {

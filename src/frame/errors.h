@@ -46,10 +46,28 @@ inline constexpr int CopiesNotWritten = 30;
 inline constexpr int DestinationGone = 31;
 // Opening a directory whose entries the host refuses to list.
 inline constexpr int CannotReadDirectory = 32;
+// What keeps attributes from being stored, and a copy whose time was lost.
+inline constexpr int DiskWriteProtected = 33;
+inline constexpr int FileProtected = 34;
+inline constexpr int DiskFull = 35;
+inline constexpr int AttributesNotChanged = 36;
+inline constexpr int TimeNotKept = 37;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.
 std::string_view ErrorText(int code);
+
+// The message for a failure to store attributes (a change of them, a file
+// marked backed up, the write-back at the end of a command), by the DOS
+// error it failed with: a write-protected disk, a protected file, a full
+// disk and a missing drive each have their own, never "Not enough space".
+// 0 for "not supported", which is no failure of the user's to be shown.
+int AttributeFailureMessage(int dosError);
+
+// The end of a command that may have changed attributes or names: the file
+// service writes back what it keeps for the drives, and a failure is shown
+// in a message box of its own.
+void EndCommand(Machine& m, const FrameState& frame);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
 // for a key. Draws no box itself.

@@ -1,6 +1,7 @@
 #include "ops/batch.h"
 
 #include "files/file_list.h"
+#include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/destination_browser.h"
@@ -47,7 +48,7 @@ struct SourceDirectory {
 // One file of a copy or archive-clear run; true when the disk changed.
 bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source, const FileEntry& entry,
             const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
-  if (!IsCopy(kind)) return ClearArchiveBit(m.fs, source, entry.Name.View());
+  if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
   const bool copied = CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger);
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
@@ -132,6 +133,7 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
     RunErase(m, frame, list, source);
   else
     RunMarking(m, frame, list, kind, source, destination, stop, true);
+  EndCommand(m, frame);
 }
 
 }  // namespace
@@ -164,6 +166,7 @@ void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& 
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.node->Path, &destination);
   BatchStop stop;
   RunMarking(m, frame, list, BatchKind::ImmediateCopy, *source.node, destination, stop, false);
+  EndCommand(m, frame);
 }
 
 }  // namespace gp

@@ -36,6 +36,17 @@ int Outcome(FileService& fs, bool succeeded) {
 
 bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == 0; }
 
+// Attributes that could not be stored are told by what kept them (a
+// write-protected disk, a protected file, a full disk); true when stored.
+bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
+  const int failure = Outcome(m.fs, succeeded);
+  if (failure == 0) return true;
+  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
+    ShowEngineError(m, frame, message);
+  }
+  return false;
+}
+
 // The path of `name` in `directory`, or empty when it would be longer than
 // the engine may act on.
 std::string PathIn(std::string_view directory, std::string_view name) {
@@ -270,13 +281,15 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
     ShowEngineError(m, frame, errcode::CopiesNotWritten);
     return;
   }
+  bool told = false;  // one message for a drive that refuses them all
   for (const CopiedSource& copied : ledger.Pending) {
     if ((copied.Attributes & attr::Archive) == 0) continue;
     bool marked = false;
     const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
-    if (Succeeds(fs, fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked)) && marked) {
-      --copied.Directory->ArchiveCount;
-    }
+    const bool done = fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked);
+    const bool stored = told ? Succeeds(fs, done) : AttributesStored(m, frame, done);
+    if (!stored) told = true;
+    else if (marked) --copied.Directory->ArchiveCount;
   }
   ledger.Pending.clear();
 }
@@ -298,11 +311,12 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
   return true;
 }
 
-bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name) {
+bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name) {
+  FileService& fs = m.fs;
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
-  if (!Succeeds(fs, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
+  if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }

@@ -82,7 +82,7 @@ struct CopyLedger {
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
-// stay changed.
+// stay changed; so is the first source that cannot be marked.
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.
@@ -93,8 +93,9 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 [[nodiscard]] bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
-// the attributes were written.
-[[nodiscard]] bool ClearArchiveBit(FileService& fs, DirNode& source, std::string_view name);
+// the attributes were written; a failure is shown by what kept them from it
+// (a write-protected disk, a protected file, a full disk).
+[[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Gives the file exactly the chosen attributes. True when they were written;
 // failures are not shown.

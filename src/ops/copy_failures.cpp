@@ -32,11 +32,16 @@ constexpr std::array kRules = {
     Rule{std::nullopt, doserr::LinkOutOfDrive, {errcode::LinkInTheWay, false}},
     Rule{std::nullopt, doserr::SameFile, {errcode::CopyOntoItself, false}},
     Rule{std::nullopt, doserr::FileTooLarge, {errcode::FileTooLarge, false}},
+    // An older back-up that is immutable: the files after it may fare better.
+    Rule{std::nullopt, doserr::FileProtected, {errcode::FileProtected, false}},
+    // A drive that drops the times it is given drops every copy's.
+    Rule{std::nullopt, doserr::TimeNotKept, {errcode::TimeNotKept, true}},
 };
 
 }  // namespace
 
 CopyFailure CopyFailureFor(CopyStep step, int dosError) {
+  if (step == CopyStep::Attributes) return {AttributeFailureMessage(dosError), false};
   for (const Rule& rule : kRules) {
     if (rule.step && *rule.step != step) continue;
     if (rule.destination && step == CopyStep::OpenSource) continue;

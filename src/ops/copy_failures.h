@@ -13,6 +13,7 @@ enum class CopyStep {
   Create,      // the copy could not be made in the destination directory
   Move,        // reading the source or writing the copy failed
   PutInPlace,  // giving the copy its attributes or its name failed
+  Attributes,  // storing a file's attributes (a change, a mark as backed up)
 };
 
 struct CopyFailure {
@@ -20,7 +21,9 @@ struct CopyFailure {
   bool stopsBatch = false;  // later files would fare no better
 };
 
-// dosError: the DOS error the failing call left pending.
+// dosError: the DOS error the failing call left pending. A failure to store
+// attributes never stops a batch; its message is 0 for "not supported",
+// which is not shown (AttributeFailureMessage).
 CopyFailure CopyFailureFor(CopyStep step, int dosError);
 
 // A source whose size or time changed while it was copied: its copy is not

@@ -62,6 +62,9 @@ inline constexpr int FileTooLarge = 0x101;   // larger than the file system hold
 inline constexpr int LinkOutOfDrive = 0x102; // the name is a link leading out of the drive
 inline constexpr int IsDirectory = 0x103;    // a directory holds the name of the file
 inline constexpr int SameFile = 0x104;       // the destination is the source itself
+inline constexpr int FileProtected = 0x105;  // an immutable or otherwise protected file
+inline constexpr int TimeNotKept = 0x106;    // the destination did not keep the copied time
+inline constexpr int NotSupported = 0x107;   // the file system cannot do what was asked
 }  // namespace doserr
 
 // Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |
@@ -78,6 +81,10 @@ struct FileStamp {
   PackedTime dos = 0;
   std::int64_t hostSec = 0;
   std::int32_t hostNsec = -1;
+  // The access time, where the stamp came from a host file (accessNsec >=
+  // 0); a stamp without it gives the modification time as access time too.
+  std::int64_t accessSec = 0;
+  std::int32_t accessNsec = -1;
 };
 
 // One directory entry as a search returns it.
@@ -89,10 +96,15 @@ struct DirEntry {
 };
 
 // Capacity of a drive, in bytes, 64-bit throughout.
+// A file system that reports no blocks at all (ramfs, some network and
+// user-space mounts) has no fixed size: sizeUnknown is set, totalBytes is 0
+// and freeBytes the largest value, so that only a write that fails tells
+// of a lack of space; a report shows its figures as unknown.
 struct DiskInfo {
   std::uint64_t freeBytes = 0;
   std::uint64_t totalBytes = 0;
   std::uint32_t bytesPerCluster = 0;
+  bool sizeUnknown = false;
 };
 
 }  // namespace gp

@@ -185,6 +185,14 @@ class FileService {
   // (ChangeDir) finds it not ready.
   [[nodiscard]] virtual bool DiskFree(char drive, DiskInfo& info) = 0;
 
+  // --- Commands -------------------------------------------------------------
+  // Called where a command of the program ends (a batch, a directory made
+  // or removed, the end of the program): what the services keep in memory
+  // for the drives (the attributes of drives without extended attributes)
+  // is written out. Fails with the reason (write protected, disk full) when
+  // it cannot be; what could not be written reads as changed again later.
+  [[nodiscard]] virtual bool FinishCommand() { return true; }
+
  protected:
   // Implementations report every failure through here.
   bool Fail(int dosError, std::string reason = {});

@@ -8,6 +8,7 @@
 
 #include "platform/dos_attrib.h"
 #include "platform/dos_types.h"
+#include "platform/host_attrib_store.h"
 #include "platform/host_xattr.h"
 
 namespace gp {
@@ -134,9 +135,18 @@ auto Remembering(Get get, XattrMemo* memo, const struct stat& st) {
   };
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0 && a < 0) ? 1 : 0); }
+
+// Whether the file's modification time is the recorded one, at the
+// resolution its file system keeps (precisionSec 1: to the nanosecond).
+bool SameTime(const ChangeRecord& r, const struct stat& st, int precisionSec) {
+  if (precisionSec <= 1) return r.mtimeSec == st.st_mtim.tv_sec && r.mtimeNsec == st.st_mtim.tv_nsec;
+  return FloorDiv(r.mtimeSec, precisionSec) == FloorDiv(st.st_mtim.tv_sec, precisionSec);
+}
+
 // get(name) reads one extended attribute of the entry.
 template <typename Get>
-std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st) {
+std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st, int precisionSec = 1) {
   bool directory = S_ISDIR(st.st_mode);
   std::optional<std::string> raw = get(kDosAttribXattr);
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
@@ -150,8 +160,7 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
     std::optional<std::string> text = get(kChangeRecordXattr);
     std::optional<ChangeRecord> record = text ? ParseChangeRecord(*text) : std::nullopt;
     if (record && record->key == ChangeRecordKey(*raw) &&
-        (record->mtimeSec != st.st_mtim.tv_sec || record->mtimeNsec != st.st_mtim.tv_nsec ||
-         record->size != static_cast<std::uint64_t>(st.st_size))) {
+        (!SameTime(*record, st, precisionSec) || record->size != static_cast<std::uint64_t>(st.st_size))) {
       a |= attr::Archive;
     }
   }
@@ -160,15 +169,94 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
   return a;
 }
 
+bool Unsupported(int e) { return e == ENOTSUP || e == EOPNOTSUPP || e == ENOSYS; }
+
+// The text value an entry of a store stands for, as user.DOSATTRIB would
+// hold it.
+std::string StoredText(const StoredAttrib& e) { return BuildDosAttrib(std::nullopt, e.attrib, false); }
+
+// An entry of an attribute store seen as the two extended attributes it
+// stands for; the permissions are set through `inner`, where a file system
+// that has none (a FAT driver in user space) is no failure: read-only is
+// kept in the store as well.
+template <typename Inner>
+struct ByStore {
+  Inner& inner;
+  AttribStore& store;
+  std::string key;
+
+  std::optional<std::string> get(const char* name) {
+    const std::optional<StoredAttrib> e = store.Find(key);
+    if (!e) return std::nullopt;
+    if (Slot(name) == 0) return StoredText(*e);
+    if (!e->record) return std::nullopt;
+    return FormatChangeRecord(ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size, ChangeRecordKey(StoredText(*e))});
+  }
+  SysError set(const char* name, const std::string& value) {
+    StoredAttrib e = store.Find(key).value_or(StoredAttrib{});
+    if (Slot(name) == 0) {
+      const std::optional<DosAttribValue> parsed = ParseDosAttrib(value);
+      const auto bits = static_cast<std::uint8_t>(parsed ? parsed->attrib & kStoredBits : 0);
+      // A record holds only beside the value it was written with.
+      if (bits != e.attrib) e.record = false;
+      e.attrib = bits;
+    } else {
+      const std::optional<ChangeRecord> record = ParseChangeRecord(value);
+      if (!record) return SysError{EINVAL};
+      e.record = true;
+      e.mtimeSec = record->mtimeSec;
+      e.mtimeNsec = static_cast<std::int32_t>(record->mtimeNsec);
+      e.size = record->size;
+    }
+    return store.Put(key, e);
+  }
+  SysError remove(const char* name) {
+    std::optional<StoredAttrib> e = store.Find(key);
+    if (!e) return {};
+    if (Slot(name) == 0) return store.Put(key, std::nullopt);
+    e->record = false;
+    return store.Put(key, e);
+  }
+  SysError mode(mode_t m) {
+    const SysError refused = inner.mode(m);
+    return Unsupported(refused.code) ? SysError{} : refused;
+  }
+};
+
+std::string DirOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+template <typename Inner>
+std::uint8_t DeriveFromStore(Inner& inner, AttribStore& store, const std::string& key, std::string_view hostName,
+                             const struct stat& st) {
+  ByStore<Inner> at{inner, store, key};
+  return DeriveAttributes([&](const char* name) { return at.get(name); }, hostName, st, store.PrecisionSec());
+}
+
+struct NoMode {
+  SysError mode(mode_t) { return SysError{ENOTSUP}; }
+};
+
 }  // namespace
 
 std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
-                                const struct stat& st) {
+                                const struct stat& st, AttribStore* store) {
+  if (store != nullptr) {
+    NoMode none;
+    return DeriveFromStore(none, *store, store->KeyOf(DirOf(path), hostName), hostName, st);
+  }
   return DeriveAttributes([&](const char* name) { return GetXattr(path, name).value; }, hostName, st);
 }
 
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
-                                  const struct stat& st, bool follow, XattrMemo* memo) {
+                                  const struct stat& st, bool follow, XattrMemo* memo, AttribStore* store) {
+  if (store != nullptr) {
+    NoMode none;
+    return DeriveFromStore(none, *store, store->KeyOf(dir, hostName), hostName, st);
+  }
   auto get = [&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); };
   return DeriveAttributes(Remembering(get, memo, st), hostName, st);
 }
@@ -276,15 +364,42 @@ SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attri
   return StoreAttributes(at, st, attributes);
 }
 
-SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes) {
+SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes,
+                             AttribStore* store) {
   ByPath at{path};
+  if (store != nullptr) {
+    ByStore<ByPath> kept{at, *store, store->KeyOf(DirOf(path), path.substr(path.find_last_of('/') + 1))};
+    return StoreAttributes(kept, st, attributes);
+  }
   return StoreAttributes(at, st, attributes);
 }
 
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
-                           bool follow, std::uint8_t attributes, XattrMemo* memo) {
+                           bool follow, std::uint8_t attributes, XattrMemo* memo, AttribStore* store) {
   ByDirectory at{dirFd, dir, hostName, follow, st, memo};
+  if (store != nullptr) {
+    ByStore<ByDirectory> kept{at, *store, store->KeyOf(dir, hostName)};
+    return StoreAttributes(kept, st, attributes);
+  }
   return StoreAttributes(at, st, attributes);
+}
+
+SysError PutCopyAttributes(AttribStore& store, const std::string& key, std::uint8_t attributes) {
+  attributes &= kStoredBits;
+  // A new file without an entry reads as archive set.
+  if (attributes == attr::Archive) return store.Put(key, std::nullopt);
+  StoredAttrib e;
+  e.attrib = attributes;
+  return store.Put(key, e);
+}
+
+SysError MarkArchiveInStore(AttribStore& store, const std::string& key, bool fresh) {
+  if (fresh) return store.Put(key, std::nullopt);
+  std::optional<StoredAttrib> e = store.Find(key);
+  if (!e || ((e->attrib & attr::Archive) != 0 && !e->record)) return {};
+  e->attrib |= attr::Archive;
+  e->record = false;
+  return store.Put(key, e);
 }
 
 SysError MarkArchiveStored(int fd, bool fresh) {

@@ -25,6 +25,8 @@
 
 namespace gp {
 
+class AttribStore;
+
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
 // Written whenever the layer stores attributes without the archive bit, 21
 // to 28 bytes, little-endian: the modification time's seconds (8 bytes) and
@@ -79,22 +81,30 @@ class XattrMemo {
 
 // Attribute byte of the entry at path (links already checked and followed);
 // st is its stat, hostName its last component.
+// With a store (a file system without extended attributes), the values
+// are the store's entry for the file instead, and the change record's time
+// is compared at the resolution the file system keeps.
 std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostName,
-                                const struct stat& st);
+                                const struct stat& st, AttribStore* store = nullptr);
 // The same for the entry hostName of the directory dir, open as dirFd; a
 // symbolic link is followed only when follow is set (the caller has checked
 // where it leads).
 // With a memo, what it knows is not read again and what is read is kept.
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
-                                  const struct stat& st, bool follow, XattrMemo* memo = nullptr);
+                                  const struct stat& st, bool follow, XattrMemo* memo = nullptr,
+                                  AttribStore* store = nullptr);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure leaves
-// the permissions as they were.
-SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes);
+// the permissions as they were. With a store, the values go to its entry
+// for the file; a file system without permission bits keeps read-only
+// there alone.
+SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes,
+                             AttribStore* store = nullptr);
 // The same for the entry hostName of the directory dir, open as dirFd.
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
-                           bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr);
+                           bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr,
+                           AttribStore* store = nullptr);
 
 // The same for an open file, reached through its descriptor alone.
 SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);
@@ -105,5 +115,12 @@ SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attri
 // fresh: the file was just created by the caller (O_EXCL), so it carries no
 // attributes yet and there is nothing to read first.
 SysError MarkArchiveStored(int fd, bool fresh = false);
+
+// The same two for a file whose attributes a store keeps, by its key: a
+// copy just put in place under key (whatever the store knew of an older
+// file of that name goes), and the stored archive bit of a file written
+// (fresh: made just now, so an entry left of an older file goes).
+SysError PutCopyAttributes(AttribStore& store, const std::string& key, std::uint8_t attributes);
+SysError MarkArchiveInStore(AttribStore& store, const std::string& key, bool fresh = false);
 
 }  // namespace gp

@@ -33,6 +33,17 @@ HostStatus DestinationFailed(const char* what, const std::string& where, SysErro
 constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
 constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 
+// FAT keeps modification times to 2 seconds; a time off by less is kept.
+constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
+
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const std::int64_t off = (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
+                           (kept.st_mtim.tv_nsec - given.tv_nsec);
+  return off > -kTimeKeptNs && off < kTimeKeptNs;
+}
+
 }  // namespace
 
 HostBackupCopies::~HostBackupCopies() {
@@ -80,6 +91,7 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   }
   struct stat ds;
   if (fstat(dirFd->fd, &ds) != 0) return DestinationFailed("cannot stat", dir, LastError());
+  AttribStore* store = stores_.InDir(dest.root, dir);
 
   // Only the entry of exactly the source's host name is the old back-up;
   // names that differ in case are other files with other contents.
@@ -103,7 +115,8 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
       return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
     }
     target.exists = true;
-    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo);
+    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo,
+                                             stores_.For(dest.root, dir, st.st_dev));
     if ((target.attributes & attr::ReadOnly) != 0) {
       return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
     }
@@ -129,7 +142,9 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   flock(fd, LOCK_EX | LOCK_NB);
   // Stored at once where Samba and the DOS emulators look; CommitCopy
   // writes the rest of the attributes.
-  if (SysError unmarked = MarkArchiveStored(fd, true); !unmarked.Ok()) {
+  // (A drive with a store has no such place: a file without an entry
+  // reads as archive set.)
+  if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
     close(fd);
     unlinkat(dirFd->fd, temp.c_str(), 0);
     return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
@@ -156,6 +171,10 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   copy->replaces = replaces;
   copy->sourceMode = source.st.st_mode & 0777;
   copy->sparse = sparse;
+  if (store != nullptr) {
+    copy->store = store;
+    copy->storeKey = store->KeyOf(dir, hostName);
+  }
   return {};
 }
 
@@ -166,14 +185,19 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   if (status.Ok() && fstat(f.fd, &st) != 0) {
     status = HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat the copy of", host, LastError()));
   }
-  if (status.Ok() && fchmod(f.fd, f.sourceMode) != 0) {
+  const bool modes = f.store == nullptr || !f.store->NoModes();
+  if (status.Ok() && modes && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
-    status = CallFailed("cannot set the mode of", host, why);
+    // A file system without permission bits (a FAT driver in user space)
+    // keeps read-only in the attribute store alone.
+    const bool noModes = f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
+    if (noModes) f.store->SetNoModes();
+    else status = CallFailed("cannot set the mode of", host, why);
   }
   if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
   // A new file without a stored value already reads as archive set.
   attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
-  if (status.Ok() && attributes != attr::Archive) {
+  if (status.Ok() && attributes != attr::Archive && f.store == nullptr) {
     if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
       status = CallFailed("cannot set the attributes of", host, refused);
     }
@@ -188,6 +212,25 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   if (status.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
+  }
+  // The time is read back once the copy is in place: some user-space file
+  // systems stamp a file with the present as it is renamed (fusefat), so it
+  // is given once more where it was lost. A drive may keep it to its own
+  // precision only (FAT: 2 seconds); one that does not keep it at all has
+  // no back-up.
+  const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
+  if (status.Ok() && f.timeSet && (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
+    if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    } else if (f.store != nullptr) {
+      f.store->SetRenameLosesTime();
+    }
+  }
+  if (status.Ok() && f.store != nullptr) {
+    if (SysError refused = PutCopyAttributes(*f.store, f.storeKey, attributes); !refused.Ok()) {
+      status = CallFailed("cannot keep the attributes of", host, refused);
+    }
   }
   if (!status.Ok()) {
     unlinkat(dirFd, f.tempName.c_str(), 0);

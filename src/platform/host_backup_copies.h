@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/file_service.h"
+#include "platform/host_attrib_store.h"
 #include "platform/host_attributes.h"
 #include "platform/host_errors.h"
 #include "platform/host_file_handles.h"
@@ -27,7 +28,9 @@ namespace gp {
 
 class HostBackupCopies {
  public:
-  HostBackupCopies() = default;
+  // stores: where the attributes of drives without extended attributes are
+  // kept; it outlives this.
+  explicit HostBackupCopies(AttribStores& stores) : stores_(stores) {}
   ~HostBackupCopies();  // the directories kept for the next sync are let go, unsynced
   HostBackupCopies(const HostBackupCopies&) = delete;
   HostBackupCopies& operator=(const HostBackupCopies&) = delete;
@@ -56,6 +59,7 @@ class HostBackupCopies {
     dev_t dev = 0;
     int fd = -1;
   };
+  AttribStores& stores_;
   std::vector<Unsynced> unsynced_;
   std::uint64_t unsyncedBytes_ = 0;
   timespec unsyncedSince_{};

@@ -76,7 +76,7 @@ bool DotsMatch(std::string_view pattern) {
 
 }  // namespace
 
-HostDirectorySearch::HostDirectorySearch() = default;
+HostDirectorySearch::HostDirectorySearch(AttribStores& stores) : stores_(stores) {}
 HostDirectorySearch::~HostDirectorySearch() = default;
 
 HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, FindState& state,
@@ -131,17 +131,18 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   s.windowStart += s.window.size();
   std::size_t n = std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
   s.window.assign(n, FindState::Impl::Looked{});
-  auto look = [&s](std::size_t k) {
+  AttribStores& stores = stores_;
+  auto look = [&s, &stores](std::size_t k) {
     std::size_t i = s.windowStart + k;
     FindState::Impl::Looked& l = s.window[k];
     struct stat st;
     if (s.fd >= 0) {
       bool link = false;
       if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
-      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link);
+      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr, stores.For(s.root, s.dir, st.st_dev));
     } else {
       if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
-      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st);
+      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st, stores.For(s.root, s.dir, st.st_dev));
     }
     l.exists = true;
     l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);

@@ -9,6 +9,7 @@
 
 #include "platform/dos_types.h"
 #include "platform/file_service.h"
+#include "platform/host_attrib_store.h"
 #include "platform/host_errors.h"
 #include "platform/host_path_resolver.h"
 #include "platform/host_workers.h"
@@ -17,7 +18,9 @@ namespace gp {
 
 class HostDirectorySearch {
  public:
-  HostDirectorySearch();
+  // stores: where the attributes of drives without extended attributes are
+  // kept; it outlives this.
+  explicit HostDirectorySearch(AttribStores& stores);
   ~HostDirectorySearch();
   HostDirectorySearch(const HostDirectorySearch&) = delete;
   HostDirectorySearch& operator=(const HostDirectorySearch&) = delete;
@@ -36,6 +39,7 @@ class HostDirectorySearch {
   void LookAhead(FindState::Impl& search);
   HostWorkers& Workers();
 
+  AttribStores& stores_;
   std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
 };
 

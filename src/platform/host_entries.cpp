@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "platform/host_attrib_store.h"
+
 namespace gp {
 namespace {
 
@@ -94,7 +96,7 @@ SysError ListHostNames(DIR* stream, const std::string& root, const std::string& 
   errno = 0;
   while (dirent* e = readdir(stream)) {
     std::string name = e->d_name;
-    if (name == "." || name == ".." || IsPrivateHostName(name)) continue;
+    if (name == "." || name == ".." || IsPrivateHostName(name) || IsAttribStoreName(root, dir, name)) continue;
     bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
       if (links != nullptr) *links = true;  // unknown types: perhaps a link

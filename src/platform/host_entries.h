@@ -20,7 +20,9 @@ namespace gp {
 
 // Host names the layer keeps for itself and never shows as entries of a
 // drive: the temporary name a back-up copy is written under until it is
-// complete. They are not listed, looked up, counted or copied.
+// complete. They are not listed, looked up, counted or copied. (So are the
+// attribute store and its temporary, at the top of a file system only:
+// IsAttribStoreName, which the listing asks.)
 inline constexpr std::string_view kCopyTempPrefix = ".gpcopy-";
 inline constexpr std::string_view kReplaceTempPrefix = ".gpprms.dat.tmp-";
 bool IsPrivateHostName(std::string_view hostName);

@@ -19,8 +19,11 @@ int DosErrorOf(int e, int notFound) {
   switch (e) {
     case ENOENT: case ENOTDIR: return notFound;
     case ENAMETOOLONG: case ELOOP: return doserr::PathNotFound;
-    case EACCES: case EPERM: case EEXIST: case ENOTEMPTY: case EBUSY:
-    case ENOTSUP: case EINVAL: case EXDEV: return doserr::AccessDenied;
+    case EACCES: case EEXIST: case ENOTEMPTY: case EBUSY: case EINVAL: case EXDEV: return doserr::AccessDenied;
+    // Refused whatever the permissions say: an immutable or append-only
+    // file (chattr +i), or a file system that protects it.
+    case EPERM: return doserr::FileProtected;
+    case ENOTSUP: case ENOSYS: return doserr::NotSupported;
     case EISDIR: return doserr::IsDirectory;
     case ETXTBSY: return doserr::SharingViolation;
     case EROFS: return doserr::WriteProtect;
@@ -40,7 +43,7 @@ int WriteErrorOf(int e) {
   switch (e) {
     case EBADF: return doserr::AccessDenied;
     case ENOSPC: case EDQUOT: case EFBIG: case EROFS: case ENXIO: case ENODEV: case ENOMEDIUM:
-    case ESTALE: case ENOTCONN:
+    case ESTALE: case ENOTCONN: case EPERM:
       return DosErrorOf(e);
     default: return doserr::WriteFault;
   }

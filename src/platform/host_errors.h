@@ -42,7 +42,9 @@ struct [[nodiscard]] HostStatus {
 // "what where: the host's words for why".
 std::string DescribeFailure(std::string_view what, std::string_view where, SysError why);
 
-// The DOS error for errno `e` of a failed host call on an existing drive;
+// The DOS error for errno `e` of a failed host call on an existing drive
+// (EPERM: a protected file such as an immutable one; ENOTSUP: something the
+// file system cannot do, which the callers work around rather than show);
 // notFound is what a missing entry means to the caller (FileNotFound for a
 // file, PathNotFound for a directory on the way).
 int DosErrorOf(int e, int notFound);

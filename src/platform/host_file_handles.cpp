@@ -12,6 +12,7 @@
 
 #include "platform/dos_time.h"
 #include "platform/drive_table.h"
+#include "platform/host_attrib_store.h"
 #include "platform/host_attributes.h"
 
 namespace gp {
@@ -84,7 +85,8 @@ void OpenFile::Wrote(std::size_t bytes) {
 
 HostStatus OpenFile::MarkArchive() {
   if (archiveMarked) return {};
-  if (SysError refused = MarkArchiveStored(fd); !refused.Ok()) {
+  if (SysError refused = store != nullptr ? MarkArchiveInStore(*store, storeKey) : MarkArchiveStored(fd);
+      !refused.Ok()) {
     return CallFailed("cannot set the archive bit of", "file", refused);
   }
   archiveMarked = true;
@@ -390,6 +392,8 @@ HostStatus HostFileHandles::GetFileTime(FileHandle file, FileStamp& stamp) {
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
   stamp.hostSec = st.st_mtim.tv_sec;
   stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
+  stamp.accessSec = st.st_atim.tv_sec;
+  stamp.accessNsec = static_cast<std::int32_t>(st.st_atim.tv_nsec);
   return {};
 }
 
@@ -398,9 +402,9 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
   if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
+  // Both times are given, as cp gives them: some user-space file systems
+  // drop the modification time as well when the access time is left out.
   timespec times[2];
-  times[0].tv_sec = 0;
-  times[0].tv_nsec = UTIME_OMIT;
   if (stamp.hostNsec >= 0 && stamp.hostNsec < 1000000000) {
     times[1].tv_sec = static_cast<time_t>(stamp.hostSec);
     times[1].tv_nsec = stamp.hostNsec;
@@ -410,7 +414,18 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = 0;
   }
-  if (futimens(f->fd, times) != 0) return CallFailed("cannot set the time of", "file", LastError());
+  times[0] = times[1];
+  if (stamp.accessNsec >= 0 && stamp.accessNsec < 1000000000) {
+    times[0].tv_sec = static_cast<time_t>(stamp.accessSec);
+    times[0].tv_nsec = stamp.accessNsec;
+  }
+  // A copy to a drive whose renames stamp the file anew gets its times
+  // once it is in place (HostBackupCopies::Commit).
+  const bool afterRename = !f->tempName.empty() && f->store != nullptr && f->store->RenameLosesTime();
+  if (!afterRename && futimens(f->fd, times) != 0) return CallFailed("cannot set the time of", "file", LastError());
+  f->timeSet = true;
+  f->timesGiven[0] = times[0];
+  f->timesGiven[1] = times[1];
   return {};
 }
 

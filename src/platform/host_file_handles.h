@@ -24,6 +24,8 @@
 
 namespace gp {
 
+class AttribStore;
+
 // Writes collected up to this size go out in one call: one 38,400-byte write
 // at a time costs ext4 more in page bookkeeping than the copying itself.
 inline constexpr std::size_t kWriteBuffer = std::size_t{1} << 20;
@@ -50,6 +52,14 @@ struct OpenFile {
   struct stat looked {};
   bool lookFresh = false;
   char drive = 0;  // of a file this handle created
+  // Where the file's attributes are kept when its file system has no
+  // extended attributes; null otherwise.
+  AttribStore* store = nullptr;
+  std::string storeKey;
+  // The times SetFileTime gave the file (access, modification), for the
+  // check that the file system kept them (timeSet).
+  bool timeSet = false;
+  timespec timesGiven[2]{};
   // A back-up copy, written under tempName in its directory until
   // CommitCopy renames it to finalName; any other end removes it.
   std::shared_ptr<const DirFd> copyDir;

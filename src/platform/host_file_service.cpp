@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -14,9 +15,21 @@
 
 namespace gp {
 
-HostFileService::HostFileService(DriveTable drives) : resolver_(std::move(drives), names_) {}
+HostFileService::HostFileService(DriveTable drives)
+    : resolver_(std::move(drives), names_), search_(stores_), copies_(stores_) {}
 
-HostFileService::~HostFileService() = default;
+// Nobody is left to hear of a failure: what is not written reads as changed.
+HostFileService::~HostFileService() { static_cast<void>(stores_.WriteBack()); }
+
+AttribStore* HostFileService::StoreOf(const ResolvedPath& r, std::string* key) {
+  if (r.AtRoot()) return nullptr;
+  const std::string dir = r.ParentPath();
+  AttribStore* store = stores_.For(r.root, dir, r.st.st_dev);
+  if (store != nullptr && key != nullptr) *key = store->KeyOf(dir, r.host.back());
+  return store;
+}
+
+bool HostFileService::FinishCommand() { return Report(stores_.WriteBack()); }
 
 bool HostFileService::Report(HostStatus status) {
   return status.Ok() || Fail(status.dosError, std::move(status.reason));
@@ -45,13 +58,26 @@ bool HostFileService::FindNext(FindState& state, DirEntry& entry) {
 // --- attributes ---------------------------------------------------------------
 
 std::uint8_t HostFileService::AttributesOf(const ResolvedPath& r) {
-  return r.dir ? ReadHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, r.link, &memo_)
-               : ReadHostAttributes(r.HostPath(), r.host.back(), r.st);
+  AttribStore* store = StoreOf(r);
+  return r.dir ? ReadHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, r.link, &memo_, store)
+               : ReadHostAttributes(r.HostPath(), r.host.back(), r.st, store);
 }
 
 SysError HostFileService::StoreAttributesOf(const ResolvedPath& r, bool follow, std::uint8_t attributes) {
-  return r.dir ? WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, follow, attributes, &memo_)
-               : WriteHostAttributes(r.HostPath(), r.st, attributes);
+  AttribStore* store = StoreOf(r);
+  auto write = [&] {
+    return r.dir ? WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, follow, attributes, &memo_,
+                                         store)
+                 : WriteHostAttributes(r.HostPath(), r.st, attributes, store);
+  };
+  SysError refused = write();
+  // A file system that turned out to keep no extended attributes after all
+  // gets a store from now on.
+  if (store == nullptr && (refused.code == ENOTSUP || refused.code == EOPNOTSUPP)) {
+    store = stores_.Adopt(r.root, r.ParentPath(), r.st.st_dev);
+    if (store != nullptr) refused = write();
+  }
+  return refused;
 }
 
 bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attributes) {
@@ -84,6 +110,10 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   if ((attributes & attr::ReadOnly) != 0) return Refuse(doserr::AccessDenied, host + ": read-only");
   FileHandle handle = kNoFile;
   Report(handles_.Open(r.DirFdOr(), r.host.back(), host, mode, unitSize, handle));
+  if (handle != kNoFile) {
+    OpenFile* f = handles_.Find(handle);
+    f->store = StoreOf(r, &f->storeKey);
+  }
   return handle;
 }
 
@@ -110,7 +140,7 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
   if (known == Trusted::Found) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) return Refuse(doserr::AccessDenied, host + ": not a file");
-    if ((ReadHostAttributes(host, existing, st) & attr::ReadOnly) != 0) {
+    if ((ReadHostAttributes(host, existing, st, stores_.For(where.root, dir, st.st_dev)) & attr::ReadOnly) != 0) {
       return Refuse(doserr::AccessDenied, host + ": read-only");
     }
     // O_RDWR never waits, even on a FIFO swapped in since the lookup.
@@ -141,11 +171,21 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
     close(fd);
     return Refuse(CallFailed("cannot cut", host, why));
   }
-  if (SysError unmarked = MarkArchiveStored(fd, fresh); !unmarked.Ok()) {
+  AttribStore* store = stores_.For(where.root, dir, st.st_dev);
+  const std::string name = host.substr(dir.size() + (dir == "/" ? 0 : 1));
+  const std::string key = store != nullptr ? store->KeyOf(dir, name) : std::string();
+  if (SysError unmarked = store != nullptr ? MarkArchiveInStore(*store, key, fresh) : MarkArchiveStored(fd, fresh);
+      !unmarked.Ok()) {
     close(fd);
+    if (fresh) {
+      unlink(host.c_str());
+      names_.Removed(dir, name);
+    }
     return Refuse(CallFailed("cannot set the archive bit of", host, unmarked));
   }
   auto f = std::make_unique<OpenFile>();
+  f->store = store;
+  f->storeKey = key;
   f->fd = fd;
   f->unit = unitSize;
   f->archiveMarked = true;
@@ -274,8 +314,11 @@ bool HostFileService::Delete(std::string_view path) {
   if ((AttributesOf(r) & attr::ReadOnly) != 0) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
+  std::string key;
+  AttribStore* store = StoreOf(r, &key);
   if (unlink(host.c_str()) != 0) return Report(CallFailed("cannot delete", host, LastError()));
   names_.Removed(r.ParentPath(), r.host.back());
+  if (store != nullptr) store->Drop(key);
   return true;
 }
 
@@ -310,6 +353,11 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
   }
   names_.Removed(from.ParentPath(), from.host.back());
   names_.Added(dir, to.last);
+  std::string fromKey;
+  if (AttribStore* store = StoreOf(from, &fromKey)) {
+    if (stores_.InDir(to.root, dir) == store) store->Move(fromKey, store->KeyOf(dir, to.last));
+    else store->Drop(fromKey);
+  }
   return true;
 }
 
@@ -331,6 +379,9 @@ bool HostFileService::MakeDir(std::string_view path) {
     return Report(CallFailed("cannot make", host, why, doserr::PathNotFound));
   }
   names_.Added(dir, r.last);
+  // Whatever the store knew of an older entry of that name is not the new
+  // directory's.
+  if (AttribStore* store = stores_.InDir(r.root, dir)) store->Drop(store->KeyOf(dir, r.last));
   return true;
 }
 
@@ -343,8 +394,11 @@ bool HostFileService::RemoveDir(std::string_view path) {
   if (resolver_.Current(r.drive).host == r.host) {
     return Fail(doserr::CurrentDirectory, host + ": the current directory");
   }
+  std::string key;
+  AttribStore* store = StoreOf(r, &key);
   if (rmdir(host.c_str()) != 0) return Report(CallFailed("cannot remove", host, LastError(), doserr::PathNotFound));
   names_.Removed(r.ParentPath(), r.host.back());
+  if (store != nullptr) store->Drop(key);
   return true;
 }
 
@@ -385,6 +439,16 @@ bool HostFileService::DiskFree(char drive, DiskInfo& info) {
     at = slash == 0 || slash == std::string::npos ? std::string("/") : at.substr(0, slash);
   }
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  if (vfs.f_blocks == 0) {
+    // No fixed size: only a write that fails can tell there is no room.
+    info = DiskInfo{};
+    info.freeBytes = UINT64_MAX;
+    info.bytesPerCluster = static_cast<std::uint32_t>(unit);
+    info.sizeUnknown = true;
+    handles_.SawFreeSpace(d, 0);
+    return true;
+  }
+  info.sizeUnknown = false;
   info.freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
   handles_.SawFreeSpace(d, info.freeBytes);
   info.totalBytes = static_cast<std::uint64_t>(vfs.f_blocks) * unit;
@@ -399,6 +463,7 @@ bool HostFileService::LocateEntry(std::string_view path, HostEntry& out) {
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return false;
   if (!IsValidDosName(r.last)) return Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+  out.root = r.root;
   out.dir = r.HostPath();
   struct stat followed;  // where a link leads: not what the caller asks
   if (const SysError found = names_.Find(r.root, out.dir, r.last, out.name, followed); !found.Ok()) {

@@ -21,6 +21,7 @@
 
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
+#include "platform/host_attrib_store.h"
 #include "platform/host_attributes.h"
 #include "platform/host_backup_copies.h"
 #include "platform/host_directory_search.h"
@@ -94,12 +95,16 @@ class HostFileService : public FileService {
   bool GetCurrentDir(char drive, std::string& path) override;
   char DefaultDrive() const override { return resolver_.DefaultDrive(); }
   bool DiskFree(char drive, DiskInfo& info) override;
+  // Writes back the attribute stores of the drives without extended
+  // attributes that changed since the last call.
+  bool FinishCommand() override;
 
  private:
   // The host entry path names: its host directory and name, found as the
   // other calls find them (or, for a name no DOS name leads to, the name as
   // given), and its lstat where it exists.
   struct HostEntry {
+    std::string root;
     std::string dir;
     std::string name;
     bool exists = false;
@@ -117,8 +122,12 @@ class HostFileService : public FileService {
   // following a link where follow is false.
   SysError StoreAttributesOf(const ResolvedPath& r, bool follow, std::uint8_t attributes);
   FileHandle CreateHost(const ResolvedPath& where, const std::string& hostName, std::uint32_t unitSize);
+  // The attribute store of the entry r ends at (not the root), or null
+  // where its file system keeps extended attributes; key is its key there.
+  AttribStore* StoreOf(const ResolvedPath& r, std::string* key = nullptr);
 
-  // Declared first: the parts below look names up in it.
+  // Declared first: the parts below look names and stores up in them.
+  AttribStores stores_;
   HostNameCache names_;
   HostPathResolver resolver_;
   HostDirectorySearch search_;

@@ -156,7 +156,8 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   Temporary t;
   t.dirFd = open(e.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (t.dirFd < 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot open", e.dir));
-  if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false) & attr::ReadOnly) != 0) {
+  AttribStore* store = stores_.For(e.root, e.dir, e.st.st_dev);
+  if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) != 0) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   // A file the caller may not write is not replaced either, though the
@@ -185,7 +186,9 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   fsync(t.dirFd);
   // The file is replaced whatever this says; a failure is still told, as
   // the file would read as unchanged.
-  if (const SysError marked = MarkArchiveStored(t.fd); !marked.Ok()) {
+  const SysError marked =
+      store != nullptr ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name)) : MarkArchiveStored(t.fd);
+  if (!marked.Ok()) {
     return Report(CallFailed("cannot set the archive bit of", host, marked, doserr::PathNotFound));
   }
   return true;

@@ -121,6 +121,7 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
       changed = create ? CreateDirectory(m, frame, tree, parent, field) : RemoveDirectory(m, frame, tree, parent, field);
     }
   }
+  EndCommand(m, frame);
   if (changed) {
     LayoutTree(m, frame, tree, tree.View.Root);
     // Equal to the count kept by the operation whenever the tree matched the

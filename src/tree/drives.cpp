@@ -47,6 +47,7 @@ DriveSpace DiskSpace(FileService& fs, int driveNumber) {
   space.FreeBytes = Signed(info.freeBytes);
   space.BytesPerCluster = info.bytesPerCluster;
   space.TotalBytes = Signed(info.totalBytes);
+  space.SizeUnknown = info.sizeUnknown;
   return space;
 }
 

@@ -20,6 +20,9 @@ struct DriveSpace {
   std::int64_t FreeBytes = -1;
   std::int64_t BytesPerCluster = -1;
   std::int64_t TotalBytes = -1;
+  // A file system of no fixed size (DiskInfo::sizeUnknown): TotalBytes is
+  // 0 and FreeBytes the largest, and a report shows both as unknown.
+  bool SizeUnknown = false;
   bool Valid() const { return TotalBytes >= 0; }
 };
 

@@ -41,6 +41,14 @@ TEST(CopyFailures, EachReasonHasTheMessageThatNamesIt) {
       {CopyStep::Move, doserr::WriteProtect, errcode::WriteProtected, true},
       {CopyStep::PutInPlace, doserr::AccessDenied, errcode::CannotWriteThere, true},
       {CopyStep::PutInPlace, doserr::GeneralFailure, errcode::CannotWriteCopy, true},
+      {CopyStep::PutInPlace, doserr::FileProtected, errcode::FileProtected, false},
+      {CopyStep::PutInPlace, doserr::TimeNotKept, errcode::TimeNotKept, true},
+      {CopyStep::Attributes, doserr::WriteProtect, errcode::DiskWriteProtected, false},
+      {CopyStep::Attributes, doserr::FileProtected, errcode::FileProtected, false},
+      {CopyStep::Attributes, doserr::DiskFull, errcode::DiskFull, false},
+      {CopyStep::Attributes, doserr::NotReady, errcode::DriveNotReady, false},
+      {CopyStep::Attributes, doserr::AccessDenied, errcode::AttributesNotChanged, false},
+      {CopyStep::Attributes, doserr::GeneralFailure, errcode::AttributesNotChanged, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("step " + std::to_string(static_cast<int>(k.step)) + ", DOS error " + std::to_string(k.dosError));
@@ -57,6 +65,20 @@ TEST(CopyFailures, OnlyAFullDirectoryIsCalledOne) {
       const bool fullDirectory = step == CopyStep::Create && e == doserr::DiskFull;
       EXPECT_EQ(CopyFailureFor(step, e).message == errcode::DirectoryFull, fullDirectory)
           << "step " << static_cast<int>(step) << ", DOS error " << e;
+    }
+  }
+}
+
+// A failure to store attributes is never shown as lack of space, and
+// "not supported" (which the host layer works around) is not shown at all.
+TEST(CopyFailures, AttributeFailuresNameTheirCause) {
+  EXPECT_EQ(CopyFailureFor(CopyStep::Attributes, doserr::NotSupported).message, 0);
+  for (int e = 1; e < 0x110; ++e) {
+    const CopyFailure failure = CopyFailureFor(CopyStep::Attributes, e);
+    EXPECT_NE(failure.message, errcode::NotEnoughSpace) << e;
+    EXPECT_FALSE(failure.stopsBatch) << e;
+    if (e != doserr::NotSupported) {
+      EXPECT_FALSE(ErrorText(failure.message).empty()) << e;
     }
   }
 }

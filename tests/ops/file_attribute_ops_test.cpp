@@ -1,7 +1,10 @@
 // Erase, archive clear and new attributes on single files, with the archive
 // count of the file's directory.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -62,7 +65,7 @@ TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
   EXPECT_FALSE(EraseOneFile(p->m, p->frame, deep, "LONGNAME.TXT"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
-  EXPECT_FALSE(ClearArchiveBit(p->m.fs, deep, "LONGNAME.TXT"));
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, deep, "LONGNAME.TXT"));
   EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", AttributeFlags{}));
   EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
   EXPECT_EQ(deep.ArchiveCount, 2);
@@ -86,11 +89,11 @@ TEST_F(FileOpsTest, ClearArchiveBitKeepsTheOtherBits) {
     SCOPED_TRACE(k.name);
     Source(k.name, "x", k.attributes);
     const int before = docs.ArchiveCount;
-    EXPECT_TRUE(ClearArchiveBit(p->m.fs, docs, k.name));
+    EXPECT_TRUE(ClearArchiveBit(p->m, p->frame, docs, k.name));
     EXPECT_EQ(Attr(InDocs(k.name)), k.attributes & ~attr::Archive);
     EXPECT_EQ(docs.ArchiveCount, before - k.countDrop);
   }
-  EXPECT_FALSE(ClearArchiveBit(p->m.fs, docs, "GONE.TXT"));
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "GONE.TXT"));
   EXPECT_EQ(docs.ArchiveCount, 2);
   EXPECT_EQ(Messages(), 0u);
 }
@@ -139,13 +142,45 @@ TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {
   Restart();
   ASSERT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
 
-  EXPECT_FALSE(ClearArchiveBit(p->m.fs, docs, "FROZEN.TXT"));
+  // The archive clear says why it failed; new attributes and the erase
+  // fail silently (the attribute walk tells its failures once, after it).
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "FROZEN.TXT"));
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "The disk is write protected")) << MessageRow();
   EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", AttributeFlags{}));
   EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(Messages(), 1u);
+}
 
-  EXPECT_EQ(Messages(), 0u);
+// An immutable file (chattr +i, root only) refuses every change, whatever
+// its permissions: the message names a protected file, not a lack of space
+// or of access, and nothing is counted.
+TEST_F(FileOpsTest, AnImmutableFileIsReportedAsProtected) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a file immutable";
+  Source("FROZEN.TXT", "x");
+  const std::string host = c.HostPath("DOCS/FROZEN.TXT");
+  auto setImmutable = [&](bool on) {
+    const int fd = open(host.c_str(), O_RDONLY);
+    int flags = 0;
+    bool done = fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    if (fd >= 0) close(fd);
+    return done;
+  };
+  if (!setImmutable(true)) GTEST_SKIP() << "the file system has no immutable flag";
+  struct Thaw {
+    decltype(setImmutable)& thaw;
+    ~Thaw() { thaw(false); }
+  } thaw{setImmutable};
+
+  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "FROZEN.TXT"));
+  EXPECT_EQ(Messages(), 1u);
+  EXPECT_TRUE(Contains(MessageRow(), "The file is protected - it cannot be changed")) << MessageRow();
+  EXPECT_EQ(docs.ArchiveCount, 5);
+  EXPECT_EQ(DeleteFile(p->m.fs, InDocs("FROZEN.TXT")), doserr::FileProtected);
 }
 
 }  // namespace

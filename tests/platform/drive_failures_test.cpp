@@ -1,9 +1,9 @@
 // Drives the host cannot serve as asked: a drive root that is no readable
-// directory, a file system without user extended attributes, and wildcard
-// searches over names with and without extensions on a real directory.
+// directory, and wildcard searches over names with and without extensions on
+// a real directory. (File systems without user extended attributes:
+// attrib_store_test.cpp.)
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,51 +67,6 @@ TEST(DriveFailures, ARootThatIsNoReadableDirectory) {
   std::string cwd;
   ASSERT_TRUE(fs.GetCurrentDir('\0', cwd));
   EXPECT_EQ(cwd, "C:\\");  // the failed changes left the default drive alone
-}
-
-// A ramfs keeps no user extended attributes (root only, for the mount).
-class NoXattrDrive : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a ramfs";
-    if (mount("ramfs", c.Root().c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount a ramfs";
-    mounted = true;
-    if (c.SupportsXattrs()) GTEST_SKIP() << "this ramfs keeps user extended attributes";
-  }
-  void TearDown() override {
-    if (mounted) umount2(c.Root().c_str(), MNT_DETACH);
-  }
-  TempDrive c{'C'};
-  bool mounted = false;
-};
-
-// Files there are never backed up: they read as changed, and clearing the bit
-// fails visibly instead of claiming a back-up it cannot remember. Writing
-// through the layer works as anywhere else.
-TEST_F(NoXattrDrive, AttributeChangesFailAndFilesStayChanged) {
-  c.WriteFile("DATA.TXT", "data");
-  HostFileService fs(c.Table());
-  std::uint8_t a = 0;
-  ASSERT_TRUE(fs.GetAttributes("C:\\DATA.TXT", a));
-  EXPECT_EQ(a, attr::Archive);
-
-  EXPECT_FALSE(fs.SetAttributes("C:\\DATA.TXT", 0));
-  EXPECT_NE(fs.IoErrorCode(), 0);
-  ASSERT_TRUE(fs.GetAttributes("C:\\DATA.TXT", a));
-  EXPECT_EQ(a, attr::Archive);
-  EXPECT_EQ(c.ReadFile("DATA.TXT"), "data");
-
-  FileHandle h = fs.Create("C:\\NEW.TXT", 1);
-  ASSERT_NE(h, kNoFile) << fs.FailureReason();
-  std::uint32_t written = 0;
-  EXPECT_TRUE(fs.BlockWrite(h, "abc", 3, written));
-  EXPECT_EQ(written, 3u);
-  EXPECT_TRUE(fs.Close(h));
-  EXPECT_EQ(fs.IoErrorCode(), 0);
-  EXPECT_EQ(c.ReadFile("NEW.TXT"), "abc");
-  ASSERT_TRUE(fs.GetAttributes("C:\\NEW.TXT", a));
-  EXPECT_EQ(a, attr::Archive);
-  EXPECT_EQ(List(fs, "C:\\*.*"), (std::vector<std::string>{"DATA.TXT", "NEW.TXT"}));
 }
 
 // The patterns of a directory listing against names with and without an

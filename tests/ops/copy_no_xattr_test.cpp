@@ -1,0 +1,76 @@
+// Back-up copies to and from a FAT drive (a FAT16 image through fusefat, root
+// only): the copy keeps its bytes and its time to the drive's 2 seconds,
+// its attributes live in the drive's .gpattrib, and a source on FAT reads as
+// backed up after a restart.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "ops/engine_fixture.h"
+#include "support/mounted_fs.h"
+
+namespace gp::test {
+namespace {
+
+class FatCopyTest : public EngineTest {
+ protected:
+  // Mounts the image on `where` (a drive's root, or a directory inside one)
+  // and starts the file service afresh over it.
+  void MountFat(const std::string& where) {
+    if (IsSkipped()) return;
+    if (std::string why = fat.Mount(FsKind::Fat, where); !why.empty()) GTEST_SKIP() << why;
+    Restart();
+  }
+  void TearDown() override {
+    // The service holds directories of the mount open.
+    p.reset();
+    fs.reset();
+    fat.Unmount();
+  }
+  MountedFs fat;
+};
+
+TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
+  MountFat(a.Root());
+  Source("PLAIN.TXT", Pattern(38401));
+  Source("SECRET.TXT", "s", attr::ReadOnly | attr::Hidden | attr::Archive);
+  ASSERT_TRUE(Copy("PLAIN.TXT")) << MessageRow();
+  ASSERT_TRUE(Copy("SECRET.TXT")) << MessageRow();
+  EXPECT_EQ(Messages(), 0u);
+  EXPECT_EQ(a.ReadFile("PLAIN.TXT"), Pattern(38401));
+  const timespec kept = Mtime(a, "PLAIN.TXT");
+  EXPECT_LT(std::abs(kept.tv_sec - kSourceSec), 2);
+  EXPECT_EQ(Attr("C:\\DOCS\\PLAIN.TXT"), 0);  // the source is backed up
+  EXPECT_EQ(Attr("A:\\PLAIN.TXT"), attr::Archive);
+  EXPECT_EQ(Attr("A:\\SECRET.TXT"), attr::ReadOnly | attr::Hidden | attr::Archive);
+  EXPECT_EQ(destRoot.ArchiveCount, 2);
+
+  ASSERT_TRUE(fs->FinishCommand()) << fs->FailureReason();
+  Restart();
+  EXPECT_EQ(Attr("A:\\SECRET.TXT"), attr::ReadOnly | attr::Hidden | attr::Archive);
+  // A read-only back-up is not replaced.
+  EXPECT_FALSE(Copy("SECRET.TXT"));
+  EXPECT_TRUE(Contains(MessageRow(), "Attempt to overwrite a read only file"));
+}
+
+// A FAT file system mounted inside drive C: keeps its store at its own top
+// (C:\DOCS), and its files read as backed up after a restart.
+TEST_F(FatCopyTest, ASourceOnFatReadsAsBackedUpAfterARestart) {
+  MountFat(c.HostPath("DOCS"));
+  c.WriteFile("DOCS/CARD.JPG", Pattern(5000));
+  ASSERT_EQ(Attr("C:\\DOCS\\CARD.JPG"), attr::Archive);
+  ASSERT_TRUE(Copy("CARD.JPG")) << MessageRow();
+  EXPECT_EQ(Attr("C:\\DOCS\\CARD.JPG"), 0);
+  EXPECT_EQ(docs.ArchiveCount, 4);
+  ASSERT_TRUE(fs->FinishCommand()) << fs->FailureReason();
+  EXPECT_TRUE(c.Exists("DOCS/.gpattrib"));
+  EXPECT_FALSE(c.Exists(".gpattrib"));
+  Restart();
+  EXPECT_EQ(Attr("C:\\DOCS\\CARD.JPG"), 0);
+  EXPECT_EQ(a.ReadFile("CARD.JPG"), Pattern(5000));
+}
+
+}  // namespace
+}  // namespace gp::test
