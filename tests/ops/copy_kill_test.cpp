@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
+#include "support/list_names.h"
 
 namespace gp::test {
 namespace {
@@ -49,16 +50,7 @@ struct Session {
     return ok ? value : -1;
   }
   // The names a search of A:\ gives.
-  std::vector<std::string> ListA() {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool more = fs.FindFirst("A:\\*.*", 0x27, s, e); more; more = fs.FindNext(s, e)) {
-      names.push_back(e.name);
-    }
-    (void)fs.IoErrorCode();  // the end of the listing
-    return names;
-  }
+  std::vector<std::string> ListA() { return test::ListNames(fs, "A:\\*.*", 0x27); }
 
   HostFileService fs;
   HeadlessDisplay display;

@@ -13,6 +13,7 @@
 
 #include "platform/attrib_store_format.h"
 #include "platform/host_file_service.h"
+#include "support/list_names.h"
 #include "support/mounted_fs.h"
 #include "support/temp_drive.h"
 
@@ -67,14 +68,6 @@ class NoXattrDrive : public ::testing::TestWithParam<FsKind> {
     EXPECT_TRUE(fs.GetAttributes(path, a)) << path << ": " << fs.FailureReason();
     (void)fs.IoErrorCode();  // told by the expectation above
     return a;
-  }
-  std::vector<std::string> List(HostFileService& fs, const std::string& pattern) {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool ok = fs.FindFirst(pattern, attr::AllEntries, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-    (void)fs.IoErrorCode();  // the end of the listing
-    return names;
   }
 
   TempDrive c{'C'};
@@ -150,8 +143,8 @@ TEST_P(NoXattrDrive, TheStoreIsNeverListedButAUsersFileOfItsNameIs) {
   c.WriteFile(".gpattrib.tmp-1", "left over");
   c.WriteFile("SUB/.gpattrib", "the user's own");
   HostFileService fs(c.Table());
-  EXPECT_EQ(List(fs, "C:\\*.*"), (std::vector<std::string>{"A.TXT", "SUB"}));
-  const std::vector<std::string> sub = List(fs, "C:\\SUB\\*.*");
+  EXPECT_EQ(test::ListNames(fs, "C:\\*.*"), (std::vector<std::string>{"A.TXT", "SUB"}));
+  const std::vector<std::string> sub = test::ListNames(fs, "C:\\SUB\\*.*");
   ASSERT_EQ(sub.size(), 3u);  // ".", ".." and the alias of .gpattrib
   EXPECT_NE(sub[2].find('~'), std::string::npos);
 }

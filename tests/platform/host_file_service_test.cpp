@@ -12,6 +12,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "platform/host_file_service.h"
+#include "support/list_names.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -29,13 +30,8 @@ class HostFiles : public ::testing::Test {
     EXPECT_TRUE(fs.GetAttributes(path, a)) << path << " error " << fs.IoErrorCode();
     return a;
   }
-  std::vector<std::string> List(const std::string& pattern, std::uint8_t mask = 0x3F) {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool ok = fs.FindFirst(pattern, mask, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-    (void)fs.IoErrorCode();  // the end of the listing
-    return names;
+  std::vector<std::string> List(const std::string& pattern, std::uint8_t mask = attr::AllEntries) {
+    return test::ListNames(fs, pattern, mask);
   }
   void SetMtime(const std::string& rel, time_t sec, long nsec) { drive.SetMtime(rel, sec, nsec); }
 
