@@ -48,7 +48,7 @@ TEST(AttribStoreFormat, MalformedFilesReadAsEmptyOrWithoutTheBadEntries) {
       {"another version", "gleamypolish attributes 2\n20 - A\n", 0},
       {"header cut short", "gleamypolish attri", 0},
       {"last line cut short", good + "00 1700000000 5 10 B", 1},
-      {"random bytes", std::string("\x93\x00\xff\x10garbage\n\n", 14), 0},
+      {"random bytes", std::string("\x93\x00\xff\x10garbage\n\n", 13), 0},
       {"bad fields", good + "zz - B\n00 x 0 0 C\n00 1 2000000000 0 D\n20 -\n20 - ../up\n20 - a//b\n", 1},
       {"no newline after header", "gleamypolish attributes 1", 0},
   };
