@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
-#include "support/list_names.h"
+#include "support/file_queries.h"
 
 namespace gp::test {
 namespace {
@@ -43,12 +43,7 @@ struct Session {
   bool Copy(std::string_view name) {
     return CopyOneFile(p.m, p.frame, docs, name, CopyDestination{'A', "A:\\", &root}, stop, ledger);
   }
-  int Attr(std::string_view dosPath) {
-    std::uint8_t value = 0;
-    const bool ok = fs.GetAttributes(dosPath, value);
-    (void)fs.IoErrorCode();  // a missing file reads as -1
-    return ok ? value : -1;
-  }
+  int Attr(std::string_view dosPath) { return test::AttributesOf(fs, dosPath); }
   // The names a search of A:\ gives.
   std::vector<std::string> ListA() { return test::ListNames(fs, "A:\\*.*", 0x27); }
 

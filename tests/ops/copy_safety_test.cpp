@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
-#include "support/list_names.h"
+#include "support/file_queries.h"
 
 namespace gp::test {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/attrib_store_format.h"
 #include "platform/host_file_service.h"
-#include "support/list_names.h"
+#include "support/file_queries.h"
 #include "support/mounted_fs.h"
 #include "support/temp_drive.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/host_file_service.h"
-#include "support/list_names.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 
 namespace gp {

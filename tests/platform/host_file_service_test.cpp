@@ -12,7 +12,7 @@
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "platform/host_file_service.h"
-#include "support/list_names.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 
 namespace gp {

@@ -1,5 +1,6 @@
 #pragma once
-// The DOS names a directory search gives, for tests that compare listings.
+// What the file services say of a path or a directory, for tests that
+// compare it; the failures they leave pending are cleared.
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,14 @@ inline std::vector<std::string> ListNames(FileService& fs, std::string_view patt
   ForEachEntry(fs, pattern, mask, [&](const DirEntry& e) { names.push_back(e.name); });
   (void)fs.IoErrorCode();  // the end of the listing
   return names;
+}
+
+// The attributes as the program sees them; -1 when there is no such entry.
+inline int AttributesOf(FileService& fs, std::string_view dosPath) {
+  std::uint8_t value = 0;
+  const bool ok = fs.GetAttributes(dosPath, value);
+  (void)fs.IoErrorCode();  // a missing entry reads as -1
+  return ok ? value : -1;
 }
 
 }  // namespace gp::test
