@@ -6,15 +6,14 @@ WERROR   ?= OFF
 SANITIZE ?= OFF
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(TYPE) -DGP_WERROR=$(WERROR) -DGP_SANITIZE=$(SANITIZE) \
-              -DCMAKE_INSTALL_PREFIX=$(PREFIX)
+CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(TYPE) -DGP_WERROR=$(WERROR) -DGP_SANITIZE=$(SANITIZE)
 
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_CXX     ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_TARGETS  = dos_attrib change_record attrib_store settings key_decoder
 
-.PHONY: all build run test lint bench fuzz fuzz-run install clean demo
+.PHONY: all build run test lint bench fuzz fuzz-run install package clean demo
 
 # clang-tidy and its parallel runner; the Debian package is clang-tidy-14.
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
@@ -67,8 +66,18 @@ fuzz-run: fuzz
 	  tail -n 1 $(FUZZ_BUILD)/$$t.log; \
 	done
 
+# The prefix is given on every call, so a later PREFIX wins over the first
+# configure's; DESTDIR (a staging root for packagers) is honoured as well.
 install: build
-	cmake --install $(BUILD)
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, $(BUILD)/gleamypolish_VERSION_ARCH.deb. MAINTAINER sets
+# the maintainer line (of the control file and the changelog alike), kept in
+# the build's cache for later calls.
+package: $(BUILD)/CMakeCache.txt
+	$(if $(MAINTAINER),cmake -S . -B $(BUILD) "-DGP_MAINTAINER=$(MAINTAINER)")
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && cpack -G DEB
 
 # The pictures of the README: the real program on fresh demo drives in tmux,
 # its tree and directory screens captured and rendered to SVG in doc/.

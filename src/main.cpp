@@ -1,9 +1,12 @@
-// The program: the drives from the environment, the terminal, and the run.
+// The program: the command line, the drives from the environment, the
+// terminal, and the run.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "app/startup.h"
 #include "platform/drive_table.h"
@@ -13,6 +16,12 @@
 #include "platform/terminal_keys.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // Help, the version and a wrong argument are answered before the terminal
+  // is opened or a drive touched, so that they work in a pipe and leave no
+  // settings file behind.
+  if (std::optional<int> code = gp::AnswerCommandLine(args, stdout, stderr)) return *code;
+
   std::string cwd = gp::WorkingDirectory();
   if (cwd.empty()) {
     std::fprintf(stderr, "gp: the working directory cannot be read\n");
@@ -33,8 +42,7 @@ int main(int argc, char** argv) {
   gp::Program program(files, screen, keys);
   program.m.FloppyCount = floppies;
 
-  int code = gp::RunProgram(program, std::vector<std::string>(argv + 1, argv + argc));
+  int code = gp::RunProgram(program, args);
   display->Release();
-  if (!program.frame.ExitMessage.empty()) std::printf("%s\n", program.frame.ExitMessage.c_str());
   return code;
 }

@@ -1,13 +1,12 @@
 #include "app/startup.h"
 
 #include <algorithm>
-#include <string_view>
 
+#include "app/command_line.h"
 #include "app/program.h"
 #include "app/screen_loop.h"
 #include "app/shutdown.h"
 #include "frame/banner.h"
-#include "frame/program_exit.h"
 #include "frame/settings_file.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
@@ -19,15 +18,13 @@ namespace gp {
 
 namespace {
 
-constexpr std::string_view kUsage = "Usage - GP or GP /D";
-
 void ShowUsage(Screen& con, const FrameState& frame) {
   con.TextMode(IsMonochromeMode(frame.StartMode) ? video::Bw80 : video::Color80);
   con.TextColor(7);
   con.TextBackground(0);
   con.ClrScr();
   con.GotoXY(1, 1);
-  con.Write(kUsage);
+  con.Write(kUsageLine);
 }
 
 // Only what depends on the machine: the rest of the start state is what
@@ -45,19 +42,14 @@ void SetStartState(Program& p) {
   p.tree.Slots[0].DriveLetter = p.frame.StartDrive;
 }
 
-// Ends the program when the first argument is not the directory switch.
+// Any other first argument was answered before the program ran
+// (app/command_line.h).
 void InterpretCommandLine(Machine& m, FrameState& frame, const std::vector<std::string>& args) {
   if (args.size() > 1) ShowUsage(m.con, frame);  // the banner later covers the line
-  if (args.empty()) return;
-  if (args[0] == "/D" || args[0] == "/d") {
+  if (!args.empty() && IsDirectorySwitch(args[0])) {
     // Kept in the settings, so later runs start there too.
     frame.settings.StartInTree = false;
-    return;
   }
-  ShowUsage(m.con, frame);
-  SaveSettings(m.fs, frame);
-  frame.ExitMessage = std::string(kUsage);
-  throw ProgramExit{0};
 }
 
 // Everything before the first screen: the state, the settings, the command

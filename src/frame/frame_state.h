@@ -1,6 +1,6 @@
 #pragma once
 // The frame's part of the program-wide state: the settings, where the
-// program started and where it stands, and what it leaves on the terminal.
+// program started and where it stands.
 
 #include <string>
 
@@ -18,9 +18,6 @@ struct FrameState {
   char CurrentDrive = 'C';
   std::string CurrentPath;  // path of the directory under the tree cursor
   char LastDriveLetter = '\0';
-  // A line for the terminal after it has been given back (the usage line,
-  // which the program leaves on the screen as it ends); empty for none.
-  std::string ExitMessage;
 };
 
 // The machine's screen in the colour mode the settings choose now.

@@ -4,10 +4,9 @@
 namespace gp {
 
 // Thrown by the ends that do not return (a fatal condition, the
-// unrecoverable I/O error, the usage line): it unwinds every screen back to
-// the program's run (app/shutdown.h), which returns `code`, after the
-// orderly shut-down when `shutDown` is set. This is how "never returns" is
-// kept testable.
+// unrecoverable I/O error): it unwinds every screen back to the program's
+// run (app/shutdown.h), which returns `code`, after the orderly shut-down
+// when `shutDown` is set. This is how "never returns" is kept testable.
 struct ProgramExit {
   int code = 0;
   bool shutDown = false;

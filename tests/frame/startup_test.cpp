@@ -61,24 +61,9 @@ TEST(Startup, TheDirectorySwitchHoldsForLaterRuns) {
   }
 }
 
-TEST(Startup, AnyOtherArgumentShowsTheUsageAndEnds) {
-  for (const char* arg : {"x", "/DX", "-d", "/", "D"}) {
-    SCOPED_TRACE(arg);
-    TestProgram t;
-    EXPECT_EQ(RunGp(t, {arg}, {}), 0);
-    EXPECT_EQ(t.Reads(), 0u);
-    EXPECT_EQ(t.Row(1), "Usage - GP or GP /D" + std::string(61, ' '));
-    EXPECT_EQ(t.Attr(1, 1), 0x07);
-    EXPECT_EQ(t.Row(2), std::string(80, ' '));
-    EXPECT_EQ(t.P().frame.ExitMessage, "Usage - GP or GP /D");
-    EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
-  }
-}
-
 TEST(Startup, ASecondArgumentShowsTheUsageAndGoesOn) {
   TestProgram t;
   EXPECT_EQ(RunGp(t, {"/D", "extra"}, {"q"}), 0);
-  EXPECT_EQ(t.P().frame.ExitMessage, "");
   EXPECT_EQ(t.Reads(), 1u);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[kStartInTreeByte], 0);
 }
