@@ -13,7 +13,10 @@ FUZZ_SECONDS ?= 60
 FUZZ_CXX     ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_TARGETS  = dos_attrib change_record attrib_store settings key_decoder
 
-.PHONY: all build run test bench fuzz fuzz-run install package clean demo
+.PHONY: all build run test lint bench fuzz fuzz-run install package clean demo
+
+# clang-tidy and its parallel runner; the Debian package is clang-tidy-14.
+RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 
 all: build
 
@@ -32,6 +35,12 @@ run: demo
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The checks of .clang-tidy over every source file of the build, as its
+# compile_commands.json compiles them; the headers of the tree are checked
+# where they are included. Any finding fails.
+lint: $(BUILD)/CMakeCache.txt
+	$(RUN_CLANG_TIDY) -p $(BUILD) -quiet -j $(JOBS) -header-filter='^$(CURDIR)/' '^$(CURDIR)/(src|tests)/'
 
 bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DGP_BENCH=ON

@@ -99,7 +99,7 @@ int main() {
   table.StartDrive = 'C';
 
   // F5 as the directory screen runs it: every file listed and tagged, the
-  // NewAttributes ARC and R/O held in the display filter.
+  // AttributeFlags ARC and R/O held in the display filter.
   std::size_t shows = 0;
   double walk = 1e12;  // the best run of the batch itself
   double closest = 0;  // the shortest time between two shows before the last
@@ -112,7 +112,7 @@ int main() {
     p.frame.CurrentPath = "C:\\BIG\\";
     p.dir.ArchiveFilesOnly = false;
     gp::FileList list;
-    gp::LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, false);
+    (void)gp::LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, false);
     gp::HomeCursor(list);
     for (gp::FileEntry* e = list.Head; e != nullptr; e = e->Next) gp::SetTag(list, *e, true);
     p.dir.DisplayFilter.ReadOnly = true;
@@ -133,7 +133,7 @@ int main() {
     for (int i = 0; i < kFiles; ++i) {
       char name[16];
       std::snprintf(name, sizeof name, "F%05d.TXT", i);
-      gp::SetFileAttributes(fs, node, name, gp::NewAttributes{true, false, false, true});
+      (void)gp::SetFileAttributes(fs, node, name, gp::AttributeFlags{true, false, false, true});
     }
   });
 

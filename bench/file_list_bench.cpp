@@ -96,7 +96,7 @@ void Bench(const std::string& base, int n) {
     const long long before = gp_bench::LiveHeap();
     auto a = Clock::now();
     gp::ResetTotals(list);
-    gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
+    (void)gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
     gp::HomeCursor(list);
     best = std::min(best, Seconds(a, Clock::now()));
     loaded = list.FileCount;
@@ -113,7 +113,7 @@ void Bench(const std::string& base, int n) {
     for (bool ok = fs.FindFirst("C:\\BIG\\*.*", 0x3F, state, entry); ok;
          ok = fs.FindNext(state, entry)) {
     }
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();
     search = std::min(search, Seconds(a, Clock::now()));
   }
   const double ls = TimeLs(dir);

@@ -86,7 +86,7 @@ void MakeFixture(const std::string& root) {
       }
     }
   }
-  files.IoErrorCode();
+  (void)files.IoErrorCode();
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ Viewing View(const std::string& root, const std::string& name, int pages) {
   // V comes from the directory screen, whose list has read the directory:
   // the drive is in use already (its root watched, its names known).
   gp::ForEachEntry(fs, "C:\\*.*", gp::attr::AllEntries, [](const gp::DirEntry&) {});
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();
   const long long before = gp_bench::LiveHeap();
   gp_bench::ResetPeakHeap();
   const auto start = Clock::now();

@@ -36,7 +36,7 @@ void SetStartState(Program& p) {
 
   std::string current;
   bool known = m.fs.GetCurrentDir('\0', current);
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();  // `known` decides; the failure must not stay pending
   p.frame.StartDrive = known && !current.empty() ? current[0] : m.fs.DefaultDrive();
   p.frame.CurrentDrive = p.frame.StartDrive;
   p.tree.Slots[0].DriveLetter = p.frame.StartDrive;

@@ -1,7 +1,5 @@
 #include "files/directory_commands.h"
 
-#include <algorithm>
-
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"
 #include "files/file_list_screen.h"
@@ -12,6 +10,7 @@
 #include "files/search_spec_panel.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -84,45 +83,43 @@ void CommandBackToTree(DirectoryParts p, FileList& list) {
 }
 
 constexpr DirectoryCommand kKeyTable[] = {
-    {{key::Up, key::CtrlE, 0}, 2, true, MoveAndDraw<MoveUp, false>, "up one entry"},
-    {{key::Down, key::CtrlX, 0}, 2, true, MoveAndDraw<MoveDown, true>, "down one entry"},
-    {{key::Space, 0, 0}, 1, true, MoveAndDraw<ToggleTagAndMoveDown, true>, "tag, then down"},
-    {{key::PgUp, key::CtrlR, 0}, 2, true, MoveAndDraw<PageUp, false>, "page up"},
-    {{key::PgDn, key::CtrlC, 0}, 2, true, MoveAndDraw<PageDown, false>, "page down"},
-    {{key::Home, 0, 0}, 1, true, MoveAndDraw<MoveFirst, false>, "first entry"},
-    {{key::End, 0, 0}, 1, true, MoveAndDraw<MoveLast, false>, "last entry"},
-    {{'t', 0, 0}, 1, true, CommandTagAll, "tag or untag all"},
-    {{'c', 0, 0}, 1, true, nullptr, "copy", &BatchCommands::Copy},
-    {{key::F1, 'e', 0}, 2, true, nullptr, "erase", &BatchCommands::Erase},
-    {{key::F2, 0, 0}, 1, true, nullptr, "clear archive bit", &BatchCommands::ClearArchive},
-    {{key::F3, 0, 0}, 1, false, CommandChangeDrive, "change drive"},
-    {{key::F4, 'a', 0}, 2, false, CommandArchiveOnly, "toggle Archive Only"},
-    {{key::F5, 'f', 0}, 2, false, nullptr, "display filter and attributes", &BatchCommands::FileDisplay},
-    {{key::F6, 'x', 0}, 2, false, nullptr, "execute the Global Delete Specification",
+    {{key::Up, key::CtrlE}, true, MoveAndDraw<MoveUp, false>, "up one entry"},
+    {{key::Down, key::CtrlX}, true, MoveAndDraw<MoveDown, true>, "down one entry"},
+    {{key::Space}, true, MoveAndDraw<ToggleTagAndMoveDown, true>, "tag, then down"},
+    {{key::PgUp, key::CtrlR}, true, MoveAndDraw<PageUp, false>, "page up"},
+    {{key::PgDn, key::CtrlC}, true, MoveAndDraw<PageDown, false>, "page down"},
+    {{key::Home}, true, MoveAndDraw<MoveFirst, false>, "first entry"},
+    {{key::End}, true, MoveAndDraw<MoveLast, false>, "last entry"},
+    {{'t'}, true, CommandTagAll, "tag or untag all"},
+    {{'c'}, true, nullptr, "copy", &BatchCommands::Copy},
+    {{key::F1, 'e'}, true, nullptr, "erase", &BatchCommands::Erase},
+    {{key::F2}, true, nullptr, "clear archive bit", &BatchCommands::ClearArchive},
+    {{key::F3}, false, CommandChangeDrive, "change drive"},
+    {{key::F4, 'a'}, false, CommandArchiveOnly, "toggle Archive Only"},
+    {{key::F5, 'f'}, false, nullptr, "display filter and attributes", &BatchCommands::FileDisplay},
+    {{key::F6, 'x'}, false, nullptr, "execute the Global Delete Specification",
      &BatchCommands::GlobalDelete},
-    {{key::F7, 's', 0}, 2, false, SearchSpecPanel, "search specification"},
-    {{key::F8, 'r', 0}, 2, true, RenamePanel, "rename"},
-    {{'v', 0, 0}, 1, true, nullptr, "view", &BatchCommands::View},
-    {{'m', 0, 0}, 1, false, nullptr, "main menu", &BatchCommands::MainMenu},
-    {{'h', 0, 0}, 1, false, CommandHelp, "help"},
-    {{'q', 0, 0}, 1, false, CommandQuit, "end the program"},
-    {{key::Esc, 'd', key::F10}, 3, false, CommandBackToTree, "back to the tree"},
+    {{key::F7, 's'}, false, SearchSpecPanel, "search specification"},
+    {{key::F8, 'r'}, true, RenamePanel, "rename"},
+    {{'v'}, true, nullptr, "view", &BatchCommands::View},
+    {{'m'}, false, nullptr, "main menu", &BatchCommands::MainMenu},
+    {{'h'}, false, CommandHelp, "help"},
+    {{'q'}, false, CommandQuit, "end the program"},
+    {{key::Esc, 'd', key::F10}, false, CommandBackToTree, "back to the tree"},
 };
 
 }  // namespace
 
 std::span<const DirectoryCommand> DirectoryKeyTable() { return kKeyTable; }
 
-const DirectoryCommand* FindDirectoryCommand(std::uint8_t code) {
-  for (const DirectoryCommand& c : kKeyTable)
-    if (std::find(c.codes, c.codes + c.codeCount, code) != c.codes + c.codeCount) return &c;
-  return nullptr;
-}
+const DirectoryCommand* FindDirectoryCommand(PcKey key) { return FindKey(kKeyTable, key); }
 
 void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
   FreeFileList(list);
   ResetTotals(list);
-  LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
+  // The directory was listed when the screen opened it; one the host stops
+  // listing since shows no files until the screen is left.
+  (void)LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
   HomeCursor(list);
 }
 

@@ -8,6 +8,7 @@
 
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "ui/key_table.h"
 
 namespace gp {
 
@@ -29,8 +30,7 @@ struct BatchCommands {
 };
 
 struct DirectoryCommand {
-  std::uint8_t codes[3];
-  int codeCount;
+  KeyCodes keys;
   // A list command does nothing while the list is empty.
   bool needsList;
   DirectoryCommandFn run;  // null: not built yet, the key does nothing
@@ -40,8 +40,8 @@ struct DirectoryCommand {
 };
 
 std::span<const DirectoryCommand> DirectoryKeyTable();
-// The table entry for a key code, or null for a code the screen ignores.
-const DirectoryCommand* FindDirectoryCommand(std::uint8_t code);
+// The table entry for a key, or null for a key the screen ignores.
+const DirectoryCommand* FindDirectoryCommand(PcKey key);
 
 // Reload with the current switches: release, zero the totals, load
 // CurrentPath, home the cursor. Draws nothing.

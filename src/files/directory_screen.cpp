@@ -45,7 +45,7 @@ DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) 
 
   while (!list.ExitRequested) {
     const PcKey k = ReadKeyCode(p.m);
-    const DirectoryCommand* command = FindDirectoryCommand(k.code);
+    const DirectoryCommand* command = FindDirectoryCommand(k);
     if (command == nullptr) continue;
     const DirectoryCommandFn run = command->batch != nullptr ? batches.*(command->batch) : command->run;
     if (run == nullptr) continue;

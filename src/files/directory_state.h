@@ -7,18 +7,17 @@
 #include <string_view>
 
 #include "frame/frame_state.h"
+#include "platform/dos_types.h"
 #include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
 
 namespace gp {
 
-// The display filter: which files the directory screen loads.
-struct DisplayFilterFlags {
-  bool Arc = true;
-  bool Sys = false;
-  bool Hid = false;
-  bool ReadOnly = false;
+// The display filter: which files the directory screen loads, those with
+// any of the chosen attributes, or every file with All. The attribute change
+// holds its choice in the four attribute flags while it runs.
+struct DisplayFilterFlags : AttributeFlags {
   bool All = false;
 };
 
@@ -28,7 +27,7 @@ inline constexpr std::string_view kDefaultSearchSpec = "*.*            ";
 
 struct DirectoryState {
   bool ArchiveFilesOnly = true;
-  DisplayFilterFlags DisplayFilter;
+  DisplayFilterFlags DisplayFilter{{.Arc = true}};  // ARC only
   std::string SearchSpec{kDefaultSearchSpec};
   bool RenameEnabled = false;
   bool ArchiveCleared = false;

@@ -101,11 +101,13 @@ void DrawStage(Pen pen, const Stage& stage, int selection, const DisplayFilterFl
 struct PanelKey {
   std::uint8_t code;
   bool shared;
+  PcKey key;  // as read, for the directory screen's own commands
 };
 PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
   const Pen pen = p.pen();
   SetColor(pen, BrightText);
-  const std::uint8_t code = ReadKeyCode(p.m).code;
+  const PcKey key = ReadKeyCode(p.m);
+  const std::uint8_t code = key.code;
   switch (code) {
     case key::Right:
     case key::CtrlD:
@@ -119,13 +121,13 @@ PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
       bool& flag = p.dir.DisplayFilter.*kFlags[static_cast<std::size_t>(selection)];
       flag = !flag;
       DrawValues(pen, stage, p.dir.DisplayFilter);
-      return {code, true};
+      return {code, true, key};
     }
     default:
-      return {code, false};
+      return {code, false, key};
   }
   DrawLabels(pen, stage, selection);
-  return {code, true};
+  return {code, true, key};
 }
 
 // F1 in FILE DISPLAY: the list again by the changed filter, ArchiveFilesOnly
@@ -175,7 +177,7 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
         return;
       default:
         if (std::find(std::begin(kListKeys), std::end(kListKeys), k.code) == std::end(kListKeys)) break;
-        if (const DirectoryCommand* command = FindDirectoryCommand(k.code);
+        if (const DirectoryCommand* command = FindDirectoryCommand(k.key);
             command != nullptr && command->run != nullptr && (!command->needsList || list.Head != nullptr)) {
           command->run(p, list);
         }

@@ -61,8 +61,7 @@ bool Search(FileService& fs, const std::optional<std::string>& pattern, Each eac
 
 bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filter) {
   if (!filter) return true;
-  return ((a & attr::Archive) && f.Arc) || ((a & attr::System) && f.Sys) ||
-         ((a & attr::Hidden) && f.Hid) || ((a & attr::ReadOnly) && f.ReadOnly) || f.All;
+  return (a & f.Bits()) != 0 || f.All;
 }
 
 bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {

@@ -30,7 +30,7 @@ bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flag
 // the list left empty, when the host refused to list the directory (access
 // denied): the caller must not show that as a directory without files. An
 // exhausted heap ends the program (HeapExhausted).
-bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter);
+[[nodiscard]] bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter);
 
 // The files of frame.CurrentPath that match the seven GlobalDeleteSpec
 // patterns, each once, in the order found pattern by pattern, all tagged;

@@ -14,15 +14,10 @@ namespace gp {
 namespace {
 
 // Code page 437 marks of the list.
-constexpr char kDoneMark = static_cast<char>(0xF9);
-constexpr char kTagMark = static_cast<char>(0x10);
+constexpr std::uint8_t kDoneMark = 0xF9;
+constexpr std::uint8_t kTagMark = 0x10;
 
-// The four cells of a list row: column and width.
-struct ListCell {
-  int column;
-  int width;
-};
-constexpr ListCell kListCells[] = {{34, 13}, {48, 11}, {60, 10}, {71, 10}};
+static_assert(kSizeCell.Width == kSizeTextLength);
 
 using enum ColorRole;
 
@@ -64,9 +59,9 @@ void At(Screen& con, int column, int row, std::string_view text) {
   con.Write(text);
 }
 
-void At(Screen& con, int column, int row, char ch) {
+void At(Screen& con, int column, int row, std::uint8_t ch) {
   con.GotoXY(column, row);
-  con.Write(ch);
+  con.Write(static_cast<char>(ch));
 }
 
 void Repeat(Screen& con, int column, int row, std::uint8_t ch, int count) {
@@ -88,7 +83,7 @@ void DrawBoxPair(Pen pen, int top, const char* label) {
 }
 
 void BlankListCells(Screen& con, int row) {
-  for (const ListCell& cell : kListCells) Repeat(con, cell.column, row, ' ', cell.width);
+  for (const RowCell& cell : kRowCells) Repeat(con, cell.Column, row, ' ', cell.Width);
 }
 
 void DrawCountPair(Screen& con, int row, std::int64_t count, std::int64_t bytes) {
@@ -117,9 +112,9 @@ void DrawFileFrame(Pen pen) {
   SetColor(pen, ColorRole::Normal);
   for (int column : kListSeparators) At(pen.con, column, 3, kDoubleVertical);
 
-  Repeat(pen.con, 33, 4, kDoubleHorizontal, Screen::kCols - 32);
-  At(pen.con, 33, 4, kDoubleTeeRight);
-  for (int column : {47, 59, 70}) At(pen.con, column, 4, kDoubleCross);
+  const int left = kListSeparators[0];
+  Repeat(pen.con, left, 4, kDoubleHorizontal, Screen::kCols - left + 1);
+  for (int column : kListSeparators) At(pen.con, column, 4, column == left ? kDoubleTeeRight : kDoubleCross);
 
   DrawBoxPair(pen, 4, "Files");
   DrawBoxPair(pen, 8, "Tagged");
@@ -145,9 +140,9 @@ void DrawFileRows(Pen pen, const FileEntry* top, int row) {
     SetColor(pen, r == row ? ColorRole::Highlight : ColorRole::BrightText);
     At(pen.con, kMarkColumn, r, NameCell(e->Name.View()));
     if (e->Done) At(pen.con, kMarkColumn, r, kDoneMark);
-    At(pen.con, kSizeColumn, r, RightAligned(e->SizeText.View(), kSizeTextLength));
-    At(pen.con, kDateColumn, r, DateCell(e->Time));
-    At(pen.con, kTimeColumn, r, TimeCell(e->Time));
+    At(pen.con, kSizeCell.Column, r, RightAligned(e->SizeText.View(), kSizeCell.Width));
+    At(pen.con, kDateCell.Column, r, DateCell(e->Time));
+    At(pen.con, kTimeCell.Column, r, TimeCell(e->Time));
     if (e->Tagged) At(pen.con, kMarkColumn, r, kTagMark);
   }
   SetColor(pen, ColorRole::Normal);

@@ -12,12 +12,8 @@ namespace gp {
 struct DirectoryState;
 struct FrameState;
 
-// Columns of the list (rows 5-20).
-inline constexpr int kMarkColumn = 34;
-inline constexpr int kSizeColumn = 48;
-inline constexpr int kDateColumn = 60;
-inline constexpr int kTimeColumn = 71;
-inline constexpr int kListSeparators[] = {33, 47, 59, 70};
+// The tag and done marks stand in the first column of the name cell.
+inline constexpr int kMarkColumn = kNameCell.Column;
 
 void DrawFileFrame(Pen pen);
 // Rows 5-20 from `top` on, the highlight bar on screen row `row`.
@@ -25,7 +21,7 @@ void DrawFileRows(Pen pen, const FileEntry* top, int row);
 // The rows from the list's Top with the bar on its CurRow.
 void DrawRows(Pen pen, const FileList& list);
 void DrawFileCounts(Pen pen, const FileList& list);
-// Rows 22-25; leaves the cursor at column 34 of the highlight row.
+// Rows 22-25; leaves the cursor on the mark column of the highlight row.
 void DrawFileLegend(Pen pen, const FileList& list);
 void DrawArchiveOnlyState(Pen pen, bool on);
 // The list separators of rows 12-17, after the message box was cleared.

@@ -1,6 +1,6 @@
 #pragma once
-// The cells of one file list row as text: pure, shared by the drawing and
-// its tests.
+// The cells of one file list row: where they stand and their text. Pure,
+// shared by the drawing and its tests.
 
 #include <cstddef>
 #include <string>
@@ -9,6 +9,23 @@
 #include "platform/dos_types.h"
 
 namespace gp {
+
+// Where a cell of the list rows starts on the screen, and its width.
+struct RowCell {
+  int Column;
+  int Width;
+};
+
+// The four cells, left to right; a separator stands in the column before
+// each. The widths are those of the texts below; the Size cell holds
+// FormatGrouped's 11 characters.
+inline constexpr RowCell kNameCell{34, 13};
+inline constexpr RowCell kSizeCell{48, 11};
+inline constexpr RowCell kDateCell{60, 10};
+inline constexpr RowCell kTimeCell{71, 10};
+inline constexpr RowCell kRowCells[] = {kNameCell, kSizeCell, kDateCell, kTimeCell};
+inline constexpr int kListSeparators[] = {kNameCell.Column - 1, kSizeCell.Column - 1,
+                                          kDateCell.Column - 1, kTimeCell.Column - 1};
 
 // Name cell, 13 characters: a blank, the base name padded to 8, the extension
 // (dot included) right-aligned in 4. Control bytes are shown as '?' (the

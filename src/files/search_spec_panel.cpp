@@ -24,7 +24,8 @@ void SearchSpecPanel(DirectoryParts p, FileList& list) {
     FreeFileList(list);
     ResetTotals(list);
     ResetListFlags(list);
-    LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, true);
+    // A directory that may not be listed was refused when it was opened.
+    (void)LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, true);
     HomeCursor(list);
     DrawFileCounts(pen, list);
     DrawRows(pen, list);

@@ -20,13 +20,14 @@ constexpr int kCopyImmediateOffset = 106;
 constexpr int kStartInTreeOffset = 107;
 
 // Clears the archive attribute so that the settings file never counts as a
-// changed file of the root. Its failure is no concern of the settings.
+// changed file of the root. Its failure is no concern of the settings: the
+// file then only reads as changed, and its failure is cleared with it.
 void ClearArchive(FileService& fs, const std::string& path) {
   std::uint8_t attributes = 0;
   if (fs.GetAttributes(path, attributes)) {
-    fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
+    (void)fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
   }
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();
 }
 
 // Reads one whole record into `out`; false when the file is shorter.

@@ -1,9 +1,9 @@
 #include "help/help_pager.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include "help/help_terminal.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 
 namespace gp {
@@ -13,15 +13,15 @@ namespace {
 enum class PageStep { Quit, First, Last, Previous, Next };
 
 struct PagerKey {
-  std::uint8_t code;
+  KeyCodes keys;
   PageStep step;
 };
 
 // A typed Q arrives as q: the key convention lower-cases letters.
 constexpr PagerKey kPagerKeys[] = {
-    {'q', PageStep::Quit},        {key::Esc, PageStep::Quit},  {key::Home, PageStep::First},
-    {key::End, PageStep::Last},   {key::PgUp, PageStep::Previous},
-    {key::PgDn, PageStep::Next},
+    {{'q', key::Esc}, PageStep::Quit},      {{key::Home}, PageStep::First},
+    {{key::End}, PageStep::Last},           {{key::PgUp}, PageStep::Previous},
+    {{key::PgDn}, PageStep::Next},
 };
 
 }  // namespace
@@ -39,9 +39,8 @@ int HelpSetLastPage(HelpSet set) {
 }
 
 int HelpPageForKey(std::uint8_t code, int page, HelpSet set) {
-  const auto found = std::find_if(std::begin(kPagerKeys), std::end(kPagerKeys),
-                                  [code](const PagerKey& k) { return k.code == code; });
-  if (found == std::end(kPagerKeys)) return kHelpNoChange;
+  const PagerKey* found = FindKey(kPagerKeys, PcKey{code});
+  if (found == nullptr) return kHelpNoChange;
   const int last = HelpSetLastPage(set);
   switch (found->step) {
     case PageStep::Quit:

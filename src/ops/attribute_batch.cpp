@@ -22,12 +22,11 @@ namespace {
 
 using enum ColorRole;
 
-NewAttributes HeldAttributes(const DisplayFilterFlags& flags) {
-  return NewAttributes{flags.Arc, flags.Sys, flags.Hid, flags.ReadOnly};
-}
+// The first four flags of the display filter hold the attributes chosen.
+AttributeFlags HeldAttributes(const DisplayFilterFlags& flags) { return flags; }
 
 // Row 2 of the batch screen: the attributes about to be given.
-void ShowNewAttributeLine(Pen pen, const NewAttributes& chosen) {
+void ShowNewAttributeLine(Pen pen, const AttributeFlags& chosen) {
   auto onOff = [](bool on) { return on ? "On " : "Off"; };
   pen.con.GotoXY(2, 2);
   const TextPiece line[] = {{"New Attribute : ", BarText}, {" ARC=", BarText}, {onOff(chosen.Arc), BarLabel},
@@ -71,7 +70,7 @@ class ListPacer {
 
 void ApplyNewAttributes(DirectoryParts p, FileList& list) {
   const Pen pen = p.pen();
-  const NewAttributes chosen = HeldAttributes(p.dir.DisplayFilter);
+  const AttributeFlags chosen = HeldAttributes(p.dir.DisplayFilter);
   list.NoneTagged = list.TaggedCount == 0;
   ListDirectory directory(p.frame, p.tree);
   ShowBatchScreen(pen, p.frame, BatchKind::ChangeAttributes, list, directory.Path(), nullptr);

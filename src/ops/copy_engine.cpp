@@ -322,16 +322,12 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
 }
 
 bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
-                       const NewAttributes& attributes) {
+                       const AttributeFlags& attributes) {
   const auto file = PathAndAttributes(fs, source, name);
   // The list's entry is a file: one that became a directory is left alone.
   if (!file || (file->attributes & attr::Directory) != 0) return false;
   const auto& [path, old] = *file;
-  std::uint8_t chosen = 0;
-  if (attributes.Arc) chosen |= attr::Archive;
-  if (attributes.Sys) chosen |= attr::System;
-  if (attributes.Hid) chosen |= attr::Hidden;
-  if (attributes.ReadOnly) chosen |= attr::ReadOnly;
+  const std::uint8_t chosen = attributes.Bits();
   const bool wrote = Succeeds(fs, fs.SetAttributes(path, chosen));
   // A host may keep a bit it was told to drop (a dot name reads as hidden
   // whatever is stored), so the change counts as done only when the file

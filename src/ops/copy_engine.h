@@ -51,14 +51,6 @@ struct BatchStop {
   bool Raised = false;
 };
 
-// The four attributes of the change-attribute batch; each on or off.
-struct NewAttributes {
-  bool Arc = false;
-  bool Sys = false;
-  bool Hid = false;
-  bool ReadOnly = false;
-};
-
 // A source whose copy is in place but not yet known to be on the medium.
 // It counts as backed up (its archive bit cleared, its directory's count
 // lowered) only once SettleCopies has synced the copies, so that a crash or
@@ -84,7 +76,7 @@ struct CopyLedger {
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
 // partial copy is left behind.
-bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
+[[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger);
 
 // Syncs the copies made since the last settling, then clears the archive bit
@@ -98,25 +90,25 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Deletes `name`; true when the file is gone. A read-only file is refused
 // with a message; any other failure is silent.
-bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
+[[nodiscard]] bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
 // (a write-protected disk, a protected file, a full disk).
-bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
+[[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
 
 // Gives the file exactly the chosen attributes. True only when the file reads
 // back with exactly them; the count follows the archive bit read back. An
 // entry that is now a directory is refused. Failures are not shown: the
 // caller tells them once for the whole batch.
-bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
-                       const NewAttributes& attributes);
+[[nodiscard]] bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
+                                     const AttributeFlags& attributes);
 
 // Size in bytes; 0 when the file cannot be opened (nothing is shown and no
 // failure is left pending).
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path);
 
 // The delete call: 0 when the file was deleted, else the DOS error number.
-int DeleteFile(FileService& fs, std::string_view path);
+[[nodiscard]] int DeleteFile(FileService& fs, std::string_view path);
 
 }  // namespace gp

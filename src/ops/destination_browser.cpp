@@ -12,6 +12,7 @@
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_state.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -26,23 +27,19 @@ enum class BrowserAction { Move, ToggleArchiveOnly, Choose, Abort };
 
 // The keys besides the movement keys, which come from tree_movement.
 struct BrowserKey {
-  std::uint8_t code;
-  bool extendedOnly;  // F1 only: a typed ';' has its code
+  KeyCodes keys;
   BrowserAction action;
 };
 
+// F1 must be the function key: a typed ';' has its code.
 constexpr BrowserKey kBrowserKeys[] = {
-    {key::F1, true, BrowserAction::ToggleArchiveOnly},
-    {key::Return, false, BrowserAction::Choose},
-    {key::Esc, false, BrowserAction::Abort},
+    {ExtendedKey(key::F1), BrowserAction::ToggleArchiveOnly},
+    {{key::Return}, BrowserAction::Choose},
+    {{key::Esc}, BrowserAction::Abort},
 };
 
 std::optional<BrowserAction> BrowserActionFor(PcKey pressed) {
-  for (const BrowserKey& k : kBrowserKeys) {
-    if (k.code != pressed.code) continue;
-    if (k.extendedOnly && !pressed.extended) continue;
-    return k.action;
-  }
+  if (const BrowserKey* row = FindKey(kBrowserKeys, pressed)) return row->action;
   return std::nullopt;
 }
 

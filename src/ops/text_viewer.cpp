@@ -97,8 +97,9 @@ class OpenText {
  private:
   void Close() {
     if (file_ == kNoFile) return;
-    static_cast<void>(fs_.Close(file_));
-    fs_.IoErrorCode();
+    // A file only read from has nothing a failed close could lose.
+    (void)fs_.Close(file_);
+    (void)fs_.IoErrorCode();
     file_ = kNoFile;
   }
 

@@ -18,6 +18,21 @@ inline constexpr std::uint8_t Archive = 0x20;
 inline constexpr std::uint8_t AllEntries = 0x3F;  // a search mask that lets every entry through
 }  // namespace attr
 
+// The four attributes a user can choose, each on or off: the display filter
+// selects files by them, the attribute change gives them to files.
+struct AttributeFlags {
+  bool Arc = false;
+  bool Sys = false;
+  bool Hid = false;
+  bool ReadOnly = false;
+
+  // The attribute byte holding exactly the flags that are on.
+  constexpr std::uint8_t Bits() const {
+    return static_cast<std::uint8_t>((Arc ? attr::Archive : 0) | (Sys ? attr::System : 0) |
+                                     (Hid ? attr::Hidden : 0) | (ReadOnly ? attr::ReadOnly : 0));
+  }
+};
+
 // Error numbers as DOS reports them; IoErrorCode returns one of these.
 // 0 is success; callers only ever test for non-zero.
 namespace doserr {

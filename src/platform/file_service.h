@@ -13,6 +13,11 @@
 // first pending failure stays until IoErrorCode is asked, which returns it
 // and clears it. Later calls still run and return their own results, but do
 // not replace a failure that is already pending.
+//
+// Every result that tells of a failure is [[nodiscard]], IoErrorCode's too.
+// A caller that has no use for one says so with a cast to void and a
+// comment on why the failure does not matter there. (GCC does not warn for
+// calls of virtual functions; clang and `make lint` do.)
 
 #include <cstddef>
 #include <cstdint>
@@ -52,7 +57,7 @@ class FileService {
   virtual ~FileService() = default;
 
   // Returns the pending DOS error number (0 when none) and clears it.
-  int IoErrorCode();
+  [[nodiscard]] int IoErrorCode();
   // The host's own words for the pending (or last) failure, for messages
   // such as the unrecoverable I/O error; empty when there is none.
   const std::string& FailureReason() const { return reason_; }
@@ -65,23 +70,23 @@ class FileService {
   // FindFirst returns false when nothing matches (FileNotFound or
   // NoMoreFiles pending) or the directory cannot be read; FindNext returns
   // false at the end (NoMoreFiles pending).
-  virtual bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+  [[nodiscard]] virtual bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
                          DirEntry& entry) = 0;
-  virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
+  [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
 
   // --- Attributes -------------------------------------------------------
-  virtual bool GetAttributes(std::string_view path, std::uint8_t& attributes) = 0;
+  [[nodiscard]] virtual bool GetAttributes(std::string_view path, std::uint8_t& attributes) = 0;
   // Sets read-only, hidden, system and archive as given; the directory and
   // volume bits of the argument are ignored.
-  virtual bool SetAttributes(std::string_view path, std::uint8_t attributes) = 0;
+  [[nodiscard]] virtual bool SetAttributes(std::string_view path, std::uint8_t attributes) = 0;
 
   // --- Files --------------------------------------------------------------
   // Opens an existing file. unitSize is the record size that BlockRead,
   // BlockWrite, Seek and FileSize count in (1, 108, 512 ...). Opening a
   // read-only file for writing fails with AccessDenied.
-  virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
+  [[nodiscard]] virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
   // Creates a file, or cuts an existing one to length 0; opened read/write.
-  virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
+  [[nodiscard]] virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
   // A back-up copy of `sourcePath` into the directory of `destPath`, whose
   // last component is the source's DOS name. The copy is written under a
   // private temporary name in that directory and takes the source's exact
@@ -94,14 +99,14 @@ class FileService {
     bool exists = false;
     std::uint8_t attributes = 0;
   };
-  virtual FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
+  [[nodiscard]] virtual FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
                                 std::uint32_t unitSize, CopyTarget& target) = 0;
   // Puts a complete copy in place and closes its handle: it gets the
   // source's permission bits and `attributes` (read-only also in its mode),
   // then is renamed over the destination. On failure the temporary copy is
   // gone and the destination is as it was. Closing a copy's handle without
   // this call throws the copy away.
-  virtual bool CommitCopy(FileHandle copy, std::uint8_t attributes) = 0;
+  [[nodiscard]] virtual bool CommitCopy(FileHandle copy, std::uint8_t attributes) = 0;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are
@@ -109,46 +114,46 @@ class FileService {
   virtual void RemoveLeftCopies(std::string_view directory) = 0;
   // Makes every copy committed since the last call durable: each file system
   // they went to is synced. Only then may their sources count as backed up.
-  virtual bool SyncCopies() = 0;
+  [[nodiscard]] virtual bool SyncCopies() = 0;
   // Whether the copies committed since the last sync are old or large
   // enough that they should be synced now.
-  virtual bool SyncDue() const = 0;
+  [[nodiscard]] virtual bool SyncDue() const = 0;
   // Marks a copied file backed up: stores `attributes` (the archive bit
   // clear) only while the file is still as it was copied (its modification
   // time and size), and never through a symbolic link, since the link's
   // target was not copied under its own name. `marked` tells whether the
   // attributes were stored; a file that changed or is a link is no failure.
-  virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
+  [[nodiscard]] virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
                             const FileStamp& copied, std::uint64_t size, bool& marked) = 0;
-  virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
+  [[nodiscard]] virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
   // bytes). unitsRead counts whole units only; the bytes of a trailing part
   // of a unit are in the buffer but not counted. Reaching the end is not a
   // failure.
-  virtual bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+  [[nodiscard]] virtual bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
                          std::uint32_t& unitsRead) = 0;
   // Writes `units` whole units; unitsWritten is fewer when the disk is full
   // (DiskFull pending).
-  virtual bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+  [[nodiscard]] virtual bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
                           std::uint32_t& unitsWritten) = 0;
-  virtual bool Seek(FileHandle file, std::uint64_t unit) = 0;
+  [[nodiscard]] virtual bool Seek(FileHandle file, std::uint64_t unit) = 0;
   // Cuts the file at the current position.
-  virtual bool Truncate(FileHandle file) = 0;
+  [[nodiscard]] virtual bool Truncate(FileHandle file) = 0;
   // Size in whole units, rounded down.
-  virtual bool FileSize(FileHandle file, std::uint64_t& units) = 0;
-  virtual bool GetFileTime(FileHandle file, FileStamp& stamp) = 0;
-  virtual bool SetFileTime(FileHandle file, const FileStamp& stamp) = 0;
+  [[nodiscard]] virtual bool FileSize(FileHandle file, std::uint64_t& units) = 0;
+  [[nodiscard]] virtual bool GetFileTime(FileHandle file, FileStamp& stamp) = 0;
+  [[nodiscard]] virtual bool SetFileTime(FileHandle file, const FileStamp& stamp) = 0;
   // Text read: the next byte of a file opened for reading; false at the
   // physical end or at the first byte 26 (no failure pending then).
-  virtual bool ReadTextByte(FileHandle file, std::uint8_t& byte) = 0;
-  virtual bool Close(FileHandle file) = 0;
+  [[nodiscard]] virtual bool ReadTextByte(FileHandle file, std::uint8_t& byte) = 0;
+  [[nodiscard]] virtual bool Close(FileHandle file) = 0;
 
   // --- Files kept whole -----------------------------------------------------
   // What path names, looked at without following a symbolic link: a link is
   // a Link wherever it leads, and the entries a drive does not show (FIFOs,
   // sockets, devices, links that lead out of it or nowhere) are seen too, as
   // Link or Other. None when nothing has that name.
-  virtual bool GetEntryKind(std::string_view path, EntryKind& kind) = 0;
+  [[nodiscard]] virtual bool GetEntryKind(std::string_view path, EntryKind& kind) = 0;
   // Replaces the existing regular file at path with `bytes` bytes of data,
   // whole: they go to a temporary file beside it (a hidden name) that is
   // flushed to the disk and renamed over it, so that an interruption at any
@@ -157,30 +162,30 @@ class FileService {
   // set, as any write gives. Refuses (AccessDenied) a read-only file, a
   // directory, a link and anything but a regular file, and fails
   // (FileNotFound) where there is no file to replace.
-  virtual bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) = 0;
+  [[nodiscard]] virtual bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) = 0;
 
   // --- Names and directories ----------------------------------------------
   // Delete refuses read-only files and directories (AccessDenied).
-  virtual bool Delete(std::string_view path) = 0;
+  [[nodiscard]] virtual bool Delete(std::string_view path) = 0;
   // Renames within one directory or to another directory of the same drive.
-  virtual bool Rename(std::string_view oldPath, std::string_view newPath) = 0;
-  virtual bool MakeDir(std::string_view path) = 0;
+  [[nodiscard]] virtual bool Rename(std::string_view oldPath, std::string_view newPath) = 0;
+  [[nodiscard]] virtual bool MakeDir(std::string_view path) = 0;
   // Removes an empty directory; refuses a drive's root or a directory that
   // is the current directory of its drive.
-  virtual bool RemoveDir(std::string_view path) = 0;
+  [[nodiscard]] virtual bool RemoveDir(std::string_view path) = 0;
   // Makes path the current directory of its drive; a path with a drive
   // letter also makes that drive the default drive.
-  virtual bool ChangeDir(std::string_view path) = 0;
+  [[nodiscard]] virtual bool ChangeDir(std::string_view path) = 0;
   // The current directory of a drive ('\0' = the default drive), with drive
   // letter and no trailing backslash except at the root: "C:\SRC", "C:\".
-  virtual bool GetCurrentDir(char drive, std::string& path) = 0;
+  [[nodiscard]] virtual bool GetCurrentDir(char drive, std::string& path) = 0;
   // The default drive's letter, upper case.
   virtual char DefaultDrive() const = 0;
   // Capacity of a drive by letter. An invalid drive (a letter with no
   // directory) fails with InvalidDrive. A mapped drive whose directory is
   // missing reports the space where it would be, so that only entering it
   // (ChangeDir) finds it not ready.
-  virtual bool DiskFree(char drive, DiskInfo& info) = 0;
+  [[nodiscard]] virtual bool DiskFree(char drive, DiskInfo& info) = 0;
 
   // --- Archive bits of whole directories -------------------------------------
   // What ClearArchiveBits tells of one directory.
@@ -208,7 +213,7 @@ class FileService {
   // for the drives (the attributes of drives without extended attributes)
   // is written out. Fails with the reason (write protected, disk full) when
   // it cannot be; what could not be written reads as changed again later.
-  virtual bool FinishCommand() { return true; }
+  [[nodiscard]] virtual bool FinishCommand() { return true; }
 
  protected:
   // Implementations report every failure through here.

@@ -13,10 +13,10 @@ void FileService::ClearArchiveBitsOf(std::size_t index, const std::string& direc
   ForEachEntry(*this, directory + "*.*", attr::AllEntries, [&archived](const DirEntry& entry) {
     if ((entry.attr & attr::Archive) != 0) archived.push_back(entry);
   });
-  IoErrorCode();
+  (void)IoErrorCode();  // each entry's outcome is counted, not reported
   for (const DirEntry& entry : archived) {
     const bool stored = SetAttributes(directory + entry.name, static_cast<std::uint8_t>(entry.attr & ~attr::Archive));
-    IoErrorCode();
+    (void)IoErrorCode();  // each entry's outcome is counted, not reported
     if (stored) report(ArchiveClearReport{index, 1, false});
   }
   report(ArchiveClearReport{index, 0, true});

@@ -137,7 +137,7 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
     d.root = where.root;
     d.host = where.HostPath();
   }
-  IoErrorCode();
+  (void)IoErrorCode();  // each entry's outcome is counted, not reported
 
   HostWorkers workers(HelperThreads());
   for (std::size_t first = 0; first < all.size(); first += kBatch) {
@@ -170,7 +170,7 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
           if (d.outcome[i] == Outcome::ByName) {
             const auto wanted = static_cast<std::uint8_t>(d.attributes[i] & ~attr::Archive);
             if (SetAttributes(directories[d.index] + d.dos[i], wanted)) d.outcome[i] = Outcome::Cleared;
-            IoErrorCode();
+            (void)IoErrorCode();  // each entry's outcome is counted, not reported
           }
           if (d.outcome[i] == Outcome::Cleared) ++cleared;
           ++d.done;

@@ -32,7 +32,7 @@ int DosErrorOf(int e, int notFound) {
     case EMFILE: case ENFILE: return doserr::TooManyOpenFiles;
     case ENOMEM: return doserr::InsufficientMemory;
     case ENXIO: case ENODEV: case ENOMEDIUM: case ESTALE: case ENOTCONN: return doserr::NotReady;
-    case EIO: return doserr::GeneralFailure;
+    case EIO:
     default: return doserr::GeneralFailure;
   }
 }

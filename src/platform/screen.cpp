@@ -56,7 +56,8 @@ void Screen::Window(int left, int top, int right, int bottom) {
 }
 
 void Screen::Glyph(std::uint8_t ch) {
-  cells_[static_cast<std::size_t>((curY_ - 1) * kCols + (curX_ - 1))] = Cell{ch, attr_};
+  const int cell = (curY_ - 1) * kCols + (curX_ - 1);
+  cells_[static_cast<std::size_t>(cell)] = Cell{ch, attr_};
   if (++curX_ > winRight_) {
     curX_ = winLeft_;
     LineFeed();
@@ -149,7 +150,8 @@ void Screen::ReleaseDisplay() { display_.Release(); }
 
 const Cell& Screen::At(int col, int row) const {
   if (col < 1 || col > kCols || row < 1 || row > kRows) return kOutside;
-  return cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+  const int cell = (row - 1) * kCols + (col - 1);
+  return cells_[static_cast<std::size_t>(cell)];
 }
 
 std::string Screen::RowText(int row) const {

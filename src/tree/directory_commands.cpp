@@ -56,15 +56,18 @@ Listing ListDirectory(FileService& fs, const std::string& dir) {
       listing.files.push_back(entry);
     }
   });
-  fs.IoErrorCode();
+  // A directory that cannot be listed lists nothing: its removal has failed
+  // already and is refused for it.
+  (void)fs.IoErrorCode();
   return listing;
 }
 
 // Restores the default drive and its current directory. Its failure (the
-// directory removed behind the program's back) is not worth ending for.
+// directory removed behind the program's back) is not worth ending for, and
+// is cleared with it.
 void ChangeBack(FileService& fs, const std::string& remembered) {
-  fs.ChangeDir(remembered);
-  fs.IoErrorCode();
+  (void)fs.ChangeDir(remembered);
+  (void)fs.IoErrorCode();
 }
 
 // Rows 24 and 25: "... contains File(s)." and the question; true for Y.
@@ -90,16 +93,17 @@ bool AskToErase(Machine& m, FrameState& frame, const std::string& dir) {
 }
 
 // Deletes the files of dir, clearing read-only first. A file that resists
-// is not reported here: the removal that follows fails instead.
+// is not reported here (its failures are cleared): the removal that follows
+// fails instead.
 void EraseFiles(FileService& fs, const std::string& dir, const std::vector<DirEntry>& files) {
   for (const DirEntry& file : files) {
     std::string path = dir + "\\" + file.name;
     if (file.attr & attr::ReadOnly) {
-      fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
-      fs.IoErrorCode();
+      (void)fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
+      (void)fs.IoErrorCode();
     }
-    fs.Delete(path);
-    fs.IoErrorCode();
+    (void)fs.Delete(path);
+    (void)fs.IoErrorCode();
   }
 }
 
@@ -159,7 +163,7 @@ bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     return false;
   }
   bool made = m.fs.MakeDir(path);
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();  // every reason gets the same message
   if (!made) {
     Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
@@ -182,14 +186,14 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   }
   std::string remembered;
   bool known = m.fs.GetCurrentDir('\0', remembered);
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();  // `known` decides; the failure must not stay pending
   if (!known) remembered = std::string(1, m.fs.DefaultDrive()) + ":\\";
   std::string dir = parent->Path + name;
 
   // Entering it proves it is a directory; it also makes it the current
   // directory of its drive, which must be undone before it can go.
   bool exists = m.fs.ChangeDir(dir);
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();  // any reason means there is no such directory to remove
   if (!exists) {
     Refuse(m, frame, errcode::NotFound);
     ChangeBack(m.fs, remembered);
@@ -221,7 +225,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
       if (erase) {
         EraseFiles(m.fs, dir, listing.files);
         removed = m.fs.RemoveDir(dir);
-        m.fs.IoErrorCode();
+        (void)m.fs.IoErrorCode();  // every reason gets the same message below
       }
       DrawTreeLegend(PenOf(m, frame), tree, true);
       if (!erase) {

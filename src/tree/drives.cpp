@@ -42,7 +42,7 @@ DriveSpace DiskSpace(FileService& fs, int driveNumber) {
   char letter = driveNumber == 0 ? '\0' : static_cast<char>(driveNumber + 64);
   DiskInfo info;
   bool known = fs.DiskFree(letter, info);
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();  // a drive without figures shows zeros
   if (!known) return space;
   space.FreeBytes = Signed(info.freeBytes);
   space.BytesPerCluster = info.bytesPerCluster;
@@ -66,11 +66,11 @@ bool DriveReady(Machine& m, char letter) {
   // for one of these.
   std::string remembered;
   if (!m.fs.GetCurrentDir('\0', remembered)) UnrecoverableIoError(m, "reading the current directory");
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();
   bool ready = m.fs.ChangeDir(RootOf(letter));
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();
   if (!m.fs.ChangeDir(remembered)) UnrecoverableIoError(m, "changing back to " + remembered);
-  m.fs.IoErrorCode();
+  (void)m.fs.IoErrorCode();
   return ready;
 }
 

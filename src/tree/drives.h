@@ -36,13 +36,13 @@ DriveSpace DiskSpace(FileService& fs, int driveNumber);
 // from floppyCount without touching the drive (an empty floppy must not be
 // asked); any other letter is a drive exactly when the file service knows
 // it. Anything that is not a letter A..Z is refused.
-bool DriveUsable(FileService& fs, char letter, int floppyCount);
+[[nodiscard]] bool DriveUsable(FileService& fs, char letter, int floppyCount);
 
 // Whether the drive's root can be entered. Lasting effect: the drive's own
 // current directory becomes its root, which is what puts the cursor on the
 // root after a fresh scan. The default drive and its current directory are
 // given back; failing to do so is an unrecoverable I/O error.
-bool DriveReady(Machine& m, char letter);
+[[nodiscard]] bool DriveReady(Machine& m, char letter);
 
 // Makes the drive's tree current, after both checks have passed: the same
 // drive is rescanned into the active slot with the cursor on its root;
@@ -70,7 +70,7 @@ enum class DriveChangeResult {
 // Unless the result is Changed the message box is cleared again and the
 // caller redraws its window; after Changed the caller redraws its whole
 // screen.
-DriveChangeResult AskAndChangeDrive(Machine& m, FrameState& frame, TreeState& tree);
+[[nodiscard]] DriveChangeResult AskAndChangeDrive(Machine& m, FrameState& frame, TreeState& tree);
 
 // F3 on the tree screen: AskAndChangeDrive, then the tree window or the
 // whole tree screen again, with the hardware cursor shown on the tree

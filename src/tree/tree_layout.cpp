@@ -88,7 +88,7 @@ void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home
   if (!home) {
     std::string current;
     bool known = fs.GetCurrentDir(frame.CurrentDrive, current);
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // not known: the cursor goes home
     if (known) {
       if (current.size() > 3) current += '\\';
       const TreeGrid& grid = tree.ActiveSlot().Grid;

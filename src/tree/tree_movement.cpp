@@ -7,6 +7,7 @@
 #include "tree/tree_layout.h"
 #include "tree/tree_navigation.h"
 #include "tree/tree_state.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -46,18 +47,17 @@ constexpr MovementRule kMovements[] = {
 };
 
 struct MovementKey {
-  std::uint8_t code;
+  KeyCodes keys;
   TreeMove move;
 };
 
 constexpr MovementKey kMovementKeys[] = {
-    {key::Right, TreeMove::Next},     {key::Down, TreeMove::Next},
-    {key::CtrlD, TreeMove::Next},     {key::CtrlX, TreeMove::Next},
-    {key::Left, TreeMove::Previous},  {key::Up, TreeMove::Previous},
-    {key::CtrlS, TreeMove::Previous}, {key::CtrlE, TreeMove::Previous},
-    {key::PgDn, TreeMove::PageDown},  {key::CtrlC, TreeMove::PageDown},
-    {key::PgUp, TreeMove::PageUp},    {key::CtrlR, TreeMove::PageUp},
-    {key::Home, TreeMove::First},     {key::End, TreeMove::Last},
+    {{key::Right, key::Down, key::CtrlD, key::CtrlX}, TreeMove::Next},
+    {{key::Left, key::Up, key::CtrlS, key::CtrlE}, TreeMove::Previous},
+    {{key::PgDn, key::CtrlC}, TreeMove::PageDown},
+    {{key::PgUp, key::CtrlR}, TreeMove::PageUp},
+    {{key::Home}, TreeMove::First},
+    {{key::End}, TreeMove::Last},
 };
 
 void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
@@ -72,9 +72,7 @@ void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor,
 }  // namespace
 
 std::optional<TreeMove> MovementFor(PcKey key) {
-  for (const MovementKey& k : kMovementKeys) {
-    if (k.code == key.code) return k.move;
-  }
+  if (const MovementKey* row = FindKey(kMovementKeys, key)) return row->move;
   return std::nullopt;
 }
 

@@ -113,7 +113,9 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
         if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
         DirNode* child = NewDirNode(m, frame, entry.name, current);
-        queue.Enqueue(m.con, child, Cut(current + entry.name, kMaxPathLength));
+        // A full ring has said so on the screen; the directory stays in the
+        // tree, unscanned.
+        (void)queue.Enqueue(m.con, child, Cut(current + entry.name, kMaxPathLength));
         if (firstChild) {
           scanned->FirstChild = child;
           firstChild = false;
@@ -125,7 +127,9 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       }
       found = m.fs.FindNext(search, entry);
     }
-    m.fs.IoErrorCode();  // the end of a search
+    // The end of the search; a directory that stops listing part way keeps
+    // what it listed.
+    (void)m.fs.IoErrorCode();
     scanned->Path = current;
 
     if (queue.Empty()) break;

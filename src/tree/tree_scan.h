@@ -32,9 +32,9 @@ class ScanQueue {
   bool Empty() const { return head_ == tail_; }
   // A full ring writes "queue overflow" as a line at the cursor and drops
   // the item; returns whether it was kept.
-  bool Enqueue(Screen& con, DirNode* node, std::string path);
+  [[nodiscard]] bool Enqueue(Screen& con, DirNode* node, std::string path);
   // An empty ring writes "queue underflow" as a line and returns false.
-  bool Dequeue(Screen& con, Item& out);
+  [[nodiscard]] bool Dequeue(Screen& con, Item& out);
 
  private:
   std::array<Item, kSlots> slots_{};

@@ -15,6 +15,7 @@
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_state.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -27,25 +28,20 @@ namespace {
 // The movement keys are tree_movement's, shared with the destination browser.
 // F1 and F3 must be the function keys: a typed ';' or '=' has their codes.
 // c and r must be typed, not scan codes.
-enum class Flag { Any, PlainOnly, ExtendedOnly };
-
 struct TreeKey {
-  std::uint8_t code;
-  Flag flag;
+  KeyCodes keys;
   TreeCommand command;
 };
 
 constexpr TreeKey kTreeKeys[] = {
-    {'c', Flag::PlainOnly, TreeCommand::CreateDirectory},
-    {'r', Flag::PlainOnly, TreeCommand::RemoveDirectory},
-    {key::F3, Flag::ExtendedOnly, TreeCommand::ChangeDrive},
-    {key::F1, Flag::ExtendedOnly, TreeCommand::ToggleArchiveOnly},
-    {'m', Flag::Any, TreeCommand::MainMenu},
-    {key::Return, Flag::Any, TreeCommand::OpenDirectory},
-    {'h', Flag::Any, TreeCommand::Help},
-    {key::Esc, Flag::Any, TreeCommand::Quit},
-    {'q', Flag::Any, TreeCommand::Quit},
-    {key::F10, Flag::Any, TreeCommand::Quit},
+    {PlainKey('c'), TreeCommand::CreateDirectory},
+    {PlainKey('r'), TreeCommand::RemoveDirectory},
+    {ExtendedKey(key::F3), TreeCommand::ChangeDrive},
+    {ExtendedKey(key::F1), TreeCommand::ToggleArchiveOnly},
+    {{'m'}, TreeCommand::MainMenu},
+    {{key::Return}, TreeCommand::OpenDirectory},
+    {{'h'}, TreeCommand::Help},
+    {{key::Esc, 'q', key::F10}, TreeCommand::Quit},
 };
 
 struct MoveCommand {
@@ -123,13 +119,8 @@ TreeCommand TreeCommandFor(PcKey pressed) {
                         [&move](const MoveCommand& c) { return c.move == *move; })
         ->command;
   }
-  for (const TreeKey& k : kTreeKeys) {
-    if (k.code != pressed.code) continue;
-    if (k.flag == Flag::PlainOnly && pressed.extended) continue;
-    if (k.flag == Flag::ExtendedOnly && !pressed.extended) continue;
-    return k.command;
-  }
-  return TreeCommand::None;
+  const TreeKey* row = FindKey(kTreeKeys, pressed);
+  return row != nullptr ? row->command : TreeCommand::None;
 }
 
 void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {

@@ -121,7 +121,7 @@ class DialogRig {
     ForEachEntry(fs, pattern, attr::AllEntries, [&](const DirEntry& e) {
       if (e.name != "." && e.name != ".." && (e.attr & attr::Archive)) ++count;
     });
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();
     return count;
   }
 
@@ -129,7 +129,7 @@ class DialogRig {
   int Attr(std::string_view dosPath) {
     std::uint8_t value = 0;
     const bool ok = t.fs->GetAttributes(dosPath, value);
-    t.fs->IoErrorCode();
+    (void)t.fs->IoErrorCode();
     return ok ? value : -1;
   }
 

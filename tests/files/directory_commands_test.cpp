@@ -30,18 +30,20 @@ TEST(DirectoryKeyTable, CodesChooseCommandsWhateverTheExtendedFlag) {
       {key::F10, "back to the tree"},
   };
   for (const Case& c : cases) {
-    const DirectoryCommand* command = FindDirectoryCommand(c.code);
-    ASSERT_NE(command, nullptr) << "code " << int(c.code);
-    EXPECT_STREQ(command->what, c.what) << "code " << int(c.code);
+    for (bool extended : {false, true}) {
+      const DirectoryCommand* command = FindDirectoryCommand(PcKey{c.code, extended});
+      ASSERT_NE(command, nullptr) << "code " << int(c.code) << " extended " << extended;
+      EXPECT_STREQ(command->what, c.what) << "code " << int(c.code) << " extended " << extended;
+    }
   }
   for (std::uint8_t ignored : {std::uint8_t{'z'}, std::uint8_t{13}, std::uint8_t{0}, std::uint8_t{'T'}})
-    EXPECT_EQ(FindDirectoryCommand(ignored), nullptr) << "code " << int(ignored);
+    EXPECT_EQ(FindDirectoryCommand(PcKey{ignored}), nullptr) << "code " << int(ignored);
 }
 
 TEST(DirectoryKeyTable, NoCodeIsTakenTwice) {
   std::set<int> seen;
   for (const DirectoryCommand& c : DirectoryKeyTable())
-    for (int i = 0; i < c.codeCount; ++i) EXPECT_TRUE(seen.insert(c.codes[i]).second) << c.what;
+    for (std::uint8_t code : c.keys) EXPECT_TRUE(seen.insert(code).second) << c.what;
 }
 
 }  // namespace

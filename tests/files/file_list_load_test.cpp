@@ -73,12 +73,12 @@ TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
     Strings names;
   };
   const Case cases[] = {
-      {{true, false, false, false, false}, {"ARC.TXT"}},
-      {{false, true, false, false, false}, {"SYS.TXT"}},
-      {{false, false, true, false, false}, {"HID.TXT"}},
-      {{false, false, false, true, false}, {"RO.TXT"}},
-      {{false, false, false, false, false}, {}},
-      {{false, false, false, false, true}, {"ARC.TXT", "SYS.TXT", "HID.TXT", "RO.TXT", "NONE.TXT"}},
+      {{{true, false, false, false}, false}, {"ARC.TXT"}},
+      {{{false, true, false, false}, false}, {"SYS.TXT"}},
+      {{{false, false, true, false}, false}, {"HID.TXT"}},
+      {{{false, false, false, true}, false}, {"RO.TXT"}},
+      {{{false, false, false, false}, false}, {}},
+      {{{false, false, false, false}, true}, {"ARC.TXT", "SYS.TXT", "HID.TXT", "RO.TXT", "NONE.TXT"}},
   };
   for (const Case& c : cases) {
     h.p->dir.DisplayFilter = c.flags;
@@ -205,7 +205,7 @@ TEST_F(LoadFileListTest, GdsPatternsNameFilesOfThisDirectoryOnly) {
 }
 
 TEST(PassesDisplayFilter, FilterOffLoadsEverything) {
-  DisplayFilterFlags none{false, false, false, false, false};
+  DisplayFilterFlags none{{false, false, false, false}, false};
   EXPECT_TRUE(PassesDisplayFilter(0x00, none, false));
   EXPECT_FALSE(PassesDisplayFilter(0x00, none, true));
   EXPECT_FALSE(PassesDisplayFilter(0x27, none, true));

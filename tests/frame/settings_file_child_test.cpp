@@ -245,7 +245,7 @@ TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
     }
     Program& p = t.Start();
     FileList list;
-    LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true);
+    EXPECT_TRUE(LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true));
     for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
       EXPECT_EQ(e->Name.Str(), "GPPRMS.DAT") << "listed by default";
     }

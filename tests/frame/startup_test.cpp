@@ -20,7 +20,7 @@ using test::TestProgram;
 
 constexpr std::size_t kStartInTreeByte = 107;
 
-int RunGp(TestProgram& t, std::vector<std::string> args, std::initializer_list<ScriptItem> keys,
+int RunGp(TestProgram& t, const std::vector<std::string>& args, std::initializer_list<ScriptItem> keys,
         std::string_view startDir = {}) {
   Program& p = t.Start(startDir);
   t.keys = ScriptedKeys(keys);

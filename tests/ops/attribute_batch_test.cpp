@@ -71,7 +71,7 @@ TEST_F(AttributeBatchTest, TwoTaggedFilesBecomeArchiveAndReadOnly) {
 }
 
 // Nothing tagged: the highlighted file alone. The reload still runs by the
-// NewAttributes (all off), so with Archive Only on it lists nothing, while
+// AttributeFlags (all off), so with Archive Only on it lists nothing, while
 // the filter itself goes back to ARC.
 TEST_F(AttributeBatchTest, NothingTaggedChangesTheHighlightedFileOnly) {
   r.File("DATA/A.TXT");

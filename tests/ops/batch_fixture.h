@@ -22,6 +22,7 @@
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
 #include "tree/tree_builder.h"
@@ -82,7 +83,7 @@ class BatchTest : public ::testing::Test {
   void Load() {
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", false);
+    ASSERT_TRUE(LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", false));
     HomeCursor(list);
   }
   void TagAll() {
@@ -99,12 +100,7 @@ class BatchTest : public ::testing::Test {
     return names;
   }
 
-  int Attr(std::string_view dosPath) {
-    std::uint8_t value = 0;
-    const bool ok = fs->GetAttributes(dosPath, value);
-    fs->IoErrorCode();
-    return ok ? value : -1;
-  }
+  int Attr(std::string_view dosPath) { return test::AttributesOf(*fs, dosPath); }
   void SetAttr(std::string_view dosPath, std::uint8_t value) {
     ASSERT_TRUE(fs->SetAttributes(dosPath, value)) << dosPath;
   }

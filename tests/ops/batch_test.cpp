@@ -373,7 +373,7 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
     SCOPED_TRACE(static_cast<int>(t.kind));
     FreeFileList(list);
     ResetTotals(list);
-    LoadFileList(p->m, p->frame, p->dir, list, dos, false);
+    ASSERT_TRUE(LoadFileList(p->m, p->frame, p->dir, list, dos, false));
     HomeCursor(list);
     FileEntry* file = Entry("ABCDEFGH.TXT");
     ASSERT_NE(file, nullptr);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
+#include "support/file_queries.h"
 
 namespace gp::test {
 namespace {
@@ -42,23 +43,9 @@ struct Session {
   bool Copy(std::string_view name) {
     return CopyOneFile(p.m, p.frame, docs, name, CopyDestination{'A', "A:\\", &root}, stop, ledger);
   }
-  int Attr(std::string_view dosPath) {
-    std::uint8_t value = 0;
-    const bool ok = fs.GetAttributes(dosPath, value);
-    fs.IoErrorCode();
-    return ok ? value : -1;
-  }
+  int Attr(std::string_view dosPath) { return test::AttributesOf(fs, dosPath); }
   // The names a search of A:\ gives.
-  std::vector<std::string> ListA() {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool more = fs.FindFirst("A:\\*.*", 0x27, s, e); more; more = fs.FindNext(s, e)) {
-      names.push_back(e.name);
-    }
-    fs.IoErrorCode();
-    return names;
-  }
+  std::vector<std::string> ListA() { return test::ListNames(fs, "A:\\*.*", 0x27); }
 
   HostFileService fs;
   HeadlessDisplay display;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
+#include "support/file_queries.h"
 
 namespace gp::test {
 namespace {
@@ -25,15 +26,7 @@ using CopySafetyTest = EngineTest;
 
 // The DOS names of C:\DOCS as the directory screen lists them.
 std::vector<std::string> ListedNames(HostFileService& fs) {
-  std::vector<std::string> names;
-  FindState state;
-  DirEntry entry;
-  for (bool more = fs.FindFirst("C:\\DOCS\\*.*", 0x27, state, entry); more;
-       more = fs.FindNext(state, entry)) {
-    names.push_back(entry.name);
-  }
-  fs.IoErrorCode();
-  return names;
+  return test::ListNames(fs, "C:\\DOCS\\*.*", 0x27);
 }
 
 // Host names that one DOS name would match case-insensitively: each copied
@@ -200,7 +193,7 @@ TEST_F(CopySafetyTest, TemporaryCopiesAreHiddenAndLeftOnesRemoved) {
   FindState state;
   DirEntry entry;
   EXPECT_FALSE(fs->FindFirst("A:\\*.*", attr::AllEntries, state, entry)) << entry.name;
-  fs->IoErrorCode();
+  (void)fs->IoErrorCode();  // nothing listed is what counts, not why
 
   Source("NEW.TXT", "new");
   EXPECT_TRUE(Copy("NEW.TXT"));

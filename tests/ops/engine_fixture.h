@@ -20,6 +20,7 @@
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
 #include "tree/tree_types.h"
@@ -68,12 +69,7 @@ class EngineTest : public ::testing::Test {
   bool Copy(std::string_view name) { return Copy(name, ToA()); }
 
   // Attributes as the program sees them; -1 when the file is not there.
-  int Attr(std::string_view dosPath) {
-    std::uint8_t value = 0;
-    const bool ok = fs->GetAttributes(dosPath, value);
-    fs->IoErrorCode();
-    return ok ? value : -1;
-  }
+  int Attr(std::string_view dosPath) { return test::AttributesOf(*fs, dosPath); }
   void SetAttr(std::string_view dosPath, std::uint8_t value) {
     ASSERT_TRUE(fs->SetAttributes(dosPath, value)) << dosPath;
   }

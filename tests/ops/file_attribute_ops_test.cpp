@@ -66,7 +66,7 @@ TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
   EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
   EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
   EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, deep, "LONGNAME.TXT"));
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", NewAttributes{}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", AttributeFlags{}));
   EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
   EXPECT_EQ(deep.ArchiveCount, 2);
   EXPECT_EQ(docs.ArchiveCount, 5);
@@ -102,7 +102,7 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
   struct Case {
     const char* name;
     std::uint8_t before;
-    NewAttributes chosen;
+    AttributeFlags chosen;
     std::uint8_t after;
     int countChange;
   };
@@ -121,7 +121,7 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
     EXPECT_EQ(Attr(InDocs(k.name)), k.after);
     EXPECT_EQ(docs.ArchiveCount, before + k.countChange);
   }
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "GONE.TXT", NewAttributes{true, false, false, false}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "GONE.TXT", AttributeFlags{true, false, false, false}));
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(Messages(), 0u);
 }
@@ -147,7 +147,7 @@ TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {
   EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "The disk is write protected")) << MessageRow();
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", NewAttributes{}));
+  EXPECT_FALSE(SetFileAttributes(p->m.fs, docs, "FROZEN.TXT", AttributeFlags{}));
   EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "FROZEN.TXT"));
   EXPECT_EQ(Attr(InDocs("FROZEN.TXT")), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);

@@ -79,7 +79,7 @@ std::map<std::string, std::string> StoredValues(const test::TempDrive& d) {
 int ArchivedIn(FileService& fs, const std::string& dir) {
   int n = 0;
   ForEachEntry(fs, dir + "*.*", attr::AllEntries, [&n](const DirEntry& e) { n += (e.attr & attr::Archive) != 0; });
-  fs.IoErrorCode();
+  (void)fs.IoErrorCode();
   return n;
 }
 

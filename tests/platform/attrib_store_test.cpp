@@ -13,6 +13,7 @@
 
 #include "platform/attrib_store_format.h"
 #include "platform/host_file_service.h"
+#include "support/file_queries.h"
 #include "support/mounted_fs.h"
 #include "support/temp_drive.h"
 
@@ -47,7 +48,7 @@ TEST(AttribStoreFormat, MalformedFilesReadAsEmptyOrWithoutTheBadEntries) {
       {"another version", "gleamypolish attributes 2\n20 - A\n", 0},
       {"header cut short", "gleamypolish attri", 0},
       {"last line cut short", good + "00 1700000000 5 10 B", 1},
-      {"random bytes", std::string("\x93\x00\xff\x10garbage\n\n", 14), 0},
+      {"random bytes", std::string("\x93\x00\xff\x10garbage\n\n", 13), 0},
       {"bad fields", good + "zz - B\n00 x 0 0 C\n00 1 2000000000 0 D\n20 -\n20 - ../up\n20 - a//b\n", 1},
       {"no newline after header", "gleamypolish attributes 1", 0},
   };
@@ -65,16 +66,8 @@ class NoXattrDrive : public ::testing::TestWithParam<FsKind> {
   std::uint8_t Attr(HostFileService& fs, const std::string& path) {
     std::uint8_t a = 0xFF;
     EXPECT_TRUE(fs.GetAttributes(path, a)) << path << ": " << fs.FailureReason();
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // told by the expectation above
     return a;
-  }
-  std::vector<std::string> List(HostFileService& fs, const std::string& pattern) {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool ok = fs.FindFirst(pattern, attr::AllEntries, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-    fs.IoErrorCode();
-    return names;
   }
 
   TempDrive c{'C'};
@@ -150,8 +143,8 @@ TEST_P(NoXattrDrive, TheStoreIsNeverListedButAUsersFileOfItsNameIs) {
   c.WriteFile(".gpattrib.tmp-1", "left over");
   c.WriteFile("SUB/.gpattrib", "the user's own");
   HostFileService fs(c.Table());
-  EXPECT_EQ(List(fs, "C:\\*.*"), (std::vector<std::string>{"A.TXT", "SUB"}));
-  const std::vector<std::string> sub = List(fs, "C:\\SUB\\*.*");
+  EXPECT_EQ(test::ListNames(fs, "C:\\*.*"), (std::vector<std::string>{"A.TXT", "SUB"}));
+  const std::vector<std::string> sub = test::ListNames(fs, "C:\\SUB\\*.*");
   ASSERT_EQ(sub.size(), 3u);  // ".", ".." and the alias of .gpattrib
   EXPECT_NE(sub[2].find('~'), std::string::npos);
 }

@@ -11,21 +11,13 @@
 #include <vector>
 
 #include "platform/host_file_service.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 
 namespace gp {
 namespace {
 
 using test::TempDrive;
-
-std::vector<std::string> List(HostFileService& fs, const std::string& pattern) {
-  std::vector<std::string> names;
-  FindState s;
-  DirEntry e;
-  for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-  fs.IoErrorCode();
-  return names;
-}
 
 // A drive whose root is a regular file, or a directory the process may not
 // read: every call fails with a code the caller can test, and nothing is made
@@ -88,7 +80,7 @@ TEST(DriveFailures, WildcardsOverNamesWithAndWithoutExtensions) {
       {"A?.TXT", {"A.TXT", "AB.TXT"}},
       {"A?", {"A", "AB"}},
   };
-  for (const Case& k : cases) EXPECT_EQ(List(fs, std::string("C:\\D\\") + k.pattern), k.names) << k.pattern;
+  for (const Case& k : cases) EXPECT_EQ(test::ListNames(fs, std::string("C:\\D\\") + k.pattern), k.names) << k.pattern;
 }
 
 }  // namespace

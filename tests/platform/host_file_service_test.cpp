@@ -5,15 +5,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
 #include "platform/dos_time.h"
 #include "platform/host_file_service.h"
+#include "support/file_queries.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -31,13 +30,8 @@ class HostFiles : public ::testing::Test {
     EXPECT_TRUE(fs.GetAttributes(path, a)) << path << " error " << fs.IoErrorCode();
     return a;
   }
-  std::vector<std::string> List(const std::string& pattern, std::uint8_t mask = 0x3F) {
-    std::vector<std::string> names;
-    FindState s;
-    DirEntry e;
-    for (bool ok = fs.FindFirst(pattern, mask, s, e); ok; ok = fs.FindNext(s, e)) names.push_back(e.name);
-    fs.IoErrorCode();
-    return names;
+  std::vector<std::string> List(const std::string& pattern, std::uint8_t mask = attr::AllEntries) {
+    return test::ListNames(fs, pattern, mask);
   }
   void SetMtime(const std::string& rel, time_t sec, long nsec) { drive.SetMtime(rel, sec, nsec); }
 
@@ -109,7 +103,7 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   drive.WriteFile("LOCKED.TXT", "x");
   drive.WriteFile("SAMBA.TXT", "x");
   drive.SetXattr("SAMBA.TXT", kDosAttribXattr, samba);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  for (const char* name : {"PLAIN.TXT", "LOCKED.TXT", "SAMBA.TXT"}) ASSERT_TRUE(drive.WaitUntilSettled(name, 1));
 
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);
@@ -544,7 +538,7 @@ TEST(HostNameCache, SeesChangesToARememberedDirectory) {
   test::TempDrive c('C');
   if (!c.SupportsXattrs()) GTEST_SKIP();
   c.WriteFile("SUB/first long name.txt", "1");
-  sleep(3);  // let the directory settle so its listing is kept
+  ASSERT_TRUE(c.WaitUntilSettled("SUB", 2));  // so that its listing is kept
   HostFileService fs(c.Table());
   std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
   std::uint8_t a = 0;

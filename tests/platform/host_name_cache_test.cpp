@@ -46,15 +46,15 @@ class NameTable : public ::testing::Test {
       std::uint64_t size = 0;
       EXPECT_TRUE(fs.FileSize(h, size));
       EXPECT_EQ(size, e.size) << e.name;
-      fs.Close(h);
+      EXPECT_TRUE(fs.Close(h));
     }
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // the end of the listing
     EXPECT_GT(seen, 0);
   }
   bool Exists(const std::string& path) {
     std::uint8_t a = 0;
     bool ok = fs.GetAttributes(path, a);
-    fs.IoErrorCode();
+    (void)fs.IoErrorCode();  // not there is the answer, not a failure
     return ok;
   }
   void MakeFile(const std::string& dosPath, std::size_t size) {
@@ -175,7 +175,7 @@ class TrustedPaths : public NameTable {
   std::string Content(const std::string& dosPath) {
     FileHandle h = fs.Open(dosPath, OpenMode::Read, 1);
     if (h == kNoFile) {
-      fs.IoErrorCode();
+      (void)fs.IoErrorCode();  // not there is the answer, not a failure
       return "(none)";
     }
     char buffer[64];

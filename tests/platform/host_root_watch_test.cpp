@@ -42,7 +42,7 @@ struct Tree {
 bool Exists(HostFileService& service, const std::string& path) {
   std::uint8_t a = 0;
   const bool found = service.GetAttributes(path, a);
-  service.IoErrorCode();
+  (void)service.IoErrorCode();  // not there is the answer, not a failure
   return found;
 }
 

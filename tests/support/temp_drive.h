@@ -16,9 +16,12 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -26,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/drive_table.h"
 
@@ -101,6 +105,24 @@ class TempDrive {
     const timespec times[2] = {{static_cast<time_t>(sec), nsec}, {static_cast<time_t>(sec), nsec}};
     if (utimensat(AT_FDCWD, HostPath(rel).c_str(), times, 0) != 0)
       throw std::runtime_error("utimensat failed on " + HostPath(rel));
+  }
+
+  // Waits until the change and modification times of `rel` lie more than
+  // `seconds` whole seconds behind the clock, which the layer asks of an
+  // entry before it keeps what it read of it. Polls the condition; false
+  // when it does not come within a minute.
+  bool WaitUntilSettled(std::string_view rel, int seconds) const {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+      struct stat st;
+      if (lstat(HostPath(rel).c_str(), &st) != 0) return false;
+      timespec now{};
+      // The coarse clock, the slower of the two the layer reads.
+      clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      if (std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) + seconds < now.tv_sec) return true;
+      if (std::chrono::steady_clock::now() > limit) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // Raw extended attributes; nullopt when the attribute is absent.

@@ -112,7 +112,7 @@ TEST(LayoutGrid, ALaterLayoutClearsTheEarlierOne) {
   OwnedTree big = testing::BuildExampleTree();
   OwnedTree small = BuildTree({{"ONLY"}});
   Layout l;
-  LayoutGrid(big.get(), l.grid, l.rows, l.lastRow);
+  ASSERT_TRUE(LayoutGrid(big.get(), l.grid, l.rows, l.lastRow));
   ASSERT_TRUE(LayoutGrid(small.get(), l.grid, l.rows, l.lastRow));
   EXPECT_EQ(Cells(l), (std::vector<std::string>{"1,1=C:(ROOT)", "1,2=ONLY"}));
   EXPECT_EQ(LevelLastRows(l), (std::vector<int>{1, 1, 0, 0, 0, 0, 0}));
@@ -120,6 +120,7 @@ TEST(LayoutGrid, ALaterLayoutClearsTheEarlierOne) {
 
 TEST(LayoutGrid, TwoHundredRowsFill) {
   std::vector<testing::TreeSpec> children;
+  children.reserve(200);
   for (int i = 0; i < 200; ++i) children.push_back({testing::Numbered("D", 1000 + i)});
   OwnedTree tree = BuildTree(children);
   Layout l = Lay(tree.get());

@@ -15,7 +15,7 @@ using testing::BuildTree;
 using testing::OwnedTree;
 
 struct Grid {
-  explicit Grid(DirNode* root) { LayoutGrid(root, grid, rows, lastRow); }
+  explicit Grid(DirNode* root) { EXPECT_TRUE(LayoutGrid(root, grid, rows, lastRow)); }
   std::string Name(int r, int c) const { return grid[r - 1][c - 1].Node->Name; }
   TreeGrid grid{};
   int rows = 0;

@@ -1,0 +1,34 @@
+#pragma once
+// What the file services say of a path or a directory, for tests that
+// compare it; the failures they leave pending are cleared.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos_types.h"
+#include "platform/file_service.h"
+#include "platform/find_entries.h"
+
+namespace gp::test {
+
+// The names FindFirst and FindNext give for `pattern`, in their order. What
+// ends the search is cleared, not left pending for the test's next call.
+inline std::vector<std::string> ListNames(FileService& fs, std::string_view pattern,
+                                          std::uint8_t mask = attr::AllEntries) {
+  std::vector<std::string> names;
+  ForEachEntry(fs, pattern, mask, [&](const DirEntry& e) { names.push_back(e.name); });
+  (void)fs.IoErrorCode();  // the end of the listing
+  return names;
+}
+
+// The attributes as the program sees them; -1 when there is no such entry.
+inline int AttributesOf(FileService& fs, std::string_view dosPath) {
+  std::uint8_t value = 0;
+  const bool ok = fs.GetAttributes(dosPath, value);
+  (void)fs.IoErrorCode();  // a missing entry reads as -1
+  return ok ? value : -1;
+}
+
+}  // namespace gp::test
