@@ -23,7 +23,7 @@ std::string Field(std::string text) {
 
 // Edits with the entries given (from entry 1 on) and the keys, then ESC.
 struct Edit {
-  explicit Edit(std::vector<std::string> entries, std::vector<ScriptItem> keys) {
+  explicit Edit(const std::vector<std::string>& entries, const std::vector<ScriptItem>& keys) {
     for (std::size_t i = 0; i < entries.size(); ++i) f.settings().GlobalDeleteSpec[i] = Field(entries[i]);
     for (const ScriptItem& k : keys) f.t.keys.Add({k});
     f.t.keys.Add({Plain(key::Esc)});
