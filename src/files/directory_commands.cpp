@@ -7,7 +7,7 @@
 #include "help/screen_help.h"
 #include "platform/screen.h"
 #include "files/rename_panel.h"
-#include "files/search_spec_panel.h"
+#include "files/search_pattern_panel.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
 #include "ui/key_table.h"

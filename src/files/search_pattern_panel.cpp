@@ -1,4 +1,4 @@
-#include "files/search_spec_panel.h"
+#include "files/search_pattern_panel.h"
 
 #include <optional>
 
