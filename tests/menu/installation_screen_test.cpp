@@ -19,7 +19,7 @@ constexpr int kLabelRows[] = {13, 15, 17};
 
 // The installation screen with the settings as given and the keys, then ESC.
 struct Install {
-  Install(bool crtColor, std::vector<ScriptItem> keys) {
+  Install(bool crtColor, const std::vector<ScriptItem>& keys) {
     f.settings().CrtColor = crtColor;
     for (const ScriptItem& k : keys) f.t.keys.Add({k});
     f.t.keys.Add({Plain(key::Esc)});

@@ -49,8 +49,8 @@ void MakeDrive(const test::TempDrive& d) {
     for (int file = 0; file < 30; ++file) {
       const std::string rel = Name("D%d/F%d.TXT", dir, file);
       d.WriteFile(rel, "x");
-      if (file % 3 == 1) d.SetXattr(rel, "user.DOSATTRIB", std::string("0x0", 4));
-      if (file % 5 == 2) d.SetXattr(rel, "user.DOSATTRIB", std::string("0x23", 5));
+      if (file % 3 == 1) d.SetXattr(rel, "user.DOSATTRIB", std::string("0x0\0", 4));
+      if (file % 5 == 2) d.SetXattr(rel, "user.DOSATTRIB", std::string("0x23\0", 5));
     }
   }
   for (int file = 0; file < 2100; ++file) d.WriteFile(Name("BIG/F%d", file), "y");
@@ -91,6 +91,7 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   HostFileService fastService(fast.Table()), plainService(plain.Table());
   const std::vector<std::string> dirs = Directories();
   std::vector<int> before;
+  before.reserve(dirs.size());
   for (const std::string& dir : dirs) before.push_back(ArchivedIn(fastService, dir));
   ASSERT_EQ(before[1], 2100);
 
@@ -110,7 +111,7 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   EXPECT_FALSE(fastTotals.afterFinish);
   EXPECT_FALSE(plainTotals.afterFinish);
   EXPECT_EQ(StoredValues(fast), StoredValues(plain));
-  EXPECT_EQ(fast.GetXattr("D0/F2.TXT", "user.DOSATTRIB"), std::string("0x3", 4));
+  EXPECT_EQ(fast.GetXattr("D0/F2.TXT", "user.DOSATTRIB"), std::string("0x3\0", 4));
 }
 
 // A file system without extended attributes (ramfs, as root): its store
