@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -98,6 +99,18 @@ void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
   }
 }
 
+// `count` files of kSmallSize in dir; their names.
+std::vector<std::string> WriteSmallFiles(const fs::path& dir, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    names.emplace_back(name);
+    WriteFile(dir / name, kSmallSize, static_cast<unsigned>(i));
+  }
+  return names;
+}
+
 void Empty(const fs::path& dir) {
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -160,7 +173,68 @@ struct Engine {
 
 }  // namespace
 
-int main() {
+// The counting run: `count` small files made, then (step Copy) copied as
+// a batch copies them, or (step Settle) also marked backed up once the
+// copies are synced. Run under strace for each step, the differences are
+// the copies' own calls and the marking's.
+enum class Step { Make, Copy, Settle };
+int CountingRun(const fs::path& root, int count, Step step);
+
+struct CallCounts {
+  double copy = -1;  // per copied file, the sync once per batch included
+  double mark = -1;  // per source marked backed up
+};
+
+// The system calls per copied small file, from counting runs of this
+// program under strace; -1 where strace is not there or a run failed.
+CallCounts CallsPerFile(const char* self) {
+  constexpr int kCounted = 1000;
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) return {};
+  auto total = [&](const char* step) -> long {
+    // The fixtures are made and removed out here, so that removing the
+    // copies is not counted with them.
+    std::string pattern = (fs::temp_directory_path() / "gp-copy-count-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return -1;
+    const fs::path root = pattern;
+    const std::string out = (root / "strace.txt").string();
+    const std::string command = Command({"strace", "-f", "-c", "-o", out, self, "--count",
+                                         std::to_string(kCounted), step, root.string()}) +
+                                " >/dev/null";
+    long calls = -1;
+    if (std::system(command.c_str()) == 0) {
+      std::ifstream in(out);
+      std::string line;
+      // The last line: "100.00  <seconds>  <usecs/call>  <calls>  <errors>  total"
+      // (errors may be blank).
+      while (std::getline(in, line)) {
+        if (line.find("total") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.size() >= 4) calls = std::stol(w[3]);
+      }
+    }
+    fs::remove_all(root);
+    return calls;
+  };
+  const long made = total("make"), copied = total("copy"), settled = total("settle");
+  if (made < 0 || copied < 0 || settled < 0) return {};
+  return {static_cast<double>(copied - made) / (kCounted - 1), static_cast<double>(settled - copied) / kCounted};
+}
+
+int main(int argc, char** argv) {
+  if (argc == 5 && std::string(argv[1]) == "--count") {
+    const std::string step = argv[3];
+    return CountingRun(argv[4], std::atoi(argv[2]),
+                       step == "copy" ? Step::Copy : step == "settle" ? Step::Settle : Step::Make);
+  }
+  const CallCounts calls = CallsPerFile(argv[0]);
+  if (calls.copy < 0) {
+    std::printf("system calls per copied 4 KiB file: skipped (no strace, or a counting run failed)\n");
+  } else {
+    std::printf("system calls per copied 4 KiB file: %.1f  (goal <= 14), then %.1f to mark its source backed up\n",
+                calls.copy, calls.mark);
+  }
   std::string pattern = (fs::temp_directory_path() / "gp-copy-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
@@ -174,13 +248,7 @@ int main() {
 
   std::printf("fixtures in %s\n", root.c_str());
   WriteFile(c / "BIG.DAT", kBigSize, 1);
-  std::vector<std::string> names;
-  for (int i = 0; i < kSmallCount; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%05d.DAT", i);
-    names.emplace_back(name);
-    WriteFile(c / "MANY" / name, kSmallSize, static_cast<unsigned>(i));
-  }
+  const std::vector<std::string> names = WriteSmallFiles(c / "MANY", kSmallCount);
 
   gp::DriveTable table;
   table.SetDrive('C', c.string(), "/");
@@ -289,4 +357,36 @@ int main() {
 
   fs::remove_all(root);
   return bigExact ? 0 : 1;
+}
+
+int CountingRun(const fs::path& root, int count, Step step) {
+  const fs::path c = root / "C", a = root / "A";
+  fs::create_directories(c / "MANY");
+  fs::create_directories(a / "MANY");
+  const std::vector<std::string> names = WriteSmallFiles(c / "MANY", count);
+  // Made in the past as the bench's own fixtures are: no change-time doubt.
+  LetChangesSettle();
+  gp::DriveTable table;
+  table.SetDrive('C', c.string(), "/");
+  table.SetDrive('A', a.string(), "/");
+  table.StartDrive = 'C';
+  bool copied = true;
+  {
+    Engine engine(table);
+    gp::DirNode many{"MANY", nullptr, nullptr, count, "C:\\MANY\\"};
+    gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
+    gp::BatchStop stop;
+    gp::CopyLedger ledger;
+    const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
+    // The first copy is made in both runs: what it opens once per batch
+    // (the directories, the name tables) is not a file's.
+    copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, names.front(), to, stop, ledger);
+    for (std::size_t i = 1; step != Step::Make && copied && i < names.size(); ++i) {
+      copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, names[i], to, stop, ledger) && !stop.Raised;
+    }
+    // Synced in every step; marked only in the last.
+    if (step != Step::Settle) ledger.Pending.clear();
+    gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+  }
+  return copied ? 0 : 1;
 }

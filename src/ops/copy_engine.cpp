@@ -174,19 +174,27 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
 
   // An illegal source: gone, or a path the engine will not act on. Nothing
   // on disk has changed.
-  std::uint8_t sourceAttr = 0;
-  if (sourcePath.empty() || destPath.empty() ||
-      !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) {
+  auto illegal = [&] {
     ShowEngineError(m, frame, errcode::IllegalFile);
     return false;
-  }
+  };
+  if (sourcePath.empty() || destPath.empty()) return illegal();
 
   // Reading needs no write permission on a host, so a read-only source is
   // read as it is: its attributes are not touched until it is marked backed
-  // up, and no failure can leave them changed.
+  // up, and no failure can leave them changed. The source is reached by
+  // its name once; every later step goes through its handle. One that does
+  // not open is looked at by name to tell a missing file from one that
+  // cannot be read.
+  std::uint8_t sourceAttr = 0;
   FileHandle from = fs.Open(sourcePath, OpenMode::Read, kCopyUnitSize);
   int openFailure = Outcome(fs, from != kNoFile);
   bool opened = openFailure == 0;
+  if (opened && !Succeeds(fs, fs.GetOpenAttributes(from, sourceAttr))) {
+    Succeeds(fs, fs.Close(from));
+    return illegal();
+  }
+  if (!opened && !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) return illegal();
   // A refusal from here on closes the source while it is open.
   auto refuse = [&](CopyFailure failure) {
     if (opened) Succeeds(fs, fs.Close(from));
@@ -208,11 +216,15 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   }
   if (!opened) size = FileSizeOf(m.fs, sourcePath);
   fs.RemoveLeftCopies(destination.Directory);
-  if (static_cast<std::int64_t>(std::min<std::uint64_t>(
-          size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))) >
-      DiskSpace(m.fs, destination.DriveLetter - '@').FreeBytes) {
-    return refuse({errcode::NotEnoughSpace, true});
+  const auto need = static_cast<std::int64_t>(
+      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
+    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
+    ledger.SpaceKnown = true;
+    ledger.FreeBytes = space.FreeBytes;
+    ledger.ClusterBytes = space.BytesPerCluster;
   }
+  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true});
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
   if (const int failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != 0) {
@@ -223,7 +235,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // read-only one is left alone (the batch goes on); one with the archive
   // bit is already in the destination's count.
   FileService::CopyTarget target;
-  const FileHandle to = fs.CreateCopy(destPath, sourcePath, kCopyUnitSize, target);
+  const FileHandle to = fs.CreateCopy(destPath, from, kCopyUnitSize, target);
   if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
     if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
       return refuse({errcode::OverwriteReadOnly, false});
@@ -270,6 +282,13 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // The copy is in place and carries the archive bit. Its source counts as
   // backed up once the copy is on the medium.
   if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
+  // The room the copy takes, in whole clusters; a copy that replaced an
+  // older back-up gave some back, which the next look finds.
+  if (ledger.FreeBytes > 0) {
+    const std::int64_t cluster = std::max<std::int64_t>(ledger.ClusterBytes, 1);
+    const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
+    ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
+  }
   ledger.Pending.push_back(CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
   return true;
 }

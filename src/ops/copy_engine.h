@@ -63,9 +63,15 @@ struct CopiedSource {
   DirNode* Directory = nullptr;
 };
 
-// The copies of one batch still waiting for SettleCopies.
+// The copies of one batch still waiting for SettleCopies, and the room
+// left on the destination: asked once, counted down by each copy, and
+// asked again only when a file seems not to fit (a full disk is still told
+// by the write that meets it).
 struct CopyLedger {
   std::vector<CopiedSource> Pending;
+  bool SpaceKnown = false;
+  std::int64_t FreeBytes = 0;
+  std::int64_t ClusterBytes = 0;
 };
 
 // Copies `name` from the source directory to the destination: the exact

@@ -16,4 +16,20 @@ bool FileService::Fail(int dosError, std::string reason) {
   return false;
 }
 
+FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view sourcePath, std::uint32_t unitSize,
+                                   CopyTarget& target) {
+  target = CopyTarget{};
+  const FileHandle source = Open(sourcePath, OpenMode::Read, 1);
+  if (source == kNoFile) return kNoFile;
+  const FileHandle copy = CreateCopy(destPath, source, unitSize, target);
+  // The copy's failure, if any, is the one left pending.
+  const int pending = pending_;
+  std::string reason = reason_;
+  pending_ = 0;
+  static_cast<void>(Close(source));
+  pending_ = pending;
+  reason_ = std::move(reason);
+  return copy;
+}
+
 }  // namespace gp

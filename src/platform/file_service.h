@@ -76,6 +76,9 @@ class FileService {
 
   // --- Attributes -------------------------------------------------------
   [[nodiscard]] virtual bool GetAttributes(std::string_view path, std::uint8_t& attributes) = 0;
+  // The same for the file an open handle is on, read through the handle:
+  // a copy reads its source's attributes without looking the name up again.
+  [[nodiscard]] virtual bool GetOpenAttributes(FileHandle file, std::uint8_t& attributes) = 0;
   // Sets read-only, hidden, system and archive as given; the directory and
   // volume bits of the argument are ignored.
   [[nodiscard]] virtual bool SetAttributes(std::string_view path, std::uint8_t attributes) = 0;
@@ -87,7 +90,8 @@ class FileService {
   [[nodiscard]] virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
   // Creates a file, or cuts an existing one to length 0; opened read/write.
   [[nodiscard]] virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
-  // A back-up copy of `sourcePath` into the directory of `destPath`, whose
+  // A back-up copy of the file open as `source` (opened by path for
+  // reading) into the directory of `destPath`, whose
   // last component is the source's DOS name. The copy is written under a
   // private temporary name in that directory and takes the source's exact
   // host name only at CommitCopy, so an older back-up stays whole until the
@@ -99,8 +103,13 @@ class FileService {
     bool exists = false;
     std::uint8_t attributes = 0;
   };
-  [[nodiscard]] virtual FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                                std::uint32_t unitSize, CopyTarget& target) = 0;
+  // The source is known by its handle, so that a copy reaches it by name
+  // once; the handle stays the caller's.
+  [[nodiscard]] virtual FileHandle CreateCopy(std::string_view destPath, FileHandle source,
+                                              std::uint32_t unitSize, CopyTarget& target) = 0;
+  // The same for a source known by its path: opened for the call alone.
+  [[nodiscard]] FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                                      std::uint32_t unitSize, CopyTarget& target);
   // Puts a complete copy in place and closes its handle: it gets the
   // source's permission bits and `attributes` (read-only also in its mode),
   // then is renamed over the destination. On failure the temporary copy is

@@ -261,6 +261,11 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
   return DeriveAttributes(Remembering(get, memo, st), hostName, st);
 }
 
+std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st, XattrMemo* memo) {
+  auto get = [fd](const char* name) { return GetXattr(fd, name); };
+  return DeriveAttributes(Remembering(get, memo, st), hostName, st);
+}
+
 namespace {
 
 // The attribute writing, wherever the entry is reached from: at(name) reads,

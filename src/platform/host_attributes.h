@@ -93,6 +93,10 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                   const struct stat& st, bool follow, XattrMemo* memo = nullptr,
                                   AttribStore* store = nullptr);
+// The same for an open file of a drive with extended attributes, reached
+// through its descriptor alone; hostName is the name it was opened by.
+std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,
+                                  XattrMemo* memo = nullptr);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure leaves

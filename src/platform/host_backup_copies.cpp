@@ -3,12 +3,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/dos_types.h"
@@ -19,8 +21,8 @@ namespace {
 
 // The one name a copy in progress is known by: the process that writes it
 // holds a lock on it for as long as it lives.
-std::string CopyTempName(unsigned serial) {
-  return std::string(kCopyTempPrefix) + std::to_string(getpid()) + "-" + std::to_string(serial);
+std::string CopyTempName(pid_t pid, unsigned serial) {
+  return std::string(kCopyTempPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
 }
 
 // A failed call on the destination directory or an entry in it.
@@ -46,12 +48,41 @@ bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
 
 }  // namespace
 
+namespace {
+
+// The process's umask as /proc tells it (umask(2) cannot read it without
+// changing it for every thread a moment); -1 where it cannot be read.
+int ReadUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  return -1;
+}
+
+}  // namespace
+
+HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
+
+bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
+  const std::pair<dev_t, ino_t> id{dev, ino};
+  for (const auto& [dir, acl] : aclDirs_) {
+    if (dir == id) return acl;
+  }
+  // Not known is as good as there: the mode is given at the commit.
+  const bool acl = fgetxattr(dirFd, "system.posix_acl_default", nullptr, 0) >= 0 || errno != ENODATA;
+  if (aclDirs_.size() >= 64) aclDirs_.clear();
+  aclDirs_.emplace_back(id, acl);
+  return acl;
+}
+
 HostBackupCopies::~HostBackupCopies() {
   for (const Unsynced& u : unsynced_) close(u.fd);
 }
 
-void HostBackupCopies::RemoveLeftCopies(int dirFd, const struct stat& dir) {
-  const std::pair<dev_t, ino_t> id{dir.st_dev, dir.st_ino};
+void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
+  const std::pair<dev_t, ino_t> id{dev, ino};
   if (std::find(swept_.begin(), swept_.end(), id) != swept_.end()) return;
   swept_.push_back(id);
   const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -78,10 +109,10 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, const struct stat& dir) {
   closedir(stream);
 }
 
-HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPath& dest, std::uint32_t unitSize,
-                                    FileService::CopyTarget& target, XattrMemo& memo,
+HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct stat& source, const ResolvedPath& dest,
+                                    std::uint32_t unitSize, FileService::CopyTarget& target, XattrMemo& memo,
                                     std::unique_ptr<OpenFile>& copy) {
-  const std::string& hostName = source.host.back();
+  const std::string& hostName = sourceName;
   const std::string dir = dest.HostPath();
   std::shared_ptr<const DirFd> dirFd = dest.dir;
   if (!dirFd) {
@@ -89,8 +120,13 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
     if (fd < 0) return DestinationFailed("cannot open", dir, LastError());
     dirFd = std::make_shared<const DirFd>(fd);
   }
+  // A directory taken on trust is known by its identity already.
   struct stat ds;
-  if (fstat(dirFd->fd, &ds) != 0) return DestinationFailed("cannot stat", dir, LastError());
+  ds.st_dev = dest.dirDev;
+  ds.st_ino = dest.dirIno;
+  if (!(dest.trusted && dest.dir) && fstat(dirFd->fd, &ds) != 0) {
+    return DestinationFailed("cannot stat", dir, LastError());
+  }
   AttribStore* store = stores_.InDir(dest.root, dir);
 
   // Only the entry of exactly the source's host name is the old back-up;
@@ -111,7 +147,7 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
     if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
     // Replacing the source itself (one directory under two drive letters,
     // or a hard link of it) would lose the very data being copied.
-    if (st.st_dev == source.st.st_dev && st.st_ino == source.st.st_ino) {
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
       return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
     }
     target.exists = true;
@@ -122,15 +158,23 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
     }
   }
 
-  RemoveLeftCopies(dirFd->fd, ds);
+  RemoveLeftCopies(dirFd->fd, ds.st_dev, ds.st_ino);
+  // The copy is made with the source's permission bits where the umask
+  // leaves them whole and no default ACL of the directory has a say, so
+  // that it needs no fchmod; elsewhere it is made private and given them
+  // at the commit.
+  const mode_t sourceMode = source.st_mode & 0777;
+  const bool modeGiven = store == nullptr && umask_ >= 0 && (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
+                         !DefaultAclIn(dirFd->fd, ds.st_dev, ds.st_ino);
+  const mode_t createMode = modeGiven ? sourceMode : 0600;
   std::string temp;
   int fd = -1;
   SysError refused;
   // A name left by an earlier process of the same number, still locked or
   // not, is passed over.
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    temp = CopyTempName(++copySerial_);
-    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    temp = CopyTempName(pid_, ++copySerial_);
+    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd < 0) {
       refused = LastError();
       if (refused.code != EEXIST) break;
@@ -140,10 +184,10 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   // Not every file system keeps locks; the writer's number in the name
   // stands in for the lock there.
   flock(fd, LOCK_EX | LOCK_NB);
-  // Stored at once where Samba and the DOS emulators look; CommitCopy
-  // writes the rest of the attributes.
-  // (A drive with a store has no such place: a file without an entry
-  // reads as archive set.)
+  // Stored at once where Samba and the DOS emulators look (they read a
+  // file without a value by its mode instead); CommitCopy writes any other
+  // value. (A drive with a store has no such place: a file without an
+  // entry reads as archive set.)
   if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
     close(fd);
     unlinkat(dirFd->fd, temp.c_str(), 0);
@@ -153,10 +197,10 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   // a copy removed half-way gives them back. Only a help: a file system
   // without it still copies. A copy that fits the write buffer goes out in
   // at most two writes, which delayed allocation places together anyway.
-  const bool sparse = static_cast<std::uint64_t>(source.st.st_blocks) * 512 <
-                      static_cast<std::uint64_t>(source.st.st_size);
-  if (!sparse && static_cast<std::uint64_t>(source.st.st_size) > kWriteBuffer) {
-    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st.st_size);
+  const bool sparse = static_cast<std::uint64_t>(source.st_blocks) * 512 <
+                      static_cast<std::uint64_t>(source.st_size);
+  if (!sparse && static_cast<std::uint64_t>(source.st_size) > kWriteBuffer) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st_size);
   }
   copy = std::make_unique<OpenFile>();
   copy->fd = fd;
@@ -169,7 +213,9 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
   copy->tempName = std::move(temp);
   copy->finalName = hostName;
   copy->replaces = replaces;
-  copy->sourceMode = source.st.st_mode & 0777;
+  copy->sourceMode = sourceMode;
+  copy->modeGiven = modeGiven;
+  copy->copyDev = ds.st_dev;
   copy->sparse = sparse;
   if (store != nullptr) {
     copy->store = store;
@@ -181,12 +227,20 @@ HostStatus HostBackupCopies::Create(const ResolvedPath& source, const ResolvedPa
 HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
   const std::string host = HostJoin(f.copyDirPath, f.finalName);
   HostStatus status = f.Flush();
-  struct stat st;
-  if (status.Ok() && fstat(f.fd, &st) != 0) {
+  // A new file without a stored value already reads as archive set.
+  attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  const bool storesValue = attributes != attr::Archive && f.store == nullptr;
+  // The copy is looked at only where its size is not known from its writes
+  // or a value is to be stored beside its mode.
+  struct stat st{};
+  st.st_dev = f.copyDev;
+  st.st_size = f.size;
+  st.st_mode = S_IFREG | f.sourceMode;
+  if (status.Ok() && (f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
     status = HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat the copy of", host, LastError()));
   }
   const bool modes = f.store == nullptr || !f.store->NoModes();
-  if (status.Ok() && modes && fchmod(f.fd, f.sourceMode) != 0) {
+  if (status.Ok() && modes && !f.modeGiven && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
     // A file system without permission bits (a FAT driver in user space)
     // keeps read-only in the attribute store alone.
@@ -195,9 +249,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     else status = CallFailed("cannot set the mode of", host, why);
   }
   if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
-  // A new file without a stored value already reads as archive set.
-  attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
-  if (status.Ok() && attributes != attr::Archive && f.store == nullptr) {
+  if (status.Ok() && storesValue) {
     if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
       status = CallFailed("cannot set the attributes of", host, refused);
     }
@@ -217,9 +269,11 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   // systems stamp a file with the present as it is renamed (fusefat), so it
   // is given once more where it was lost. A drive may keep it to its own
   // precision only (FAT: 2 seconds); one that does not keep it at all has
-  // no back-up.
+  // no back-up. Those are the drives without extended attributes; where a
+  // drive keeps them, the time given to the open copy is the copy's.
   const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
-  if (status.Ok() && f.timeSet && (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
+  if (status.Ok() && f.timeSet && f.store != nullptr &&
+      (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
     if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
         !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");

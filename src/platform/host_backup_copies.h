@@ -9,6 +9,7 @@
 // left there is removed by the first copy into that directory.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <ctime>
@@ -30,15 +31,17 @@ class HostBackupCopies {
  public:
   // stores: where the attributes of drives without extended attributes are
   // kept; it outlives this.
-  explicit HostBackupCopies(AttribStores& stores) : stores_(stores) {}
+  explicit HostBackupCopies(AttribStores& stores);
   ~HostBackupCopies();  // the directories kept for the next sync are let go, unsynced
   HostBackupCopies(const HostBackupCopies&) = delete;
   HostBackupCopies& operator=(const HostBackupCopies&) = delete;
 
-  // Starts the copy of `source` (a regular file) into the directory `dest`
-  // leads to (resolved with wantParent), the FileService::CreateCopy way:
-  // copy is the open temporary file, to be handed to the handles.
-  HostStatus Create(const ResolvedPath& source, const ResolvedPath& dest, std::uint32_t unitSize,
+  // Starts the copy of a regular file, sourceName with the stat source,
+  // into the directory `dest` leads to (resolved with wantParent), the
+  // FileService::CreateCopy way: copy is the open temporary file, to be
+  // handed to the handles.
+  HostStatus Create(const std::string& sourceName, const struct stat& source, const ResolvedPath& dest,
+                    std::uint32_t unitSize,
                     FileService::CopyTarget& target, XattrMemo& memo, std::unique_ptr<OpenFile>& copy);
   // Puts the complete copy f in place, the FileService::CommitCopy way, and
   // tells names of its new entry. Whatever comes of it, f's descriptor is
@@ -49,7 +52,7 @@ class HostBackupCopies {
   bool SyncDue() const;
   // Removes what killed runs left in the directory open as dirFd: temporary
   // copies no live process holds. Once per directory and run.
-  void RemoveLeftCopies(int dirFd, const struct stat& dir);
+  void RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino);
 
  private:
 
@@ -65,6 +68,12 @@ class HostBackupCopies {
   timespec unsyncedSince_{};
   std::vector<std::pair<dev_t, ino_t>> swept_;  // directories RemoveLeftCopies has been through
   unsigned copySerial_ = 0;
+  pid_t pid_ = getpid();  // in the temporary names
+  int umask_ = -1;        // read once; -1: not known
+  // Whether the directory (dev, ino) has a default ACL, which would set the
+  // mode of a new file in the umask's place.
+  bool DefaultAclIn(int dirFd, dev_t dev, ino_t ino);
+  std::vector<std::pair<std::pair<dev_t, ino_t>, bool>> aclDirs_;
 };
 
 }  // namespace gp

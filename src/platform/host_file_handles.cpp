@@ -226,7 +226,10 @@ bool HostFileHandles::Roomy(const OpenFile& f) {
   struct statvfs vfs;
   if (fstatvfs(f.fd, &vfs) != 0) return false;
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  return RoomyFor(static_cast<std::uint64_t>(vfs.f_bavail) * unit);
+  const std::uint64_t freeBytes = static_cast<std::uint64_t>(vfs.f_bavail) * unit;
+  // The copies of a batch after this one take the figure as fresh.
+  if (f.drive != 0) SawFreeSpace(f.drive, freeBytes);
+  return RoomyFor(freeBytes);
 }
 
 HostStatus HostFileHandles::SetUnitSize(FileHandle file, std::uint32_t unitSize) {

@@ -56,6 +56,11 @@ struct OpenFile {
   // extended attributes; null otherwise.
   AttribStore* store = nullptr;
   std::string storeKey;
+  // Of a file opened by path: the entry it was opened by (a link's own
+  // name where it came through a link inside the drive), for the
+  // attributes read through the handle and a back-up copy made of it.
+  std::string entryDir;
+  std::string entryName;
   // The times SetFileTime gave the file (access, modification), for the
   // check that the file system kept them (timeSet).
   bool timeSet = false;
@@ -68,6 +73,8 @@ struct OpenFile {
   std::string finalName;
   bool replaces = false;   // finalName exists and is renamed over
   mode_t sourceMode = 0;   // permission bits the copy gets
+  bool modeGiven = false;  // made with them already
+  dev_t copyDev = 0;       // the file system the copy is on
   bool sparse = false;     // the source has holes: blocks of zeros are left as holes
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.

@@ -5,6 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -100,8 +101,53 @@ bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attribut
 
 // --- files ------------------------------------------------------------------------
 
+bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSize, FileHandle& handle) {
+  ResolvedPath r;
+  if (!resolver_.Resolve(path, true, r).Ok() || !r.trusted || !r.dir) return false;
+  const std::string dir = r.HostPath();
+  std::string host;
+  switch (names_.NameTrusted(dir, r.dirDev, r.dirIno, r.last, host)) {
+    case HostNameCache::Trusted::Found: break;
+    case HostNameCache::Trusted::Missing: return false;
+    // As a lookup by name does first: the host name that is exactly the
+    // upper-case DOS name owns it outright.
+    case HostNameCache::Trusted::NoTable:
+      if (!IsValidDosName(r.last)) return false;
+      host = DosUpper(r.last);
+      break;
+  }
+  // Not through a link: one inside the drive is checked the long way.
+  // Non-blocking, so that an entry swapped for a FIFO cannot hang the open;
+  // on a regular file the flag changes nothing.
+  const int fd = openat(r.dir->fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->unit = unitSize;
+  f->writable = false;
+  f->looked = st;
+  f->lookFresh = true;
+  f->entryDir = dir;
+  f->entryName = host;
+  r.host.push_back(std::move(host));
+  r.dos.push_back(r.last);
+  r.st = st;
+  f->store = StoreOf(r, &f->storeKey);
+  handle = handles_.Add(std::move(f));
+  return true;
+}
+
 FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) {
   if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  // A file read from a watched directory is opened straight from its
+  // table; anything else, and every failure, takes the long way, which
+  // tells the failure.
+  if (FileHandle quick = kNoFile; mode == OpenMode::Read && OpenForReading(path, unitSize, quick)) return quick;
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return kNoFile;
   std::string host = r.HostPath();
@@ -113,6 +159,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   if (handle != kNoFile) {
     OpenFile* f = handles_.Find(handle);
     f->store = StoreOf(r, &f->storeKey);
+    f->entryDir = r.ParentPath();
+    f->entryName = r.host.back();
   }
   return handle;
 }
@@ -201,20 +249,35 @@ FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize
   return CreateHost(r, r.last, unitSize);
 }
 
-FileHandle HostFileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                                       std::uint32_t unitSize, CopyTarget& target) {
+bool HostFileService::GetOpenAttributes(FileHandle file, std::uint8_t& attributes) {
+  OpenFile* f = handles_.Find(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (f->entryName.empty()) return Fail(doserr::InvalidHandle, "not opened by path");
+  if (!f->lookFresh) {
+    if (fstat(f->fd, &f->looked) != 0) return Report(CallFailed("cannot stat", f->entryName, LastError()));
+    f->lookFresh = true;
+  }
+  // The descriptor reaches what a link inside the drive leads to, as a
+  // look by path follows it; a store keeps the values by the name.
+  attributes = f->store != nullptr
+                   ? ReadHostAttributesAt(-1, f->entryDir, f->entryName, f->looked, false, &memo_, f->store)
+                   : ReadHostAttributesOf(f->fd, f->entryName, f->looked, &memo_);
+  return true;
+}
+
+FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile, std::uint32_t unitSize,
+                                       CopyTarget& target) {
   target = CopyTarget{};
   if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
-  ResolvedPath source;
-  if (!Report(resolver_.Resolve(sourcePath, false, source))) return kNoFile;
-  if (source.AtRoot() || !S_ISREG(source.st.st_mode)) {
-    return Refuse(doserr::AccessDenied, source.HostPath() + ": not a file");
-  }
+  const OpenFile* source = handles_.Find(sourceFile);
+  if (source == nullptr || source->entryName.empty()) return Refuse(doserr::InvalidHandle, "no source file handle");
+  // The source's open has just looked at the drives.
+  resolver_.ReuseLastLook();
   ResolvedPath dest;
   if (!Report(resolver_.Resolve(destPath, true, dest))) return kNoFile;
   if (!IsValidDosName(dest.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + dest.last);
   std::unique_ptr<OpenFile> copy;
-  if (!Report(copies_.Create(source, dest, unitSize, target, memo_, copy))) return kNoFile;
+  if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy))) return kNoFile;
   return handles_.Add(std::move(copy));
 }
 
@@ -228,6 +291,10 @@ bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
 }
 
 void HostFileService::RemoveLeftCopies(std::string_view directory) {
+  // Once per directory and run; the copy itself sweeps a directory that
+  // took the name of one swept before.
+  if (std::find(sweptDirs_.begin(), sweptDirs_.end(), directory) != sweptDirs_.end()) return;
+  sweptDirs_.emplace_back(directory);
   // The directory as the parent of a name in it: a drive's root too.
   ResolvedPath where;
   if (!resolver_.Resolve(std::string(directory) + "*", true, where).Ok()) return;
@@ -235,7 +302,7 @@ void HostFileService::RemoveLeftCopies(std::string_view directory) {
   const int fd = where.dir ? where.dir->fd : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st;
-  if (fstat(fd, &st) == 0) copies_.RemoveLeftCopies(fd, st);
+  if (fstat(fd, &st) == 0) copies_.RemoveLeftCopies(fd, st.st_dev, st.st_ino);
   if (!where.dir) close(fd);
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/drive_table.h"
 #include "platform/file_service.h"
@@ -47,6 +48,7 @@ class HostFileService : public FileService {
   bool FindNext(FindState& state, DirEntry& entry) override;
 
   bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
+  bool GetOpenAttributes(FileHandle file, std::uint8_t& attributes) override;
   bool SetAttributes(std::string_view path, std::uint8_t attributes) override;
 
   FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
@@ -59,8 +61,9 @@ class HostFileService : public FileService {
   // copy does not fill. A copy of a sparse file keeps its holes. The first
   // copy into a directory removes the temporary copies that a killed run
   // left there.
-  FileHandle CreateCopy(std::string_view destPath, std::string_view sourcePath,
-                        std::uint32_t unitSize, CopyTarget& target) override;
+  FileHandle CreateCopy(std::string_view destPath, FileHandle source, std::uint32_t unitSize,
+                        CopyTarget& target) override;
+  using FileService::CreateCopy;
   bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
   void RemoveLeftCopies(std::string_view directory) override;
   bool SyncCopies() override;
@@ -117,6 +120,9 @@ class HostFileService : public FileService {
     struct stat st {};
   };
   bool LocateEntry(std::string_view path, HostEntry& out);
+  // Opens a file of a watched directory for reading straight from its
+  // table; false, with nothing pending, where it takes the long way.
+  bool OpenForReading(std::string_view path, std::uint32_t unitSize, FileHandle& handle);
   // True where status is done; otherwise its failure is made pending.
   bool Report(HostStatus status);
   // For the calls that give a handle: the failure made pending, no file.
@@ -142,6 +148,8 @@ class HostFileService : public FileService {
   // Attributes just read, for the next call on the same file (entries of
   // watched directories only: their file systems keep change times locally).
   XattrMemo memo_;
+  // The directories RemoveLeftCopies has been asked about, as given.
+  std::vector<std::string> sweptDirs_;
 };
 
 }  // namespace gp

@@ -292,6 +292,19 @@ HostNameCache::Trusted HostNameCache::FindTrusted(const std::string& root, const
   return Trusted::Found;
 }
 
+HostNameCache::Trusted HostNameCache::NameTrusted(const std::string& dir, dev_t dev, ino_t ino,
+                                                  std::string_view dosName, std::string& hostName) {
+  auto it = listings_.find(dir);
+  if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) {
+    return Trusted::NoTable;
+  }
+  if (!IsValidDosName(dosName)) return Trusted::Missing;
+  const std::string* host = Lookup(it->second, DosUpper(dosName));
+  if (host == nullptr) return Trusted::Missing;
+  hostName = *host;
+  return Trusted::Found;
+}
+
 SysError HostNameCache::Table(const std::string& root, const std::string& dir, const struct stat& ds,
                              Listings::iterator& out, std::vector<std::string>* unsettled) {
   Drain();

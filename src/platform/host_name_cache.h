@@ -82,6 +82,10 @@ class HostNameCache {
   Trusted FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
                   std::string_view dosName, std::string& hostName, struct stat& st, int dirFd = -1,
                   bool* link = nullptr);
+  // The host name dosName has in that table, without a look at the entry:
+  // for a caller that opens it next and looks at what it opened.
+  Trusted NameTrusted(const std::string& dir, dev_t dev, ino_t ino, std::string_view dosName,
+                      std::string& hostName);
 
  private:
   struct Listing {

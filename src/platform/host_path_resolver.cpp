@@ -55,9 +55,10 @@ constexpr unsigned kRetryRootWatch = 64;  // looks at a root that cannot be watc
 }  // namespace
 
 HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, struct stat& rootStat,
-                                        bool& namesQuiet) {
+                                        bool& namesQuiet, bool reuse) {
   const int index = DriveIndex(drive);
   namesQuiet = false;
+  if (reuse && rootWatch_.QuietStill(index, rootStat, namesQuiet)) return {};
   if (rootWatch_.Quiet(index, rootStat, namesQuiet)) return {};
   namesQuiet = false;
   // Watched first, looked at after: whatever changes once the look is taken
@@ -93,6 +94,7 @@ HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, str
 
 HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out, int notFound) {
   out = ResolvedPath{};
+  const bool reuse = std::exchange(reuseLook_, false);
   char drive = default_;
   if (path.size() >= 2 && path[1] == ':') {
     if (DriveIndex(path[0]) < 0) return HostStatus::Failed(doserr::InvalidDrive, "no such drive");
@@ -104,7 +106,7 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
   if (out.root.empty()) return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
   bool namesQuiet = false;
-  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet); !root.Ok()) return root;
+  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok()) return root;
 
   if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
     path.remove_prefix(1);

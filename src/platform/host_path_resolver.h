@@ -79,6 +79,11 @@ class HostPathResolver {
   HostStatus Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
                      int notFound = doserr::FileNotFound);
 
+  // The next Resolve takes the drives' roots and name tables as the last
+  // poll of their watches found them, where it found nothing to tell: the
+  // calls that make up one step on one file poll once between them.
+  void ReuseLastLook() { reuseLook_ = true; }
+
   const DriveTable& Drives() const { return drives_; }
   char DefaultDrive() const { return default_; }
   // drive: a letter of a path that resolved.
@@ -92,7 +97,8 @@ class HostPathResolver {
   // Makes sure the drive's root is there and readable, by a poll of its
   // watches where it is watched; rootStat is the root as last found, and
   // namesQuiet tells that the name tables have nothing new to read.
-  HostStatus LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet);
+  // reuse: the last poll may answer (ReuseLastLook).
+  HostStatus LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet, bool reuse);
   // A directory path resolved before and taken on trust (see KnownDir); the
   // key is the drive and the upper-case DOS names from the root. answered:
   // the result is the path's; otherwise it is to be walked.
@@ -142,6 +148,7 @@ class HostPathResolver {
   std::array<RootCheck, 26> roots_{};
   RootWatch rootWatch_;
   std::array<unsigned, 26> rootRetry_{};
+  bool reuseLook_ = false;
 };
 
 }  // namespace gp

@@ -64,6 +64,7 @@ void RootWatch::AlsoWatch(int fd) {
 }
 
 bool RootWatch::Arm(int drive, const std::string& root) {
+  lastQuiet_ = false;
   Disarm(drive);
   if (inotify_ < 0 || drive < 0 || drive >= 26 || root.empty() || root.front() != '/') return false;
   // The directories from "/" down to the root, each with the name that
@@ -167,6 +168,7 @@ bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
   if (inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)]) return false;
   epoll_event ready[3];
   const int n = epoll_wait(epoll_, ready, 3, 0);
+  lastQuiet_ = n == 0;
   if (n < 0) return false;
   bool watches = false;
   otherQuiet = other_;
@@ -181,6 +183,16 @@ bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
   }
   if (watches) Drain();
   if (!confirmed_[static_cast<std::size_t>(drive)]) return false;
+  st = stats_[static_cast<std::size_t>(drive)];
+  return true;
+}
+
+bool RootWatch::QuietStill(int drive, struct stat& st, bool& otherQuiet) const {
+  otherQuiet = false;
+  if (!lastQuiet_ || inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)]) {
+    return false;
+  }
+  otherQuiet = other_;
   st = stats_[static_cast<std::size_t>(drive)];
   return true;
 }

@@ -48,6 +48,9 @@ class RootWatch {
   // tells whether it had nothing to read). Gives true, with the stat the
   // root was confirmed with, when the drive's root is as it was then.
   bool Quiet(int drive, struct stat& st, bool& otherQuiet);
+  // What Quiet would answer from the last poll, where that poll found
+  // nothing to tell and nothing was armed since; false where it cannot say.
+  bool QuietStill(int drive, struct stat& st, bool& otherQuiet) const;
 
  private:
   struct Use {
@@ -62,6 +65,7 @@ class RootWatch {
   int mounts_ = -1;
   int epoll_ = -1;  // ready when any of them has something to tell
   bool other_ = false;
+  bool lastQuiet_ = false;  // the last poll found nothing
   std::unordered_map<int, std::vector<Use>> uses_;                 // watch -> who depends on it
   std::array<std::vector<int>, 26> watches_{};                    // drive -> its watches
   std::array<bool, 26> confirmed_{};
