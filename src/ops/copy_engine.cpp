@@ -246,10 +246,23 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
 
   CopyRun run(fs);
   {
-    // Zeroed once, so the stale bytes of the last unit are never leftovers
-    // of other memory, even for the moment they are on disk.
-    const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
-    const std::uint64_t unitsRead = CopyBlocks(fs, run, from, to, size, buffer.get());
+    // A large file goes by the kernel, where the host can copy between
+    // the two; elsewhere, and for small files, by blocks.
+    bool cameShort = false;
+    bool byKernel = false;
+    if (size >= kKernelCopySize) {
+      std::uint64_t copied = 0;
+      const int failure = Outcome(fs, fs.CopyRange(from, to, size, copied));
+      byKernel = failure != doserr::NotSupported;
+      if (failure == 0) cameShort = copied != size;
+      else if (byKernel) run.Fail(CopyFailureFor(CopyStep::Move, failure));
+    }
+    if (!byKernel) {
+      // Zeroed once, so the stale bytes of the last unit are never
+      // leftovers of other memory, even for the moment they are on disk.
+      const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
+      cameShort = CopyBlocks(fs, run, from, to, size, buffer.get()) != size / kCopyUnitSize;
+    }
 
     // A read that came up short, or a source that changed under the copy,
     // gives a copy that is not the file being marked as backed up.
@@ -259,7 +272,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       if (run.Track(fs.SetUnitSize(from, 1), CopyStep::Move) &&
           run.Track(fs.FileSize(from, sizeNow), CopyStep::Move) &&
           run.Track(fs.GetFileTime(from, stampNow), CopyStep::Move) &&
-          (unitsRead != size / kCopyUnitSize || sizeNow != size || !SameStamp(stamp, stampNow))) {
+          (cameShort || sizeNow != size || !SameStamp(stamp, stampNow))) {
         run.Fail(kSourceChangedFailure);
       }
     }

@@ -33,6 +33,8 @@ inline constexpr std::size_t kCopyDirectoryLimit = 70;
 inline constexpr std::uint32_t kCopyUnitSize = 512;
 inline constexpr std::uint32_t kCopyBlockUnits = 75;
 inline constexpr std::uint32_t kCopyBufferSize = kCopyUnitSize * kCopyBlockUnits;
+// Files from this size on are copied by the kernel where it can.
+inline constexpr std::uint64_t kKernelCopySize = std::uint64_t{1} << 20;
 
 // Where the copies of one batch go; the batch holds its own copy.
 struct CopyDestination {

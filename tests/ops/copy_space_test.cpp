@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -80,6 +82,44 @@ TEST_F(CopySpaceTest, SourceAsLargeAsTheFreeSpaceIsCopied) {
   EXPECT_EQ(Attr("C:\\DOCS\\FULL.DAT"), 0);
   EXPECT_EQ(docs.ArchiveCount, 4);
   EXPECT_EQ(destRoot.ArchiveCount, 1);
+}
+
+// A large file goes by the kernel, which may refuse to cross to another
+// file system: the copy is exact either way, its hole kept, and a disk
+// that fills during it stops the batch with nothing left behind.
+TEST_F(CopySpaceTest, LargeFilesAcrossFileSystems) {
+  MountOver(a.Root(), "8m");
+  if (IsSkipped()) return;
+  constexpr off_t kMiB = off_t{1} << 20;
+  c.WriteFile("DOCS/HOLE.IMG", "");
+  {
+    const int fd = open(c.HostPath("DOCS/HOLE.IMG").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    const std::string head = Pattern(kMiB, 1), tail = Pattern(kMiB / 2 + 7, 2);
+    ASSERT_EQ(pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), 3 * kMiB), static_cast<ssize_t>(tail.size()));
+    close(fd);
+  }
+  Source("PLAIN.DAT", Pattern(3 * kMiB + 11, 3));
+  for (const char* name : {"HOLE.IMG", "PLAIN.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(Copy(name));
+    EXPECT_TRUE(a.ReadFile(name) == c.ReadFile(std::string("DOCS/") + name));
+  }
+  struct stat src {}, dst {};
+  ASSERT_EQ(stat(c.HostPath("DOCS/HOLE.IMG").c_str(), &src), 0);
+  ASSERT_EQ(stat(a.HostPath("HOLE.IMG").c_str(), &dst), 0);
+  if (src.st_blocks * 512 < src.st_size) {
+    EXPECT_LT(dst.st_blocks * 512, 2 * kMiB);
+  }
+
+  Source("HUGE.DAT", Pattern(6 * kMiB, 4));
+  EXPECT_FALSE(Copy("HUGE.DAT"));
+  EXPECT_TRUE(stop.Raised);
+  EXPECT_FALSE(std::filesystem::exists(a.HostPath("HUGE.DAT")));
+  for (const auto& e : std::filesystem::directory_iterator(a.Root())) {
+    EXPECT_EQ(e.path().filename().string().rfind(".gpcopy-", 0), std::string::npos) << e.path();
+  }
 }
 
 TEST_F(CopySpaceTest, OneByteMoreStopsTheBatch) {
