@@ -4,11 +4,14 @@
 // are `cp --preserve=timestamps`, the same cp followed by `sync -f` on the
 // destination (the promise the back-up keeps: its sources count as backed
 // up only once the copies are on the medium), and for the small files
-// `rsync -a`. Each figure is the median of a few runs taken in turns; the
-// page cache is written back (untimed) before each run, and every run
+// `rsync -a`. Each ratio is the median of a few pairs of runs, ours and
+// the anchor's back to back, which one first alternating; the times shown
+// are the medians of the runs. The page cache is written back (untimed)
+// before each run, and every run
 // copies into an empty directory. The small files' archive bits are set
 // again a second before each run, as files are changed some time before
-// their back-up; a second figure has them set just before.
+// their back-up; a second figure has them set just before. First, when
+// strace is there, the system calls each small file's copy makes.
 
 #include <stdlib.h>
 #include <sys/xattr.h>
@@ -61,24 +64,43 @@ struct Contender {
   std::vector<double> times = {};
   // The median: a run that met the writeback of some other program on the
   // machine weighs no more than one that had the disk to itself.
-  double Median() const {
-    std::vector<double> sorted = times;
-    std::sort(sorted.begin(), sorted.end());
-    const std::size_t n = sorted.size();
-    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  }
+  double Median() const;
 };
 
-// kRuns of each, taking turns, so that whatever the machine is busy with
-// for a while weighs on all of them alike.
-void TakeTurns(std::vector<Contender*> contenders) {
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Contender::Median() const { return MedianOf(times); }
+
+void RunOnce(Contender& c) {
+  c.prepare();
+  sync();
+  c.times.push_back(Seconds(c.run));
+}
+
+// The ratio of ours to an anchor: the median of kRuns pairs of runs, one of
+// each back to back, which goes first alternating, so that whatever the
+// machine is busy with for a while weighs on both alike.
+double PairedRatio(Contender& ours, Contender& anchor) {
+  std::vector<double> ratios;
   for (int i = 0; i < kRuns; ++i) {
-    for (Contender* c : contenders) {
-      c->prepare();
-      sync();
-      c->times.push_back(Seconds(c->run));
-    }
+    Contender& first = i % 2 == 0 ? ours : anchor;
+    Contender& second = i % 2 == 0 ? anchor : ours;
+    RunOnce(first);
+    RunOnce(second);
+    ratios.push_back(ours.times.back() / anchor.times.back());
   }
+  return MedianOf(ratios);
+}
+
+// A ratio beside its goal: "1.23 (goal <= 1.05, missed)".
+std::string AgainstGoal(double ratio, double goal) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal, ratio <= goal ? "" : ", missed");
+  return text;
 }
 
 void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
@@ -305,7 +327,8 @@ int main(int argc, char** argv) {
                                            (ref / "BIG.DAT").string()},
                                           ref);
                       }};
-  TakeTurns({&gpBig, &cpBig, &cpSyncBig});
+  const double bigToCp = PairedRatio(gpBig, cpBig);
+  const double bigToCpSync = PairedRatio(gpBig, cpSyncBig);
   fs::remove(a / "BIG.DAT");
   fs::remove(ref / "BIG.DAT");
 
@@ -336,24 +359,24 @@ int main(int argc, char** argv) {
                                             (ref / "MANY").string()},
                                            ref);
                        }};
-  TakeTurns({&gpMany, &gpManyFresh, &cpMany, &cpSyncMany, &rsyncMany});
+  const double smallToCp = PairedRatio(gpMany, cpMany);
+  const double smallToCpSync = PairedRatio(gpMany, cpSyncMany);
+  const double smallToRsync = PairedRatio(gpMany, rsyncMany);
+  const double freshToCp = PairedRatio(gpManyFresh, cpMany);
 
   const double gib = static_cast<double>(kBigSize) / (1 << 30);
-  const double big = gpBig.Median(), bigCp = cpBig.Median(), bigCpSync = cpSyncBig.Median();
-  std::printf("medians of %d runs taken in turns\n", kRuns);
-  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s\n",
-              big, gib / big, bigCp, bigCpSync);
-  std::printf("                time gp/cp %.2f   gp/(cp + sync -f) %.2f  (goal <= 1.05)%s\n", big / bigCp,
-              big / bigCpSync, bigExact ? "" : "   COPY NOT EXACT");
-  const double small = gpMany.Median(), smallFresh = gpManyFresh.Median();
-  const double smallCp = cpMany.Median(), smallCpSync = cpSyncMany.Median(), smallRsync = rsyncMany.Median();
-  std::printf("10,000 x 4 KiB  gp %.3f s   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
-              small, smallCp, smallCpSync, smallRsync);
-  std::printf("                time gp/cp %.2f   gp/(cp + sync -f) %.2f  (goal <= 1.15)   gp/rsync %.2f  (goal < 1.00)\n",
-              small / smallCp, small / smallCpSync, small / smallRsync);
-  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f, gp/(cp + sync -f) %.2f, "
-              "gp/rsync %.2f\n",
-              smallFresh, smallFresh / smallCp, smallFresh / smallCpSync, smallFresh / smallRsync);
+  const double big = gpBig.Median();
+  std::printf("ratios: medians of %d pairs of runs, which of the two goes first alternating\n", kRuns);
+  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s%s\n", big,
+              gib / big, cpBig.Median(), cpSyncBig.Median(), bigExact ? "" : "   COPY NOT EXACT");
+  std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n", AgainstGoal(bigToCp, 1.02).c_str(),
+              AgainstGoal(bigToCpSync, 1.05).c_str());
+  std::printf("10,000 x 4 KiB  gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
+              gpMany.Median(), cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
+  std::printf("                gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n", AgainstGoal(smallToCp, 1.0).c_str(),
+              AgainstGoal(smallToCpSync, 0.7).c_str(), smallToRsync);
+  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f\n", gpManyFresh.Median(),
+              freshToCp);
 
   fs::remove_all(root);
   return bigExact ? 0 : 1;
