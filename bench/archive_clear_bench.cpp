@@ -138,15 +138,19 @@ int main() {
       [&] { gp::ClearArchiveEverywhere(p.Parts(), *p.tree.Slots[0].Root); });
   after = sum();
 
-  const std::string command = "find '" + drive + "' -type f -exec setfattr -n user.DOSATTRIB -v 0x30783000 {} +";
-  double setfattr = Best([] {}, [&] {
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "setfattr is needed for the comparison\n");
-  });
+  const std::string command =
+      "find '" + drive + "' -type f -exec setfattr -n user.DOSATTRIB -v 0x30783000 {} +";
+  double setfattr = Best([] {},
+                         [&] {
+                           if (std::system(command.c_str()) != 0)
+                             std::fprintf(stderr, "setfattr is needed for the comparison\n");
+                         });
 
   std::printf("%ld archive entries before each clear, %ld after the last\n", before, after);
   std::printf("ClearArchiveEverywhere                %8.3f s\n", clear);
-  std::printf("find -exec setfattr (0x0), same files %8.3f s   Clear / setfattr = %.2f (goal <= 0.60)\n",
-              setfattr, clear / setfattr);
+  std::printf(
+      "find -exec setfattr (0x0), same files %8.3f s   Clear / setfattr = %.2f (goal <= 0.60)\n",
+      setfattr, clear / setfattr);
 
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -103,55 +103,65 @@ int main() {
   std::size_t shows = 0;
   double walk = 1e12;  // the best run of the batch itself
   double closest = 0;  // the shortest time between two shows before the last
-  Best([&] { Plain(dir); }, [&] {
-    gp::HostFileService fs(table);
-    CountingDisplay display;
-    gp::Screen con(display);
-    ConfirmKeys keys;
-    gp::Program p(fs, con, keys);
-    p.frame.CurrentPath = "C:\\BIG\\";
-    p.dir.ArchiveFilesOnly = false;
-    gp::FileList list;
-    (void)gp::LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, false);
-    gp::HomeCursor(list);
-    for (gp::FileEntry* e = list.Head; e != nullptr; e = e->Next) gp::SetTag(list, *e, true);
-    p.dir.DisplayFilter.ReadOnly = true;
-    display.shows.clear();
-    const auto start = Clock::now();
-    gp::ApplyNewAttributes(p.Parts(), list);
-    walk = std::min(walk, std::chrono::duration<double>(Clock::now() - start).count());
-    shows = display.shows.size();
-    closest = 1e12;
-    for (std::size_t i = 2; i + 1 < shows; ++i)
-      closest = std::min(closest, std::chrono::duration<double, std::milli>(display.shows[i] - display.shows[i - 1]).count());
-  });
+  Best([&] { Plain(dir); },
+       [&] {
+         gp::HostFileService fs(table);
+         CountingDisplay display;
+         gp::Screen con(display);
+         ConfirmKeys keys;
+         gp::Program p(fs, con, keys);
+         p.frame.CurrentPath = "C:\\BIG\\";
+         p.dir.ArchiveFilesOnly = false;
+         gp::FileList list;
+         (void)gp::LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, false);
+         gp::HomeCursor(list);
+         for (gp::FileEntry* e = list.Head; e != nullptr; e = e->Next) gp::SetTag(list, *e, true);
+         p.dir.DisplayFilter.ReadOnly = true;
+         display.shows.clear();
+         const auto start = Clock::now();
+         gp::ApplyNewAttributes(p.Parts(), list);
+         walk = std::min(walk, std::chrono::duration<double>(Clock::now() - start).count());
+         shows = display.shows.size();
+         closest = 1e12;
+         for (std::size_t i = 2; i + 1 < shows; ++i)
+           closest = std::min(closest, std::chrono::duration<double, std::milli>(display.shows[i] -
+                                                                                 display.shows[i - 1])
+                                           .count());
+       });
 
   // The same calls of the file service, without the screen and the reload.
-  const double calls = Best([&] { Plain(dir); }, [&] {
-    gp::HostFileService fs(table);
-    gp::DirNode node{"BIG", nullptr, nullptr, kFiles, "C:\\BIG\\"};
-    for (int i = 0; i < kFiles; ++i) {
-      char name[16];
-      std::snprintf(name, sizeof name, "F%05d.TXT", i);
-      (void)gp::SetFileAttributes(fs, node, name, gp::AttributeFlags{true, false, false, true});
-    }
-  });
+  const double calls = Best(
+      [&] { Plain(dir); },
+      [&] {
+        gp::HostFileService fs(table);
+        gp::DirNode node{"BIG", nullptr, nullptr, kFiles, "C:\\BIG\\"};
+        for (int i = 0; i < kFiles; ++i) {
+          char name[16];
+          std::snprintf(name, sizeof name, "F%05d.TXT", i);
+          (void)gp::SetFileAttributes(fs, node, name, gp::AttributeFlags{true, false, false, true});
+        }
+      });
 
   const std::string cmd = "find '" + dir + "' -type f -exec setfattr -n user.DOSATTRIB -v 0x21 {} + " +
                           "-exec chmod a-w {} +";
-  const double find = Best([&] { Plain(dir); }, [&] {
-    if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "attributes_bench: find failed\n");
-  });
+  const double find = Best([&] { Plain(dir); },
+                           [&] {
+                             if (std::system(cmd.c_str()) != 0)
+                               std::fprintf(stderr, "attributes_bench: find failed\n");
+                           });
 
-  std::printf("F5 on %d tagged files: %7.3f s   service calls alone %7.3f s   find -exec setfattr, chmod %7.3f s"
-              "   ratio %.2f (goal: at most 3)\n",
-              kFiles, walk, calls, find, find > 0 ? walk / find : 0.0);
+  std::printf(
+      "F5 on %d tagged files: %7.3f s   service calls alone %7.3f s   find -exec setfattr, chmod %7.3f "
+      "s"
+      "   ratio %.2f (goal: at most 3)\n",
+      kFiles, walk, calls, find, find > 0 ? walk / find : 0.0);
   // The first show is the wait at the prompt, the second the standby line
   // as the walk starts, the last the list as the walk left it; those
   // between are the paced ones.
-  std::printf("batch list to the terminal: %zu times, the paced ones at least %.1f ms apart"
-              " (goal: at most one every 50 ms, and the last state)\n",
-              shows, closest);
+  std::printf(
+      "batch list to the terminal: %zu times, the paced ones at least %.1f ms apart"
+      " (goal: at most one every 50 ms, and the last state)\n",
+      shows, closest);
   std::filesystem::remove_all(base);
   return 0;
 }

@@ -12,7 +12,8 @@ namespace gp_bench {
 
 // "<temp>/gp-<name>-XXXXXX", made; the program ends if it cannot be.
 inline std::string MakeBenchDir(const char* name) {
-  std::string dir = (std::filesystem::temp_directory_path() / (std::string("gp-") + name + "-XXXXXX")).string();
+  std::string dir =
+      (std::filesystem::temp_directory_path() / (std::string("gp-") + name + "-XXXXXX")).string();
   if (mkdtemp(dir.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(1);

@@ -23,9 +23,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,7 +99,8 @@ double PairedRatio(Contender& ours, Contender& anchor) {
 // A ratio beside its goal: "1.23 (goal <= 1.05, missed)".
 std::string AgainstGoal(double ratio, double goal) {
   char text[64];
-  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal, ratio <= goal ? "" : ", missed");
+  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal,
+                ratio <= goal ? "" : ", missed");
   return text;
 }
 
@@ -241,21 +242,26 @@ CallCounts CallsPerFile(const char* self) {
   };
   const long made = total("make"), copied = total("copy"), settled = total("settle");
   if (made < 0 || copied < 0 || settled < 0) return {};
-  return {static_cast<double>(copied - made) / (kCounted - 1), static_cast<double>(settled - copied) / kCounted};
+  return {static_cast<double>(copied - made) / (kCounted - 1),
+          static_cast<double>(settled - copied) / kCounted};
 }
 
 int main(int argc, char** argv) {
   if (argc == 5 && std::string(argv[1]) == "--count") {
     const std::string step = argv[3];
     return CountingRun(argv[4], std::atoi(argv[2]),
-                       step == "copy" ? Step::Copy : step == "settle" ? Step::Settle : Step::Make);
+                       step == "copy"     ? Step::Copy
+                       : step == "settle" ? Step::Settle
+                                          : Step::Make);
   }
   const CallCounts calls = CallsPerFile(argv[0]);
   if (calls.copy < 0) {
     std::printf("system calls per copied 4 KiB file: skipped (no strace, or a counting run failed)\n");
   } else {
-    std::printf("system calls per copied 4 KiB file: %.1f  (goal <= 14), then %.1f to mark its source backed up\n",
-                calls.copy, calls.mark);
+    std::printf(
+        "system calls per copied 4 KiB file: %.1f  (goal <= 14), then %.1f to mark its source backed "
+        "up\n",
+        calls.copy, calls.mark);
   }
   std::string pattern = (fs::temp_directory_path() / "gp-copy-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -287,7 +293,8 @@ int main(int argc, char** argv) {
   auto copyBig = [&] {
     gp::BatchStop stop;
     gp::CopyLedger ledger;
-    const bool copied = gp::CopyOneFile(engine.p.m, engine.p.frame, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop, ledger);
+    const bool copied = gp::CopyOneFile(engine.p.m, engine.p.frame, cRoot, "BIG.DAT",
+                                        {'A', "A:\\", &aRoot}, stop, ledger);
     gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
     return copied && BackedUp(c / "BIG.DAT");
   };
@@ -297,7 +304,8 @@ int main(int argc, char** argv) {
     const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
     bool copied = true;
     for (const std::string& name : names) {
-      copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, name, to, stop, ledger) && !stop.Raised;
+      copied =
+          gp::CopyOneFile(engine.p.m, engine.p.frame, many, name, to, stop, ledger) && !stop.Raised;
       gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
       if (!copied) break;
     }
@@ -319,14 +327,15 @@ int main(int argc, char** argv) {
                   }};
   Contender cpBig{[&] { fs::remove(ref / "BIG.DAT"); },
                   [&] {
-                    return Run({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(), (ref / "BIG.DAT").string()});
+                    return Run({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(),
+                                (ref / "BIG.DAT").string()});
                   }};
-  Contender cpSyncBig{[&] { fs::remove(ref / "BIG.DAT"); },
-                      [&] {
-                        return RunAndSync({"cp", "--preserve=timestamps", (c / "BIG.DAT").string(),
-                                           (ref / "BIG.DAT").string()},
-                                          ref);
-                      }};
+  Contender cpSyncBig{
+      [&] { fs::remove(ref / "BIG.DAT"); },
+      [&] {
+        return RunAndSync(
+            {"cp", "--preserve=timestamps", (c / "BIG.DAT").string(), (ref / "BIG.DAT").string()}, ref);
+      }};
   const double bigToCp = PairedRatio(gpBig, cpBig);
   const double bigToCpSync = PairedRatio(gpBig, cpSyncBig);
   fs::remove(a / "BIG.DAT");
@@ -347,18 +356,20 @@ int main(int argc, char** argv) {
                         copyMany};
   Contender cpMany{[&] { fs::remove_all(ref / "MANY"); },
                    [&] {
-                     return Run({"cp", "-r", "--preserve=timestamps", (c / "MANY").string(), (ref / "MANY").string()});
+                     return Run({"cp", "-r", "--preserve=timestamps", (c / "MANY").string(),
+                                 (ref / "MANY").string()});
                    }};
-  Contender rsyncMany{[&] { fs::remove_all(ref / "MANY"); },
-                      [&] {
-                        return Run({"rsync", "-a", (c / "MANY").string() + "/", (ref / "MANY").string() + "/"});
-                      }};
-  Contender cpSyncMany{[&] { fs::remove_all(ref / "MANY"); },
-                       [&] {
-                         return RunAndSync({"cp", "-r", "--preserve=timestamps", (c / "MANY").string(),
-                                            (ref / "MANY").string()},
-                                           ref);
-                       }};
+  Contender rsyncMany{
+      [&] { fs::remove_all(ref / "MANY"); },
+      [&] {
+        return Run({"rsync", "-a", (c / "MANY").string() + "/", (ref / "MANY").string() + "/"});
+      }};
+  Contender cpSyncMany{
+      [&] { fs::remove_all(ref / "MANY"); },
+      [&] {
+        return RunAndSync(
+            {"cp", "-r", "--preserve=timestamps", (c / "MANY").string(), (ref / "MANY").string()}, ref);
+      }};
   const double smallToCp = PairedRatio(gpMany, cpMany);
   const double smallToCpSync = PairedRatio(gpMany, cpSyncMany);
   const double smallToRsync = PairedRatio(gpMany, rsyncMany);
@@ -367,16 +378,21 @@ int main(int argc, char** argv) {
   const double gib = static_cast<double>(kBigSize) / (1 << 30);
   const double big = gpBig.Median();
   std::printf("ratios: medians of %d pairs of runs, which of the two goes first alternating\n", kRuns);
-  std::printf("1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f s%s\n", big,
-              gib / big, cpBig.Median(), cpSyncBig.Median(), bigExact ? "" : "   COPY NOT EXACT");
+  std::printf(
+      "1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f "
+      "s%s\n",
+      big, gib / big, cpBig.Median(), cpSyncBig.Median(), bigExact ? "" : "   COPY NOT EXACT");
   std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n", AgainstGoal(bigToCp, 1.02).c_str(),
               AgainstGoal(bigToCpSync, 1.05).c_str());
-  std::printf("10,000 x 4 KiB  gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
-              gpMany.Median(), cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
-  std::printf("                gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n", AgainstGoal(smallToCp, 1.0).c_str(),
-              AgainstGoal(smallToCpSync, 0.7).c_str(), smallToRsync);
-  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f\n", gpManyFresh.Median(),
-              freshToCp);
+  std::printf(
+      "10,000 x 4 KiB  gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a "
+      "%.3f s\n",
+      gpMany.Median(), cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
+  std::printf("                gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n",
+              AgainstGoal(smallToCp, 1.0).c_str(), AgainstGoal(smallToCpSync, 0.7).c_str(),
+              smallToRsync);
+  std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f\n",
+              gpManyFresh.Median(), freshToCp);
 
   fs::remove_all(root);
   return bigExact ? 0 : 1;
@@ -405,7 +421,8 @@ int CountingRun(const fs::path& root, int count, Step step) {
     // (the directories, the name tables) is not a file's.
     copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, names.front(), to, stop, ledger);
     for (std::size_t i = 1; step != Step::Make && copied && i < names.size(); ++i) {
-      copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, names[i], to, stop, ledger) && !stop.Raised;
+      copied =
+          gp::CopyOneFile(engine.p.m, engine.p.frame, many, names[i], to, stop, ledger) && !stop.Raised;
     }
     // Synced in every step; marked only in the last.
     if (step != Step::Settle) ledger.Pending.clear();

@@ -129,7 +129,8 @@ int main() {
         gp::CopyLedger ledger;
         const gp::CopyDestination to{'A', into.Path, &into};
         for (const std::string& name : names[d]) {
-          if (!gp::CopyOneFile(engine.p.m, engine.p.frame, from, name, to, stop, ledger) || stop.Raised) return false;
+          if (!gp::CopyOneFile(engine.p.m, engine.p.frame, from, name, to, stop, ledger) || stop.Raised)
+            return false;
           gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
         }
         gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
@@ -139,18 +140,22 @@ int main() {
     });
   }
   const double cpCopy = Seconds([&] {
-    return Shell("cp -r --preserve=timestamps '" + (c / "MANY").string() + "' '" + (a / "REF").string() + "'");
+    return Shell("cp -r --preserve=timestamps '" + (c / "MANY").string() + "' '" +
+                 (a / "REF").string() + "'");
   });
-  std::printf("back-up of %d files of 4 KiB in %zu directories to FAT (fusefat): gp %.2f s, cp -r --preserve=timestamps %.2f s, "
-              "ratio %.2f (goal 1.2)\n",
-              kFiles, dirs.size(), gpCopy, cpCopy, gpCopy / cpCopy);
+  std::printf(
+      "back-up of %d files of 4 KiB in %zu directories to FAT (fusefat): gp %.2f s, cp -r "
+      "--preserve=timestamps %.2f s, "
+      "ratio %.2f (goal 1.2)\n",
+      kFiles, dirs.size(), gpCopy, cpCopy, gpCopy / cpCopy);
 
   // Every copy gets an entry in the image's .gpattrib.
   {
     Engine engine(table);
     for (std::size_t d = 0; d < dirs.size(); ++d) {
       for (const std::string& name : names[d]) {
-        if (!engine.service.SetAttributes("A:\\MANY\\" + dirs[d] + "\\" + name, gp::attr::Hidden | gp::attr::Archive)) {
+        if (!engine.service.SetAttributes("A:\\MANY\\" + dirs[d] + "\\" + name,
+                                          gp::attr::Hidden | gp::attr::Archive)) {
           return 1;
         }
       }
@@ -163,7 +168,8 @@ int main() {
     for (const std::string& dir : dirs) {
       gp::FindState state;
       gp::DirEntry entry;
-      for (bool ok = engine.service.FindFirst("A:\\MANY\\" + dir + "\\*.*", gp::attr::AllEntries, state, entry);
+      for (bool ok = engine.service.FindFirst("A:\\MANY\\" + dir + "\\*.*", gp::attr::AllEntries, state,
+                                              entry);
            ok; ok = engine.service.FindNext(state, entry)) {
         if (entry.name != "." && entry.name != "..") ++listed;
       }
@@ -173,8 +179,10 @@ int main() {
   const double findScan = Seconds([&] {
     return Shell("find '" + (a / "MANY").string() + "' -printf '%p %s %T@ %m\\n' >/dev/null");
   });
-  std::printf("listing of %d files on FAT with .gpattrib: gp %.2f s, find -printf %.2f s, ratio %.2f (goal 1.5)\n",
-              kFiles, gpScan, findScan, gpScan / findScan);
+  std::printf(
+      "listing of %d files on FAT with .gpattrib: gp %.2f s, find -printf %.2f s, ratio %.2f (goal "
+      "1.5)\n",
+      kFiles, gpScan, findScan, gpScan / findScan);
   mount.Unmount();
   std::error_code ec;
   fs::remove_all(root, ec);

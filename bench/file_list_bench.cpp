@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
+#include "app/program.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "app/program.h"
 #include "platform/display.h"
 #include "platform/host_file_service.h"
 #include "platform/key_source.h"
@@ -117,9 +117,10 @@ void Bench(const std::string& base, int n) {
     search = std::min(search, Seconds(a, Clock::now()));
   }
   const double ls = TimeLs(dir);
-  std::printf("%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
-              "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.50, < 150 bytes)\n",
-              n, loaded, best, search, ls, ls > 0 ? best / ls : 0.0, perEntry);
+  std::printf(
+      "%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
+      "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.50, < 150 bytes)\n",
+      n, loaded, best, search, ls, ls > 0 ? best / ls : 0.0, perEntry);
   std::filesystem::remove_all(dir);
 }
 

@@ -132,20 +132,20 @@ int main() {
     }
   });
 
-  double getfattr = Best([&] {
-    Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1");
-  });
+  double getfattr =
+      Best([&] { Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1"); });
   double rsync = Best([&] {
-    Shell("rsync -a --dry-run " + Quoted(drive + "/") + " " + Quoted(copy + "/") +
-          " >/dev/null 2>&1");
+    Shell("rsync -a --dry-run " + Quoted(drive + "/") + " " + Quoted(copy + "/") + " >/dev/null 2>&1");
   });
 
   std::printf("tree of %d rows, %ld entries with the archive bit\n", rows, archived);
   std::printf("ScanTree                              %8.3f s\n", scan);
-  std::printf("getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.80)\n",
-              getfattr, scan / getfattr);
-  std::printf("rsync -a --dry-run, up-to-date copy   %8.3f s   ScanTree / rsync    = %.2f (goal <= 1.10)\n",
-              rsync, scan / rsync);
+  std::printf(
+      "getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.80)\n",
+      getfattr, scan / getfattr);
+  std::printf(
+      "rsync -a --dry-run, up-to-date copy   %8.3f s   ScanTree / rsync    = %.2f (goal <= 1.10)\n",
+      rsync, scan / rsync);
 
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -130,11 +130,12 @@ int main() {
               small.firstPageMs, big.firstPageMs);
   const Viewing paged = Best(root, "PAGES.TXT", kPages, 3);
   const double perPage = (paged.totalMs - paged.firstPageMs) / kPages;
-  std::printf("PgDn, headless:       %d pages %8.1f ms   %6.4f ms a page   (goal: at most 0.2 ms)\n", kPages,
-              paged.totalMs - paged.firstPageMs, perPage);
-  std::printf("heap while viewing:   1 KiB %lld bytes   1 GiB %lld bytes   %d pages %lld bytes"
-              "   (goal: the same for every size)\n",
-              small.heapBytes, big.heapBytes, kPages, paged.heapBytes);
+  std::printf("PgDn, headless:       %d pages %8.1f ms   %6.4f ms a page   (goal: at most 0.2 ms)\n",
+              kPages, paged.totalMs - paged.firstPageMs, perPage);
+  std::printf(
+      "heap while viewing:   1 KiB %lld bytes   1 GiB %lld bytes   %d pages %lld bytes"
+      "   (goal: the same for every size)\n",
+      small.heapBytes, big.heapBytes, kPages, paged.heapBytes);
   std::filesystem::remove_all(root);
   return 0;
 }

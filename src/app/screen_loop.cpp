@@ -12,8 +12,8 @@
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy,         CommandErase,       CommandClearArchive, CommandGlobalDelete,
-                       CommandFileDisplay, CommandView,        CommandMainMenu};
+  return BatchCommands{CommandCopy,        CommandErase, CommandClearArchive, CommandGlobalDelete,
+                       CommandFileDisplay, CommandView,  CommandMainMenu};
 }
 
 void RunScreens(Program& p, DirNode* root) {

@@ -3,11 +3,11 @@
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"
 #include "files/file_list_screen.h"
+#include "files/rename_panel.h"
+#include "files/search_pattern_panel.h"
 #include "help/help_terminal.h"
 #include "help/screen_help.h"
 #include "platform/screen.h"
-#include "files/rename_panel.h"
-#include "files/search_pattern_panel.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
 #include "ui/key_table.h"
@@ -97,7 +97,10 @@ constexpr DirectoryCommand kKeyTable[] = {
     {{key::F3}, false, CommandChangeDrive, "change drive"},
     {{key::F4, 'a'}, false, CommandArchiveOnly, "toggle Archive Only"},
     {{key::F5, 'f'}, false, nullptr, "display filter and attributes", &BatchCommands::FileDisplay},
-    {{key::F6, 'x'}, false, nullptr, "execute the Global Delete Specification",
+    {{key::F6, 'x'},
+     false,
+     nullptr,
+     "execute the Global Delete Specification",
      &BatchCommands::GlobalDelete},
     {{key::F7, 's'}, false, SearchSpecPanel, "search specification"},
     {{key::F8, 'r'}, true, RenamePanel, "rename"},

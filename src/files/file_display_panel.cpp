@@ -26,18 +26,18 @@ constexpr int kValueRow = 19;
 constexpr int kFlagWidth = 4;  // "ARC " ...
 
 // The five DisplayFilter flags in their order on the panel.
-constexpr bool DisplayFilterFlags::* kFlags[] = {&DisplayFilterFlags::Arc, &DisplayFilterFlags::Sys,
+constexpr bool DisplayFilterFlags::*kFlags[] = {&DisplayFilterFlags::Arc, &DisplayFilterFlags::Sys,
                                                 &DisplayFilterFlags::Hid, &DisplayFilterFlags::ReadOnly,
                                                 &DisplayFilterFlags::All};
 constexpr std::string_view kLabels[] = {"ARC", "SYS", "HID", "R/O", "ALL"};
 
 // What tells the two stages apart on the screen.
 struct Stage {
-  std::string_view title;   // row 14
-  TextPiece keys15[3];      // row 15 from column 4
-  TextPiece keys16[2];      // row 16 from column 4
-  int labelColumn;          // of ARC on rows 18 and 19
-  int flagCount;            // the flags shown: 5, or 4 without ALL
+  std::string_view title;  // row 14
+  TextPiece keys15[3];     // row 15 from column 4
+  TextPiece keys16[2];     // row 16 from column 4
+  int labelColumn;         // of ARC on rows 18 and 19
+  int flagCount;           // the flags shown: 5, or 4 without ALL
 };
 
 // The blanks behind " - Change setting" cover the "/display" of the first
@@ -47,16 +47,17 @@ constexpr Stage kFileDisplay{"         FILE DISPLAY          ",
                              {{"C", MenuKey}, {" - Change Attribute", MenuText}},
                              6,
                              5};
-constexpr Stage kChangeAttribute{"       CHANGE ATTRIBUTE        ",
-                                 {{"F1", MenuKey}, {" - Change setting", MenuText}, {"        ", Normal}},
-                                 {{"RETURN", MenuKey}, {" to execute    ", MenuText}},
-                                 9,
-                                 4};
+constexpr Stage kChangeAttribute{
+    "       CHANGE ATTRIBUTE        ",
+    {{"F1", MenuKey}, {" - Change setting", MenuText}, {"        ", Normal}},
+    {{"RETURN", MenuKey}, {" to execute    ", MenuText}},
+    9,
+    4};
 
 // The keys of CHANGE ATTRIBUTE that move and tag in the list, and Q, which
 // act exactly as on the directory screen, through its own table.
-constexpr std::uint8_t kListKeys[] = {key::Up,   key::CtrlE, key::Down,  key::CtrlX, key::Space,
-                                      key::PgUp, key::CtrlR, key::PgDn,  key::CtrlC, key::Home,
+constexpr std::uint8_t kListKeys[] = {key::Up,   key::CtrlE, key::Down, key::CtrlX, key::Space,
+                                      key::PgUp, key::CtrlR, key::PgDn, key::CtrlC, key::Home,
                                       key::End,  't',        'q'};
 
 void WriteAt(Pen pen, int column, int row, std::string_view text, ColorRole role) {
@@ -178,7 +179,8 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
       default:
         if (std::find(std::begin(kListKeys), std::end(kListKeys), k.code) == std::end(kListKeys)) break;
         if (const DirectoryCommand* command = FindDirectoryCommand(k.key);
-            command != nullptr && command->run != nullptr && (!command->needsList || list.Head != nullptr)) {
+            command != nullptr && command->run != nullptr &&
+            (!command->needsList || list.Head != nullptr)) {
           command->run(p, list);
         }
         if (list.ExitRequested) return;

@@ -46,12 +46,12 @@ struct FixedText {
 };
 
 struct FileEntry {
-  FixedText<kNameLength> Name;  // DOS 8.3 name, upper case, no path
-  std::int64_t Size = 0;        // bytes
+  FixedText<kNameLength> Name;          // DOS 8.3 name, upper case, no path
+  std::int64_t Size = 0;                // bytes
   FixedText<kSizeTextLength> SizeText;  // FormatGrouped(Size), fixed at load
-  PackedTime Time = 0;          // packed DOS date (high 16 bits) and time
+  PackedTime Time = 0;                  // packed DOS date (high 16 bits) and time
   bool Tagged = false;
-  bool Done = false;  // copied or archive-cleared during this visit
+  bool Done = false;          // copied or archive-cleared during this visit
   FileEntry* Prev = nullptr;  // newer or equal time
   FileEntry* Next = nullptr;  // older or equal time
 };
@@ -69,8 +69,8 @@ struct FileChain {
 struct FileList {
   FileEntry* Head = nullptr;
   FileEntry* Current = nullptr;
-  FileEntry* Top = nullptr;        // entry on screen row 5
-  int CurRow = kFirstListRow;      // 5..20, the row of Current
+  FileEntry* Top = nullptr;    // entry on screen row 5
+  int CurRow = kFirstListRow;  // 5..20, the row of Current
   // Counts in 32 bits and bytes in 64, so that large directories and files
   // of 2 GiB and more neither wrap nor go negative.
   std::int32_t FileCount = 0;

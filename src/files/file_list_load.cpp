@@ -11,8 +11,8 @@
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "platform/file_service.h"
-#include "platform/machine.h"
 #include "platform/find_entries.h"
+#include "platform/machine.h"
 
 namespace gp {
 
@@ -64,7 +64,8 @@ bool PassesDisplayFilter(std::uint8_t a, const DisplayFilterFlags& f, bool filte
   return (a & f.Bits()) != 0 || f.All;
 }
 
-bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter) {
+bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list,
+                  std::string_view path, bool filter) {
   if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;

@@ -26,11 +26,12 @@ bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flag
 // `list` (whose previous entries the caller has released) newest first and
 // adds every file to FileCount and TotalSize. A blank SearchSpec becomes
 // "*.*" for good. A pattern names files of `path` itself: one holding "\",
-// "/" or ":" matches nothing, and none is cut, however long the path. A missing directory gives an empty list. Returns false,
-// the list left empty, when the host refused to list the directory (access
+// "/" or ":" matches nothing, and none is cut, however long the path. A missing directory gives an
+// empty list. Returns false, the list left empty, when the host refused to list the directory (access
 // denied): the caller must not show that as a directory without files. An
 // exhausted heap ends the program (HeapExhausted).
-[[nodiscard]] bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list, std::string_view path, bool filter);
+[[nodiscard]] bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir,
+                                FileList& list, std::string_view path, bool filter);
 
 // The files of frame.CurrentPath that match the seven GlobalDeleteSpec
 // patterns, each once, in the order found pattern by pattern, all tagged;

@@ -33,8 +33,7 @@ void PageUp(FileList& list) {
     }
     return;
   }
-  for (int i = 0; i < kPageStep && list.Current->Prev != nullptr && list.Top->Prev != nullptr;
-       ++i) {
+  for (int i = 0; i < kPageStep && list.Current->Prev != nullptr && list.Top->Prev != nullptr; ++i) {
     list.Current = list.Current->Prev;
     list.Top = list.Top->Prev;
   }

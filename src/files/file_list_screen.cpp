@@ -29,25 +29,22 @@ constexpr TextPiece kLegendRow22[] = {
     {"F", LegendKey},           {"=File Disp/Attr  ", LegendText},
     {"D", LegendKey},           {"/", LegendText},
     {"ESC", LegendKey},         {"=Tree ", LegendText}};
-constexpr TextPiece kLegendRow23[] = {
-    {" T", LegendKey}, {"=Tag All Files     ", LegendText},
-    {"F2", LegendKey}, {"=Clear Archive Bit       ", LegendText},
-    {"F6", LegendKey}, {"/", LegendText},
-    {"X", LegendKey},  {"=Execute Del Spec    ", LegendText},
-    {"M", LegendKey},  {"=Menu ", LegendText}};
-constexpr TextPiece kLegendRow24[] = {
-    {" C", LegendKey}, {"=Copy File(s)      ", LegendText},
-    {"F3", LegendKey}, {"=Change Drive            ", LegendText},
-    {"F7", LegendKey}, {"/", LegendText},
-    {"S", LegendKey},  {"=Search File Spec    ", LegendText},
-    {"H", LegendKey},  {"=Help ", LegendText}};
-constexpr TextPiece kLegendRow25[] = {
-    {" V", LegendKey}, {"=View File         ", LegendText},
-    {"F4", LegendKey}, {"/", LegendText},
-    {"A", LegendKey},  {"=Archive Only(         ", LegendText},
-    {"F8", LegendKey}, {"/", LegendText},
-    {"R", LegendKey},  {"=Rename File         ", LegendText},
-    {"Q", LegendKey},  {"=Quit", LegendText}};
+constexpr TextPiece kLegendRow23[] = {{" T", LegendKey}, {"=Tag All Files     ", LegendText},
+                                      {"F2", LegendKey}, {"=Clear Archive Bit       ", LegendText},
+                                      {"F6", LegendKey}, {"/", LegendText},
+                                      {"X", LegendKey},  {"=Execute Del Spec    ", LegendText},
+                                      {"M", LegendKey},  {"=Menu ", LegendText}};
+constexpr TextPiece kLegendRow24[] = {{" C", LegendKey}, {"=Copy File(s)      ", LegendText},
+                                      {"F3", LegendKey}, {"=Change Drive            ", LegendText},
+                                      {"F7", LegendKey}, {"/", LegendText},
+                                      {"S", LegendKey},  {"=Search File Spec    ", LegendText},
+                                      {"H", LegendKey},  {"=Help ", LegendText}};
+constexpr TextPiece kLegendRow25[] = {{" V", LegendKey}, {"=View File         ", LegendText},
+                                      {"F4", LegendKey}, {"/", LegendText},
+                                      {"A", LegendKey},  {"=Archive Only(         ", LegendText},
+                                      {"F8", LegendKey}, {"/", LegendText},
+                                      {"R", LegendKey},  {"=Rename File         ", LegendText},
+                                      {"Q", LegendKey},  {"=Quit", LegendText}};
 
 void WriteLegendRow(Pen pen, int row, std::span<const TextPiece> pieces) {
   pen.con.GotoXY(1, row);
@@ -114,7 +111,8 @@ void DrawFileFrame(Pen pen) {
 
   const int left = kListSeparators[0];
   Repeat(pen.con, left, 4, kDoubleHorizontal, Screen::kCols - left + 1);
-  for (int column : kListSeparators) At(pen.con, column, 4, column == left ? kDoubleTeeRight : kDoubleCross);
+  for (int column : kListSeparators)
+    At(pen.con, column, 4, column == left ? kDoubleTeeRight : kDoubleCross);
 
   DrawBoxPair(pen, 4, "Files");
   DrawBoxPair(pen, 8, "Tagged");
@@ -183,7 +181,8 @@ void RedrawListColumns(Pen pen) {
     for (int column : kListSeparators) At(pen.con, column, row, kDoubleVertical);
 }
 
-void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir, const FileList& list) {
+void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir,
+                           const FileList& list) {
   DrawFileFrame(pen);
   ShowPathLine(pen, frame.CurrentPath, 1, 1);
   DrawRows(pen, list);

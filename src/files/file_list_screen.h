@@ -26,6 +26,7 @@ void DrawFileLegend(Pen pen, const FileList& list);
 void DrawArchiveOnlyState(Pen pen, bool on);
 // The list separators of rows 12-17, after the message box was cleared.
 void RedrawListColumns(Pen pen);
-void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir, const FileList& list);
+void RedrawDirectoryScreen(Pen pen, const FrameState& frame, const DirectoryState& dir,
+                           const FileList& list);
 
 }  // namespace gp

@@ -90,12 +90,20 @@ std::string_view ErrorText(int code) {
 
 int AttributeFailureMessage(int dosError) {
   switch (dosError) {
-    case doserr::None: case doserr::NotSupported: return 0;
-    case doserr::WriteProtect: return errcode::DiskWriteProtected;
-    case doserr::FileProtected: return errcode::FileProtected;
-    case doserr::DiskFull: return errcode::DiskFull;
-    case doserr::NotReady: case doserr::InvalidDrive: return errcode::DriveNotReady;
-    default: return errcode::AttributesNotChanged;
+    case doserr::None:
+    case doserr::NotSupported:
+      return 0;
+    case doserr::WriteProtect:
+      return errcode::DiskWriteProtected;
+    case doserr::FileProtected:
+      return errcode::FileProtected;
+    case doserr::DiskFull:
+      return errcode::DiskFull;
+    case doserr::NotReady:
+    case doserr::InvalidDrive:
+      return errcode::DriveNotReady;
+    default:
+      return errcode::AttributesNotChanged;
   }
 }
 
@@ -136,7 +144,9 @@ void FatalError(Machine& m, const FrameState& frame, int kind) {
   EndWithMessage(m, frame, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
 }
 
-void HeapExhausted(Machine& m, const FrameState& frame) { EndWithMessage(m, frame, errcode::NotEnoughMemory); }
+void HeapExhausted(Machine& m, const FrameState& frame) {
+  EndWithMessage(m, frame, errcode::NotEnoughMemory);
+}
 
 void UnrecoverableIoError(Machine& m, std::string_view what) {
   UnrecoverableIoError(m, what, m.fs.FailureReason());

@@ -63,11 +63,16 @@ FileHandle OpenExisting(Machine& m, const FrameState& frame) {
     UnrecoverableIoError(m, path + " cannot be read");
   }
   switch (kind) {
-    case EntryKind::None: return kNoFile;
-    case EntryKind::Directory: RefuseEntry(m, frame, " is a directory");
-    case EntryKind::Link: RefuseEntry(m, frame, " is a link; links are not followed");
-    case EntryKind::Other: RefuseEntry(m, frame, " is not a regular file");
-    case EntryKind::File: break;
+    case EntryKind::None:
+      return kNoFile;
+    case EntryKind::Directory:
+      RefuseEntry(m, frame, " is a directory");
+    case EntryKind::Link:
+      RefuseEntry(m, frame, " is a link; links are not followed");
+    case EntryKind::Other:
+      RefuseEntry(m, frame, " is not a regular file");
+    case EntryKind::File:
+      break;
   }
   FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
   if (m.fs.IoErrorCode() == 0 && file != kNoFile) return file;

@@ -19,9 +19,8 @@ struct PagerKey {
 
 // A typed Q arrives as q: the key convention lower-cases letters.
 constexpr PagerKey kPagerKeys[] = {
-    {{'q', key::Esc}, PageStep::Quit},      {{key::Home}, PageStep::First},
-    {{key::End}, PageStep::Last},           {{key::PgUp}, PageStep::Previous},
-    {{key::PgDn}, PageStep::Next},
+    {{'q', key::Esc}, PageStep::Quit}, {{key::Home}, PageStep::First}, {{key::End}, PageStep::Last},
+    {{key::PgUp}, PageStep::Previous}, {{key::PgDn}, PageStep::Next},
 };
 
 }  // namespace

@@ -18,8 +18,6 @@ void ScreenHelp(HelpTerminal& term, HelpTopic topic, HelpSet set) {
 
 void TreeHelp(HelpTerminal& term) { ScreenHelp(term, HelpTopic::Tree, HelpSet::Tree); }
 
-void DirectoryHelp(HelpTerminal& term) {
-  ScreenHelp(term, HelpTopic::Directory, HelpSet::Directory);
-}
+void DirectoryHelp(HelpTerminal& term) { ScreenHelp(term, HelpTopic::Directory, HelpSet::Directory); }
 
 }  // namespace gp

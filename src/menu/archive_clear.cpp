@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "frame/errors.h"
+#include "menu/counter_text.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
-#include "menu/counter_text.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"

@@ -125,7 +125,9 @@ class Editor {
   static int Next(int entry) { return entry == kGdsPatterns ? 1 : entry + 1; }
   static int Previous(int entry) { return entry == 1 ? kGdsPatterns : entry - 1; }
 
-  std::string& Field() { return frame_.settings.GlobalDeleteSpec[static_cast<std::size_t>(entry_ - 1)]; }
+  std::string& Field() {
+    return frame_.settings.GlobalDeleteSpec[static_cast<std::size_t>(entry_ - 1)];
+  }
   char& At(int position) { return Field()[static_cast<std::size_t>(position - 1)]; }
 
   void DrawEntry(int entry) {

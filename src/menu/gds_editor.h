@@ -1,7 +1,7 @@
 #pragma once
 // Item 1 of the main menu: the seven clutter-file patterns that F6 / X
-// purges by, edited in place in the settings as fixed 15-character fields. Nothing is saved here; the settings reach the file at the end of
-// the program.
+// purges by, edited in place in the settings as fixed 15-character fields. Nothing is saved here; the
+// settings reach the file at the end of the program.
 
 namespace gp {
 

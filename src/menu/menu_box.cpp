@@ -25,7 +25,8 @@ void DrawMenuBox(Pen pen, std::string_view title) {
   con.Write(static_cast<char>(kDoubleTopRight));
   BoxLine(con, kLeft, 10, kDoubleVertical, ' ', kInner, kDoubleVertical);
   BoxLine(con, kLeft, 11, kDoubleTeeRight, kDoubleHorizontal, kInner, 0xB9);
-  for (int row = 12; row <= 18; ++row) BoxLine(con, kLeft, row, kDoubleVertical, ' ', kInner, kDoubleVertical);
+  for (int row = 12; row <= 18; ++row)
+    BoxLine(con, kLeft, row, kDoubleVertical, ' ', kInner, kDoubleVertical);
   BoxLine(con, kLeft, 19, kDoubleBottomLeft, kDoubleHorizontal, kInner, kDoubleBottomRight);
 }
 

@@ -12,8 +12,8 @@ std::string GroupedDigits(std::uint64_t value) {
   return digits;
 }
 
-constexpr std::uint64_t kFullUpTo = 999'999'999'999;      // 15 columns with its commas
-constexpr std::uint64_t kBesideUnitUpTo = 999'999'999;    // 11 columns, then " KiB"
+constexpr std::uint64_t kFullUpTo = 999'999'999'999;    // 15 columns with its commas
+constexpr std::uint64_t kBesideUnitUpTo = 999'999'999;  // 11 columns, then " KiB"
 constexpr const char* kUnits[] = {" KiB", " MiB", " GiB", " TiB", " PiB"};
 
 }  // namespace

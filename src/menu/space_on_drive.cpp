@@ -53,7 +53,8 @@ void ShowFigures(Machine& m, FrameState& frame, char letter) {
     used = *total > *free ? *total - *free : 0;
   }
   SetColor(PenOf(m, frame), ColorRole::BoxText);
-  const std::string figures[] = {SpaceFigureText(total, Rounding::Up), SpaceFigureText(used, Rounding::Up),
+  const std::string figures[] = {SpaceFigureText(total, Rounding::Up),
+                                 SpaceFigureText(used, Rounding::Up),
                                  SpaceFigureText(free, Rounding::Down)};
   for (int i = 0; i < 3; ++i) {
     m.con.GotoXY(kFigureEnd - kSpaceFigureWidth + 1, kRows[i]);

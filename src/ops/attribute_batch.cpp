@@ -29,10 +29,11 @@ AttributeFlags HeldAttributes(const DisplayFilterFlags& flags) { return flags; }
 void ShowNewAttributeLine(Pen pen, const AttributeFlags& chosen) {
   auto onOff = [](bool on) { return on ? "On " : "Off"; };
   pen.con.GotoXY(2, 2);
-  const TextPiece line[] = {{"New Attribute : ", BarText}, {" ARC=", BarText}, {onOff(chosen.Arc), BarLabel},
-                            {"  SYS=", BarText},          {onOff(chosen.Sys), BarLabel},
-                            {"  HID=", BarText},          {onOff(chosen.Hid), BarLabel},
-                            {"  R/O=", BarText},          {onOff(chosen.ReadOnly), BarLabel}};
+  const TextPiece line[] = {{"New Attribute : ", BarText},     {" ARC=", BarText},
+                            {onOff(chosen.Arc), BarLabel},     {"  SYS=", BarText},
+                            {onOff(chosen.Sys), BarLabel},     {"  HID=", BarText},
+                            {onOff(chosen.Hid), BarLabel},     {"  R/O=", BarText},
+                            {onOff(chosen.ReadOnly), BarLabel}};
   WritePieces(pen, line);
 }
 
@@ -115,6 +116,8 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
     if (failedTagged.contains(e->Name.Str())) SetTag(list, *e, true);
 }
 
-void CommandFileDisplay(DirectoryParts p, FileList& list) { RunFileDisplay(p, list, ApplyNewAttributes); }
+void CommandFileDisplay(DirectoryParts p, FileList& list) {
+  RunFileDisplay(p, list, ApplyNewAttributes);
+}
 
 }  // namespace gp

@@ -33,19 +33,21 @@ class EscapePoll {
 };
 
 // One file of a copy or archive-clear run; true when the disk changed.
-bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source, const FileEntry& entry,
-            const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
+bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source,
+            const FileEntry& entry, const CopyDestination& destination, BatchStop& stop,
+            CopyLedger& ledger) {
   if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
   const bool copied = CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger);
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
 }
 
-void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
-                     const CopyDestination& destination, BatchStop& stop, bool pollAfterStep,
-                     CopyLedger& ledger) {
+void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchKind kind,
+                     DirNode& source, const CopyDestination& destination, BatchStop& stop,
+                     bool pollAfterStep, CopyLedger& ledger) {
   if (list.NoneTagged) {
-    if (list.Current != nullptr && RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger))
+    if (list.Current != nullptr &&
+        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger))
       list.Current->Done = true;
     return;
   }
@@ -125,7 +127,8 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
 
 }  // namespace
 
-void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind, const CopyDestination& destination) {
+void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind,
+              const CopyDestination& destination) {
   const Pen pen = PenOf(m, frame);
   ListDirectory source(frame, tree);
   CopyDestination target = destination;
@@ -147,7 +150,8 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
   Run(m, frame, list, kind, source.Node(), target, stop);
 }
 
-void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list, const CopyDestination& destination) {
+void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list,
+                      const CopyDestination& destination) {
   ListDirectory source(frame, tree);
   SetCursor(m.con, false);
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);

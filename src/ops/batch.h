@@ -26,9 +26,11 @@ struct FileList;
 // copy of `destination`; D in the review of a copy to CurrentDrive picks
 // another directory in the destination browser (ESC there ends the batch with
 // nothing done). `destination` is read only by the copy kind.
-void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind, const CopyDestination& destination);
+void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind,
+              const CopyDestination& destination);
 
 // The copy without review, for "Immediate" copies to a floppy.
-void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list, const CopyDestination& destination);
+void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list,
+                      const CopyDestination& destination);
 
 }  // namespace gp

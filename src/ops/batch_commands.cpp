@@ -41,7 +41,8 @@ void CommandCopy(DirectoryParts p, FileList& list) {
   const char letter = *answer;
   if (letter == p.frame.CurrentDrive) {
     CopyDestination destination{letter, {}, nullptr};
-    if (!BrowseDestination(p.m, p.frame, p.tree, destination)) RunBatch(p.m, p.frame, p.tree, list, BatchKind::Copy, destination);
+    if (!BrowseDestination(p.m, p.frame, p.tree, destination))
+      RunBatch(p.m, p.frame, p.tree, list, BatchKind::Copy, destination);
   } else {
     const CopyDestination destination = OtherDriveDestination(p.tree, letter);
     if (p.frame.settings.CopyImmediate && (letter == 'A' || letter == 'B'))

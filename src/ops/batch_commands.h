@@ -8,7 +8,6 @@
 
 namespace gp {
 
-
 // Asks for the destination drive. The current drive picks its directory in
 // the destination browser; another drive goes to the directory at the saved
 // cursor of the slot that holds it, else to its root, at once without review

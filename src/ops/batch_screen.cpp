@@ -32,19 +32,19 @@ constexpr KindTexts kKindTexts[] = {
     {" Copying", {{"Copying this file ===> ", BrightText}, {}}, "Copying ", 28},
     {" Erasing", {{"Erasing this file", WarningBlink}, {" ===> ", BrightText}}, "Erasing ", 28},
     {" Clear Archive", {{"Clear Archive Bit ===> ", BrightText}, {}}, "Clearing Archive Bit ", 22},
-    {" Change Attribute",
-     {{"Change Attributes ===> ", BrightText}, {}},
-     "Changing Archive Bit ",
-     22},
+    {" Change Attribute", {{"Change Attributes ===> ", BrightText}, {}}, "Changing Archive Bit ", 22},
 };
 
 const KindTexts& TextsOf(BatchKind kind) { return kKindTexts[static_cast<int>(kind)]; }
 
 // Key names in bright text, the words around them in normal text.
-constexpr TextPiece kReviewWithDirectory[] = {
-    {"              Press ", Normal}, {"RETURN ", BrightText}, {"to start, ", Normal},
-    {"D ", BrightText},               {"for Directory, ", Normal},
-    {"ESC ", BrightText},             {"to quit", Normal}};
+constexpr TextPiece kReviewWithDirectory[] = {{"              Press ", Normal},
+                                              {"RETURN ", BrightText},
+                                              {"to start, ", Normal},
+                                              {"D ", BrightText},
+                                              {"for Directory, ", Normal},
+                                              {"ESC ", BrightText},
+                                              {"to quit", Normal}};
 constexpr TextPiece kReview[] = {{"                      Press ", Normal},
                                  {"RETURN ", BrightText},
                                  {"to start, ", Normal},
@@ -144,8 +144,7 @@ void ShowBatchList(Pen pen, const FileList& list, const FileEntry* from) {
     return;
   }
   int row = kBatchListRow;
-  for (const FileEntry* e = from; e != nullptr && row < kBatchListRow + kBatchListRows;
-       e = e->Next) {
+  for (const FileEntry* e = from; e != nullptr && row < kBatchListRow + kBatchListRows; e = e->Next) {
     if (!e->Tagged) continue;
     pen.con.GotoXY(kBatchListColumn, row++);
     pen.con.WriteGlyphs(e->Name.View());

@@ -216,8 +216,8 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   }
   if (!opened) size = FileSizeOf(m.fs, sourcePath);
   fs.RemoveLeftCopies(destination.Directory);
-  const auto need = static_cast<std::int64_t>(
-      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
+      size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
     const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
     ledger.SpaceKnown = true;
@@ -254,8 +254,10 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       std::uint64_t copied = 0;
       const int failure = Outcome(fs, fs.CopyRange(from, to, size, copied));
       byKernel = failure != doserr::NotSupported;
-      if (failure == 0) cameShort = copied != size;
-      else if (byKernel) run.Fail(CopyFailureFor(CopyStep::Move, failure));
+      if (failure == 0)
+        cameShort = copied != size;
+      else if (byKernel)
+        run.Fail(CopyFailureFor(CopyStep::Move, failure));
     }
     if (!byKernel) {
       // Zeroed once, so the stale bytes of the last unit are never
@@ -285,7 +287,8 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   Succeeds(fs, fs.Close(from));
   opened = false;
   if (run.good()) {
-    run.Track(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)), CopyStep::PutInPlace);
+    run.Track(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
+              CopyStep::PutInPlace);
   } else {
     // Closed uncommitted, the copy is thrown away; the old back-up stays.
     Succeeds(fs, fs.Close(to));
@@ -320,8 +323,10 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
     const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
     const bool done = fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked);
     const bool stored = told ? Succeeds(fs, done) : AttributesStored(m, frame, done);
-    if (!stored) told = true;
-    else if (marked) --copied.Directory->ArchiveCount;
+    if (!stored)
+      told = true;
+    else if (marked)
+      --copied.Directory->ArchiveCount;
   }
   ledger.Pending.clear();
 }

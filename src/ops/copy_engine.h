@@ -84,8 +84,9 @@ struct CopyLedger {
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
 // partial copy is left behind.
-[[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
-                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger);
+[[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source,
+                               std::string_view name, const CopyDestination& destination,
+                               BatchStop& stop, CopyLedger& ledger);
 
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
@@ -98,12 +99,14 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Deletes `name`; true when the file is gone. A read-only file is refused
 // with a message; any other failure is silent.
-[[nodiscard]] bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
+[[nodiscard]] bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source,
+                                std::string_view name);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
 // (a write-protected disk, a protected file, a full disk).
-[[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::string_view name);
+[[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source,
+                                   std::string_view name);
 
 // Gives the file exactly the chosen attributes. True only when the file reads
 // back with exactly them; the count follows the archive bit read back. An

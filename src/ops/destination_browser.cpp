@@ -76,8 +76,7 @@ bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDesti
   while (!aborted) {
     const PcKey pressed = ReadKeyCode(m);
     const std::optional<TreeMove> move = MovementFor(pressed);
-    const std::optional<BrowserAction> action =
-        move ? BrowserAction::Move : BrowserActionFor(pressed);
+    const std::optional<BrowserAction> action = move ? BrowserAction::Move : BrowserActionFor(pressed);
     if (!action) continue;
     const int row = cursor.Row;
     const int column = cursor.Column;

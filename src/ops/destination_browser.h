@@ -17,6 +17,7 @@ struct CopyDestination;
 // to 70 characters) and Node its node; RETURN on the starting directory does
 // nothing, so a file is never copied onto itself. Returns true when the user
 // gave up with ESC; `destination` is then unchanged. The caller redraws.
-[[nodiscard]] bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDestination& destination);
+[[nodiscard]] bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree,
+                                     CopyDestination& destination);
 
 }  // namespace gp

@@ -32,8 +32,8 @@ constexpr int kLongestRun = 248;  // bytes without a line feed that text may hav
 constexpr std::uint8_t kBell = 7, kBackspace = 8, kTab = 9, kLineFeed = 10, kReturn = 13;
 
 constexpr TextPiece kPageLegend[] = {{"   PgDn ", LegendKey},    {"or ", LegendText},
-                                     {"Down Arrow ", LegendKey},  {"to see more.", LegendText},
-                                     {"  ESC", LegendKey},        {" to Exit", LegendText}};
+                                     {"Down Arrow ", LegendKey}, {"to see more.", LegendText},
+                                     {"  ESC", LegendKey},       {" to Exit", LegendText}};
 constexpr TextPiece kEndLegend[] = {{"End of File has been reached.", LegendText},
                                     {" ESC ", LegendKey},
                                     {"to Exit,", LegendText},
@@ -41,8 +41,10 @@ constexpr TextPiece kEndLegend[] = {{"End of File has been reached.", LegendText
                                     {"to Redisplay", LegendText}};
 constexpr TextPiece kCannotOpen[] = {{" Cannot Open File or File not Exist. ", LegendText},
                                      {"Press any key to continue", LegendText}};
-constexpr TextPiece kCannotRead[] = {{" Cannot read the rest of the file. Press any key to continue", LegendText}};
-constexpr TextPiece kNotText[] = {{"This file is NOT Text File. Press any key to continue", LegendText}};
+constexpr TextPiece kCannotRead[] = {
+    {" Cannot read the rest of the file. Press any key to continue", LegendText}};
+constexpr TextPiece kNotText[] = {
+    {"This file is NOT Text File. Press any key to continue", LegendText}};
 
 // Row 25 on the whole screen, the rest of it cleared in the last piece's role.
 void ShowLegendRow(Pen pen, std::span<const TextPiece> pieces) {
@@ -67,7 +69,8 @@ class WholeWindow {
 // The file, open for reading for one showing; closed however it ends.
 class OpenText {
  public:
-  OpenText(FileService& fs, const std::string& path) : fs_(fs), file_(fs.Open(path, OpenMode::Read, 1)) {
+  OpenText(FileService& fs, const std::string& path)
+      : fs_(fs), file_(fs.Open(path, OpenMode::Read, 1)) {
     if (fs_.IoErrorCode() != 0 && file_ != kNoFile) Close();
   }
   ~OpenText() { Close(); }
@@ -267,7 +270,8 @@ void WaitAnyKey(Machine& m) { static_cast<void>(ReadKeyCode(m)); }
 
 }  // namespace
 
-void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory, std::string_view name) {
+void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory,
+                  std::string_view name) {
   const Pen pen = PenOf(m, frame);
   const std::optional<std::string> path = FilePathIn(directory, name);
   WholeWindow whole(m.con);

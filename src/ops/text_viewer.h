@@ -27,7 +27,8 @@ struct Machine;
 // leaves. A path over 80 characters, or a directory that lost its closing
 // backslash, is not opened, as a file that cannot be. The window is the
 // whole screen again on every way out.
-void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory, std::string_view name);
+void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory,
+                  std::string_view name);
 
 // V on the directory screen: the highlighted file in the viewer, then the
 // directory screen again.

@@ -59,7 +59,8 @@ bool PlausiblePath(std::string_view path) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = path.find('/', start);
-    const std::string_view part = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+    const std::string_view part =
+        path.substr(start, slash == std::string_view::npos ? slash : slash - start);
     if (part.empty() || part == "." || part == "..") return false;
     if (slash == std::string_view::npos) return true;
     start = slash + 1;
@@ -97,7 +98,8 @@ AttribEntries ParseAttribStore(std::string_view bytes) {
   bytes.remove_prefix(newline + 1);
   // A last line without its newline was cut short: it is dropped.
   while ((newline = bytes.find('\n')) != std::string_view::npos) {
-    if (auto parsed = ParseLine(bytes.substr(0, newline))) entries.insert_or_assign(std::move(parsed->first), parsed->second);
+    if (auto parsed = ParseLine(bytes.substr(0, newline)))
+      entries.insert_or_assign(std::move(parsed->first), parsed->second);
     bytes.remove_prefix(newline + 1);
   }
   return entries;
@@ -111,7 +113,8 @@ std::string FormatAttribStore(const AttribEntries& entries) {
     out.push_back(kHex[e.attrib & 0xF]);
     out.push_back(' ');
     if (e.record) {
-      out += std::to_string(e.mtimeSec) + ' ' + std::to_string(e.mtimeNsec) + ' ' + std::to_string(e.size);
+      out +=
+          std::to_string(e.mtimeSec) + ' ' + std::to_string(e.mtimeNsec) + ' ' + std::to_string(e.size);
     } else {
       out.push_back('-');
     }

@@ -44,22 +44,22 @@ constexpr std::array<char32_t, 256> kUnicode = {
 
 // The same 256 bytes as ASCII stand-ins, 16 to a line.
 constexpr char kAscii[] =
-    " oo****.o.oMFnn*"  // 00
-    "><|!PS-|^v><L-^v"  // 10
+    " oo****.o.oMFnn*"   // 00
+    "><|!PS-|^v><L-^v"   // 10
     " !\"#$%&'()*+,-./"  // 20
-    "0123456789:;<=>?"  // 30
-    "@ABCDEFGHIJKLMNO"  // 40
+    "0123456789:;<=>?"   // 30
+    "@ABCDEFGHIJKLMNO"   // 40
     "PQRSTUVWXYZ[\\]^_"  // 50
-    "`abcdefghijklmno"  // 60
-    "pqrstuvwxyz{|}~^"  // 70
-    "CueaaaaceeeiiiAA"  // 80
-    "EaAooouuyOUcLYPf"  // 90
-    "aiounNao?--%%!<>"  // A0
-    "###|++++++|+++++"  // B0
-    "++++-++++++++-++"  // C0
-    "+++++++++++#####"  // D0
-    "aBGpSsutFTOd8fen"  // E0
-    "=+><()/~o..Vn2# "  // F0
+    "`abcdefghijklmno"   // 60
+    "pqrstuvwxyz{|}~^"   // 70
+    "CueaaaaceeeiiiAA"   // 80
+    "EaAooouuyOUcLYPf"   // 90
+    "aiounNao?--%%!<>"   // A0
+    "###|++++++|+++++"   // B0
+    "++++-++++++++-++"   // C0
+    "+++++++++++#####"   // D0
+    "aBGpSsutFTOd8fen"   // E0
+    "=+><()/~o..Vn2# "   // F0
     ;
 static_assert(sizeof(kAscii) == 257);
 

@@ -5,18 +5,21 @@
 namespace gp {
 namespace {
 
-constexpr std::uint32_t kDosBits = 0x27;       // read-only, hidden, system, archive
+constexpr std::uint32_t kDosBits = 0x27;  // read-only, hidden, system, archive
 constexpr std::uint32_t kDirectoryBit = 0x10;
-constexpr std::uint32_t kValidAttrib = 0x01;   // record flags: attribute word valid
-constexpr std::uint32_t kValidCreate = 0x10;   // record flags: creation time valid
+constexpr std::uint32_t kValidAttrib = 0x01;  // record flags: attribute word valid
+constexpr std::uint32_t kValidCreate = 0x10;  // record flags: creation time valid
 
 std::uint32_t Read16(std::string_view s, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) |
          static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 8;
 }
-std::uint32_t Read32(std::string_view s, std::size_t at) { return Read16(s, at) | Read16(s, at + 2) << 16; }
+std::uint32_t Read32(std::string_view s, std::size_t at) {
+  return Read16(s, at) | Read16(s, at + 2) << 16;
+}
 std::uint64_t Read64(std::string_view s, std::size_t at) {
-  return static_cast<std::uint64_t>(Read32(s, at)) | static_cast<std::uint64_t>(Read32(s, at + 4)) << 32;
+  return static_cast<std::uint64_t>(Read32(s, at)) | static_cast<std::uint64_t>(Read32(s, at + 4))
+                                                         << 32;
 }
 void Put32(std::string& s, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
@@ -28,10 +31,14 @@ bool ParseHex(std::string_view text, std::uint32_t& value) {
   value = 0;
   for (char c : text) {
     int d;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    else return false;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
     value = value << 4 | static_cast<std::uint32_t>(d);
   }
   return true;
@@ -74,7 +81,8 @@ std::optional<DosAttribValue> ParseDosAttrib(std::string_view raw) {
   value.version = static_cast<int>(version);
   value.attrib = Read32(raw, at + layout.attrib);
   value.createTime = Read64(raw, at + layout.create);
-  value.hasCreateTime = layout.createFlagged ? (Read32(raw, at) & kValidCreate) != 0 : value.createTime != 0;
+  value.hasCreateTime =
+      layout.createFlagged ? (Read32(raw, at) & kValidCreate) != 0 : value.createTime != 0;
   if (!value.hasCreateTime) value.createTime = 0;
   return value;
 }

@@ -48,8 +48,22 @@ std::vector<std::size_t> ByteOrder(const std::vector<std::string>& hostNames) {
 
 bool IsDosNameChar(char c) {
   switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
-    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '-':
+    case '@':
+    case '^':
+    case '_':
+    case '`':
+    case '{':
+    case '}':
+    case '~':
       return true;
     default:
       return false;
@@ -114,7 +128,8 @@ std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostName
   bool allExact = true;
   for (std::size_t i = 0; i < hostNames.size() && allExact; ++i) {
     const std::string& h = hostNames[i];
-    allExact = IsValidDosName(h) && std::none_of(h.begin(), h.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    allExact = IsValidDosName(h) &&
+               std::none_of(h.begin(), h.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   }
   if (allExact) {
     for (std::size_t i = 0; i < hostNames.size(); ++i) dos[i] = hostNames[i];

@@ -58,13 +58,13 @@ inline constexpr int FileExists = 80;
 inline constexpr int CannotMake = 82;
 inline constexpr int InvalidName = 123;
 // Reasons a host gives that DOS had no number for; above every DOS number.
-inline constexpr int FileTooLarge = 0x101;   // larger than the file system holds
-inline constexpr int LinkOutOfDrive = 0x102; // the name is a link leading out of the drive
-inline constexpr int IsDirectory = 0x103;    // a directory holds the name of the file
-inline constexpr int SameFile = 0x104;       // the destination is the source itself
-inline constexpr int FileProtected = 0x105;  // an immutable or otherwise protected file
-inline constexpr int TimeNotKept = 0x106;    // the destination did not keep the copied time
-inline constexpr int NotSupported = 0x107;   // the file system cannot do what was asked
+inline constexpr int FileTooLarge = 0x101;    // larger than the file system holds
+inline constexpr int LinkOutOfDrive = 0x102;  // the name is a link leading out of the drive
+inline constexpr int IsDirectory = 0x103;     // a directory holds the name of the file
+inline constexpr int SameFile = 0x104;        // the destination is the source itself
+inline constexpr int FileProtected = 0x105;   // an immutable or otherwise protected file
+inline constexpr int TimeNotKept = 0x106;     // the destination did not keep the copied time
+inline constexpr int NotSupported = 0x107;    // the file system cannot do what was asked
 }  // namespace doserr
 
 // Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |

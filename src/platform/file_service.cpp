@@ -16,8 +16,8 @@ bool FileService::Fail(int dosError, std::string reason) {
   return false;
 }
 
-FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view sourcePath, std::uint32_t unitSize,
-                                   CopyTarget& target) {
+FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                                   std::uint32_t unitSize, CopyTarget& target) {
   target = CopyTarget{};
   const FileHandle source = Open(sourcePath, OpenMode::Read, 1);
   if (source == kNoFile) return kNoFile;

@@ -71,7 +71,7 @@ class FileService {
   // NoMoreFiles pending) or the directory cannot be read; FindNext returns
   // false at the end (NoMoreFiles pending).
   [[nodiscard]] virtual bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
-                         DirEntry& entry) = 0;
+                                       DirEntry& entry) = 0;
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
 
   // --- Attributes -------------------------------------------------------
@@ -87,7 +87,8 @@ class FileService {
   // Opens an existing file. unitSize is the record size that BlockRead,
   // BlockWrite, Seek and FileSize count in (1, 108, 512 ...). Opening a
   // read-only file for writing fails with AccessDenied.
-  [[nodiscard]] virtual FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) = 0;
+  [[nodiscard]] virtual FileHandle Open(std::string_view path, OpenMode mode,
+                                        std::uint32_t unitSize) = 0;
   // Creates a file, or cuts an existing one to length 0; opened read/write.
   [[nodiscard]] virtual FileHandle Create(std::string_view path, std::uint32_t unitSize) = 0;
   // A back-up copy of the file open as `source` (opened by path for
@@ -123,7 +124,8 @@ class FileService {
   // how far it got: short of `bytes` where the source ended sooner. A host
   // that cannot copy between these two files fails with NotSupported, the
   // copy's position back where it was, for a copy by blocks to do it all.
-  [[nodiscard]] virtual bool CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes, std::uint64_t& copied) = 0;
+  [[nodiscard]] virtual bool CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
+                                       std::uint64_t& copied) = 0;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are
@@ -141,18 +143,19 @@ class FileService {
   // target was not copied under its own name. `marked` tells whether the
   // attributes were stored; a file that changed or is a link is no failure.
   [[nodiscard]] virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
-                            const FileStamp& copied, std::uint64_t size, bool& marked) = 0;
+                                          const FileStamp& copied, std::uint64_t size,
+                                          bool& marked) = 0;
   [[nodiscard]] virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
   // bytes). unitsRead counts whole units only; the bytes of a trailing part
   // of a unit are in the buffer but not counted. Reaching the end is not a
   // failure.
   [[nodiscard]] virtual bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
-                         std::uint32_t& unitsRead) = 0;
+                                       std::uint32_t& unitsRead) = 0;
   // Writes `units` whole units; unitsWritten is fewer when the disk is full
   // (DiskFull pending).
   [[nodiscard]] virtual bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
-                          std::uint32_t& unitsWritten) = 0;
+                                        std::uint32_t& unitsWritten) = 0;
   [[nodiscard]] virtual bool Seek(FileHandle file, std::uint64_t unit) = 0;
   // Cuts the file at the current position.
   [[nodiscard]] virtual bool Truncate(FileHandle file) = 0;
@@ -179,7 +182,8 @@ class FileService {
   // set, as any write gives. Refuses (AccessDenied) a read-only file, a
   // directory, a link and anything but a regular file, and fails
   // (FileNotFound) where there is no file to replace.
-  [[nodiscard]] virtual bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) = 0;
+  [[nodiscard]] virtual bool ReplaceFile(std::string_view path, const void* data,
+                                         std::size_t bytes) = 0;
 
   // --- Names and directories ----------------------------------------------
   // Delete refuses read-only files and directories (AccessDenied).
@@ -222,7 +226,8 @@ class FileService {
   // finished report; several may be under way at once, but every report is
   // made on the calling thread, between two pieces of the work. Leaves no
   // failure pending.
-  virtual void ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report);
+  virtual void ClearArchiveBits(std::span<const std::string> directories,
+                                const ArchiveClearReporter& report);
 
   // --- Commands -------------------------------------------------------------
   // Called where a command of the program ends (a batch, a directory made
@@ -237,7 +242,8 @@ class FileService {
   bool Fail(int dosError, std::string reason = {});
   // ClearArchiveBits for one directory through FindFirst, FindNext and
   // SetAttributes, reporting each entry cleared.
-  void ClearArchiveBitsOf(std::size_t index, const std::string& directory, const ArchiveClearReporter& report);
+  void ClearArchiveBitsOf(std::size_t index, const std::string& directory,
+                          const ArchiveClearReporter& report);
 
  private:
   int pending_ = 0;

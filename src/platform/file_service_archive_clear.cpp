@@ -15,14 +15,16 @@ void FileService::ClearArchiveBitsOf(std::size_t index, const std::string& direc
   });
   (void)IoErrorCode();  // each entry's outcome is counted, not reported
   for (const DirEntry& entry : archived) {
-    const bool stored = SetAttributes(directory + entry.name, static_cast<std::uint8_t>(entry.attr & ~attr::Archive));
+    const bool stored =
+        SetAttributes(directory + entry.name, static_cast<std::uint8_t>(entry.attr & ~attr::Archive));
     (void)IoErrorCode();  // each entry's outcome is counted, not reported
     if (stored) report(ArchiveClearReport{index, 1, false});
   }
   report(ArchiveClearReport{index, 0, true});
 }
 
-void FileService::ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report) {
+void FileService::ClearArchiveBits(std::span<const std::string> directories,
+                                   const ArchiveClearReporter& report) {
   for (std::size_t i = 0; i < directories.size(); ++i) ClearArchiveBitsOf(i, directories[i], report);
 }
 

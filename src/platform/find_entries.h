@@ -17,7 +17,8 @@ template <typename Each>
 void ForEachEntry(FileService& fs, std::string_view pattern, std::uint8_t mask, Each&& each) {
   FindState search;
   DirEntry entry;
-  for (bool found = fs.FindFirst(pattern, mask, search, entry); found; found = fs.FindNext(search, entry)) {
+  for (bool found = fs.FindFirst(pattern, mask, search, entry); found;
+       found = fs.FindNext(search, entry)) {
     each(std::as_const(entry));
   }
 }

@@ -111,11 +111,13 @@ void ClearEntry(AttribStores& stores, Directory& d, std::size_t i) {
     d.outcome[i] = Outcome::ByName;
     return;
   }
-  const SysError refused = WriteHostAttributesAt(d.fd->fd, d.host, name, st, link,
-                                                 static_cast<std::uint8_t>(attributes & ~attr::Archive), &memo);
+  const SysError refused = WriteHostAttributesAt(
+      d.fd->fd, d.host, name, st, link, static_cast<std::uint8_t>(attributes & ~attr::Archive), &memo);
   // A file system that answers "not supported" only now gets a store,
   // which SetAttributes sets up.
-  d.outcome[i] = refused.Ok() ? Outcome::Cleared : NoXattrSupport(refused.code) ? Outcome::ByName : Outcome::Failed;
+  d.outcome[i] = refused.Ok()                   ? Outcome::Cleared
+                 : NoXattrSupport(refused.code) ? Outcome::ByName
+                                                : Outcome::Failed;
 }
 
 unsigned HelperThreads() {
@@ -125,7 +127,8 @@ unsigned HelperThreads() {
 
 }  // namespace
 
-void HostFileService::ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report) {
+void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
+                                       const ArchiveClearReporter& report) {
   // All paths first, while the name tables still hold what they read.
   std::vector<Directory> all(directories.size());
   for (std::size_t i = 0; i < directories.size(); ++i) {
@@ -142,9 +145,12 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
   HostWorkers workers(HelperThreads());
   for (std::size_t first = 0; first < all.size(); first += kBatch) {
     const std::size_t count = std::min(kBatch, all.size() - first);
-    workers.ForEach(count, [this, &all, first](std::size_t k) {
-      if (all[first + k].resolved) List(stores_, all[first + k]);
-    }, 1);
+    workers.ForEach(
+        count,
+        [this, &all, first](std::size_t k) {
+          if (all[first + k].resolved) List(stores_, all[first + k]);
+        },
+        1);
 
     std::vector<Piece> pieces;
     for (std::size_t k = 0; k < count; ++k) {

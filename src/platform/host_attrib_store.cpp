@@ -77,7 +77,8 @@ bool Below(const std::string& key, const std::string& top) {
 
 // --- one store ------------------------------------------------------------------
 
-AttribStore::AttribStore(std::string dir, int precisionSec) : dir_(std::move(dir)), precision_(precisionSec) {}
+AttribStore::AttribStore(std::string dir, int precisionSec)
+    : dir_(std::move(dir)), precision_(precisionSec) {}
 
 AttribStore::~AttribStore() {
   if (tempFd_ >= 0) {
@@ -102,7 +103,8 @@ void AttribStore::LoadLocked() {
   loaded_ = true;
   dirFd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd_ < 0) return;
-  const int fd = openat(dirFd_, std::string(kAttribStoreName).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  const int fd = openat(dirFd_, std::string(kAttribStoreName).c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
   struct stat st;
   std::string bytes;
@@ -135,7 +137,8 @@ SysError AttribStore::PrepareLocked() {
     if (dirFd_ < 0) return LastError();
   }
   tempName_ = std::string(kAttribStoreTempPrefix) + std::to_string(getpid());
-  tempFd_ = openat(dirFd_, tempName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  tempFd_ =
+      openat(dirFd_, tempName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (tempFd_ < 0) return LastError();
   return {};
 }
@@ -153,8 +156,10 @@ SysError AttribStore::Put(const std::string& key, const std::optional<StoredAttr
   if (entry ? (it != entries_.end() && it->second == *entry) : it == entries_.end()) return {};
   if (SysError refused = PrepareLocked(); !refused.Ok()) return refused;
   dirty_ = true;
-  if (entry) entries_.insert_or_assign(key, *entry);
-  else entries_.erase(it);
+  if (entry)
+    entries_.insert_or_assign(key, *entry);
+  else
+    entries_.erase(it);
   return {};
 }
 
@@ -256,7 +261,8 @@ AttribStores::DirInfo AttribStores::LookLocked(const std::string& root, const st
   info.dev = st.st_dev;
   auto known = keepsXattrs_.find(st.st_dev);
   if (known == keepsXattrs_.end()) {
-    const bool keeps = !(getxattr(dir.c_str(), "user.gleamypolish.probe", nullptr, 0) < 0 && NoXattrSupport(errno));
+    const bool keeps =
+        !(getxattr(dir.c_str(), "user.gleamypolish.probe", nullptr, 0) < 0 && NoXattrSupport(errno));
     known = keepsXattrs_.emplace(st.st_dev, keeps).first;
   }
   if (!known->second) info.store = StoreForLocked(root, dir, st.st_dev);

@@ -46,7 +46,8 @@ void PutLittle(std::string& out, std::uint64_t value, int bytes) {
 
 std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
   std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  for (int i = bytes - 1; i >= 0; --i)
+    v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
   return v;
 }
 
@@ -78,7 +79,8 @@ namespace {
 int Slot(const char* name) { return std::string_view(name) == kChangeRecordXattr ? 1 : 0; }
 
 bool SameFile(const struct stat& a, dev_t dev, ino_t ino, const timespec& ctime) {
-  return a.st_dev == dev && a.st_ino == ino && a.st_ctim.tv_sec == ctime.tv_sec && a.st_ctim.tv_nsec == ctime.tv_nsec;
+  return a.st_dev == dev && a.st_ino == ino && a.st_ctim.tv_sec == ctime.tv_sec &&
+         a.st_ctim.tv_nsec == ctime.tv_nsec;
 }
 
 }  // namespace
@@ -108,7 +110,8 @@ void XattrMemo::Keep(const struct stat& st, const char* name, const std::optiona
     next_ = (next_ + 1) % kEntries;
     *entry = Entry{};
   }
-  if (!SameFile(st, entry->dev, entry->ino, entry->ctime)) *entry = Entry{st.st_dev, st.st_ino, st.st_ctim, {}, {}};
+  if (!SameFile(st, entry->dev, entry->ino, entry->ctime))
+    *entry = Entry{st.st_dev, st.st_ino, st.st_ctim, {}, {}};
   const int slot = Slot(name);
   entry->known[slot] = true;
   entry->value[slot] = value;
@@ -135,7 +138,9 @@ auto Remembering(Get get, XattrMemo* memo, const struct stat& st) {
   };
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0 && a < 0) ? 1 : 0); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+  return a / b - ((a % b != 0 && a < 0) ? 1 : 0);
+}
 
 // Whether the file's modification time is the recorded one, at the
 // resolution its file system keeps (precisionSec 1: to the nanosecond).
@@ -146,7 +151,8 @@ bool SameTime(const ChangeRecord& r, const struct stat& st, int precisionSec) {
 
 // get(name) reads one extended attribute of the entry.
 template <typename Get>
-std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st, int precisionSec = 1) {
+std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st,
+                              int precisionSec = 1) {
   bool directory = S_ISDIR(st.st_mode);
   std::optional<std::string> raw = get(kDosAttribXattr);
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
@@ -160,7 +166,8 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
     std::optional<std::string> text = get(kChangeRecordXattr);
     std::optional<ChangeRecord> record = text ? ParseChangeRecord(*text) : std::nullopt;
     if (record && record->key == ChangeRecordKey(*raw) &&
-        (!SameTime(*record, st, precisionSec) || record->size != static_cast<std::uint64_t>(st.st_size))) {
+        (!SameTime(*record, st, precisionSec) ||
+         record->size != static_cast<std::uint64_t>(st.st_size))) {
       a |= attr::Archive;
     }
   }
@@ -190,7 +197,8 @@ struct ByStore {
     if (!e) return std::nullopt;
     if (Slot(name) == 0) return StoredText(*e);
     if (!e->record) return std::nullopt;
-    return FormatChangeRecord(ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size, ChangeRecordKey(StoredText(*e))});
+    return FormatChangeRecord(
+        ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size, ChangeRecordKey(StoredText(*e))});
   }
   SysError set(const char* name, const std::string& value) {
     StoredAttrib e = store.Find(key).value_or(StoredAttrib{});
@@ -230,10 +238,11 @@ std::string DirOf(const std::string& path) {
 }
 
 template <typename Inner>
-std::uint8_t DeriveFromStore(Inner& inner, AttribStore& store, const std::string& key, std::string_view hostName,
-                             const struct stat& st) {
+std::uint8_t DeriveFromStore(Inner& inner, AttribStore& store, const std::string& key,
+                             std::string_view hostName, const struct stat& st) {
   ByStore<Inner> at{inner, store, key};
-  return DeriveAttributes([&](const char* name) { return at.get(name); }, hostName, st, store.PrecisionSec());
+  return DeriveAttributes([&](const char* name) { return at.get(name); }, hostName, st,
+                          store.PrecisionSec());
 }
 
 struct NoMode {
@@ -252,7 +261,8 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
 }
 
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
-                                  const struct stat& st, bool follow, XattrMemo* memo, AttribStore* store) {
+                                  const struct stat& st, bool follow, XattrMemo* memo,
+                                  AttribStore* store) {
   if (store != nullptr) {
     NoMode none;
     return DeriveFromStore(none, *store, store->KeyOf(dir, hostName), hostName, st);
@@ -261,7 +271,8 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
   return DeriveAttributes(Remembering(get, memo, st), hostName, st);
 }
 
-std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st, XattrMemo* memo) {
+std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,
+                                  XattrMemo* memo) {
   auto get = [fd](const char* name) { return GetXattr(fd, name); };
   return DeriveAttributes(Remembering(get, memo, st), hostName, st);
 }
@@ -351,7 +362,8 @@ struct ByDirectory {
   // What is known is used; nothing read is kept, since it is about to change.
   std::optional<std::string> get(const char* name) {
     const std::optional<std::string>* known = memo != nullptr ? memo->Find(st, name) : nullptr;
-    std::optional<std::string> value = known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name).value;
+    std::optional<std::string> value =
+        known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name).value;
     if (memo != nullptr) memo->Forget(st);
     return value;
   }
@@ -366,7 +378,8 @@ struct ByDirectory {
   SysError mode(mode_t m) {
     if (fchmodat(dirFd, entry.c_str(), m, follow ? 0 : AT_SYMLINK_NOFOLLOW) == 0) return {};
     const SysError refused = LastError();
-    if (follow || (refused.code != EOPNOTSUPP && refused.code != ENOTSUP && refused.code != ENOSYS)) return refused;
+    if (follow || (refused.code != EOPNOTSUPP && refused.code != ENOTSUP && refused.code != ENOSYS))
+      return refused;
     struct stat now;
     if (fstatat(dirFd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
     if (S_ISLNK(now.st_mode)) return refused;
@@ -393,14 +406,16 @@ SysError WriteHostAttributes(const std::string& path, const struct stat& st, std
                              AttribStore* store) {
   ByPath at{path};
   if (store != nullptr) {
-    ByStore<ByPath> kept{at, *store, store->KeyOf(DirOf(path), path.substr(path.find_last_of('/') + 1))};
+    ByStore<ByPath> kept{at, *store,
+                         store->KeyOf(DirOf(path), path.substr(path.find_last_of('/') + 1))};
     return StoreAttributes(kept, st, attributes);
   }
   return StoreAttributes(at, st, attributes);
 }
 
-SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
-                           bool follow, std::uint8_t attributes, XattrMemo* memo, AttribStore* store) {
+SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
+                               const struct stat& st, bool follow, std::uint8_t attributes,
+                               XattrMemo* memo, AttribStore* store) {
   ByDirectory at{dirFd, dir, hostName, follow, st, memo};
   if (store != nullptr) {
     ByStore<ByDirectory> kept{at, *store, store->KeyOf(dir, hostName)};

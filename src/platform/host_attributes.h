@@ -106,9 +106,9 @@ std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struc
 SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes,
                              AttribStore* store = nullptr);
 // The same for the entry hostName of the directory dir, open as dirFd.
-SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName, const struct stat& st,
-                           bool follow, std::uint8_t attributes, XattrMemo* memo = nullptr,
-                           AttribStore* store = nullptr);
+SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
+                               const struct stat& st, bool follow, std::uint8_t attributes,
+                               XattrMemo* memo = nullptr, AttribStore* store = nullptr);
 
 // The same for an open file, reached through its descriptor alone.
 SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);

@@ -41,8 +41,9 @@ constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
 bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
   struct stat kept;
   if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  const std::int64_t off = (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
-                           (kept.st_mtim.tv_nsec - given.tv_nsec);
+  const std::int64_t off =
+      (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
+      (kept.st_mtim.tv_nsec - given.tv_nsec);
   return off > -kTimeKeptNs && off < kTimeKeptNs;
 }
 
@@ -56,7 +57,8 @@ int ReadUmask() {
   std::ifstream status("/proc/self/status");
   std::string line;
   while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
   }
   return -1;
 }
@@ -109,8 +111,9 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
   closedir(stream);
 }
 
-HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct stat& source, const ResolvedPath& dest,
-                                    std::uint32_t unitSize, FileService::CopyTarget& target, XattrMemo& memo,
+HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct stat& source,
+                                    const ResolvedPath& dest, std::uint32_t unitSize,
+                                    FileService::CopyTarget& target, XattrMemo& memo,
                                     std::unique_ptr<OpenFile>& copy) {
   const std::string& hostName = sourceName;
   const std::string dir = dest.HostPath();
@@ -164,7 +167,8 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   // that it needs no fchmod; elsewhere it is made private and given them
   // at the commit.
   const mode_t sourceMode = source.st_mode & 0777;
-  const bool modeGiven = store == nullptr && umask_ >= 0 && (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
+  const bool modeGiven = store == nullptr && umask_ >= 0 &&
+                         (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
                          !DefaultAclIn(dirFd->fd, ds.st_dev, ds.st_ino);
   const mode_t createMode = modeGiven ? sourceMode : 0600;
   std::string temp;
@@ -197,8 +201,8 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   // a copy removed half-way gives them back. Only a help: a file system
   // without it still copies. A copy that fits the write buffer goes out in
   // at most two writes, which delayed allocation places together anyway.
-  const bool sparse = static_cast<std::uint64_t>(source.st_blocks) * 512 <
-                      static_cast<std::uint64_t>(source.st_size);
+  const bool sparse =
+      static_cast<std::uint64_t>(source.st_blocks) * 512 < static_cast<std::uint64_t>(source.st_size);
   if (!sparse && static_cast<std::uint64_t>(source.st_size) > kWriteBuffer) {
     fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st_size);
   }
@@ -228,25 +232,30 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   const std::string host = HostJoin(f.copyDirPath, f.finalName);
   HostStatus status = f.Flush();
   // A new file without a stored value already reads as archive set.
-  attributes = static_cast<std::uint8_t>(attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  attributes = static_cast<std::uint8_t>(
+      attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
   const bool storesValue = attributes != attr::Archive && f.store == nullptr;
   // The copy is looked at only where its size is not known from its writes
   // or a value is to be stored beside its mode.
-  struct stat st{};
+  struct stat st {};
   st.st_dev = f.copyDev;
   st.st_size = f.size;
   st.st_mode = S_IFREG | f.sourceMode;
   if (status.Ok() && (f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
-    status = HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat the copy of", host, LastError()));
+    status = HostStatus::Failed(doserr::GeneralFailure,
+                                DescribeFailure("cannot stat the copy of", host, LastError()));
   }
   const bool modes = f.store == nullptr || !f.store->NoModes();
   if (status.Ok() && modes && !f.modeGiven && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
     // A file system without permission bits (a FAT driver in user space)
     // keeps read-only in the attribute store alone.
-    const bool noModes = f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
-    if (noModes) f.store->SetNoModes();
-    else status = CallFailed("cannot set the mode of", host, why);
+    const bool noModes =
+        f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
+    if (noModes)
+      f.store->SetNoModes();
+    else
+      status = CallFailed("cannot set the mode of", host, why);
   }
   if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
   if (status.Ok() && storesValue) {
@@ -276,7 +285,8 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
     if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
         !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
-      status = HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+      status =
+          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
     } else if (f.store != nullptr) {
       f.store->SetRenameLosesTime();
     }
@@ -289,8 +299,10 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   if (!status.Ok()) {
     unlinkat(dirFd, f.tempName.c_str(), 0);
   } else {
-    if (f.replaces) names.Replaced(f.copyDirPath, f.finalName);
-    else names.Added(f.copyDirPath, f.finalName);
+    if (f.replaces)
+      names.Replaced(f.copyDirPath, f.finalName);
+    else
+      names.Added(f.copyDirPath, f.finalName);
     if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
     unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
     const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
@@ -328,8 +340,9 @@ bool HostBackupCopies::SyncDue() const {
   if (unsyncedBytes_ >= kSyncAfterBytes) return true;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  const std::int64_t age = (static_cast<std::int64_t>(now.tv_sec) - unsyncedSince_.tv_sec) * 1'000'000'000 +
-                           (now.tv_nsec - unsyncedSince_.tv_nsec);
+  const std::int64_t age =
+      (static_cast<std::int64_t>(now.tv_sec) - unsyncedSince_.tv_sec) * 1'000'000'000 +
+      (now.tv_nsec - unsyncedSince_.tv_nsec);
   return age >= kSyncAfterNs;
 }
 

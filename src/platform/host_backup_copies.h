@@ -41,8 +41,8 @@ class HostBackupCopies {
   // FileService::CreateCopy way: copy is the open temporary file, to be
   // handed to the handles.
   HostStatus Create(const std::string& sourceName, const struct stat& source, const ResolvedPath& dest,
-                    std::uint32_t unitSize,
-                    FileService::CopyTarget& target, XattrMemo& memo, std::unique_ptr<OpenFile>& copy);
+                    std::uint32_t unitSize, FileService::CopyTarget& target, XattrMemo& memo,
+                    std::unique_ptr<OpenFile>& copy);
   // Puts the complete copy f in place, the FileService::CommitCopy way, and
   // tells names of its new entry. Whatever comes of it, f's descriptor is
   // closed and its temporary name is no longer f's to remove.
@@ -55,7 +55,6 @@ class HostBackupCopies {
   void RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino);
 
  private:
-
   // The file systems that copies went to since the last Sync: one
   // descriptor of a directory on each.
   struct Unsynced {

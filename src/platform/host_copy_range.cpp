@@ -21,19 +21,24 @@ namespace {
 // off a signal for as long.
 constexpr off_t kCopyChunk = off_t{8} << 20;
 
-bool Unsupported(int e) { return e == ENOSYS || e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOTSUP; }
+bool Unsupported(int e) {
+  return e == ENOSYS || e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOTSUP;
+}
 
 HostStatus NotSupportedHere(SysError why) {
-  return HostStatus::Failed(doserr::NotSupported, DescribeFailure("cannot copy by the kernel", "file", why));
+  return HostStatus::Failed(doserr::NotSupported,
+                            DescribeFailure("cannot copy by the kernel", "file", why));
 }
 
 }  // namespace
 
-HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes, std::uint64_t& copied) {
+HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
+                                      std::uint64_t& copied) {
   copied = 0;
   OpenFile* in = Find(from);
   OpenFile* out = Find(to);
-  if (in == nullptr || out == nullptr) return HostStatus::Failed(doserr::InvalidHandle, "no such file handle");
+  if (in == nullptr || out == nullptr)
+    return HostStatus::Failed(doserr::InvalidHandle, "no such file handle");
   // Whatever is read from here on may differ from the last look.
   in->lookFresh = false;
   out->lookFresh = false;
@@ -44,7 +49,9 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
   // The copy's own position follows the bytes put in it, as writes move
   // it (whoever watches the copy grow sees it so); the source's stays.
   const off_t start = out->at >= 0 ? out->at : lseek(out->fd, 0, SEEK_CUR);
-  if (start < 0) return HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot seek in", "file", LastError()));
+  if (start < 0)
+    return HostStatus::Failed(doserr::GeneralFailure,
+                              DescribeFailure("cannot seek in", "file", LastError()));
   off_t outPos = start;
   // Finding the source's holes moves its position: it is put back on every
   // way out.
@@ -80,7 +87,8 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
       outPos = lseek(out->fd, start + data, SEEK_SET);
       if (outPos < 0) {
         out->at = -1;
-        return HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot seek in", "file", LastError()));
+        return HostStatus::Failed(doserr::GeneralFailure,
+                                  DescribeFailure("cannot seek in", "file", LastError()));
       }
     }
     while (data < hole) {

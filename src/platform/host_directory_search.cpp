@@ -68,8 +68,10 @@ namespace {
 bool DotsMatch(std::string_view pattern) {
   int dotsSeen = 0;
   for (char c : pattern) {
-    if (c == '.') ++dotsSeen;
-    else if (c != '*' && c != '?') return false;
+    if (c == '.')
+      ++dotsSeen;
+    else if (c != '*' && c != '?')
+      return false;
   }
   return dotsSeen <= 1;
 }
@@ -92,8 +94,9 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     impl->stream = fdopendir(fd);
     if (impl->stream == nullptr) close(fd);
   }
-  const SysError unread = impl->stream != nullptr ? ListHostNames(impl->stream, impl->root, impl->dir, names)
-                                                  : ListHostNames(impl->root, impl->dir, names);
+  const SysError unread = impl->stream != nullptr
+                              ? ListHostNames(impl->stream, impl->root, impl->dir, names)
+                              : ListHostNames(impl->root, impl->dir, names);
   if (!unread.Ok()) {
     return CallFailed("cannot read", impl->dir, unread, doserr::PathNotFound);
   }
@@ -104,8 +107,8 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     impl->host.push_back(std::move(names[i]));
     impl->dos.push_back(std::move(dos[i]));
   }
-  impl->dots = !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() &&
-               DotsMatch(where.last);
+  impl->dots =
+      !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() && DotsMatch(where.last);
   state.impl = std::move(impl);
   if (Next(state, entry)) return {};
   return HostStatus::Failed(doserr::FileNotFound, "no file matched");
@@ -129,7 +132,8 @@ HostWorkers& HostDirectorySearch::Workers() {
 
 void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   s.windowStart += s.window.size();
-  std::size_t n = std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
+  std::size_t n =
+      std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
   s.window.assign(n, FindState::Impl::Looked{});
   AttribStores& stores = stores_;
   auto look = [&s, &stores](std::size_t k) {
@@ -139,10 +143,12 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
     if (s.fd >= 0) {
       bool link = false;
       if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
-      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr, stores.For(s.root, s.dir, st.st_dev));
+      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr,
+                                          stores.For(s.root, s.dir, st.st_dev));
     } else {
       if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
-      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st, stores.For(s.root, s.dir, st.st_dev));
+      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st,
+                                        stores.For(s.root, s.dir, st.st_dev));
     }
     l.exists = true;
     l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);

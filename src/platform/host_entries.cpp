@@ -49,14 +49,15 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
   if (!S_ISLNK(st.st_mode)) return Kind(st);
   std::string target = Canonical(path);
   std::string top = Canonical(root);
-  if (target.empty() || top.empty() || !Inside(top, target) || stat(path.c_str(), &st) != 0 || !Kind(st)) {
+  if (target.empty() || top.empty() || !Inside(top, target) || stat(path.c_str(), &st) != 0 ||
+      !Kind(st)) {
     return false;
   }
   return !(S_ISDIR(st.st_mode) && Inside(target, Canonical(dir)));
 }
 
-bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
-                       struct stat& st, bool& link) {
+bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir,
+                       const std::string& name, struct stat& st, bool& link) {
   link = false;
   if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (S_ISLNK(st.st_mode)) {
@@ -73,7 +74,8 @@ bool IsPrivateHostName(std::string_view hostName) {
   if (hostName.size() < kReplaceTempPrefix.size()) return false;
   for (std::size_t i = 0; i < kReplaceTempPrefix.size(); ++i) {
     const char c = hostName[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kReplaceTempPrefix[i]) return false;
+    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kReplaceTempPrefix[i])
+      return false;
   }
   return true;
 }
@@ -96,7 +98,8 @@ SysError ListHostNames(DIR* stream, const std::string& root, const std::string& 
   errno = 0;
   while (dirent* e = readdir(stream)) {
     std::string name = e->d_name;
-    if (name == "." || name == ".." || IsPrivateHostName(name) || IsAttribStoreName(root, dir, name)) continue;
+    if (name == "." || name == ".." || IsPrivateHostName(name) || IsAttribStoreName(root, dir, name))
+      continue;
     bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
       if (links != nullptr) *links = true;  // unknown types: perhaps a link

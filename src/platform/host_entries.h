@@ -40,8 +40,8 @@ bool HostEntryExists(const std::string& root, const std::string& dir, const std:
 // HostEntryExists for the entry `name` of dir, open as dirFd: the entry is
 // looked at relative to the descriptor, and only a symbolic link (link set)
 // costs the lookups by path that show where it leads.
-bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir, const std::string& name,
-                       struct stat& st, bool& link);
+bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& dir,
+                       const std::string& name, struct stat& st, bool& link);
 
 // Whether every change to dir, whoever makes it, reaches inotify: true for
 // the local file systems. Network and user-space file systems (and overlays,

@@ -36,7 +36,9 @@ struct [[nodiscard]] HostStatus {
   int dosError = doserr::None;
   std::string reason;
   bool Ok() const { return dosError == doserr::None; }
-  static HostStatus Failed(int dosError, std::string reason) { return HostStatus{dosError, std::move(reason)}; }
+  static HostStatus Failed(int dosError, std::string reason) {
+    return HostStatus{dosError, std::move(reason)};
+  }
 };
 
 // "what where: the host's words for why".

@@ -29,7 +29,8 @@ constexpr std::uint64_t kRoomForBuffering = std::uint64_t{64} << 20;
 // left: once they are read, asking on only to be told the end is near is
 // not worth a call. (A file that grew meanwhile gives the rest to the next
 // read.)
-SysError ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got, std::size_t stopAt = 0) {
+SysError ReadAll(int fd, unsigned char* buffer, std::size_t want, std::size_t& got,
+                 std::size_t stopAt = 0) {
   got = 0;
   while (got < want) {
     ssize_t n = read(fd, buffer + got, want - got);
@@ -69,7 +70,9 @@ bool AllZero(const unsigned char* bytes, std::size_t size) {
 bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering + kWriteBuffer; }
 
 HostStatus NoHandle() { return HostStatus::Failed(doserr::InvalidHandle, "no such file handle"); }
-HostStatus EarlierWriteFailed(int failure) { return HostStatus::Failed(failure, "an earlier write failed"); }
+HostStatus EarlierWriteFailed(int failure) {
+  return HostStatus::Failed(failure, "an earlier write failed");
+}
 
 HostStatus SeekFailed(SysError why) {
   return HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot seek in", "file", why));
@@ -85,7 +88,8 @@ void OpenFile::Wrote(std::size_t bytes) {
 
 HostStatus OpenFile::MarkArchive() {
   if (archiveMarked) return {};
-  if (SysError refused = store != nullptr ? MarkArchiveInStore(*store, storeKey) : MarkArchiveStored(fd);
+  if (SysError refused =
+          store != nullptr ? MarkArchiveInStore(*store, storeKey) : MarkArchiveStored(fd);
       !refused.Ok()) {
     return CallFailed("cannot set the archive bit of", "file", refused);
   }
@@ -131,8 +135,8 @@ HostFileHandles::~HostFileHandles() {
   }
 }
 
-HostStatus HostFileHandles::Open(int dirFd, const std::string& name, const std::string& path, OpenMode mode,
-                                 std::uint32_t unitSize, FileHandle& handle) {
+HostStatus HostFileHandles::Open(int dirFd, const std::string& name, const std::string& path,
+                                 OpenMode mode, std::uint32_t unitSize, FileHandle& handle) {
   handle = kNoFile;
   int flags = mode == OpenMode::Read ? O_RDONLY : mode == OpenMode::Write ? O_WRONLY : O_RDWR;
   // Non-blocking so that an entry swapped for a FIFO since the lookup cannot
@@ -254,8 +258,8 @@ HostStatus HostFileHandles::BlockRead(FileHandle file, void* buffer, std::uint32
   f->lookFresh = false;
   if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
   std::size_t got = 0;
-  const SysError unread =
-      ReadAll(f->fd, static_cast<unsigned char*>(buffer), static_cast<std::size_t>(units) * f->unit, got, left);
+  const SysError unread = ReadAll(f->fd, static_cast<unsigned char*>(buffer),
+                                  static_cast<std::size_t>(units) * f->unit, got, left);
   if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
   unitsRead = static_cast<std::uint32_t>(got / f->unit);
   if (!unread.Ok()) {
@@ -288,7 +292,8 @@ HostStatus HostFileHandles::BlockWrite(FileHandle file, const void* buffer, std:
   }
   // Collected bytes are written where they belong before any that follow a
   // Seek back into them.
-  if (!f->pending.empty() && (f->pendingPos != f->pending.size() || f->pending.size() + want > kWriteBuffer)) {
+  if (!f->pending.empty() &&
+      (f->pendingPos != f->pending.size() || f->pending.size() + want > kWriteBuffer)) {
     if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
   }
   // Even a file's first write is collected: a small copy then goes out in
@@ -296,8 +301,10 @@ HostStatus HostFileHandles::BlockWrite(FileHandle file, const void* buffer, std:
   // reaches the disk.
   if (want < kWriteBuffer && (!f->pending.empty() || Roomy(*f))) {
     if (f->pending.capacity() < kWriteBuffer) {
-      if (spare_.capacity() >= kWriteBuffer) f->pending.swap(spare_);
-      else f->pending.reserve(kWriteBuffer);
+      if (spare_.capacity() >= kWriteBuffer)
+        f->pending.swap(spare_);
+      else
+        f->pending.reserve(kWriteBuffer);
     }
     f->pending.insert(f->pending.end(), bytes, bytes + want);
     f->pendingPos = f->pending.size();
@@ -357,8 +364,9 @@ HostStatus HostFileHandles::Truncate(FileHandle file) {
   }
   if (ftruncate(f->fd, static_cast<off_t>(f->at)) != 0) {
     const SysError why = LastError();
-    return HostStatus::Failed(why.code == EBADF || why.code == EINVAL ? doserr::AccessDenied : doserr::WriteFault,
-                              DescribeFailure("cannot truncate", "file", why));
+    return HostStatus::Failed(
+        why.code == EBADF || why.code == EINVAL ? doserr::AccessDenied : doserr::WriteFault,
+        DescribeFailure("cannot truncate", "file", why));
   }
   if (f->size >= 0) f->size = f->at;
   return {};
@@ -371,7 +379,8 @@ namespace {
 HostStatus Look(OpenFile& f) {
   if (HostStatus flushed = f.Flush(); !flushed.Ok()) return flushed;
   if (!f.lookFresh && fstat(f.fd, &f.looked) != 0) {
-    return HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot stat", "file", LastError()));
+    return HostStatus::Failed(doserr::GeneralFailure,
+                              DescribeFailure("cannot stat", "file", LastError()));
   }
   f.lookFresh = true;
   return {};
@@ -413,7 +422,8 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
     times[1].tv_nsec = stamp.hostNsec;
   } else {
     std::int64_t seconds = 0;
-    if (!UnpackDosTime(stamp.dos, seconds)) return HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time");
+    if (!UnpackDosTime(stamp.dos, seconds))
+      return HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time");
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = 0;
   }
@@ -425,7 +435,8 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   // A copy to a drive whose renames stamp the file anew gets its times
   // once it is in place (HostBackupCopies::Commit).
   const bool afterRename = !f->tempName.empty() && f->store != nullptr && f->store->RenameLosesTime();
-  if (!afterRename && futimens(f->fd, times) != 0) return CallFailed("cannot set the time of", "file", LastError());
+  if (!afterRename && futimens(f->fd, times) != 0)
+    return CallFailed("cannot set the time of", "file", LastError());
   f->timeSet = true;
   f->timesGiven[0] = times[0];
   f->timesGiven[1] = times[1];
@@ -450,7 +461,8 @@ HostStatus HostFileHandles::ReadTextByte(FileHandle file, std::uint8_t& byte, bo
     if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
     f->text.resize(got);
     f->textPos = 0;
-    if (!unread.Ok()) return HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", unread));
+    if (!unread.Ok())
+      return HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", unread));
     if (got == 0) {
       f->textEnd = end = true;
       return {};

@@ -121,7 +121,8 @@ class HostFileHandles {
 
   HostStatus SetUnitSize(FileHandle file, std::uint32_t unitSize);
   HostStatus BlockRead(FileHandle file, void* buffer, std::uint32_t units, std::uint32_t& unitsRead);
-  HostStatus BlockWrite(FileHandle file, const void* buffer, std::uint32_t units, std::uint32_t& unitsWritten);
+  HostStatus BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+                        std::uint32_t& unitsWritten);
   HostStatus Seek(FileHandle file, std::uint64_t unit);
   HostStatus Truncate(FileHandle file);
   HostStatus FileSize(FileHandle file, std::uint64_t& units);

@@ -60,15 +60,17 @@ bool HostFileService::FindNext(FindState& state, DirEntry& entry) {
 
 std::uint8_t HostFileService::AttributesOf(const ResolvedPath& r) {
   AttribStore* store = StoreOf(r);
-  return r.dir ? ReadHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, r.link, &memo_, store)
+  return r.dir ? ReadHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, r.link, &memo_,
+                                      store)
                : ReadHostAttributes(r.HostPath(), r.host.back(), r.st, store);
 }
 
-SysError HostFileService::StoreAttributesOf(const ResolvedPath& r, bool follow, std::uint8_t attributes) {
+SysError HostFileService::StoreAttributesOf(const ResolvedPath& r, bool follow,
+                                            std::uint8_t attributes) {
   AttribStore* store = StoreOf(r);
   auto write = [&] {
-    return r.dir ? WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, follow, attributes, &memo_,
-                                         store)
+    return r.dir ? WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, follow,
+                                         attributes, &memo_, store)
                  : WriteHostAttributes(r.HostPath(), r.st, attributes, store);
   };
   SysError refused = write();
@@ -101,14 +103,17 @@ bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attribut
 
 // --- files ------------------------------------------------------------------------
 
-bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSize, FileHandle& handle) {
+bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSize,
+                                     FileHandle& handle) {
   ResolvedPath r;
   if (!resolver_.Resolve(path, true, r).Ok() || !r.trusted || !r.dir) return false;
   const std::string dir = r.HostPath();
   std::string host;
   switch (names_.NameTrusted(dir, r.dirDev, r.dirIno, r.last, host)) {
-    case HostNameCache::Trusted::Found: break;
-    case HostNameCache::Trusted::Missing: return false;
+    case HostNameCache::Trusted::Found:
+      break;
+    case HostNameCache::Trusted::Missing:
+      return false;
     // As a lookup by name does first: the host name that is exactly the
     // upper-case DOS name owns it outright.
     case HostNameCache::Trusted::NoTable:
@@ -119,7 +124,8 @@ bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSi
   // Not through a link: one inside the drive is checked the long way.
   // Non-blocking, so that an entry swapped for a FIFO cannot hang the open;
   // on a regular file the flag changes nothing.
-  const int fd = openat(r.dir->fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd =
+      openat(r.dir->fd, host.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -147,7 +153,8 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   // A file read from a watched directory is opened straight from its
   // table; anything else, and every failure, takes the long way, which
   // tells the failure.
-  if (FileHandle quick = kNoFile; mode == OpenMode::Read && OpenForReading(path, unitSize, quick)) return quick;
+  if (FileHandle quick = kNoFile; mode == OpenMode::Read && OpenForReading(path, unitSize, quick))
+    return quick;
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return kNoFile;
   std::string host = r.HostPath();
@@ -173,11 +180,11 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
   struct stat st;
   int fd = -1;
   std::string host;
-  bool cut = false;  // an existing file, to be cut once it is known not to be the source
+  bool cut = false;    // an existing file, to be cut once it is known not to be the source
   bool fresh = false;  // made just now by the open below
   using Trusted = HostNameCache::Trusted;
-  Trusted known = where.trusted ? names_.FindTrusted(where.root, dir, where.dirDev, where.dirIno, where.last,
-                                                     existing, st)
+  Trusted known = where.trusted ? names_.FindTrusted(where.root, dir, where.dirDev, where.dirIno,
+                                                     where.last, existing, st)
                                 : Trusted::NoTable;
   SysError missing{ENOENT};
   if (known == Trusted::NoTable) {
@@ -188,7 +195,8 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
   if (known == Trusted::Found) {
     host = HostJoin(dir, existing);
     if (!S_ISREG(st.st_mode)) return Refuse(doserr::AccessDenied, host + ": not a file");
-    if ((ReadHostAttributes(host, existing, st, stores_.For(where.root, dir, st.st_dev)) & attr::ReadOnly) != 0) {
+    if ((ReadHostAttributes(host, existing, st, stores_.For(where.root, dir, st.st_dev)) &
+         attr::ReadOnly) != 0) {
       return Refuse(doserr::AccessDenied, host + ": read-only");
     }
     // O_RDWR never waits, even on a FIFO swapped in since the lookup.
@@ -222,7 +230,8 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
   AttribStore* store = stores_.For(where.root, dir, st.st_dev);
   const std::string name = host.substr(dir.size() + (dir == "/" ? 0 : 1));
   const std::string key = store != nullptr ? store->KeyOf(dir, name) : std::string();
-  if (SysError unmarked = store != nullptr ? MarkArchiveInStore(*store, key, fresh) : MarkArchiveStored(fd, fresh);
+  if (SysError unmarked =
+          store != nullptr ? MarkArchiveInStore(*store, key, fresh) : MarkArchiveStored(fd, fresh);
       !unmarked.Ok()) {
     close(fd);
     if (fresh) {
@@ -254,30 +263,33 @@ bool HostFileService::GetOpenAttributes(FileHandle file, std::uint8_t& attribute
   if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
   if (f->entryName.empty()) return Fail(doserr::InvalidHandle, "not opened by path");
   if (!f->lookFresh) {
-    if (fstat(f->fd, &f->looked) != 0) return Report(CallFailed("cannot stat", f->entryName, LastError()));
+    if (fstat(f->fd, &f->looked) != 0)
+      return Report(CallFailed("cannot stat", f->entryName, LastError()));
     f->lookFresh = true;
   }
   // The descriptor reaches what a link inside the drive leads to, as a
   // look by path follows it; a store keeps the values by the name.
-  attributes = f->store != nullptr
-                   ? ReadHostAttributesAt(-1, f->entryDir, f->entryName, f->looked, false, &memo_, f->store)
-                   : ReadHostAttributesOf(f->fd, f->entryName, f->looked, &memo_);
+  attributes = f->store != nullptr ? ReadHostAttributesAt(-1, f->entryDir, f->entryName, f->looked,
+                                                          false, &memo_, f->store)
+                                   : ReadHostAttributesOf(f->fd, f->entryName, f->looked, &memo_);
   return true;
 }
 
-FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile, std::uint32_t unitSize,
-                                       CopyTarget& target) {
+FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile,
+                                       std::uint32_t unitSize, CopyTarget& target) {
   target = CopyTarget{};
   if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
   const OpenFile* source = handles_.Find(sourceFile);
-  if (source == nullptr || source->entryName.empty()) return Refuse(doserr::InvalidHandle, "no source file handle");
+  if (source == nullptr || source->entryName.empty())
+    return Refuse(doserr::InvalidHandle, "no source file handle");
   // The source's open has just looked at the drives.
   resolver_.ReuseLastLook();
   ResolvedPath dest;
   if (!Report(resolver_.Resolve(destPath, true, dest))) return kNoFile;
   if (!IsValidDosName(dest.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + dest.last);
   std::unique_ptr<OpenFile> copy;
-  if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy))) return kNoFile;
+  if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
+    return kNoFile;
   return handles_.Add(std::move(copy));
 }
 
@@ -310,12 +322,13 @@ bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }
 
 bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
 
-bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,
-                                   std::uint64_t size, bool& marked) {
+bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes,
+                                   const FileStamp& copied, std::uint64_t size, bool& marked) {
   marked = false;
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return false;
-  if (r.AtRoot() || !S_ISREG(r.st.st_mode)) return Fail(doserr::AccessDenied, r.HostPath() + ": not a file");
+  if (r.AtRoot() || !S_ISREG(r.st.st_mode))
+    return Fail(doserr::AccessDenied, r.HostPath() + ": not a file");
   struct stat own;
   const bool gotOwn = r.dir ? fstatat(r.dir->fd, r.host.back().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0
                             : lstat(r.HostPath().c_str(), &own) == 0;
@@ -335,7 +348,8 @@ bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attribute
   return true;
 }
 
-bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes, std::uint64_t& copied) {
+bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
+                                std::uint64_t& copied) {
   return Report(handles_.CopyRange(from, to, bytes, copied));
 }
 
@@ -343,7 +357,8 @@ bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {
   return Report(handles_.SetUnitSize(file, unitSize));
 }
 
-bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t units, std::uint32_t& unitsRead) {
+bool HostFileService::BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+                                std::uint32_t& unitsRead) {
   return Report(handles_.BlockRead(file, buffer, units, unitsRead));
 }
 
@@ -352,7 +367,9 @@ bool HostFileService::BlockWrite(FileHandle file, const void* buffer, std::uint3
   return Report(handles_.BlockWrite(file, buffer, units, unitsWritten));
 }
 
-bool HostFileService::Seek(FileHandle file, std::uint64_t unit) { return Report(handles_.Seek(file, unit)); }
+bool HostFileService::Seek(FileHandle file, std::uint64_t unit) {
+  return Report(handles_.Seek(file, unit));
+}
 
 bool HostFileService::Truncate(FileHandle file) { return Report(handles_.Truncate(file)); }
 
@@ -420,14 +437,17 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
     }
     // A file system without no-replace renames: check, then rename.
     if (lstat(toHost.c_str(), &st) == 0) return Fail(doserr::AccessDenied, toHost + " exists");
-    if (rename(fromHost.c_str(), toHost.c_str()) != 0) return Report(CallFailed("cannot rename", fromHost, LastError()));
+    if (rename(fromHost.c_str(), toHost.c_str()) != 0)
+      return Report(CallFailed("cannot rename", fromHost, LastError()));
   }
   names_.Removed(from.ParentPath(), from.host.back());
   names_.Added(dir, to.last);
   std::string fromKey;
   if (AttribStore* store = StoreOf(from, &fromKey)) {
-    if (stores_.InDir(to.root, dir) == store) store->Move(fromKey, store->KeyOf(dir, to.last));
-    else store->Drop(fromKey);
+    if (stores_.InDir(to.root, dir) == store)
+      store->Move(fromKey, store->KeyOf(dir, to.last));
+    else
+      store->Drop(fromKey);
   }
   return true;
 }
@@ -467,7 +487,8 @@ bool HostFileService::RemoveDir(std::string_view path) {
   }
   std::string key;
   AttribStore* store = StoreOf(r, &key);
-  if (rmdir(host.c_str()) != 0) return Report(CallFailed("cannot remove", host, LastError(), doserr::PathNotFound));
+  if (rmdir(host.c_str()) != 0)
+    return Report(CallFailed("cannot remove", host, LastError(), doserr::PathNotFound));
   names_.Removed(r.ParentPath(), r.host.back());
   if (store != nullptr) store->Drop(key);
   return true;
@@ -484,7 +505,8 @@ bool HostFileService::ChangeDir(std::string_view path) {
 
 bool HostFileService::GetCurrentDir(char drive, std::string& path) {
   const char d = drive == '\0' ? resolver_.DefaultDrive() : UpperDriveLetter(drive);
-  if (!resolver_.Drives().HasDrive(d)) return Fail(doserr::InvalidDrive, std::string("no drive ") + d + ":");
+  if (!resolver_.Drives().HasDrive(d))
+    return Fail(doserr::InvalidDrive, std::string("no drive ") + d + ":");
   const CurrentDir& cur = resolver_.Current(d);
   path = std::string(1, d) + ":\\";
   for (std::size_t i = 0; i < cur.dos.size(); ++i) {
@@ -538,7 +560,8 @@ bool HostFileService::LocateEntry(std::string_view path, HostEntry& out) {
   out.dir = r.HostPath();
   struct stat followed;  // where a link leads: not what the caller asks
   if (const SysError found = names_.Find(r.root, out.dir, r.last, out.name, followed); !found.Ok()) {
-    if (!found.Missing()) return Report(CallFailed("cannot read", out.dir, found, doserr::PathNotFound));
+    if (!found.Missing())
+      return Report(CallFailed("cannot read", out.dir, found, doserr::PathNotFound));
     // A FIFO, or a link out of the drive or to nowhere, has no DOS name but
     // holds the host name the program would give the file.
     out.name = r.last;

@@ -72,8 +72,7 @@ class HostFileService : public FileService {
   bool MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,
                     std::uint64_t size, bool& marked) override;
   bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
-  bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
-                 std::uint32_t& unitsRead) override;
+  bool BlockRead(FileHandle file, void* buffer, std::uint32_t units, std::uint32_t& unitsRead) override;
   bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
                   std::uint32_t& unitsWritten) override;
   bool Seek(FileHandle file, std::uint64_t unit) override;
@@ -103,7 +102,8 @@ class HostFileService : public FileService {
   // changed relative to their directory's descriptor, many at a time on
   // helper threads; a directory whose file system keeps no extended
   // attributes goes through SetAttributes, one entry after the other.
-  void ClearArchiveBits(std::span<const std::string> directories, const ArchiveClearReporter& report) override;
+  void ClearArchiveBits(std::span<const std::string> directories,
+                        const ArchiveClearReporter& report) override;
 
   // Writes back the attribute stores of the drives without extended
   // attributes that changed since the last call.
@@ -128,7 +128,9 @@ class HostFileService : public FileService {
   bool Report(HostStatus status);
   // For the calls that give a handle: the failure made pending, no file.
   FileHandle Refuse(HostStatus failure);
-  FileHandle Refuse(int dosError, std::string reason) { return Refuse(HostStatus::Failed(dosError, std::move(reason))); }
+  FileHandle Refuse(int dosError, std::string reason) {
+    return Refuse(HostStatus::Failed(dosError, std::move(reason)));
+  }
   // The attribute byte of the entry r ends at (not the root).
   std::uint8_t AttributesOf(const ResolvedPath& r);
   // Stores attributes for the entry r ends at (not the root), never

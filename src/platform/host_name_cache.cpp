@@ -29,10 +29,13 @@ bool FindExactName(const std::string& root, const std::string& dir, std::string_
 }
 
 constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr std::uint32_t kWatchMask = kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::uint32_t kWatchMask =
+    kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::size_t kMaxListings = 64;
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
 
 }  // namespace
 
@@ -123,8 +126,8 @@ void HostNameCache::Reassign(Listing& l) {
   }
 }
 
-SysError HostNameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds, Listing& out,
-                             std::vector<std::string>* unsettled) {
+SysError HostNameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds,
+                             Listing& out, std::vector<std::string>* unsettled) {
   struct stat at = ds;
   int wd = -1;
   if (inotify_ >= 0 && ReportsAllChanges(dir)) {
@@ -266,15 +269,16 @@ const std::string* HostNameCache::Lookup(const Listing& l, const std::string& up
 }
 
 bool HostNameCache::Maps(const std::string& dir, std::uint64_t version, std::string_view dosName,
-                     const std::string& hostName) const {
+                         const std::string& hostName) const {
   if (!Current(dir, version) || !IsValidDosName(dosName)) return false;
   const std::string* host = Lookup(listings_.find(dir)->second, DosUpper(dosName));
   return host != nullptr && *host == hostName;
 }
 
-HostNameCache::Trusted HostNameCache::FindTrusted(const std::string& root, const std::string& dir, dev_t dev,
-                                                  ino_t ino, std::string_view dosName, std::string& hostName,
-                                                  struct stat& st, int dirFd, bool* link) {
+HostNameCache::Trusted HostNameCache::FindTrusted(const std::string& root, const std::string& dir,
+                                                  dev_t dev, ino_t ino, std::string_view dosName,
+                                                  std::string& hostName, struct stat& st, int dirFd,
+                                                  bool* link) {
   if (link != nullptr) *link = false;
   auto it = listings_.find(dir);
   if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) {
@@ -306,15 +310,14 @@ HostNameCache::Trusted HostNameCache::NameTrusted(const std::string& dir, dev_t 
 }
 
 SysError HostNameCache::Table(const std::string& root, const std::string& dir, const struct stat& ds,
-                             Listings::iterator& out, std::vector<std::string>* unsettled) {
+                              Listings::iterator& out, std::vector<std::string>* unsettled) {
   Drain();
   auto it = listings_.find(dir);
   // A watched table hears of every change to its entries: its directory's
   // times add nothing, only its identity counts.
-  if (it != listings_.end() &&
-      (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino ||
-       (it->second.wd < 0 &&
-        (!SameTime(it->second.mtime, ds.st_mtim) || !SameTime(it->second.ctime, ds.st_ctim))))) {
+  if (it != listings_.end() && (it->second.dev != ds.st_dev || it->second.ino != ds.st_ino ||
+                                (it->second.wd < 0 && (!SameTime(it->second.mtime, ds.st_mtim) ||
+                                                       !SameTime(it->second.ctime, ds.st_ctim))))) {
     Drop(it);
     it = listings_.end();
   }
@@ -347,12 +350,14 @@ SysError HostNameCache::Find(const std::string& root, const std::string& dir, st
     if (failed.code != EAGAIN) return failed;
     // Not to be kept yet: answered from the names just read.
     int i = FindDosName(unsettled, upper);
-    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st)) return kMissing;
+    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st))
+      return kMissing;
     hostName = unsettled[static_cast<std::size_t>(i)];
     return {};
   }
   auto found = it->second.hostOf.find(upper);
-  if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st)) return kMissing;
+  if (found == it->second.hostOf.end() || !HostEntryExists(root, dir, found->second, st))
+    return kMissing;
   hostName = found->second;
   return {};
 }

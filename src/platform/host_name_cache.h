@@ -78,10 +78,10 @@ class HostNameCache {
   // NoTable where there is no such table (the caller looks the usual way).
   // dirFd, when not -1, is open on that directory: the entry is looked at
   // relative to it, and link tells whether it was a symbolic link.
-  enum class [[nodiscard]] Trusted { Found, Missing, NoTable };
+  enum class [[nodiscard]] Trusted{Found, Missing, NoTable};
   Trusted FindTrusted(const std::string& root, const std::string& dir, dev_t dev, ino_t ino,
-                  std::string_view dosName, std::string& hostName, struct stat& st, int dirFd = -1,
-                  bool* link = nullptr);
+                      std::string_view dosName, std::string& hostName, struct stat& st, int dirFd = -1,
+                      bool* link = nullptr);
   // The host name dosName has in that table, without a look at the entry:
   // for a caller that opens it next and looks at what it opened.
   Trusted NameTrusted(const std::string& dir, dev_t dev, ino_t ino, std::string_view dosName,
@@ -92,7 +92,7 @@ class HostNameCache {
     dev_t dev = 0;
     ino_t ino = 0;
     timespec mtime{}, ctime{};
-    int wd = -1;  // the inotify watch that makes the table trusted, or -1: settled
+    int wd = -1;                // the inotify watch that makes the table trusted, or -1: settled
     std::uint64_t version = 0;  // unique among all tables ever kept; moves with each own change
     std::unordered_map<std::string, std::string> dosOf;   // host name -> DOS name
     std::unordered_map<std::string, std::string> hostOf;  // DOS name -> host name
@@ -115,8 +115,8 @@ class HostNameCache {
   // The table of dir (whose stat is ds), checked against ds and read again
   // where it does not hold; the failure where none can be kept (EAGAIN: not
   // yet, as from Load).
-  SysError Table(const std::string& root, const std::string& dir, const struct stat& ds, Listings::iterator& out,
-                 std::vector<std::string>* unsettled = nullptr);
+  SysError Table(const std::string& root, const std::string& dir, const struct stat& ds,
+                 Listings::iterator& out, std::vector<std::string>* unsettled = nullptr);
 
   int inotify_ = -1;
   std::uint64_t versions_ = 0;

@@ -82,17 +82,24 @@ HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, str
   RootCheck& check = roots_[static_cast<std::size_t>(index)];
   if (!check.ready || check.dev != rootStat.st_dev || check.ino != rootStat.st_ino ||
       check.mode != rootStat.st_mode || check.uid != rootStat.st_uid || check.gid != rootStat.st_gid ||
-      check.ctime.tv_sec != rootStat.st_ctim.tv_sec || check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
+      check.ctime.tv_sec != rootStat.st_ctim.tv_sec ||
+      check.ctime.tv_nsec != rootStat.st_ctim.tv_nsec) {
     check.ready = false;
     if (access(root.c_str(), R_OK | X_OK) != 0) return notReady(LastError());
-    check = RootCheck{true, rootStat.st_dev, rootStat.st_ino, rootStat.st_mode, rootStat.st_uid, rootStat.st_gid,
+    check = RootCheck{true,
+                      rootStat.st_dev,
+                      rootStat.st_ino,
+                      rootStat.st_mode,
+                      rootStat.st_uid,
+                      rootStat.st_gid,
                       rootStat.st_ctim};
   }
   if (watched) rootWatch_.Confirm(index, rootStat);
   return {};
 }
 
-HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out, int notFound) {
+HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
+                                     int notFound) {
   out = ResolvedPath{};
   const bool reuse = std::exchange(reuseLook_, false);
   char drive = default_;
@@ -103,10 +110,12 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
   }
   out.drive = drive;
   out.root = drives_.Root(drive);
-  if (out.root.empty()) return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
+  if (out.root.empty())
+    return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
   bool namesQuiet = false;
-  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok()) return root;
+  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok())
+    return root;
 
   if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
     path.remove_prefix(1);
@@ -145,7 +154,8 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
       key.append("\\").append(DosUpper(parts[i]));
     }
     bool answered = false;
-    HostStatus known = ResolveKnown(key, depth, rootStat, namesQuiet, parts, wantParent, out, notFound, answered);
+    HostStatus known =
+        ResolveKnown(key, depth, rootStat, namesQuiet, parts, wantParent, out, notFound, answered);
     if (answered) return known;
   }
 
@@ -166,7 +176,8 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
     }
     std::string hostName;
     if (SysError missing = names_.Find(out.root, dir, part, hostName, out.st); !missing.Ok()) {
-      return HostStatus::Failed(final ? notFound : doserr::PathNotFound, DescribeFailure("cannot find", part, missing));
+      return HostStatus::Failed(final ? notFound : doserr::PathNotFound,
+                                DescribeFailure("cannot find", part, missing));
     }
     if (!final && !S_ISDIR(out.st.st_mode)) {
       return HostStatus::Failed(doserr::PathNotFound, std::string(part) + ": not a directory");
@@ -201,9 +212,10 @@ namespace {
 constexpr std::size_t kMaxKnownDirs = 64;
 }  // namespace
 
-HostStatus HostPathResolver::ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
-                                          bool namesQuiet, const std::vector<std::string_view>& parts,
-                                          bool wantParent, ResolvedPath& out, int notFound, bool& answered) {
+HostStatus HostPathResolver::ResolveKnown(const std::string& key, std::size_t depth,
+                                          const struct stat& rootStat, bool namesQuiet,
+                                          const std::vector<std::string_view>& parts, bool wantParent,
+                                          ResolvedPath& out, int notFound, bool& answered) {
   answered = false;
   auto it = known_.find(key);
   if (it == known_.end()) return {};

@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/drive_table.h"
 #include "platform/dos_types.h"
+#include "platform/drive_table.h"
 #include "platform/host_entries.h"
 #include "platform/host_errors.h"
 #include "platform/host_name_cache.h"
@@ -39,7 +39,7 @@ struct ResolvedPath {
   std::vector<std::string> host;  // host names below the root
   std::vector<std::string> dos;   // their DOS names
   std::string last;
-  struct stat st {};              // of the entry itself (without wantParent)
+  struct stat st {};  // of the entry itself (without wantParent)
   // The directory of the last component was taken on trust: it is the one
   // of dirDev and dirIno, and its watched table answers for its entries.
   bool trusted = false;
@@ -98,15 +98,17 @@ class HostPathResolver {
   // watches where it is watched; rootStat is the root as last found, and
   // namesQuiet tells that the name tables have nothing new to read.
   // reuse: the last poll may answer (ReuseLastLook).
-  HostStatus LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet, bool reuse);
+  HostStatus LookAtRoot(char drive, const std::string& root, struct stat& rootStat, bool& namesQuiet,
+                        bool reuse);
   // A directory path resolved before and taken on trust (see KnownDir); the
   // key is the drive and the upper-case DOS names from the root. answered:
   // the result is the path's; otherwise it is to be walked.
-  HostStatus ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat, bool namesQuiet,
-                          const std::vector<std::string_view>& parts, bool wantParent, ResolvedPath& out,
-                          int notFound, bool& answered);
+  HostStatus ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
+                          bool namesQuiet, const std::vector<std::string_view>& parts, bool wantParent,
+                          ResolvedPath& out, int notFound, bool& answered);
   // False where the directory cannot be taken on trust.
-  bool Remember(const std::string& key, const ResolvedPath& r, std::size_t depth, const struct stat& rootStat);
+  bool Remember(const std::string& key, const ResolvedPath& r, std::size_t depth,
+                const struct stat& rootStat);
 
   // A drive root found readable, and what it was like then.
   struct RootCheck {

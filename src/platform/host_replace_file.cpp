@@ -116,7 +116,8 @@ bool WriteWhole(int fd, const void* data, std::size_t bytes) {
 // to give.
 bool GiveAttributes(int fd, const std::optional<std::string>& raw) {
   const std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
-  const auto bits = static_cast<std::uint8_t>(stored ? stored->attrib & (attr::Hidden | attr::System) : 0);
+  const auto bits =
+      static_cast<std::uint8_t>(stored ? stored->attrib & (attr::Hidden | attr::System) : 0);
   const SysError set = SetXattr(fd, kDosAttribXattr, BuildDosAttrib(stored, bits, false));
   if (set.Ok()) return true;
   errno = set.code;
@@ -147,17 +148,23 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   if (!LocateEntry(path, e)) return false;
   const std::string host = HostJoin(e.dir, e.name);
   switch (KindOf(e.exists, e.st.st_mode)) {
-    case EntryKind::None: return Fail(doserr::FileNotFound, host + ": no such file");
-    case EntryKind::Link: return Fail(doserr::AccessDenied, host + ": a link");
-    case EntryKind::Directory: return Fail(doserr::AccessDenied, host + ": a directory");
-    case EntryKind::Other: return Fail(doserr::AccessDenied, host + ": not a file");
-    case EntryKind::File: break;
+    case EntryKind::None:
+      return Fail(doserr::FileNotFound, host + ": no such file");
+    case EntryKind::Link:
+      return Fail(doserr::AccessDenied, host + ": a link");
+    case EntryKind::Directory:
+      return Fail(doserr::AccessDenied, host + ": a directory");
+    case EntryKind::Other:
+      return Fail(doserr::AccessDenied, host + ": not a file");
+    case EntryKind::File:
+      break;
   }
   Temporary t;
   t.dirFd = open(e.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (t.dirFd < 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot open", e.dir));
   AttribStore* store = stores_.For(e.root, e.dir, e.st.st_dev);
-  if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) != 0) {
+  if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) !=
+      0) {
     return Fail(doserr::AccessDenied, host + ": read-only");
   }
   // A file the caller may not write is not replaced either, though the
@@ -165,20 +172,25 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
     return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
   }
-  const std::optional<std::string> stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
-  if (!MakeTemporary(t, e.name)) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
+  const std::optional<std::string> stored =
+      GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
+  if (!MakeTemporary(t, e.name))
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
   // Complete and on the disk before it takes the old file's place.
-  if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) || !GiveOwnerAndMode(t.fd, e.st) ||
-      fsync(t.fd) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write the temporary file for", host));
+  if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) ||
+      !GiveOwnerAndMode(t.fd, e.st) || fsync(t.fd) != 0) {
+    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+                Why("cannot write the temporary file for", host));
   }
   if (t.name.empty() && !NameTemporary(t, e.name)) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot name the temporary file for", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+                Why("cannot name the temporary file for", host));
   }
   // Over whatever holds the name by now, never through it: a link that took
   // the file's place is replaced, not followed.
   if (renameat(t.dirFd, t.name.c_str(), t.dirFd, e.name.c_str()) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot rename the temporary file over", host));
+    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+                Why("cannot rename the temporary file over", host));
   }
   t.name.clear();
   // Makes the rename itself last; a file system that cannot has made it as
@@ -186,8 +198,8 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
   fsync(t.dirFd);
   // The file is replaced whatever this says; a failure is still told, as
   // the file would read as unchanged.
-  const SysError marked =
-      store != nullptr ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name)) : MarkArchiveStored(t.fd);
+  const SysError marked = store != nullptr ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name))
+                                           : MarkArchiveStored(t.fd);
   if (!marked.Ok()) {
     return Report(CallFailed("cannot set the archive bit of", host, marked, doserr::PathNotFound));
   }

@@ -18,8 +18,8 @@ namespace {
 // The same mask for every watch: one directory can be the root of one drive
 // and lie on the way to another's, and a second watch of the same directory
 // would only replace the first one's mask.
-constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_DELETE_SELF |
-                                IN_MOVE_SELF | IN_ONLYDIR;
+constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 }  // namespace
 
@@ -148,14 +148,16 @@ void RootWatch::Drain() {
       // An event about the directory itself (its permissions, its removal
       // or moving, its watch gone) touches every drive that depends on it;
       // one about an entry only the drive whose way leads through it.
-      const bool self = e->len == 0 || (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0;
+      const bool self =
+          e->len == 0 || (e->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT)) != 0;
       const std::string_view name = e->len > 0 ? std::string_view(e->name) : std::string_view();
       for (const Use& use : u->second) {
         if (self || (!use.child.empty() && name == use.child)) Changed(use.drive);
       }
       if (e->mask & IN_IGNORED) {
         // The kernel dropped the watch itself: whoever used it is no longer watched.
-        for (const Use& use : u->second) std::erase(watches_[static_cast<std::size_t>(use.drive)], e->wd);
+        for (const Use& use : u->second)
+          std::erase(watches_[static_cast<std::size_t>(use.drive)], e->wd);
         uses_.erase(u);
       }
     }
@@ -165,7 +167,8 @@ void RootWatch::Drain() {
 
 bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
   otherQuiet = false;
-  if (inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)]) return false;
+  if (inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)])
+    return false;
   epoll_event ready[3];
   const int n = epoll_wait(epoll_, ready, 3, 0);
   lastQuiet_ = n == 0;
@@ -174,11 +177,17 @@ bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
   otherQuiet = other_;
   for (int i = 0; i < n; ++i) {
     switch (ready[i].data.u32) {
-      case kWatches: watches = true; break;
+      case kWatches:
+        watches = true;
+        break;
       // Something was mounted or unmounted somewhere: every root is looked
       // at again.
-      case kMounts: confirmed_.fill(false); break;
-      default: otherQuiet = false; break;
+      case kMounts:
+        confirmed_.fill(false);
+        break;
+      default:
+        otherQuiet = false;
+        break;
     }
   }
   if (watches) Drain();
@@ -189,7 +198,8 @@ bool RootWatch::Quiet(int drive, struct stat& st, bool& otherQuiet) {
 
 bool RootWatch::QuietStill(int drive, struct stat& st, bool& otherQuiet) const {
   otherQuiet = false;
-  if (!lastQuiet_ || inotify_ < 0 || drive < 0 || drive >= 26 || !confirmed_[static_cast<std::size_t>(drive)]) {
+  if (!lastQuiet_ || inotify_ < 0 || drive < 0 || drive >= 26 ||
+      !confirmed_[static_cast<std::size_t>(drive)]) {
     return false;
   }
   otherQuiet = other_;

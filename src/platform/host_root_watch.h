@@ -65,9 +65,9 @@ class RootWatch {
   int mounts_ = -1;
   int epoll_ = -1;  // ready when any of them has something to tell
   bool other_ = false;
-  bool lastQuiet_ = false;  // the last poll found nothing
-  std::unordered_map<int, std::vector<Use>> uses_;                 // watch -> who depends on it
-  std::array<std::vector<int>, 26> watches_{};                    // drive -> its watches
+  bool lastQuiet_ = false;                          // the last poll found nothing
+  std::unordered_map<int, std::vector<Use>> uses_;  // watch -> who depends on it
+  std::array<std::vector<int>, 26> watches_{};      // drive -> its watches
   std::array<bool, 26> confirmed_{};
   std::array<struct stat, 26> stats_{};
 };

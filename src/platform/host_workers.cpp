@@ -17,7 +17,8 @@ HostWorkers::~HostWorkers() {
   for (std::thread& t : threads_) t.join();
 }
 
-void HostWorkers::Share(const std::function<void(std::size_t)>& work, std::size_t count, std::size_t piece) {
+void HostWorkers::Share(const std::function<void(std::size_t)>& work, std::size_t count,
+                        std::size_t piece) {
   for (;;) {
     std::size_t from = next_.fetch_add(piece, std::memory_order_relaxed);
     if (from >= count) return;
@@ -45,7 +46,8 @@ void HostWorkers::Loop() {
   }
 }
 
-void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t piece) {
+void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work,
+                          std::size_t piece) {
   piece = std::max<std::size_t>(piece, 1);
   if (threads_.empty() || count <= piece) {
     for (std::size_t i = 0; i < count; ++i) work(i);

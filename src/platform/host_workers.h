@@ -27,7 +27,8 @@ class HostWorkers {
   // time: ForEach is not to be called from two threads at once. A thread
   // takes `piece` indexes at a time: many for short calls, one for calls
   // that are each a large job of their own.
-  void ForEach(std::size_t count, const std::function<void(std::size_t)>& work, std::size_t piece = kPiece);
+  void ForEach(std::size_t count, const std::function<void(std::size_t)>& work,
+               std::size_t piece = kPiece);
 
   // The usual piece: few enough trips to the shared counter, small enough
   // that the threads end together.

@@ -42,9 +42,9 @@ XattrValue ReadValue(Get get) {
 constexpr long kGetXattrAt = __NR_getxattrat;
 constexpr long kSetXattrAt = __NR_setxattrat;
 constexpr long kRemoveXattrAt = __NR_removexattrat;
-#elif defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || \
-                             defined(__loongarch64) || defined(__i386__) || defined(__arm__) ||  \
-                             defined(__powerpc__) || defined(__s390x__))
+#elif defined(__linux__) &&                                                                       \
+    (defined(__x86_64__) || defined(__aarch64__) || defined(__riscv) || defined(__loongarch64) || \
+     defined(__i386__) || defined(__arm__) || defined(__powerpc__) || defined(__s390x__))
 constexpr long kGetXattrAt = 464;
 constexpr long kSetXattrAt = 463;
 constexpr long kRemoveXattrAt = 466;
@@ -64,7 +64,8 @@ struct XattrArgs {
 std::atomic<int> g_getXattrAt{kGetXattrAt < 0 ? 2 : 0};
 std::atomic<int> g_changeXattrAt{kSetXattrAt < 0 ? 2 : 0};
 
-ssize_t GetAt(int dirFd, const char* entry, int flags, const char* name, char* buffer, std::size_t size) {
+ssize_t GetAt(int dirFd, const char* entry, int flags, const char* name, char* buffer,
+              std::size_t size) {
   XattrArgs args{reinterpret_cast<std::uintptr_t>(buffer), static_cast<std::uint32_t>(size), 0};
   return static_cast<ssize_t>(syscall(kGetXattrAt, dirFd, entry, flags, name, &args, sizeof args));
 }
@@ -90,7 +91,8 @@ bool HaveChangeXattrAt(int dirFd) {
   int known = g_changeXattrAt.load(std::memory_order_relaxed);
   if (known != 0) return known == 1;
   bool works = syscall(kRemoveXattrAt, dirFd, "", AT_EMPTY_PATH, "user.gleamypolish.probe") < 0 &&
-               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EROFS || errno == EACCES);
+               (errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP || errno == EROFS ||
+                errno == EACCES);
   g_changeXattrAt.store(works ? 1 : 2, std::memory_order_relaxed);
   return works;
 }
@@ -113,10 +115,11 @@ bool Unknown(int e, std::atomic<int>& known) {
 
 }  // namespace
 
-SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
-                    const std::string& value) {
+SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                    const char* name, const std::string& value) {
   if (HaveChangeXattrAt(dirFd)) {
-    XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()), static_cast<std::uint32_t>(value.size()), 0};
+    XattrArgs args{reinterpret_cast<std::uintptr_t>(value.data()),
+                   static_cast<std::uint32_t>(value.size()), 0};
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     if (syscall(kSetXattrAt, dirFd, entry.c_str(), flags, name, &args, sizeof args) == 0) return {};
     const SysError why = LastError();
@@ -130,7 +133,8 @@ SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry,
   return LastError();
 }
 
-SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
+SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                       const char* name) {
   if (HaveChangeXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
     const SysError why = Removed(syscall(kRemoveXattrAt, dirFd, entry.c_str(), flags, name));
@@ -140,11 +144,12 @@ SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& ent
   return Removed(follow ? removexattr(path.c_str(), name) : lremovexattr(path.c_str(), name));
 }
 
-XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name) {
+XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                      const char* name) {
   if (HaveGetXattrAt(dirFd)) {
     const int flags = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    XattrValue read =
-        ReadValue([&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
+    XattrValue read = ReadValue(
+        [&](char* b, std::size_t s) { return GetAt(dirFd, entry.c_str(), flags, name, b, s); });
     if (read.error.Ok() || !Unknown(read.error.code, g_getXattrAt)) return read;
   }
   const std::string path = HostJoin(dir, entry);
@@ -169,7 +174,9 @@ SysError SetXattr(int fd, const char* name, const std::string& value) {
   return fsetxattr(fd, name, value.data(), value.size(), 0) == 0 ? SysError{} : LastError();
 }
 
-SysError RemoveXattr(const std::string& path, const char* name) { return Removed(removexattr(path.c_str(), name)); }
+SysError RemoveXattr(const std::string& path, const char* name) {
+  return Removed(removexattr(path.c_str(), name));
+}
 
 SysError RemoveXattr(int fd, const char* name) { return Removed(fremovexattr(fd, name)); }
 

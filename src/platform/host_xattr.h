@@ -22,12 +22,14 @@ XattrValue GetXattr(int fd, const char* name);
 // The value for the entry `entry` of the directory open as dirFd, whose path
 // is dir: looked up relative to the descriptor where the kernel can, else by
 // the whole path. A symbolic link is followed only when follow is set.
-XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
+XattrValue GetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                      const char* name);
 // Sets or removes the attribute of the entry `entry` of the directory open as
 // dirFd, in the same way. Removing an absent attribute succeeds.
-SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name,
-                    const std::string& value);
-SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow, const char* name);
+SysError SetXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                    const char* name, const std::string& value);
+SysError RemoveXattrAt(int dirFd, const std::string& dir, const std::string& entry, bool follow,
+                       const char* name);
 // Sets or removes. Removing an absent attribute succeeds.
 SysError SetXattr(const std::string& path, const char* name, const std::string& value);
 SysError SetXattr(int fd, const char* name, const std::string& value);

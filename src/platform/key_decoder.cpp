@@ -20,16 +20,13 @@ struct CursesEntry {
 // Function keys are filled in by CursesKeyToPc: F1-F10 59-68, F11 and F12
 // 133 and 134, and the shifted F1-F10 (F13-F22 in terminfo) 84-93.
 constexpr std::array<CursesEntry, 20> kCursesKeys{{
-    {termkey::Down, Ext(80)},      {termkey::Up, Ext(72)},
-    {termkey::Left, Ext(75)},      {termkey::Right, Ext(77)},
-    {termkey::Home, Ext(71)},      {termkey::End, Ext(79)},
-    {termkey::PgUp, Ext(73)},      {termkey::PgDn, Ext(81)},
-    {termkey::Ins, Ext(82)},       {termkey::Del, Ext(83)},
-    {termkey::Find, Ext(71)},      {termkey::Select, Ext(79)},
-    {termkey::KeypadA1, Ext(71)},  {termkey::KeypadA3, Ext(73)},
-    {termkey::KeypadC1, Ext(79)},  {termkey::KeypadC3, Ext(81)},
-    {termkey::BackTab, Ext(15)},   {termkey::Backspace, Plain(8)},
-    {termkey::Enter, Plain(13)},   {termkey::KeypadB2, Ext(76)},
+    {termkey::Down, Ext(80)},     {termkey::Up, Ext(72)},       {termkey::Left, Ext(75)},
+    {termkey::Right, Ext(77)},    {termkey::Home, Ext(71)},     {termkey::End, Ext(79)},
+    {termkey::PgUp, Ext(73)},     {termkey::PgDn, Ext(81)},     {termkey::Ins, Ext(82)},
+    {termkey::Del, Ext(83)},      {termkey::Find, Ext(71)},     {termkey::Select, Ext(79)},
+    {termkey::KeypadA1, Ext(71)}, {termkey::KeypadA3, Ext(73)}, {termkey::KeypadC1, Ext(79)},
+    {termkey::KeypadC3, Ext(81)}, {termkey::BackTab, Ext(15)},  {termkey::Backspace, Plain(8)},
+    {termkey::Enter, Plain(13)},  {termkey::KeypadB2, Ext(76)},
 }};
 
 struct SequenceEntry {
@@ -40,16 +37,14 @@ struct SequenceEntry {
 // Sequences the common terminals send, for the ones curses did not match
 // itself (a terminfo entry that lacks them, a bytes-only source).
 constexpr std::array<SequenceEntry, 40> kSequences{{
-    {"[A", Ext(72)},    {"[B", Ext(80)},    {"[C", Ext(77)},    {"[D", Ext(75)},
-    {"[H", Ext(71)},    {"[F", Ext(79)},    {"OA", Ext(72)},    {"OB", Ext(80)},
-    {"OC", Ext(77)},    {"OD", Ext(75)},    {"OH", Ext(71)},    {"OF", Ext(79)},
-    {"[1~", Ext(71)},   {"[2~", Ext(82)},   {"[3~", Ext(83)},   {"[4~", Ext(79)},
-    {"[5~", Ext(73)},   {"[6~", Ext(81)},   {"[7~", Ext(71)},   {"[8~", Ext(79)},
-    {"OP", Ext(59)},    {"OQ", Ext(60)},    {"OR", Ext(61)},    {"OS", Ext(62)},
-    {"[11~", Ext(59)},  {"[12~", Ext(60)},  {"[13~", Ext(61)},  {"[14~", Ext(62)},
-    {"[15~", Ext(63)},  {"[17~", Ext(64)},  {"[18~", Ext(65)},  {"[19~", Ext(66)},
-    {"[20~", Ext(67)},  {"[21~", Ext(68)},  {"[23~", Ext(133)}, {"[24~", Ext(134)},
-    {"[[A", Ext(59)},   {"[[B", Ext(60)},   {"[[C", Ext(61)},   {"[[D", Ext(62)},
+    {"[A", Ext(72)},    {"[B", Ext(80)},   {"[C", Ext(77)},   {"[D", Ext(75)},   {"[H", Ext(71)},
+    {"[F", Ext(79)},    {"OA", Ext(72)},   {"OB", Ext(80)},   {"OC", Ext(77)},   {"OD", Ext(75)},
+    {"OH", Ext(71)},    {"OF", Ext(79)},   {"[1~", Ext(71)},  {"[2~", Ext(82)},  {"[3~", Ext(83)},
+    {"[4~", Ext(79)},   {"[5~", Ext(73)},  {"[6~", Ext(81)},  {"[7~", Ext(71)},  {"[8~", Ext(79)},
+    {"OP", Ext(59)},    {"OQ", Ext(60)},   {"OR", Ext(61)},   {"OS", Ext(62)},   {"[11~", Ext(59)},
+    {"[12~", Ext(60)},  {"[13~", Ext(61)}, {"[14~", Ext(62)}, {"[15~", Ext(63)}, {"[17~", Ext(64)},
+    {"[18~", Ext(65)},  {"[19~", Ext(66)}, {"[20~", Ext(67)}, {"[21~", Ext(68)}, {"[23~", Ext(133)},
+    {"[24~", Ext(134)}, {"[[A", Ext(59)},  {"[[B", Ext(60)},  {"[[C", Ext(61)},  {"[[D", Ext(62)},
 }};
 
 bool IsCursesKey(int input) { return input >= 0400; }
@@ -120,7 +115,8 @@ Decoded KeyDecoder::AfterEscape(const InputReader& read) {
   }
   // Alt-1 ... Alt-0 stand for F1 ... F10 where the terminal keeps the
   // function keys for itself.
-  if (next >= '1' && next <= '9') return {Decoded::Kind::Key, Ext(static_cast<std::uint8_t>(58 + next - '0'))};
+  if (next >= '1' && next <= '9')
+    return {Decoded::Kind::Key, Ext(static_cast<std::uint8_t>(58 + next - '0'))};
   if (next == '0') return {Decoded::Kind::Key, Ext(68)};
   if (next == '[' || next == 'O') return Sequence(read, static_cast<char>(next));
   // Alt with another key: the program knows none.

@@ -18,11 +18,11 @@
 namespace gp {
 
 namespace termkey {
-inline constexpr int Down = 0402, Up = 0403, Left = 0404, Right = 0405, Home = 0406,
-                     Backspace = 0407, F0 = 0410, Del = 0512, Ins = 0513, PgDn = 0522,
-                     PgUp = 0523, Enter = 0527, KeypadA1 = 0534, KeypadA3 = 0535,
-                     KeypadB2 = 0536, KeypadC1 = 0537, KeypadC3 = 0540, BackTab = 0541,
-                     End = 0550, Find = 0552, Select = 0601, Resize = 0632;
+inline constexpr int Down = 0402, Up = 0403, Left = 0404, Right = 0405, Home = 0406, Backspace = 0407,
+                     F0 = 0410, Del = 0512, Ins = 0513, PgDn = 0522, PgUp = 0523, Enter = 0527,
+                     KeypadA1 = 0534, KeypadA3 = 0535, KeypadB2 = 0536, KeypadC1 = 0537,
+                     KeypadC3 = 0540, BackTab = 0541, End = 0550, Find = 0552, Select = 0601,
+                     Resize = 0632;
 constexpr int F(int n) { return F0 + n; }
 }  // namespace termkey
 

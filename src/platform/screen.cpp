@@ -45,8 +45,7 @@ int Screen::WhereX() const { return curX_ - winLeft_ + 1; }
 int Screen::WhereY() const { return curY_ - winTop_ + 1; }
 
 void Screen::Window(int left, int top, int right, int bottom) {
-  if (left < 1 || top < 1 || right > kCols || bottom > kRows || left > right || top > bottom)
-    return;
+  if (left < 1 || top < 1 || right > kCols || bottom > kRows || left > right || top > bottom) return;
   winLeft_ = left;
   winTop_ = top;
   winRight_ = right;

@@ -32,13 +32,12 @@ namespace gp {
 // the ones this curses uses.
 static_assert(termkey::Down == KEY_DOWN && termkey::Up == KEY_UP && termkey::Left == KEY_LEFT &&
               termkey::Right == KEY_RIGHT && termkey::Home == KEY_HOME &&
-              termkey::Backspace == KEY_BACKSPACE && termkey::F0 == KEY_F0 &&
-              termkey::Del == KEY_DC && termkey::Ins == KEY_IC && termkey::PgDn == KEY_NPAGE &&
-              termkey::PgUp == KEY_PPAGE && termkey::Enter == KEY_ENTER &&
-              termkey::KeypadA1 == KEY_A1 && termkey::KeypadA3 == KEY_A3 &&
-              termkey::KeypadB2 == KEY_B2 && termkey::KeypadC1 == KEY_C1 &&
-              termkey::KeypadC3 == KEY_C3 && termkey::BackTab == KEY_BTAB &&
-              termkey::End == KEY_END && termkey::Find == KEY_FIND &&
+              termkey::Backspace == KEY_BACKSPACE && termkey::F0 == KEY_F0 && termkey::Del == KEY_DC &&
+              termkey::Ins == KEY_IC && termkey::PgDn == KEY_NPAGE && termkey::PgUp == KEY_PPAGE &&
+              termkey::Enter == KEY_ENTER && termkey::KeypadA1 == KEY_A1 &&
+              termkey::KeypadA3 == KEY_A3 && termkey::KeypadB2 == KEY_B2 &&
+              termkey::KeypadC1 == KEY_C1 && termkey::KeypadC3 == KEY_C3 &&
+              termkey::BackTab == KEY_BTAB && termkey::End == KEY_END && termkey::Find == KEY_FIND &&
               termkey::Select == KEY_SELECT && termkey::Resize == KEY_RESIZE);
 
 namespace {
@@ -71,8 +70,8 @@ std::atomic<int> g_hold{kNotHeld};
 // terminal back; delivered again once the give-back is done.
 std::atomic<int> g_held_back{0};
 
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGSEGV,
-                                              SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
+                                              SIGBUS,  SIGFPE, SIGILL, SIGABRT};
 // The first four end the program from outside; the others are crashes.
 constexpr std::size_t kTerminating = 4;
 std::array<struct sigaction, kFatalSignals.size()> g_previous{};

@@ -46,9 +46,7 @@ int PairOf(Palette palette, int bg, int fg) {
   return 0;
 }
 
-int TerminalColor(int pcColor) {
-  return kAnsi[static_cast<std::size_t>(pcColor & 7)] + (pcColor & 8);
-}
+int TerminalColor(int pcColor) { return kAnsi[static_cast<std::size_t>(pcColor & 7)] + (pcColor & 8); }
 
 CellLook LookOf(Palette palette, int mode, std::uint8_t attr) {
   int fg = attr & 0x0F;

@@ -8,8 +8,8 @@
 #include "frame/frame_state.h"
 #include "platform/dos_names.h"
 #include "platform/file_service.h"
-#include "platform/machine.h"
 #include "platform/find_entries.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
@@ -112,13 +112,15 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
   ShowPrompt(pen, create ? prompt::CreateDir : prompt::RemoveDir);
   std::string field(kEditFieldLength, ' ');
   bool changed = false;
-  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) == key::Return) {
+  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) ==
+      key::Return) {
     DirNode* parent = NodeUnderCursor(tree);
     if (create && tree.Cursor.Column == kGridColumns) {
       // A child would be an eighth level.
       ShowError(m, frame, errcode::TreeWidthReached);
     } else if (parent != nullptr) {
-      changed = create ? CreateDirectory(m, frame, tree, parent, field) : RemoveDirectory(m, frame, tree, parent, field);
+      changed = create ? CreateDirectory(m, frame, tree, parent, field)
+                       : RemoveDirectory(m, frame, tree, parent, field);
     }
   }
   EndCommand(m, frame);
@@ -133,7 +135,8 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
     ClearMessageBox(pen);
   }
   // DrawTree shows the cursor again.
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
+  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
+           tree.Cursor.TopOffset);
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
@@ -148,7 +151,8 @@ std::string DirectoryNameFromField(std::string_view field) {
   return name;
 }
 
-bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field) {
+bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                     std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (tree.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
     Refuse(m, frame, errcode::TreeSizeReached);
@@ -178,7 +182,8 @@ bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   return true;
 }
 
-bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field) {
+bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                     std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (!IsValidDosName(name)) {
     Refuse(m, frame, errcode::NotFound);
@@ -254,7 +259,11 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   return true;
 }
 
-void TreeCreateDirectory(Machine& m, FrameState& frame, TreeState& tree) { RunDirectoryCommand(m, frame, tree, true); }
-void TreeRemoveDirectory(Machine& m, FrameState& frame, TreeState& tree) { RunDirectoryCommand(m, frame, tree, false); }
+void TreeCreateDirectory(Machine& m, FrameState& frame, TreeState& tree) {
+  RunDirectoryCommand(m, frame, tree, true);
+}
+void TreeRemoveDirectory(Machine& m, FrameState& frame, TreeState& tree) {
+  RunDirectoryCommand(m, frame, tree, false);
+}
 
 }  // namespace gp

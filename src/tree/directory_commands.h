@@ -27,7 +27,8 @@ std::string DirectoryNameFromField(std::string_view field);
 // child would need a new one, code 5 when the name is not a valid DOS name,
 // the full path would not fit a node's 80 characters, or the disk refuses.
 // Returns whether the disk and the tree were changed.
-[[nodiscard]] bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field);
+[[nodiscard]] bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                                   std::string_view field);
 
 // Removes parent's subdirectory of the typed name and its node (lowering
 // the view's RowCount when the parent had more than one child). A directory
@@ -40,7 +41,8 @@ std::string DirectoryNameFromField(std::string_view field);
 // are kept). The default drive and its current
 // directory are left as they were found. Returns whether the disk was
 // changed.
-[[nodiscard]] bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent, std::string_view field);
+[[nodiscard]] bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                                   std::string_view field);
 
 // Keys c and r of the tree screen: the prompt, the name field, the
 // operation, and the tree laid out and drawn again.

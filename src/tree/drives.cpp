@@ -145,7 +145,7 @@ DriveChangeResult AskAndChangeDrive(Machine& m, FrameState& frame, TreeState& tr
   if (!letter) {
     // The key that was read stays in LastDriveLetter.
     return frame.LastDriveLetter == static_cast<char>(key::Esc) ? DriveChangeResult::Aborted
-                                                             : DriveChangeResult::Refused;
+                                                                : DriveChangeResult::Refused;
   }
   ChangeDrive(m, frame, tree, *letter);
   return DriveChangeResult::Changed;
@@ -158,7 +158,8 @@ void TreeChangeDrive(Machine& m, FrameState& frame, TreeState& tree) {
   if (changed) {
     RedrawTreeScreen(m, frame, tree);
   } else {
-    DrawTree(PenOf(m, frame), tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
+    DrawTree(PenOf(m, frame), tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
+             tree.Cursor.TopOffset);
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }

@@ -35,9 +35,9 @@ constexpr TextPiece kRow24Full[] = {{"C", LegendKey}, {"=Create Directory   ", L
                                     {"M", LegendKey}, {"=Menu ", LegendText}};
 constexpr TextPiece kRow25Shared[] = {
     {" RETURN ", LegendKey}, {"to select directory", LegendText}, {"      ", LegendText}};
-constexpr TextPiece kRow25Full[] = {{"R", LegendKey}, {"=Remove Directory   ", LegendText},
+constexpr TextPiece kRow25Full[] = {{"R", LegendKey},  {"=Remove Directory   ", LegendText},
                                     {"F3", LegendKey}, {"=Change Drive    ", LegendText},
-                                    {"Q", LegendKey}, {"=Quit", LegendText}};
+                                    {"Q", LegendKey},  {"=Quit", LegendText}};
 constexpr TextPiece kRow25Short[] = {{"ESC", LegendKey}, {" to abort", LegendText}};
 
 }  // namespace

@@ -27,7 +27,8 @@ ScreenPos CursorScreenPos(const TreeCursor& c);
 // the number of rows used in `rowCount`. Returns false, with the grid filled
 // only up to the offending node, when the tree is deeper than 7 levels; no
 // cell outside the 7 columns is ever written.
-[[nodiscard]] bool LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount, ColumnLastRowTable& lastRow);
+[[nodiscard]] bool LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount,
+                              ColumnLastRowTable& lastRow);
 
 // Lays the tree out into the active slot's grid, sets its RowCount and
 // rebuilds the live ColumnLastRow. A tree deeper than 7 levels ends the

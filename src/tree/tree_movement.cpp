@@ -24,8 +24,8 @@ constexpr int kPageRows = 18;
 enum class Repeat { Once, Page, WhileMoving };
 
 enum class WindowRule {
-  ShowBelow,        // scroll so a row below the window shows on row 22
-  ShowAbove,        // scroll so a row above the window shows on row 4
+  ShowBelow,          // scroll so a row below the window shows on row 22
+  ShowAbove,          // scroll so a row above the window shows on row 4
   BottomUnlessShort,  // trees of 19 rows or less never scroll
   TopWhenMoved,
 };
@@ -60,7 +60,8 @@ constexpr MovementKey kMovementKeys[] = {
     {{key::End}, TreeMove::Last},
 };
 
-void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor, TreeView& view, int top) {
+void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor, TreeView& view,
+              int top) {
   if (top == cursor.TopOffset) return;
   cursor.TopOffset = top;
   view.FirstVisible = top + 1;
@@ -78,9 +79,8 @@ std::optional<TreeMove> MovementFor(PcKey key) {
 
 bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid, DirNode* root,
                     TreeCursor& cursor, TreeView& view) {
-  const MovementRule& rule =
-      *std::find_if(std::begin(kMovements), std::end(kMovements),
-                    [move](const MovementRule& r) { return r.move == move; });
+  const MovementRule& rule = *std::find_if(std::begin(kMovements), std::end(kMovements),
+                                           [move](const MovementRule& r) { return r.move == move; });
   auto step = [&] {
     return rule.forward
                ? NextDirectory(grid, cursor.Row, cursor.Column, view.RowCount, tree.ArchiveDirsOnly)

@@ -65,7 +65,8 @@ bool ScanQueue::Dequeue(Screen& con, Item& out) {
   return true;
 }
 
-DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name, std::string_view currentPath) {
+DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name,
+                    std::string_view currentPath) {
   try {
     auto* node = new DirNode;
     node->Name = Cut(std::string(name), kMaxNameLength);

@@ -45,7 +45,8 @@ class ScanQueue {
 // A node named after `name` (cut to 8 characters) whose Path is currentPath
 // followed by name (cut to 80): provisional until its directory is scanned.
 // An exhausted heap ends the program through HeapExhausted.
-DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name, std::string_view currentPath);
+DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name,
+                    std::string_view currentPath);
 
 // Links `child` into parent's children, ascending by Name; equal names go
 // in front of the one already there.

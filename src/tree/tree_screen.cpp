@@ -58,7 +58,8 @@ constexpr MoveCommand kMoveCommands[] = {
 void Move(Machine& m, FrameState& frame, TreeState& tree, TreeMove move) {
   tree.View.PreviousRow = tree.Cursor.Row;
   tree.View.PreviousColumn = tree.Cursor.Column;
-  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.View.Root, tree.Cursor, tree.View);
+  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.View.Root, tree.Cursor,
+                 tree.View);
   TakeCurrentPathFromCursor(frame, tree);
   AimTreeCursor(tree);
 }
@@ -130,7 +131,8 @@ void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
   DrawTreeLegend(pen, tree, true);
   TakeCurrentPathFromCursor(frame, tree);
   ShowPathLine(pen, frame.CurrentPath, 1, 2);
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible, tree.Cursor.TopOffset);
+  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
+           tree.Cursor.TopOffset);
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 

@@ -11,13 +11,12 @@ namespace gp {
 struct Machine;
 
 namespace key {
-inline constexpr std::uint8_t CtrlC = 3, CtrlD = 4, CtrlE = 5, CtrlG = 7, Backspace = 8,
-                              Return = 13, CtrlR = 18, CtrlS = 19, CtrlV = 22, CtrlX = 24,
-                              Esc = 27, Space = 32;
-inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65,
-                              F8 = 66, F9 = 67, F10 = 68;
-inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79,
-                              Down = 80, PgDn = 81, Ins = 82, Del = 83;
+inline constexpr std::uint8_t CtrlC = 3, CtrlD = 4, CtrlE = 5, CtrlG = 7, Backspace = 8, Return = 13,
+                              CtrlR = 18, CtrlS = 19, CtrlV = 22, CtrlX = 24, Esc = 27, Space = 32;
+inline constexpr std::uint8_t F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63, F6 = 64, F7 = 65, F8 = 66,
+                              F9 = 67, F10 = 68;
+inline constexpr std::uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79, Down = 80,
+                              PgDn = 81, Ins = 82, Del = 83;
 }  // namespace key
 
 // A key's code with the ASCII letters upper-cased; every other code, those

@@ -154,7 +154,8 @@ void WriteGrouped(Screen& con, std::int64_t value, int column, int row) {
   // every third digit that has more digits to its left. Only given
   // non-negative values; a negative one shows its magnitude with a sign.
   bool negative = value < 0;
-  std::uint64_t rest = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  std::uint64_t rest =
+      negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
   int col = column;
   int digit = 0;
   auto place = [&](char ch) {

@@ -19,12 +19,10 @@ struct ScreenPos {
 };
 
 // Code page 437 box characters.
-inline constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD,
-                              kDoubleTopRight = 0xBB, kDoubleVertical = 0xBA,
-                              kDoubleBottomLeft = 0xC8, kDoubleBottomRight = 0xBC,
-                              kDoubleTeeDown = 0xCB, kDoubleTeeUp = 0xCA,
-                              kDoubleTeeRight = 0xCC, kDoubleCross = 0xCE,
-                              kSingleHorizontal = 0xC4;
+inline constexpr std::uint8_t kDoubleTopLeft = 0xC9, kDoubleHorizontal = 0xCD, kDoubleTopRight = 0xBB,
+                              kDoubleVertical = 0xBA, kDoubleBottomLeft = 0xC8,
+                              kDoubleBottomRight = 0xBC, kDoubleTeeDown = 0xCB, kDoubleTeeUp = 0xCA,
+                              kDoubleTeeRight = 0xCC, kDoubleCross = 0xCE, kSingleHorizontal = 0xC4;
 
 void WriteRepeat(Screen& con, std::uint8_t ch, int count);
 // One line of a box from (col, row): the left edge, `inner` fill characters,

@@ -31,9 +31,8 @@ struct IndicatorPlace {
 };
 
 // Where the insert indicator goes, by EditLine's indicator argument.
-constexpr std::array<IndicatorPlace, 3> kIndicators{{{0, 0, ColorRole::Normal},
-                                                     {63, 16, ColorRole::BoxText},
-                                                     {25, 19, ColorRole::LegendText}}};
+constexpr std::array<IndicatorPlace, 3> kIndicators{
+    {{0, 0, ColorRole::Normal}, {63, 16, ColorRole::BoxText}, {25, 19, ColorRole::LegendText}}};
 
 void ShowIndicator(Pen pen, int indicator, bool insert) {
   if (indicator != 1 && indicator != 2) return;

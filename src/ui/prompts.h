@@ -12,8 +12,7 @@ namespace gp {
 struct Machine;
 
 namespace prompt {
-inline constexpr int CreateDir = 1, RemoveDir = 2, ChangeDrive = 3, CopyDrive = 4,
-                     CheckDrive = 5;
+inline constexpr int CreateDir = 1, RemoveDir = 2, ChangeDrive = 3, CopyDrive = 4, CheckDrive = 5;
 }
 
 // Kinds 1..5; the cursor is left after the colon.

@@ -11,10 +11,14 @@ namespace {
 
 const char* Name(CommandLineAction a) {
   switch (a) {
-    case CommandLineAction::Run: return "Run";
-    case CommandLineAction::Help: return "Help";
-    case CommandLineAction::Version: return "Version";
-    case CommandLineAction::Invalid: return "Invalid";
+    case CommandLineAction::Run:
+      return "Run";
+    case CommandLineAction::Help:
+      return "Help";
+    case CommandLineAction::Version:
+      return "Version";
+    case CommandLineAction::Invalid:
+      return "Invalid";
   }
   return "?";
 }

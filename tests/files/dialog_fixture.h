@@ -66,7 +66,8 @@ class DialogRig {
 
   // A file of C dated a minute earlier than the one made before it, so the
   // list shows them in the order made; with `dosattrib`, its user.DOSATTRIB.
-  void File(std::string_view rel, std::string_view dosattrib = {}, std::string_view content = "text\r\n") {
+  void File(std::string_view rel, std::string_view dosattrib = {},
+            std::string_view content = "text\r\n") {
     t.drive.WriteFile(rel, content);
     if (!dosattrib.empty()) t.drive.SetXattr(rel, "user.DOSATTRIB", dosattrib);
     t.drive.SetMtime(rel, Utc(2001, 2, 3, 4, 5) - 60 * made_++);

@@ -17,8 +17,7 @@ namespace gp::test {
 
 // Seconds since the epoch of a UTC date and time (tests run with TZ=UTC, so
 // this is also the local time the packed DOS stamp is made from).
-inline std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 0,
-                       int second = 0) {
+inline std::time_t Utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
   std::tm tm{};
   tm.tm_year = year - 1900;
   tm.tm_mon = month - 1;

@@ -18,15 +18,23 @@ TEST(DirectoryKeyTable, CodesChooseCommandsWhateverTheExtendedFlag) {
     const char* what;
   };
   const Case cases[] = {
-      {key::Up, "up one entry"},      {key::CtrlE, "up one entry"},
-      {key::CtrlX, "down one entry"}, {key::Space, "tag, then down"},
-      {key::CtrlR, "page up"},        {key::CtrlC, "page down"},
-      {';', "erase"},                 {'e', "erase"},
-      {'<', "clear archive bit"},     {'=', "change drive"},
-      {'>', "toggle Archive Only"},   {'a', "toggle Archive Only"},
+      {key::Up, "up one entry"},
+      {key::CtrlE, "up one entry"},
+      {key::CtrlX, "down one entry"},
+      {key::Space, "tag, then down"},
+      {key::CtrlR, "page up"},
+      {key::CtrlC, "page down"},
+      {';', "erase"},
+      {'e', "erase"},
+      {'<', "clear archive bit"},
+      {'=', "change drive"},
+      {'>', "toggle Archive Only"},
+      {'a', "toggle Archive Only"},
       {'@', "execute the Global Delete Specification"},
-      {113, "end the program"},       {116, "tag or untag all"},
-      {key::Esc, "back to the tree"}, {'d', "back to the tree"},
+      {113, "end the program"},
+      {116, "tag or untag all"},
+      {key::Esc, "back to the tree"},
+      {'d', "back to the tree"},
       {key::F10, "back to the tree"},
   };
   for (const Case& c : cases) {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "files/dir_fixture.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "files/dir_fixture.h"
 #include "support/test_program.h"
 #include "ui/keyboard.h"
 

@@ -25,7 +25,8 @@ TEST(DirectoryScreenHelp, PagesTheTenScreensAndRedrawsTheList) {
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   bool cursor = true;
   t.BeforeRead(5, [&] { cursor = t.con.CursorVisible(); });
-  t.keys.Add({Plain(key::Return), Plain(key::Space), "h", Ext(key::End), Ext(key::Home), Plain(key::Esc), "q"});
+  t.keys.Add({Plain(key::Return), Plain(key::Space), "h", Ext(key::End), Ext(key::Home),
+              Plain(key::Esc), "q"});
   RunScreens(p, p.tree.Slots[0].Root);
   ASSERT_EQ(t.Reads(), 7u);
 

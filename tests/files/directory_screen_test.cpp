@@ -1,5 +1,5 @@
-#include "app/screen_loop.h"
 #include "files/directory_screen.h"
+#include "app/screen_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "files/file_list_screen.h"
-#include "app/program.h"
+#include "frame/program_exit.h"
 #include "support/ordinary_user.h"
-#include "support/test_program.h"
 #include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
-#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -99,8 +98,8 @@ class DirectoryScreenTest : public ::testing::Test {
 
 TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   // Every list command does nothing on an empty list; ESC still leaves.
-  Run({Ext(key::Down), Ext(key::Up), Ext(key::PgDn), Ext(key::PgUp), Ext(key::Home),
-       Ext(key::End), " t", Plain(key::Esc)});
+  Run({Ext(key::Down), Ext(key::Up), Ext(key::PgDn), Ext(key::PgUp), Ext(key::Home), Ext(key::End),
+       " t", Plain(key::Esc)});
   EXPECT_EQ(h.Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
   for (int i = 0; i < 5; ++i) EXPECT_EQ(h.Row(2 + i), kFrameRows[i]) << "row " << 2 + i;
   for (int i = 0; i < 3; ++i) EXPECT_EQ(h.Row(8 + i), kTaggedBox[i]) << "row " << 8 + i;
@@ -196,7 +195,10 @@ TEST_F(DirectoryScreenTest, ArchiveOnlyTwiceBringsTheFirstListBack) {
 TEST_F(DirectoryScreenTest, HostNamesOfAnyBytesShowTheirDosNamesInTheColumns) {
   MakeFile(h.drive, "DATA/Letter to the bank.txt", Utc(2000, 1, 3));
   MakeFile(h.drive, "DATA/a\tb\nc\r.d\x07\x08", Utc(2000, 1, 2));
-  MakeFile(h.drive, "DATA/\xC3\xBC" "ber-sehr-lange-datei.text", Utc(2000, 1, 1));
+  MakeFile(h.drive,
+           "DATA/\xC3\xBC"
+           "ber-sehr-lange-datei.text",
+           Utc(2000, 1, 1));
   Run({Plain(key::Esc)});
   EXPECT_EQ(h.Text(2, 5, 5), "   3");
   for (int row = 5; row <= 7; ++row) {
@@ -240,8 +242,8 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
     test::TestProgram t;
     t.drive.WriteFile("LOCKED/NEW.TXT", "x");
     ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
-    std::optional<std::string> report = test::AsOrdinaryUser(
-        t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+    std::optional<std::string> report =
+        test::AsOrdinaryUser(t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
           test::Findings f;
           Program& p = t.Start(c.startDir);
           p.frame.settings.StartInTree = *c.startDir == '\0';
@@ -318,7 +320,6 @@ TEST(DrawFileCounts, FiguresPastTheBoxWidthsStayInside) {
   DrawFileCounts(h.pen(), list);
   EXPECT_EQ(h.Text(1, 30, 5), "║123K║  Files   ║ 4,882,813 K║");
 }
-
 
 // Files removed, emptied or replaced by a directory after the list was made:
 // moving, tagging and redrawing work from the list, and the reload of F4

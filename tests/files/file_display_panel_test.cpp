@@ -18,23 +18,24 @@ using enum ColorRole;
 const PcKey kF1 = Ext(key::F1), kF5 = Ext(key::F5), kRight = Ext(key::Right), kLeft = Ext(key::Left);
 const PcKey kEsc = Plain(key::Esc);
 
-const std::vector<Drawn> kFileDisplayStage = InInputBox(17, {
-    {1, 14, "         FILE DISPLAY          ", BarText},
-    {4, 15, "F1", MenuKey},
-    {6, 15, " - Change setting/display", MenuText},
-    {4, 16, "C", MenuKey},
-    {5, 16, " - Change Attribute", MenuText},
-    {1, 18, "║    ", Normal},
-    {6, 18, "ARC", BarLabel},
-    {10, 18, "SYS HID R/O", BrightText},
-    {21, 18, " ALL", Normal},
-    {25, 18, "      ║", Normal},
-    {6, 19, "YES", Answer},
-    {10, 19, " NO", Answer},
-    {14, 19, " NO", Answer},
-    {18, 19, " NO", Answer},
-    {22, 19, " NO", Answer},
-});
+const std::vector<Drawn> kFileDisplayStage =
+    InInputBox(17, {
+                       {1, 14, "         FILE DISPLAY          ", BarText},
+                       {4, 15, "F1", MenuKey},
+                       {6, 15, " - Change setting/display", MenuText},
+                       {4, 16, "C", MenuKey},
+                       {5, 16, " - Change Attribute", MenuText},
+                       {1, 18, "║    ", Normal},
+                       {6, 18, "ARC", BarLabel},
+                       {10, 18, "SYS HID R/O", BrightText},
+                       {21, 18, " ALL", Normal},
+                       {25, 18, "      ║", Normal},
+                       {6, 19, "YES", Answer},
+                       {10, 19, " NO", Answer},
+                       {14, 19, " NO", Answer},
+                       {18, 19, " NO", Answer},
+                       {22, 19, " NO", Answer},
+                   });
 
 const std::vector<Drawn> kChangeAttributeStage = {
     {1, 14, "       CHANGE ATTRIBUTE        ", BarText},
@@ -58,9 +59,9 @@ class FileDisplayPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
-    r.File("DATA/NEW.TXT");                  // archive set
-    r.File("DATA/SAVED.TXT", "0x0");         // backed up
-    r.File("DATA/LOCKED.TXT", "0x1");        // read-only, backed up
+    r.File("DATA/NEW.TXT");            // archive set
+    r.File("DATA/SAVED.TXT", "0x0");   // backed up
+    r.File("DATA/LOCKED.TXT", "0x1");  // read-only, backed up
   }
 
   // Before each of the first `reads` key reads: which label of row 18 is in
@@ -111,14 +112,14 @@ TEST_F(FileDisplayPanelTest, SelectionAndItsHighlight) {
   r.Run({kF5, kRight, kRight, kRight, kRight, kRight, kLeft, "c", kF1, kRight, kRight, kRight, kRight,
          Plain(key::CtrlS), kEsc, Plain(key::CtrlD), kEsc, kEsc});
   const std::map<std::size_t, int> expected = {
-      {1, 0},  {2, 1},  {3, 2},  {4, 3},  {5, 4},   // FILE DISPLAY: ARC .. ALL
-      {6, 0},                                       // round to ARC
-      {7, 4},                                       // Left from ARC is ALL
-      {8, 9},  {9, 9},                              // ALL carried: none lit, F1 toggles it unseen
-      {10, 11}, {11, 12}, {12, 13}, {13, 10},       // (4 + 1) mod 4 is SYS, round to ARC
-      {14, 13},                                     // Ctrl-S: left to R/O
-      {15, 3},                                      // back with R/O
-      {16, 4},                                      // Ctrl-D: right to ALL
+      {1, 0},   {2, 1},   {3, 2},   {4, 3},   {5, 4},  // FILE DISPLAY: ARC .. ALL
+      {6, 0},                                          // round to ARC
+      {7, 4},                                          // Left from ARC is ALL
+      {8, 9},   {9, 9},                                // ALL carried: none lit, F1 toggles it unseen
+      {10, 11}, {11, 12}, {12, 13}, {13, 10},          // (4 + 1) mod 4 is SYS, round to ARC
+      {14, 13},                                        // Ctrl-S: left to R/O
+      {15, 3},                                         // back with R/O
+      {16, 4},                                         // Ctrl-D: right to ALL
   };
   for (const auto& [read, lit] : expected) EXPECT_EQ(selection_[read], lit) << "at read " << read;
   // The borrowed ALL went back as it was.
@@ -130,7 +131,9 @@ TEST_F(FileDisplayPanelTest, FileDisplayReloadsAtEveryChange) {
   Program& p = r.Open();
   std::string afterArc, afterAll;
   r.t.BeforeRead(2, [&] { afterArc = r.Name(5); });
-  r.t.BeforeRead(4, [&] { afterAll = r.Name(5) + "|" + r.Name(6) + "|" + r.Name(7) + "|" + r.t.Text(40, 42, 25); });
+  r.t.BeforeRead(4, [&] {
+    afterAll = r.Name(5) + "|" + r.Name(6) + "|" + r.Name(7) + "|" + r.t.Text(40, 42, 25);
+  });
   // ARC off: nothing is selected; ALL on: everything, Archive Only OFF.
   r.Run({kF5, kF1, kLeft, kF1, Ext(key::F10), kEsc});
   EXPECT_EQ(afterArc, "            ");

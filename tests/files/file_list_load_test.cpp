@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
-#include "app/program.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
 

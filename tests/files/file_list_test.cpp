@@ -49,9 +49,9 @@ TEST(FormatCount, KeepsTheFourCharacterBox) {
     std::int64_t count;
     const char* text;
   };
-  const Case cases[] = {{0, "   0"},         {7, "   7"},           {9999, "9999"},
-                        {10'000, " 10K"},   {32'768, " 32K"},      {100'000, "100K"},
-                        {999'999, "999K"},  {1'000'000, "  1M"},   {2'147'483'647, "  2G"},
+  const Case cases[] = {{0, "   0"},       {7, "   7"},         {9999, "9999"},
+                        {10'000, " 10K"},  {32'768, " 32K"},    {100'000, "100K"},
+                        {999'999, "999K"}, {1'000'000, "  1M"}, {2'147'483'647, "  2G"},
                         {-3, "   0"}};
   for (const Case& c : cases) EXPECT_EQ(FormatCount(c.count), c.text) << "count " << c.count;
 }
@@ -62,12 +62,12 @@ TEST(ChainNewestFirst, OrdersByTimeDescendingLaterFoundFirstAnd2044Last) {
   const PackedTime t2044 = Packed(2044, 1, 1, 0, 0);  // top bit set: compares lowest
   ASSERT_LT(SignedTime(t2044), 0);
   const std::vector<FileEntry> found = {
-      Entry("OLD.TXT", 1, t1990), Entry("SAME1.TXT", 2, t2001), Entry("FUTURE.TXT", 3, t2044),
+      Entry("OLD.TXT", 1, t1990),   Entry("SAME1.TXT", 2, t2001),   Entry("FUTURE.TXT", 3, t2044),
       Entry("SAME2.TXT", 4, t2001), Entry("NEW.TXT", 5, t2001 + 1),
   };
   FileChain chain = ChainNewestFirst(found);
-  EXPECT_EQ(Names(chain.Head), (std::vector<std::string>{"NEW.TXT", "SAME2.TXT", "SAME1.TXT",
-                                                           "OLD.TXT", "FUTURE.TXT"}));
+  EXPECT_EQ(Names(chain.Head),
+            (std::vector<std::string>{"NEW.TXT", "SAME2.TXT", "SAME1.TXT", "OLD.TXT", "FUTURE.TXT"}));
   // Prev and Next are mutual and Head has no predecessor.
   EXPECT_EQ(chain.Head->Prev, nullptr);
   int n = 0;

@@ -19,7 +19,8 @@ TEST(FileRowCells, Names) {
       {"README", " README      "},
       {"AUTOEXEC.BAT", " AUTOEXEC.BAT"},
       {"X.C", " X         .C"},
-      {"BAD\nNAME.T\rX", " BAD?NAME.T?X"},  // control bytes cannot move the cursor
+      {"BAD\nNAME.T\rX", " BAD?NAME.T?X"},  // control bytes cannot move the
+                                            // cursor
       {"", "             "},
   };
   for (const Case& c : cases) {

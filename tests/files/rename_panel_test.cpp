@@ -65,16 +65,16 @@ TEST(RenamePanel, PanelAsDrawnAndCtrlRBringsTheOldName) {
   bool enabled = false, cursorShown = false;
   r.t.BeforeRead(1, [&] {
     drawn = r.Mismatches(InInputBox(15, {
-        {1, 14, "          RENAME FILE          ", BarText},
-        {1, 16, "║     ", Normal},
-        {7, 16, "Rename: ", Heading},
-        {15, 16, "README.TXT", BrightText},
-        {25, 16, "      ║", Normal},
-        {1, 17, "║         ", Normal},
-        {11, 17, "To: ", Heading},
-        {15, 17, std::string(15, ' '), BarText},
-        {30, 17, " ║", Normal},
-    }));
+                                            {1, 14, "          RENAME FILE          ", BarText},
+                                            {1, 16, "║     ", Normal},
+                                            {7, 16, "Rename: ", Heading},
+                                            {15, 16, "README.TXT", BrightText},
+                                            {25, 16, "      ║", Normal},
+                                            {1, 17, "║         ", Normal},
+                                            {11, 17, "To: ", Heading},
+                                            {15, 17, std::string(15, ' '), BarText},
+                                            {30, 17, " ║", Normal},
+                                        }));
     enabled = p.dir.RenameEnabled;
     cursorShown = r.t.con.CursorVisible();
   });
@@ -86,7 +86,8 @@ TEST(RenamePanel, PanelAsDrawnAndCtrlRBringsTheOldName) {
   EXPECT_EQ(restored, "README.TXT     |25");
   EXPECT_FALSE(p.dir.RenameEnabled);
   EXPECT_TRUE(r.LeftPanelClear());
-  EXPECT_EQ(HostNames(r, "DATA"), (std::vector<std::string>{"EXIST.TXT", kLetter, "SUB", "readme.txt"}));
+  EXPECT_EQ(HostNames(r, "DATA"),
+            (std::vector<std::string>{"EXIST.TXT", kLetter, "SUB", "readme.txt"}));
   EXPECT_FALSE(MessageShown(r));
 }
 
@@ -169,7 +170,8 @@ TEST(RenamePanel, EscapeEmptyListAndAnEntryNowADirectory) {
   Fill(r);
   Program& p = r.Open();
   r.Run({kF8, "NEW.TXT", kEsc, kEsc});
-  EXPECT_EQ(HostNames(r, "DATA"), (std::vector<std::string>{"EXIST.TXT", kLetter, "SUB", "readme.txt"}));
+  EXPECT_EQ(HostNames(r, "DATA"),
+            (std::vector<std::string>{"EXIST.TXT", kLetter, "SUB", "readme.txt"}));
   EXPECT_EQ(r.Name(5), "README  .TXT");
 
   r.t.ForgetSeen();

@@ -38,7 +38,8 @@ class SearchSpecPanelTest : public ::testing::Test {
   }
   std::string Names() const {
     std::string names;
-    for (int row = 5; row <= 20 && r.Name(row) != std::string(12, ' '); ++row) names += r.Name(row) + "|";
+    for (int row = 5; row <= 20 && r.Name(row) != std::string(12, ' '); ++row)
+      names += r.Name(row) + "|";
     return names;
   }
 
@@ -52,14 +53,14 @@ TEST_F(SearchSpecPanelTest, PanelAsDrawn) {
   ScreenPos cursor;
   r.t.BeforeRead(1, [&] {
     drawn = r.Mismatches(InInputBox(15, {
-        {1, 14, "     SEARCH SPECIFICATION      ", BarText},
-        {1, 16, "║ ", Normal},
-        {3, 16, "Enter Search Specification:", Heading},
-        {30, 16, " ║", Normal},
-        {1, 17, "║      ", Normal},
-        {8, 17, "*.*            ", BarText},
-        {23, 17, "        ║", Normal},
-    }));
+                                            {1, 14, "     SEARCH SPECIFICATION      ", BarText},
+                                            {1, 16, "║ ", Normal},
+                                            {3, 16, "Enter Search Specification:", Heading},
+                                            {30, 16, " ║", Normal},
+                                            {1, 17, "║      ", Normal},
+                                            {8, 17, "*.*            ", BarText},
+                                            {23, 17, "        ║", Normal},
+                                        }));
     cursorShown = r.t.con.CursorVisible();
     cursor = {r.t.con.WhereX(), r.t.con.WhereY()};
   });

@@ -7,9 +7,9 @@
 
 #include "app/program.h"
 #include "app/shutdown.h"
+#include "frame/program_exit.h"
 #include "support/test_program.h"
 #include "ui/primitives.h"
-#include "frame/program_exit.h"
 
 namespace gp {
 namespace {

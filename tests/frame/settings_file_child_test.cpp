@@ -13,9 +13,9 @@
 #include <set>
 #include <string>
 
+#include "app/program.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "app/program.h"
 #include "frame/program_exit.h"
 #include "frame/settings_file.h"
 #include "support/test_program.h"
@@ -251,7 +251,8 @@ TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
     }
     // The next start reads whichever settings are there.
     LoadSettings(p.m, p.frame);
-    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], left == oldFile ? "*.OLD          " : "*.NEW          ");
+    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0],
+              left == oldFile ? "*.OLD          " : "*.NEW          ");
   }
   EXPECT_TRUE(finished) << "the save never ended";
   // The kills fell both before the file was replaced and after.

@@ -10,16 +10,16 @@
 #include <string>
 
 #include "app/program.h"
+#include "frame/program_exit.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "support/test_program.h"
-#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
-using test::TestProgram;
 using test::TempDrive;
+using test::TestProgram;
 
 std::string RecordBytes(const Settings& s) {
   auto r = EncodeSettings(s);
@@ -216,9 +216,12 @@ TEST(SettingsFile, AnEntryThatIsNoFileStopsTheStartNamingIt) {
     void (*make)(const TempDrive& drive, const TempDrive& outside);
     const char* says;
   } cases[] = {
-      {"a directory", [](const TempDrive& d, const TempDrive&) { d.MakeDir("gpprms.dat"); }, " is a directory"},
+      {"a directory", [](const TempDrive& d, const TempDrive&) { d.MakeDir("gpprms.dat"); },
+       " is a directory"},
       {"a FIFO",
-       [](const TempDrive& d, const TempDrive&) { ASSERT_EQ(mkfifo(d.HostPath("gpprms.dat").c_str(), 0644), 0); },
+       [](const TempDrive& d, const TempDrive&) {
+         ASSERT_EQ(mkfifo(d.HostPath("gpprms.dat").c_str(), 0644), 0);
+       },
        " is not a regular file"},
       {"a link out of the drive",
        [](const TempDrive& d, const TempDrive& o) {

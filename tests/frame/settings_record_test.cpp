@@ -63,7 +63,7 @@ TEST(SettingsRecord, DefaultsFollowTheStartMode) {
   struct Case {
     int mode;
     bool colour;
-  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, true},
+  } cases[] = {{0, false}, {1, true},  {2, false}, {3, true}, {4, true},
                {5, false}, {6, false}, {7, false}, {8, true}};
   for (const Case& c : cases) {
     Settings s = DefaultSettings(c.mode);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/banner.h"
 #include "app/program.h"
+#include "frame/banner.h"
 #include "frame/settings_file.h"
 #include "platform/screen.h"
 #include "support/test_program.h"
@@ -21,7 +21,7 @@ using test::TestProgram;
 constexpr std::size_t kStartInTreeByte = 107;
 
 int RunGp(TestProgram& t, const std::vector<std::string>& args, std::initializer_list<ScriptItem> keys,
-        std::string_view startDir = {}) {
+          std::string_view startDir = {}) {
   Program& p = t.Start(startDir);
   t.keys = ScriptedKeys(keys);
   return RunProgram(p, args);

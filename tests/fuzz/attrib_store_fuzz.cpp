@@ -7,7 +7,8 @@
 #include "platform/attrib_store_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const gp::AttribEntries entries = gp::ParseAttribStore(std::string_view(reinterpret_cast<const char*>(data), size));
+  const gp::AttribEntries entries =
+      gp::ParseAttribStore(std::string_view(reinterpret_cast<const char*>(data), size));
   if (gp::ParseAttribStore(gp::FormatAttribStore(entries)) != entries) std::abort();
   return 0;
 }

@@ -21,15 +21,15 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
-#include "support/test_program.h"
 #include "support/temp_drive.h"
+#include "support/test_program.h"
 
 namespace gp::test {
 
 // The screen as it stood when one key was read.
 struct SeenScreen {
   std::array<std::string, Screen::kRows + 1> Rows;  // 1-based, UTF-8
-  bool DrawnSince = false;  // rows 3 to 23 were cleared since the key before
+  bool DrawnSince = false;                          // rows 3 to 23 were cleared since the key before
   bool CursorVisible = false;
 
   std::string Row(int row) const { return Rows[static_cast<std::size_t>(row)]; }
@@ -78,9 +78,8 @@ class WatchingKeys : public KeySource {
 // Rows every help screen shares.
 inline const std::string kHelpTitleBar =
     std::string(27, ' ') + "       H  E  L  P" + std::string(36, ' ');
-inline const std::string kPagerLegend = std::string(19, ' ') +
-                                        "Home,  PgUp,  PgDn,  End  -  ESC to Exit." +
-                                        std::string(20, ' ');
+inline const std::string kPagerLegend =
+    std::string(19, ' ') + "Home,  PgUp,  PgDn,  End  -  ESC to Exit." + std::string(20, ' ');
 
 struct HelpFixture {
   TempDrive drive{'C'};

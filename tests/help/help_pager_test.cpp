@@ -61,8 +61,8 @@ TEST(NextHelpPage, KeyTable) {
 std::vector<std::string> PageRows(const HelpPage& page) {
   std::vector<std::string> rows(24, std::string(80, ' '));
   auto put = [&rows](int column, int row, std::string_view text) {
-    rows[static_cast<std::size_t>(row)].replace(static_cast<std::size_t>(column - 1),
-                                                text.size(), text);
+    rows[static_cast<std::size_t>(row)].replace(static_cast<std::size_t>(column - 1), text.size(),
+                                                text);
   };
   put(page.Column, page.Row, page.Title);
   for (const HelpLine& line : page.Body) put(kHelpBodyColumn, line.Row, line.Text);
@@ -125,8 +125,7 @@ TEST(TreeHelp, DrawsOnlyWhenThePageChanges) {
               Ext(key::Home), Ext(key::Home), "x", Ext(key::Up), Ext(key::PgDn), "q"});
   TreeHelp(f.term);
 
-  const bool drawn[] = {true,  false, true,  true,  false, false,
-                        true,  false, false, false, true};
+  const bool drawn[] = {true, false, true, true, false, false, true, false, false, false, true};
   const int shown[] = {1, 1, 2, 3, 3, 3, 1, 1, 1, 1, 2};
   ASSERT_EQ(f.keys.ReadCount(), std::size(drawn));
   const auto pages = HelpTopicPages(HelpTopic::Tree);

@@ -54,13 +54,12 @@ struct PagePlace {
 const PagePlace kPlaces[] = {
     {HelpTopic::Licence, "GLEAMYPOLISH LICENCE (MIT) - Screen 1 of 1", 20, 6, "8-23"},
     {HelpTopic::Initialization, "GLEAMYPOLISH INITIALIZATION - Screen 1 of 1", 19, 6, "8-19"},
-    {HelpTopic::Introduction, "GLEAMY POLISH - THE MISSING LINK IN FILE BACKUP - Screen 1 of 4", 8,
-     5, "7-13, 15-22"},
+    {HelpTopic::Introduction, "GLEAMY POLISH - THE MISSING LINK IN FILE BACKUP - Screen 1 of 4", 8, 5,
+     "7-13, 15-22"},
     {HelpTopic::Introduction, "WHY AUTOMATIC BACKUP SYSTEMS DON'T WORK - Screen 2 of 4", 14, 5,
      "7-13, 15-21"},
     {HelpTopic::Introduction, "HOW GLEAMYPOLISH WORKS - Screen 3 of 4", 20, 5, "7-11, 13-20"},
-    {HelpTopic::Introduction, "GLEAMYPOLISH DIRECTORY TREE - Screen 4 of 4", 18, 5,
-     "7-13, 15-17"},
+    {HelpTopic::Introduction, "GLEAMYPOLISH DIRECTORY TREE - Screen 4 of 4", 18, 5, "7-13, 15-17"},
     {HelpTopic::Features, "GLEAMYPOLISH PROGRAM FEATURES (Screen 1 of 1)", 18, 5,
      "7, 9-10, 12-14, 16-18, 20-21"},
     {HelpTopic::MenuItems, "GLEAMYPOLISH MENU ITEM EXPLANATIONS (Screen 1 of 4)", 14, 5,
@@ -100,10 +99,9 @@ const PagePlace kPlaces[] = {
      "11-13, 15, 17"},
 };
 
-constexpr HelpTopic kTopics[] = {HelpTopic::Licence,  HelpTopic::Initialization,
-                                 HelpTopic::Introduction, HelpTopic::Features,
-                                 HelpTopic::MenuItems, HelpTopic::Tree,
-                                 HelpTopic::Directory};
+constexpr HelpTopic kTopics[] = {
+    HelpTopic::Licence,   HelpTopic::Initialization, HelpTopic::Introduction, HelpTopic::Features,
+    HelpTopic::MenuItems, HelpTopic::Tree,           HelpTopic::Directory};
 
 std::vector<const HelpPage*> AllPages() {
   std::vector<const HelpPage*> pages;
@@ -172,8 +170,9 @@ const NamedKeys kNamedKeys[] = {
     {HelpTopic::Features, 1, {"SPACE BAR", "T", "*.TXT"}},
     {HelpTopic::MenuItems, 1, {"1 = Enter Global Delete Specification", "X or F6", "RETURN"}},
     {HelpTopic::MenuItems, 2, {"2 = Clear Archive Bit - All Files in All Directories"}},
-    {HelpTopic::MenuItems, 3, {"3 = Check Space on Drive", "4 = Install", "Space Bar",
-                               "arrow keys", "gpprms.dat"}},
+    {HelpTopic::MenuItems,
+     3,
+     {"3 = Check Space on Drive", "4 = Install", "Space Bar", "arrow keys", "gpprms.dat"}},
     {HelpTopic::MenuItems, 4, {"CRT", "Copy to Floppy", "Load To", "RETURN"}},
     {HelpTopic::Tree, 1, {"F1 =", "Alt-1", "PgUp", "PgDn", "RETURN"}},
     {HelpTopic::Tree, 2, {"C = Create Directory", "R = Remove Directory", "[Y/N]"}},
@@ -193,11 +192,9 @@ const NamedKeys kNamedKeys[] = {
 // A phrase as whole words: "T" does not match inside "THE".
 bool Names(const std::string& text, std::string_view phrase) {
   auto isWord = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
-  for (std::size_t at = text.find(phrase); at != std::string::npos;
-       at = text.find(phrase, at + 1)) {
+  for (std::size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at + 1)) {
     const std::size_t end = at + phrase.size();
-    if ((at == 0 || !isWord(text[at - 1])) && (end == text.size() || !isWord(text[end])))
-      return true;
+    if ((at == 0 || !isWord(text[at - 1])) && (end == text.size() || !isWord(text[end]))) return true;
   }
   return false;
 }

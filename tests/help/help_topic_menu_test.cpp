@@ -24,10 +24,9 @@ const std::string kReturnLegend =
 // The work area of the topic menu, rows 3 to 23 (row 3 without its last
 // column, which the watching keyboard marks).
 void ExpectTopicList(const SeenScreen& seen) {
-  const std::string entries[] = {
-      "1 = GleamyPolish Licence Agreement", "2 = GleamyPolish Initialization",
-      "3 = GleamyPolish Introduction",      "4 = GleamyPolish Features",
-      "5 = Explanation of Menu Items"};
+  const std::string entries[] = {"1 = GleamyPolish Licence Agreement",
+                                 "2 = GleamyPolish Initialization", "3 = GleamyPolish Introduction",
+                                 "4 = GleamyPolish Features", "5 = Explanation of Menu Items"};
   EXPECT_EQ(seen.Row(3).substr(0, 79), std::string(79, ' '));
   for (int row = 4; row <= 23; ++row) {
     std::string want(80, ' ');
@@ -59,8 +58,7 @@ TEST(HelpTopicMenu, ShowsTheFiveTopicsInTheirColours) {
 TEST(HelpTopicMenu, OtherKeysDoNothing) {
   HelpFixture f;
   f.keys.Add({"6", "0", "H", "h", "q", "Q", Ext(key::Up), Ext(key::Down), Ext(key::Left),
-              Ext(key::Right), Ext(key::PgDn), Ext(key::F10), Plain(key::Return),
-              Plain(key::Esc)});
+              Ext(key::Right), Ext(key::PgDn), Ext(key::F10), Plain(key::Return), Plain(key::Esc)});
   HelpTopicMenu(f.term);
 
   ASSERT_EQ(f.keys.ReadCount(), 14u);
@@ -86,7 +84,10 @@ TEST(HelpTopicMenu, EachTopicReturnsToTheRedrawnList) {
   const TopicRun runs[] = {
       {"licence", "1", {"x"}, HelpTopic::Licence, kReturnLegend},
       {"initialization", "2", {Ext(key::F1)}, HelpTopic::Initialization, kReturnLegend},
-      {"introduction", "3", {Ext(key::PgDn), Ext(key::PgDn), "q"}, HelpTopic::Introduction,
+      {"introduction",
+       "3",
+       {Ext(key::PgDn), Ext(key::PgDn), "q"},
+       HelpTopic::Introduction,
        kPagerLegend},
       {"features", "4", {Ext(key::Up)}, HelpTopic::Features, kReturnLegend},
       {"menu items", "5", {Ext(key::End), Plain(key::Esc)}, HelpTopic::MenuItems, kPagerLegend},

@@ -23,7 +23,8 @@ namespace {
 
 using test::MenuFixture;
 
-const std::string kConfirmation = "         Confirm Clear Archive Bit On All Files in All Directories (Y/N)";
+const std::string kConfirmation =
+    "         Confirm Clear Archive Bit On All Files in All Directories (Y/N)";
 
 // The stored value as text, without its NUL; "" when none is stored.
 std::string Stored(const test::TempDrive& drive, const char* rel) {
@@ -79,7 +80,8 @@ TEST(ClearArchiveEverywhere, ClearsEveryEntryOfTheTreeKeepingTheOtherBits) {
   EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
 
   EXPECT_EQ(f.t.Seen(0, 25).substr(0, 72), kConfirmation);
-  EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    6 File(s) in   3 Directories. ESC to exit" + std::string(11, ' '));
+  EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    6 File(s) in   3 Directories. ESC to exit" +
+                             std::string(11, ' '));
   EXPECT_TRUE(f.t.AllAttr(25, 29, 25, 0x74));
   EXPECT_TRUE(f.t.AllAttr(42, 44, 25, 0x74));
   EXPECT_TRUE(f.t.AllAttr(59, 61, 25, 0x74));
@@ -108,8 +110,8 @@ TEST(ClearArchiveEverywhere, ClearsEveryEntryOfTheTreeKeepingTheOtherBits) {
 }
 
 TEST(ClearArchiveEverywhere, AnythingButYChangesNothing) {
-  for (ScriptItem answer : {ScriptItem("n"), ScriptItem("N"), ScriptItem(Plain(key::Esc)), ScriptItem(Plain(key::Return)),
-                            ScriptItem(Ext(key::Down))}) {
+  for (ScriptItem answer : {ScriptItem("n"), ScriptItem("N"), ScriptItem(Plain(key::Esc)),
+                            ScriptItem(Plain(key::Return)), ScriptItem(Ext(key::Down))}) {
     MenuFixture f;
     MakeDrive(f);
     f.Scan();
@@ -137,7 +139,8 @@ TEST(ClearArchiveEverywhere, ADriveWithNothingToClearSaysSo) {
   f.Scan();
   f.t.keys.Add({"y"});
   EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
-  EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    0 File(s) in   0 Directories. ESC to exit" + std::string(11, ' '));
+  EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    0 File(s) in   0 Directories. ESC to exit" +
+                             std::string(11, ' '));
   EXPECT_EQ(Stored(f.t.drive, "SAVED.TXT"), "0x0");
 }
 
@@ -166,7 +169,8 @@ TEST(ClearArchiveEverywhere, AnEntryThatCannotBeChangedStaysCounted) {
       close(fd);
     }
   } release{fd, immutable};
-  if (!immutable) GTEST_SKIP() << "no immutable files here (needs root and a file system that has them)";
+  if (!immutable)
+    GTEST_SKIP() << "no immutable files here (needs root and a file system that has them)";
 
   f.Scan();
   f.t.keys.Add({"y"});
@@ -208,12 +212,23 @@ TEST(CounterText, ShowsTheNumberWhileItFitsThenItsShortForm) {
     const char* want;
   };
   const Case cases[] = {
-      {0, 5, "    0"},        {99'999, 5, "99999"},   {100'000, 5, " 100K"},     {999'999, 5, " 999K"},
-      {1'000'000, 5, "   1M"}, {2'500'000, 5, "   2M"}, {40'000'000'000, 5, "  40G"}, {-3, 5, "    0"},
-      {999, 3, "999"},        {1'000, 3, " 1K"},      {1'400, 3, " 1K"},         {99'999, 3, "99K"},
-      {9'999'999, 4, "  9M"},  {1'000'000, 7, "1000000"},
+      {0, 5, "    0"},
+      {99'999, 5, "99999"},
+      {100'000, 5, " 100K"},
+      {999'999, 5, " 999K"},
+      {1'000'000, 5, "   1M"},
+      {2'500'000, 5, "   2M"},
+      {40'000'000'000, 5, "  40G"},
+      {-3, 5, "    0"},
+      {999, 3, "999"},
+      {1'000, 3, " 1K"},
+      {1'400, 3, " 1K"},
+      {99'999, 3, "99K"},
+      {9'999'999, 4, "  9M"},
+      {1'000'000, 7, "1000000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(CounterText(c.count, c.width), c.want) << c.count << " in " << c.width;
+  for (const Case& c : cases)
+    EXPECT_EQ(CounterText(c.count, c.width), c.want) << c.count << " in " << c.width;
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ struct Install {
 // The label that stands out: 0, 1 or 2, by its colour against the others'.
 int Selected(const MenuFixture& f) {
   int selected = -1;
-  const std::uint8_t others = f.t.Attr(25, kLabelRows[0]) == f.t.Attr(25, kLabelRows[1]) ? f.t.Attr(25, kLabelRows[0])
-                                                                                           : f.t.Attr(25, kLabelRows[2]);
+  const std::uint8_t others = f.t.Attr(25, kLabelRows[0]) == f.t.Attr(25, kLabelRows[1])
+                                  ? f.t.Attr(25, kLabelRows[0])
+                                  : f.t.Attr(25, kLabelRows[2]);
   for (int i = 0; i < 3; ++i)
     if (f.t.Attr(25, kLabelRows[i]) != others) selected = i;
   return selected;
@@ -69,9 +70,10 @@ TEST(InstallationScreen, LabelAndValueColoursFollowCrtColor) {
     });
     f.t.keys.Add({Plain(key::Esc)});
     InstallationScreen(f.t.p->m, f.t.p->frame);
-    const std::vector<std::uint8_t> want = {c.selected, c.others, c.others, c.values, c.values,
-                                            c.values,   c.box,    c.crtColor ? std::uint8_t{0x6E} : std::uint8_t{0x70},
-                                            c.box};
+    const std::vector<std::uint8_t> want = {
+        c.selected, c.others, c.others, c.values,
+        c.values,   c.values, c.box,    c.crtColor ? std::uint8_t{0x6E} : std::uint8_t{0x70},
+        c.box};
     EXPECT_EQ(seen, want) << (c.crtColor ? "colour" : "monochrome");
   }
 }
@@ -111,9 +113,23 @@ TEST(InstallationScreen, SpaceFlipsTheSelectedSwitch) {
   };
   const std::vector<Case> cases = {
       {"CRT", {" "}, false, false, true, {"Monochrome", "Return required", "      Tree"}},
-      {"Copy to Floppy", {Ext(key::Down), " "}, true, true, true, {"     Color", "      Immediate", "      Tree"}},
-      {"Load To", {Ext(key::Up), " "}, true, false, false, {"     Color", "Return required", " Directory"}},
-      {"twice on one switch", {Ext(key::Down), " ", " "}, true, false, true,
+      {"Copy to Floppy",
+       {Ext(key::Down), " "},
+       true,
+       true,
+       true,
+       {"     Color", "      Immediate", "      Tree"}},
+      {"Load To",
+       {Ext(key::Up), " "},
+       true,
+       false,
+       false,
+       {"     Color", "Return required", " Directory"}},
+      {"twice on one switch",
+       {Ext(key::Down), " ", " "},
+       true,
+       false,
+       true,
        {"     Color", "Return required", "      Tree"}},
   };
   for (const Case& c : cases) {

@@ -61,7 +61,8 @@ TEST(MainMenu, ShowsItsItemsInTheirRolesAndEscReturnsWithTheCursorShown) {
   EXPECT_TRUE(f.t.AllAttr(1, 80, 1, 0x70));
   for (const ItemRow& item : kItems) {
     EXPECT_EQ(f.t.Attr(15, item.row), 0x1E) << item.row;
-    EXPECT_TRUE(f.t.AllAttr(16, 14 + static_cast<int>(std::string(item.text).size()), item.row, 0x1F)) << item.row;
+    EXPECT_TRUE(f.t.AllAttr(16, 14 + static_cast<int>(std::string(item.text).size()), item.row, 0x1F))
+        << item.row;
   }
   EXPECT_EQ(f.t.Attr(36, 25), 0x74);  // ESC
   EXPECT_EQ(f.t.Attr(40, 25), 0x70);

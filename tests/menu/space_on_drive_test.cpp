@@ -28,7 +28,9 @@ std::string BoxEdge(const char* left, const char* fill, int n, const char* right
 }
 
 // Columns 13..69 of a row.
-std::string BoxRow(const MenuFixture& f, std::size_t read, int row) { return f.t.Seen(read, 13, 69, row); }
+std::string BoxRow(const MenuFixture& f, std::size_t read, int row) {
+  return f.t.Seen(read, 13, 69, row);
+}
 
 std::string LabelRow(const char* label, const std::string& figure) {
   return "║         " + std::string(label) + figure + "  Bytes       ║";
@@ -41,7 +43,8 @@ std::string Figure(const char* text) {
 
 // Drive C and, for the tests that want them, more drives.
 struct SpaceRun {
-  explicit SpaceRun(std::initializer_list<ScriptItem> keys, std::initializer_list<const test::TempDrive*> others = {}) {
+  explicit SpaceRun(std::initializer_list<ScriptItem> keys,
+                    std::initializer_list<const test::TempDrive*> others = {}) {
     f.t.Start({}, others);
     f.t.keys.Add(keys);
     SpaceOnDrive(f.t.p->m, f.t.p->frame);

@@ -51,7 +51,8 @@ TEST_F(AttributeBatchTest, TwoTaggedFilesBecomeArchiveAndReadOnly) {
   std::string values, column;
   r.t.BeforeRead(4, [&] { values = r.t.Text(9, 23, 19); });
   r.t.BeforeRead(7, [&] {
-    column = r.t.Text(1, 33, 1) + "|" + r.t.Text(28, 40, 6) + "|" + r.t.Text(28, 40, 7) + "|" + r.t.Text(28, 40, 8);
+    column = r.t.Text(1, 33, 1) + "|" + r.t.Text(28, 40, 6) + "|" + r.t.Text(28, 40, 7) + "|" +
+             r.t.Text(28, 40, 8);
   });
   r.Run({" ", " ", kF5, "c", kLeft, kF1, kReturn, kReturn, kEsc, kEsc});
   EXPECT_EQ(values, "YES  NO  NO  NO");
@@ -120,9 +121,11 @@ TEST_F(AttributeBatchTest, ChangesThatDoNotTakeAreToldOnceAndStayTagged) {
         for (std::size_t n = 0; n < r.t.Reads(); ++n)
           if (r.t.Seen(n, 15).find("Cannot change attributes") != std::string::npos) ++messages;
         f.Check(messages == 1, "one message, not " + std::to_string(messages));
-        f.Check(r.t.Seen(7, 11, 70, 15).starts_with("║" + std::string(17, ' ') + "Cannot change attributes"),
+        f.Check(r.t.Seen(7, 11, 70, 15)
+                    .starts_with("║" + std::string(17, ' ') + "Cannot change attributes"),
                 "message 20 as written");
-        f.Check(r.t.Seen(7, 22, 59, 4) == "Standby while Changing Archive Bit ...", "the standby line under it");
+        f.Check(r.t.Seen(7, 22, 59, 4) == "Standby while Changing Archive Bit ...",
+                "the standby line under it");
         std::string tagged;
         for (int row = 5; row <= 7; ++row)
           if (r.Tagged(row)) tagged += r.Name(row) + "|";

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "files/dir_fixture.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
-#include "app/program.h"
 #include "ops/copy_engine.h"
 #include "platform/dos_types.h"
 #include "platform/headless_display.h"

@@ -65,8 +65,7 @@ const ScreenCase kScreenCases[] = {
      "           To : A:\\", "                      Press RETURN to start, ESC to quit",
      "  Copying this file ===> "},
     {"copy within the drive", BatchKind::Copy, true, " Copying From : C:\\DATA\\",
-     "           To : C:\\OTHER\\",
-     "              Press RETURN to start, D for Directory, ESC to quit",
+     "           To : C:\\OTHER\\", "              Press RETURN to start, D for Directory, ESC to quit",
      "  Copying this file ===> "},
     {"erase", BatchKind::Erase, false, " Erasing From : C:\\DATA\\", "",
      "                      Press RETURN to start, ESC to quit", "  Erasing this file ===> "},
@@ -142,7 +141,8 @@ TEST_F(BatchRunTest, ATitlePathRunsToColumn80AndStopsThere) {
     Load();
     list.NoneTagged = true;
     keys.Wait({Plain(key::Esc)});
-    RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, CopyDestination{'A', destination, nullptr});
+    RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy,
+             CopyDestination{'A', destination, nullptr});
 
     EXPECT_EQ(Trim(Row(1)), " Copying From : " + source.substr(0, 64));
     EXPECT_EQ(Trim(Row(2)), "           To : " + destination.substr(0, 64));
@@ -216,7 +216,8 @@ TEST_F(BatchRunTest, TwentyFiveTaggedShowEighteenNamesThatMoveUp) {
 
   // Each finished file leaves the top; the names still to do move up.
   std::vector<std::vector<std::string>> expected;
-  for (int done = 0; done <= 25; ++done) expected.push_back(NameRange(done + 1, std::min(done + 18, 25)));
+  for (int done = 0; done <= 25; ++done)
+    expected.push_back(NameRange(done + 1, std::min(done + 18, 25)));
   EXPECT_EQ(columns, expected);
   EXPECT_EQ(list.TaggedCount, 0);
   EXPECT_EQ(list.TaggedSize, 0);
@@ -356,7 +357,8 @@ TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
 // 80 they would name ABCDE, another file of the same directory.
 TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
   const std::string host = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
-  const std::string dos = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\";
+  const std::string dos =
+      "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\";
   ASSERT_EQ(dos.size(), 75u);
   c.WriteFile(host + "/ABCDEFGH.TXT", "the file");
   c.WriteFile(host + "/ABCDE", "another file");
@@ -368,8 +370,8 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
     BatchKind kind;
     int messages;  // the copy says "Attempt to copy an illegal file"
   };
-  for (Case t : {Case{BatchKind::Erase, 0}, Case{BatchKind::ClearArchive, 0},
-                 Case{BatchKind::Copy, 1}}) {
+  for (Case t :
+       {Case{BatchKind::Erase, 0}, Case{BatchKind::ClearArchive, 0}, Case{BatchKind::Copy, 1}}) {
     SCOPED_TRACE(static_cast<int>(t.kind));
     FreeFileList(list);
     ResetTotals(list);

@@ -51,7 +51,8 @@ TEST(CopyFailures, EachReasonHasTheMessageThatNamesIt) {
       {CopyStep::Attributes, doserr::GeneralFailure, errcode::AttributesNotChanged, false},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE("step " + std::to_string(static_cast<int>(k.step)) + ", DOS error " + std::to_string(k.dosError));
+    SCOPED_TRACE("step " + std::to_string(static_cast<int>(k.step)) + ", DOS error " +
+                 std::to_string(k.dosError));
     const CopyFailure failure = CopyFailureFor(k.step, k.dosError);
     EXPECT_EQ(failure.message, k.message) << ErrorText(failure.message);
     EXPECT_EQ(failure.stopsBatch, k.stops);

@@ -4,9 +4,9 @@
 // must still read as changed, and the next run's copy must clear away what
 // the dead one left and put a complete copy in place.
 
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -38,7 +38,9 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 // The copy engine over a fresh file service, as a new run of the program
 // has it. Built only after any fork: the service may start threads.
 struct Session {
-  explicit Session(const DriveTable& table) : fs(table), p(fs, screen, keys) { p.frame.LastDriveLetter = 'A'; }
+  explicit Session(const DriveTable& table) : fs(table), p(fs, screen, keys) {
+    p.frame.LastDriveLetter = 'A';
+  }
 
   bool Copy(std::string_view name) {
     return CopyOneFile(p.m, p.frame, docs, name, CopyDestination{'A', "A:\\", &root}, stop, ledger);
@@ -150,7 +152,8 @@ class CopyKillTest : public ::testing::Test {
   // grown past kKillAt. Gives the temporary's name, empty after a failure.
   std::string KillMidCopy(int sig) {
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 || inotify_add_watch(watch, a.Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
+    if (watch < 0 ||
+        inotify_add_watch(watch, a.Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
       ADD_FAILURE() << "no inotify on the destination";
       return {};
     }
@@ -172,7 +175,8 @@ class CopyKillTest : public ::testing::Test {
         kill(child, sig);
         break;
       }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
       pollfd fds[2] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
       if (poll(fds, 2, static_cast<int>(left.count())) < 0) break;
@@ -187,8 +191,9 @@ class CopyKillTest : public ::testing::Test {
     if (exited >= 0) close(exited);
     close(watch);
     if (temporary.empty()) {
-      ADD_FAILURE() << (childGone ? "the copy ended (status " + std::to_string(status) + ") before the kill"
-                                  : "the copy never reached the kill point");
+      ADD_FAILURE() << (childGone
+                            ? "the copy ended (status " + std::to_string(status) + ") before the kill"
+                            : "the copy never reached the kill point");
       return {};
     }
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "child status " << status;
@@ -238,8 +243,10 @@ TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
       EXPECT_TRUE(next.Copy("BIG.DAT"));
       EXPECT_EQ(next.keys.Read(), 0u);
       EXPECT_TRUE(Temporaries(a.Root()).empty()) << "a temporary is left after the next copy";
-      EXPECT_TRUE(SameBytes(c.HostPath("DOCS/BIG.DAT"), a.HostPath("BIG.DAT"))) << "the new copy differs";
-      struct stat src {}, dst {};
+      EXPECT_TRUE(SameBytes(c.HostPath("DOCS/BIG.DAT"), a.HostPath("BIG.DAT")))
+          << "the new copy differs";
+      struct stat src {
+      }, dst{};
       ASSERT_EQ(stat(c.HostPath("DOCS/BIG.DAT").c_str(), &src), 0);
       ASSERT_EQ(stat(a.HostPath("BIG.DAT").c_str(), &dst), 0);
       EXPECT_EQ(dst.st_mtim.tv_sec, src.st_mtim.tv_sec);

@@ -262,7 +262,6 @@ TEST_F(CopyOneFileTest, SourcesThatChangedSinceTheListWasMade) {
   EXPECT_EQ(destRoot.ArchiveCount, 1);
 }
 
-
 // The destination directory was removed since it was chosen: the create
 // fails, the batch stops, and neither tree counts anything.
 TEST_F(CopyOneFileTest, ADestinationDirectoryThatIsGoneStopsTheBatch) {

@@ -4,8 +4,8 @@
 // medium and only if it is still what was copied, a link's target is not
 // marked by a copy of the link, and the copy keeps mode bits and holes.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,7 +91,9 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "The file changed while it was being copied")) << MessageRow();
   EXPECT_EQ(a.ReadFile("GROW.DAT"), "the older back-up");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.Root()), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.Root()),
+                          std::filesystem::directory_iterator()),
+            1);
   EXPECT_EQ(Attr("C:\\DOCS\\GROW.DAT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 0);
@@ -146,8 +148,8 @@ TEST_F(CopySafetyTest, KeepsModeBitsAndHoles) {
     mode_t mode;
     mode_t copied;
   };
-  for (const Case& k : {Case{"RUN.SH", 0755, 0755}, Case{"SHARED.TXT", 0664, 0664}, Case{"OWN.TXT", 0600, 0600},
-                        Case{"LOCKED.TXT", 0444, 0444}}) {
+  for (const Case& k : {Case{"RUN.SH", 0755, 0755}, Case{"SHARED.TXT", 0664, 0664},
+                        Case{"OWN.TXT", 0600, 0600}, Case{"LOCKED.TXT", 0444, 0444}}) {
     SCOPED_TRACE(k.name);
     Source(k.name, "#!/bin/sh\necho backed up\n");
     ASSERT_EQ(chmod(c.HostPath(std::string("DOCS/") + k.name).c_str(), k.mode), 0);
@@ -201,7 +203,8 @@ TEST_F(CopySafetyTest, TemporaryCopiesAreHiddenAndLeftOnesRemoved) {
   EXPECT_TRUE(a.Exists(".gpcopy-1-7"));
   close(held);
   std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(a.Root())) left.push_back(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(a.Root()))
+    left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{".gpcopy-1-7", "NEW.TXT"}));
 }

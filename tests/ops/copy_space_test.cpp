@@ -1,12 +1,12 @@
 // Copies that run into the end of the destination's space, on small tmpfs
 // mounts (root only; skipped otherwise), and copies whose writes fail.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
-#include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -106,7 +106,8 @@ TEST_F(CopySpaceTest, LargeFilesAcrossFileSystems) {
     EXPECT_TRUE(Copy(name));
     EXPECT_TRUE(a.ReadFile(name) == c.ReadFile(std::string("DOCS/") + name));
   }
-  struct stat src {}, dst {};
+  struct stat src {
+  }, dst{};
   ASSERT_EQ(stat(c.HostPath("DOCS/HOLE.IMG").c_str(), &src), 0);
   ASSERT_EQ(stat(a.HostPath("HOLE.IMG").c_str(), &dst), 0);
   if (src.st_blocks * 512 < src.st_size) {
@@ -196,7 +197,6 @@ TEST_F(CopySpaceTest, FailedWriteLeavesNothing) {
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(destRoot.ArchiveCount, 0);
 }
-
 
 // A source past 4 GiB against a disk with less room is refused before the
 // destination is made. Its size cut to 32 bits (1 MiB) would pass the check,

@@ -4,8 +4,8 @@
 // extended attributes, a program over them with a headless screen, and the
 // tree nodes whose archive counts the engine keeps.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>

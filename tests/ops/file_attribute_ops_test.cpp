@@ -109,8 +109,11 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
   const Case cases[] = {
       {"OFF.TXT", attr::Archive | attr::Hidden, {}, 0, -1},
       {"ARC.TXT", 0, {true, false, false, false}, attr::Archive, +1},
-      {"ALL.TXT", attr::Archive, {true, true, true, true},
-       attr::Archive | attr::System | attr::Hidden | attr::ReadOnly, 0},
+      {"ALL.TXT",
+       attr::Archive,
+       {true, true, true, true},
+       attr::Archive | attr::System | attr::Hidden | attr::ReadOnly,
+       0},
       {"UNLOCK.TXT", attr::ReadOnly, {false, false, true, false}, attr::Hidden, 0},
   };
   for (const Case& k : cases) {

@@ -98,25 +98,96 @@ TEST_F(TextViewerTest, BytesToRowsAndWaits) {
       {"20 lines: no page wait", Lines(1, 20), {kEsc}, 0, Numbered(1, 20), kEndLegend},
       {"21 lines wait after the 21st", Lines(1, 21), {kPgDn, kEsc}, 0, Numbered(1, 21), kPageLegend},
       {"then the prompt", Lines(1, 21), {kPgDn, kEsc}, 1, Numbered(2, 21), kEndLegend},
-      {"22 lines: Down shows the 22nd", Lines(1, 22), {kDown, kDown, kEsc}, 1, Numbered(2, 22), kPageLegend},
-      {"and the next Down the prompt", Lines(1, 22), {kDown, kDown, kEsc}, 2, Numbered(3, 22), kEndLegend},
-      {"PgDn: line 21 on top, 22 to 41", Lines(1, 60), {kPgDn, kEsc}, 1, Numbered(21, 41), kPageLegend},
-      {"P and Q act as Down and PgDn", Lines(1, 60), {"pP", "Q", kEsc}, 3, Numbered(22, 42), kPageLegend},
-      {"ESC at the wait leaves", Lines(1, 60), {kEsc}, 0, Numbered(1, 21), kPageLegend},
-      {"a line of 100 is cut at 80", x100 + "\r\nnext\r\n", {kEsc}, 0, {std::string(80, 'a'), "next"}, kEndLegend},
-      {"79 and CR LF", std::string(79, 'y') + "\r\nnext\r\n", {kEsc}, 0, {std::string(79, 'y'), "next"}, kEndLegend},
-      {"80 and CR LF", x80 + "\r\nnext\r\n", {kEsc}, 0, {x80, "next"}, kEndLegend},
-      {"247 and CR LF is text", std::string(247, 'z') + "\r\nok\r\n", {kEsc}, 0, {std::string(80, 'z'), "ok"},
+      {"22 lines: Down shows the 22nd",
+       Lines(1, 22),
+       {kDown, kDown, kEsc},
+       1,
+       Numbered(2, 22),
+       kPageLegend},
+      {"and the next Down the prompt",
+       Lines(1, 22),
+       {kDown, kDown, kEsc},
+       2,
+       Numbered(3, 22),
        kEndLegend},
-      {"248 and CR LF is not", std::string(248, 'z') + "\r\nno\r\n", {"x"}, 0, {std::string(80, 'z')}, kNotText},
-      {"binary: glyphs up to the 249th byte", std::string(300, '\x01'), {"x"}, 0, {Repeat("☺", 80)}, kNotText},
-      {"Ctrl-Z ends the text", "A\r\nB\x1a" "C\r\n", {kEsc}, 0, {"A", "B"}, kEndLegend},
-      {"line feeds alone start at column 1", "one\ntwo\nthree\n", {kEsc}, 0, {"one", "two", "three"}, kEndLegend},
-      {"tabs to the next multiple of 8", "a\tb\t\tc\n", {kEsc}, 0, {"a       b               c"}, kEndLegend},
-      {"eighth bit: 225 is a, lone 138 a line feed", "\xE1\x8A" "b\n", {kEsc}, 0, {"a", "b"}, kEndLegend},
-      {"UTF-8: glyphs or ?", "\xC3\xA9 \xC4\x8D \xE2\x98\xBA \xF0\x9F\x98\x80|\xC4" "A\n", {kEsc}, 0,
-       {"é ? ☺ ?|DA"}, kEndLegend},
-      {"ESC[2J and a title: glyphs", "\x1b[2J\x1b]0;title\x07!\n", {kEsc}, 0, {"←[2J←]0;title!"}, kEndLegend},
+      {"PgDn: line 21 on top, 22 to 41", Lines(1, 60), {kPgDn, kEsc}, 1, Numbered(21, 41), kPageLegend},
+      {"P and Q act as Down and PgDn",
+       Lines(1, 60),
+       {"pP", "Q", kEsc},
+       3,
+       Numbered(22, 42),
+       kPageLegend},
+      {"ESC at the wait leaves", Lines(1, 60), {kEsc}, 0, Numbered(1, 21), kPageLegend},
+      {"a line of 100 is cut at 80",
+       x100 + "\r\nnext\r\n",
+       {kEsc},
+       0,
+       {std::string(80, 'a'), "next"},
+       kEndLegend},
+      {"79 and CR LF",
+       std::string(79, 'y') + "\r\nnext\r\n",
+       {kEsc},
+       0,
+       {std::string(79, 'y'), "next"},
+       kEndLegend},
+      {"80 and CR LF", x80 + "\r\nnext\r\n", {kEsc}, 0, {x80, "next"}, kEndLegend},
+      {"247 and CR LF is text",
+       std::string(247, 'z') + "\r\nok\r\n",
+       {kEsc},
+       0,
+       {std::string(80, 'z'), "ok"},
+       kEndLegend},
+      {"248 and CR LF is not",
+       std::string(248, 'z') + "\r\nno\r\n",
+       {"x"},
+       0,
+       {std::string(80, 'z')},
+       kNotText},
+      {"binary: glyphs up to the 249th byte",
+       std::string(300, '\x01'),
+       {"x"},
+       0,
+       {Repeat("☺", 80)},
+       kNotText},
+      {"Ctrl-Z ends the text",
+       "A\r\nB\x1a"
+       "C\r\n",
+       {kEsc},
+       0,
+       {"A", "B"},
+       kEndLegend},
+      {"line feeds alone start at column 1",
+       "one\ntwo\nthree\n",
+       {kEsc},
+       0,
+       {"one", "two", "three"},
+       kEndLegend},
+      {"tabs to the next multiple of 8",
+       "a\tb\t\tc\n",
+       {kEsc},
+       0,
+       {"a       b               c"},
+       kEndLegend},
+      {"eighth bit: 225 is a, lone 138 a line feed",
+       "\xE1\x8A"
+       "b\n",
+       {kEsc},
+       0,
+       {"a", "b"},
+       kEndLegend},
+      {"UTF-8: glyphs or ?",
+       "\xC3\xA9 \xC4\x8D \xE2\x98\xBA \xF0\x9F\x98\x80|\xC4"
+       "A\n",
+       {kEsc},
+       0,
+       {"é ? ☺ ?|DA"},
+       kEndLegend},
+      {"ESC[2J and a title: glyphs",
+       "\x1b[2J\x1b]0;title\x07!\n",
+       {kEsc},
+       0,
+       {"←[2J←]0;title!"},
+       kEndLegend},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -141,9 +212,9 @@ TEST_F(TextViewerTest, FrameLegendAndRoles) {
       if (!t.AllAttr(column, last, row, RoleByte(role)))
         roles += "(" + std::to_string(column) + "," + std::to_string(row) + ") ";
     };
-    check(1, 1, 10, BarLabel);   // "  PATH >> "
-    check(11, 1, 80, BarText);   // the path
-    check(1, 2, 80, Normal);     // rules
+    check(1, 1, 10, BarLabel);  // "  PATH >> "
+    check(11, 1, 80, BarText);  // the path
+    check(1, 2, 80, Normal);    // rules
     check(1, 24, 80, Normal);
     check(1, 3, 2, MenuKey);     // the text
     check(4, 25, 8, LegendKey);  // PgDn
@@ -182,11 +253,16 @@ TEST_F(TextViewerTest, ReturnAtTheEndShowsTheFileAgain) {
 TEST_F(TextViewerTest, WhatCannotBeOpenedBeepsAndSaysSo) {
   t.drive.MakeDir("DATA/DIR.TXT");
   ASSERT_EQ(mkfifo(t.drive.HostPath("DATA/PIPE.TXT").c_str(), 0644), 0);
-  const std::string deep = "C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EEE\\ABCDEF\\";
-  t.drive.WriteFile("AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/ABCDEF/LONGN", "x");
+  const std::string deep =
+      "C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EEE\\ABCDEF\\";
+  t.drive.WriteFile("AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/ABCDEF/LONGN",
+                    "x");
   std::size_t bells = 0;
-  for (const auto& [directory, name] : std::vector<std::pair<std::string, std::string>>{
-           {"C:\\DATA\\", "GONE.TXT"}, {"C:\\DATA\\", "DIR.TXT"}, {"C:\\DATA\\", "PIPE.TXT"}, {deep, "LONGNAME.TXT"}}) {
+  for (const auto& [directory, name] :
+       std::vector<std::pair<std::string, std::string>>{{"C:\\DATA\\", "GONE.TXT"},
+                                                        {"C:\\DATA\\", "DIR.TXT"},
+                                                        {"C:\\DATA\\", "PIPE.TXT"},
+                                                        {deep, "LONGNAME.TXT"}}) {
     SCOPED_TRACE(name);
     t.ForgetSeen();
     t.keys.Add({"x"});

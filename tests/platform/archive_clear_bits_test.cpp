@@ -78,7 +78,8 @@ std::map<std::string, std::string> StoredValues(const test::TempDrive& d) {
 // Entries of the directory that read as changed.
 int ArchivedIn(FileService& fs, const std::string& dir) {
   int n = 0;
-  ForEachEntry(fs, dir + "*.*", attr::AllEntries, [&n](const DirEntry& e) { n += (e.attr & attr::Archive) != 0; });
+  ForEachEntry(fs, dir + "*.*", attr::AllEntries,
+               [&n](const DirEntry& e) { n += (e.attr & attr::Archive) != 0; });
   (void)fs.IoErrorCode();
   return n;
 }
@@ -121,7 +122,8 @@ TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesKeepsItsClearInItsStor
   c.MakeDir("RAM");
   c.WriteFile("TOP.TXT", "x");
   const std::string ram = c.HostPath("RAM");
-  if (geteuid() != 0 || mount("ramfs", ram.c_str(), "ramfs", 0, nullptr) != 0) GTEST_SKIP() << "cannot mount a ramfs";
+  if (geteuid() != 0 || mount("ramfs", ram.c_str(), "ramfs", 0, nullptr) != 0)
+    GTEST_SKIP() << "cannot mount a ramfs";
   struct Unmount {
     std::string dir;
     ~Unmount() { umount2(dir.c_str(), MNT_DETACH); }

@@ -2,8 +2,8 @@
 // FAT16 image through fusefat): their attributes and change records live in
 // `.gpattrib`, read once and written back at the end of each command.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +49,8 @@ TEST(AttribStoreFormat, MalformedFilesReadAsEmptyOrWithoutTheBadEntries) {
       {"header cut short", "gleamypolish attri", 0},
       {"last line cut short", good + "00 1700000000 5 10 B", 1},
       {"random bytes", std::string("\x93\x00\xff\x10garbage\n\n", 13), 0},
-      {"bad fields", good + "zz - B\n00 x 0 0 C\n00 1 2000000000 0 D\n20 -\n20 - ../up\n20 - a//b\n", 1},
+      {"bad fields", good + "zz - B\n00 x 0 0 C\n00 1 2000000000 0 D\n20 -\n20 - ../up\n20 - a//b\n",
+       1},
       {"no newline after header", "gleamypolish attributes 1", 0},
   };
   for (const Case& k : cases) EXPECT_EQ(ParseAttribStore(k.bytes).size(), k.entries) << k.what;
@@ -83,7 +84,8 @@ TEST_P(NoXattrDrive, AttributesLastAcrossARestartAndWritesShowAsChanges) {
     HostFileService fs(c.Table());
     EXPECT_EQ(Attr(fs, "C:\\DATA.TXT"), attr::Archive);
     ASSERT_TRUE(fs.SetAttributes("C:\\DATA.TXT", 0)) << fs.FailureReason();
-    ASSERT_TRUE(fs.SetAttributes("C:\\SUB\\KEEP.TXT", attr::Hidden | attr::System)) << fs.FailureReason();
+    ASSERT_TRUE(fs.SetAttributes("C:\\SUB\\KEEP.TXT", attr::Hidden | attr::System))
+        << fs.FailureReason();
     EXPECT_EQ(Attr(fs, "C:\\DATA.TXT"), 0);
     EXPECT_FALSE(c.Exists(".gpattrib"));  // nothing written before the command ends
     ASSERT_TRUE(fs.FinishCommand()) << fs.FailureReason();

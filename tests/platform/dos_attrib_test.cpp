@@ -14,8 +14,9 @@ std::string Bytes(std::initializer_list<int> b) {
 }
 
 // What Samba 4.17 wrote for a file with the archive attribute.
-const std::string kSamba417 = Bytes({0x00, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00,
-                                     0x20, 0x00, 0x00, 0x00, 0x66, 0x03, 0x82, 0x22, 0x0b, 0x92, 0xdd, 0x01});
+const std::string kSamba417 =
+    Bytes({0x00, 0x00, 0x05, 0x00, 0x05, 0x00, 0x00, 0x00, 0x11, 0x00, 0x00, 0x00,
+           0x20, 0x00, 0x00, 0x00, 0x66, 0x03, 0x82, 0x22, 0x0b, 0x92, 0xdd, 0x01});
 constexpr std::uint64_t kSambaCreate = 0x01dd920b22820366ull;
 
 TEST(DosAttrib, ParsesTheTextForm) {
@@ -23,8 +24,12 @@ TEST(DosAttrib, ParsesTheTextForm) {
     std::string raw;
     std::uint32_t attrib;
   } cases[] = {
-      {std::string("0x20\0", 5), 0x20}, {"0x21", 0x21}, {std::string("21\0", 3), 0x21},
-      {"0X2", 0x02},                    {"0x0", 0x00},  {"0x80000027", 0x80000027},
+      {std::string("0x20\0", 5), 0x20},
+      {"0x21", 0x21},
+      {std::string("21\0", 3), 0x21},
+      {"0X2", 0x02},
+      {"0x0", 0x00},
+      {"0x80000027", 0x80000027},
   };
   for (const Case& c : cases) {
     auto v = ParseDosAttrib(c.raw);
@@ -42,10 +47,10 @@ TEST(DosAttrib, MalformedValuesReadAsNothingStored) {
       "zz",
       "0x123456789",
       "0x20 ",
-      std::string("0x20\0\x07", 6),                                   // no room for a version
-      Bytes({0x00, 0x00, 0x06, 0x00, 0x06, 0x00, 0x00, 0x00}),       // version 6
-      Bytes({0x00, 0x00, 0x05, 0x00, 0x04, 0x00, 0x00, 0x00}),       // versions disagree
-      kSamba417.substr(0, 23),                                       // record cut short
+      std::string("0x20\0\x07", 6),                             // no room for a version
+      Bytes({0x00, 0x00, 0x06, 0x00, 0x06, 0x00, 0x00, 0x00}),  // version 6
+      Bytes({0x00, 0x00, 0x05, 0x00, 0x04, 0x00, 0x00, 0x00}),  // versions disagree
+      kSamba417.substr(0, 23),                                  // record cut short
       Bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0}),  // version 0
   };
   for (const std::string& raw : cases) EXPECT_FALSE(ParseDosAttrib(raw)) << testing::PrintToString(raw);
@@ -82,7 +87,8 @@ TEST(DosAttrib, ParsesSambaBinaryRecords) {
 
 TEST(DosAttrib, WritesTextWhereTextOrNothingWas) {
   EXPECT_EQ(BuildDosAttrib(std::nullopt, 0x20, false), std::string("0x20\0", 5));
-  EXPECT_EQ(BuildDosAttrib(std::nullopt, 0xFF, false), std::string("0x27\0", 5));  // no directory or volume bit
+  EXPECT_EQ(BuildDosAttrib(std::nullopt, 0xFF, false),
+            std::string("0x27\0", 5));  // no directory or volume bit
   auto text = ParseDosAttrib("0x21");
   EXPECT_EQ(BuildDosAttrib(text, 0x00, false), std::string("0x0\0", 4));
   EXPECT_EQ(BuildDosAttrib(text, 0x03, true), std::string("0x3\0", 4));
@@ -104,9 +110,9 @@ TEST(DosAttrib, WritesAFreshVersionFiveRecordWhereABinaryOneWas) {
   // Other bits of the word survive; the directory bit follows the file type.
   std::string v3 = Bytes({0x00, 0x00, 0x03, 0x00, 0x03, 0x00, 0x00, 0x00});
   std::string record(44, '\0');
-  record[4] = 0x30;        // directory | archive
-  record[5] = 0x08;        // 0x800, compressed
-  v3 += record;            // valid flags 0: no creation time
+  record[4] = 0x30;  // directory | archive
+  record[5] = 0x08;  // 0x800, compressed
+  v3 += record;      // valid flags 0: no creation time
   old = ParseDosAttrib(v3);
   ASSERT_TRUE(old);
   back = ParseDosAttrib(BuildDosAttrib(old, 0x02, false));

@@ -15,12 +15,30 @@ TEST(DosNames, ValidEightThreeNames) {
     const char* name;
     bool valid;
   } cases[] = {
-      {"README.TXT", true},   {"readme.txt", true},  {"A", true},         {"ABCDEFGH.IJK", true},
-      {"ABCDEFGHI", false},   {"ABC.DEFG", false},   {"", false},         {".", false},
-      {"..", false},          {".PROFILE", false},   {"A.", false},       {"A.B.C", false},
-      {"MY FILE", false},     {"A\\B", false},       {"A/B", false},      {"A*", false},
-      {"A?.TXT", false},      {"K~1.BAK", true},     {"$X{}!_.@#%&", false}, {"$X{}!_.@#%", true},
-      {"caf\xc3\xa9", false}, {"A:B", false},        {"A+B", false},      {"TAB\t", false},
+      {"README.TXT", true},
+      {"readme.txt", true},
+      {"A", true},
+      {"ABCDEFGH.IJK", true},
+      {"ABCDEFGHI", false},
+      {"ABC.DEFG", false},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {".PROFILE", false},
+      {"A.", false},
+      {"A.B.C", false},
+      {"MY FILE", false},
+      {"A\\B", false},
+      {"A/B", false},
+      {"A*", false},
+      {"A?.TXT", false},
+      {"K~1.BAK", true},
+      {"$X{}!_.@#%&", false},
+      {"$X{}!_.@#%", true},
+      {"caf\xc3\xa9", false},
+      {"A:B", false},
+      {"A+B", false},
+      {"TAB\t", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidDosName(c.name), c.valid) << c.name;

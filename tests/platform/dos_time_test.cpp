@@ -32,7 +32,8 @@ TEST_F(DosTime, PacksLocalTimeWithEvenSeconds) {
       {951782400, PackDosFields(2000, 2, 29, 0, 0, 0)},       // leap day
   };
   for (const Case& c : cases) EXPECT_EQ(PackDosTime(c.host), c.packed) << c.host;
-  EXPECT_EQ(PackDosFields(2023, 11, 14, 22, 13, 20), (43u << 25 | 11u << 21 | 14u << 16 | 22u << 11 | 13u << 5 | 10u));
+  EXPECT_EQ(PackDosFields(2023, 11, 14, 22, 13, 20),
+            (43u << 25 | 11u << 21 | 14u << 16 | 22u << 11 | 13u << 5 | 10u));
   EXPECT_EQ(PackDosTime(5000000000), PackDosFields(2107, 12, 31, 23, 59, 58));  // past 2107
 }
 
@@ -47,9 +48,9 @@ TEST_F(DosTime, UnpacksToHostTimeAndBack) {
     EXPECT_EQ(t, host - host % 2) << host;
   }
   // Not dates: month 0, month 13, day 0, 30 February, hour 24, minute 60.
-  for (PackedTime bad : {PackedTime{0}, PackDosFields(1990, 13, 1, 0, 0, 0), PackDosFields(1990, 1, 0, 0, 0, 0),
-                         PackDosFields(1990, 2, 30, 0, 0, 0), PackDosFields(1990, 1, 1, 24, 0, 0),
-                         PackDosFields(1990, 1, 1, 0, 60, 0)}) {
+  for (PackedTime bad : {PackedTime{0}, PackDosFields(1990, 13, 1, 0, 0, 0),
+                         PackDosFields(1990, 1, 0, 0, 0, 0), PackDosFields(1990, 2, 30, 0, 0, 0),
+                         PackDosFields(1990, 1, 1, 24, 0, 0), PackDosFields(1990, 1, 1, 0, 60, 0)}) {
     EXPECT_FALSE(UnpackDosTime(bad, t)) << std::hex << bad;
   }
 }

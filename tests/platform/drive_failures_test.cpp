@@ -65,7 +65,8 @@ TEST(DriveFailures, ARootThatIsNoReadableDirectory) {
 // extension, through a real search.
 TEST(DriveFailures, WildcardsOverNamesWithAndWithoutExtensions) {
   TempDrive c('C');
-  for (const char* name : {"A", "AB", "ABC", "A.TXT", "AB.TXT", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C", "X.BAK"}) {
+  for (const char* name :
+       {"A", "AB", "ABC", "A.TXT", "AB.TXT", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C", "X.BAK"}) {
     c.WriteFile(std::string("D/") + name, "");
   }
   HostFileService fs(c.Table());
@@ -73,14 +74,17 @@ TEST(DriveFailures, WildcardsOverNamesWithAndWithoutExtensions) {
     const char* pattern;
     std::vector<std::string> names;
   } cases[] = {
-      {"*.*", {".", "..", "A", "A.TXT", "AB", "AB.TXT", "ABC", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C", "X.BAK"}},
+      {"*.*",
+       {".", "..", "A", "A.TXT", "AB", "AB.TXT", "ABC", "ABC.TXT", "OLD", "OLD.BAK", "OLDER.C",
+        "X.BAK"}},
       {"*", {".", "..", "A", "AB", "ABC", "OLD"}},
       {"*.BAK", {"OLD.BAK", "X.BAK"}},
       {"OLD*.*", {"OLD", "OLD.BAK", "OLDER.C"}},
       {"A?.TXT", {"A.TXT", "AB.TXT"}},
       {"A?", {"A", "AB"}},
   };
-  for (const Case& k : cases) EXPECT_EQ(test::ListNames(fs, std::string("C:\\D\\") + k.pattern), k.names) << k.pattern;
+  for (const Case& k : cases)
+    EXPECT_EQ(test::ListNames(fs, std::string("C:\\D\\") + k.pattern), k.names) << k.pattern;
 }
 
 }  // namespace

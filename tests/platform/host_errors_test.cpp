@@ -14,8 +14,8 @@ namespace {
 TEST(HostErrors, EachReasonAsTheDosErrorThatNamesIt) {
   struct Case {
     int e;
-    int dos;       // a failed call on an entry
-    int written;   // a failed write or close
+    int dos;      // a failed call on an entry
+    int written;  // a failed write or close
   };
   const Case cases[] = {
       {ENOENT, doserr::FileNotFound, doserr::WriteFault},

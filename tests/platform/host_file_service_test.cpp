@@ -54,7 +54,8 @@ TEST_F(HostFiles, ArchiveBitIsDerivedFromWhatHappenedToTheFile) {
   EXPECT_EQ(Attr("C:\\NEW.TXT"), 0);
   struct stat st;
   ASSERT_EQ(stat(drive.HostPath("NEW.TXT").c_str(), &st), 0);
-  SetMtime("NEW.TXT", st.st_mtim.tv_sec, st.st_mtim.tv_nsec + (st.st_mtim.tv_nsec < 999999999 ? 1 : -1));
+  SetMtime("NEW.TXT", st.st_mtim.tv_sec,
+           st.st_mtim.tv_nsec + (st.st_mtim.tv_nsec < 999999999 ? 1 : -1));
   EXPECT_EQ(Attr("C:\\NEW.TXT"), attr::Archive);  // a nanosecond is a change
 }
 
@@ -68,7 +69,8 @@ TEST_F(HostFiles, StoredBitsFromElsewhereAreObeyed) {
   ASSERT_TRUE(fs.SetAttributes("C:\\SAMBA.DOC", 0));
   drive.AppendFile("SAMBA.DOC", "z");
   EXPECT_EQ(Attr("C:\\SAMBA.DOC"), attr::Archive);
-  drive.SetXattr("SAMBA.DOC", kDosAttribXattr, std::string("0x4\0", 4));  // an SMB client clears it again
+  drive.SetXattr("SAMBA.DOC", kDosAttribXattr,
+                 std::string("0x4\0", 4));  // an SMB client clears it again
   EXPECT_EQ(Attr("C:\\SAMBA.DOC"), attr::System);
 
   drive.WriteFile("BAD.DOC", "x");
@@ -77,8 +79,10 @@ TEST_F(HostFiles, StoredBitsFromElsewhereAreObeyed) {
 }
 
 TEST_F(HostFiles, SambaRecordKeepsItsFormWhenTheBitIsCleared) {
-  const std::string samba("\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
-                          "\x66\x03\x82\x22\x0b\x92\xdd\x01", 24);
+  const std::string samba(
+      "\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
+      "\x66\x03\x82\x22\x0b\x92\xdd\x01",
+      24);
   drive.WriteFile("S.TXT", "x");
   drive.SetXattr("S.TXT", kDosAttribXattr, samba);
   EXPECT_EQ(Attr("C:\\S.TXT"), attr::Archive);
@@ -97,13 +101,16 @@ TEST_F(HostFiles, SambaRecordKeepsItsFormWhenTheBitIsCleared) {
 // call on it; a change by another program in between must still be seen.
 // Only files whose change time is a second old are kept, hence the wait.
 TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
-  const std::string samba("\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
-                          "\x66\x03\x82\x22\x0b\x92\xdd\x01", 24);
+  const std::string samba(
+      "\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
+      "\x66\x03\x82\x22\x0b\x92\xdd\x01",
+      24);
   drive.WriteFile("PLAIN.TXT", "x");
   drive.WriteFile("LOCKED.TXT", "x");
   drive.WriteFile("SAMBA.TXT", "x");
   drive.SetXattr("SAMBA.TXT", kDosAttribXattr, samba);
-  for (const char* name : {"PLAIN.TXT", "LOCKED.TXT", "SAMBA.TXT"}) ASSERT_TRUE(drive.WaitUntilSettled(name, 1));
+  for (const char* name : {"PLAIN.TXT", "LOCKED.TXT", "SAMBA.TXT"})
+    ASSERT_TRUE(drive.WaitUntilSettled(name, 1));
 
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
   EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);
@@ -162,7 +169,8 @@ TEST_F(HostFiles, WritingThroughTheLayerSetsTheArchiveBit) {
     const char* name;
     void (*write)(FileService&, FileHandle);
   } cases[] = {
-      {"write", [](FileService& f, FileHandle fh) {
+      {"write",
+       [](FileService& f, FileHandle fh) {
          std::uint32_t w = 0;
          EXPECT_TRUE(f.BlockWrite(fh, "zz", 2, w));
        }},
@@ -235,9 +243,11 @@ TEST_F(HostFiles, HiddenSystemAndDirectoryBits) {
 
 TEST_F(HostFiles, ListingOrderDotsAndWildcards) {
   drive.MakeDir("SRC");
-  for (const char* f : {"SRC/b.c", "SRC/A.C", "SRC/OLD.BAK", "SRC/Makefile", "SRC/zz top.txt"}) drive.WriteFile(f, "");
+  for (const char* f : {"SRC/b.c", "SRC/A.C", "SRC/OLD.BAK", "SRC/Makefile", "SRC/zz top.txt"})
+    drive.WriteFile(f, "");
   std::string alias = PreferredAlias("zz top.txt");
-  EXPECT_EQ(List("C:\\SRC\\*.*"), (std::vector<std::string>{".", "..", "A.C", "MAKEFILE", "OLD.BAK", "B.C", alias}));
+  EXPECT_EQ(List("C:\\SRC\\*.*"),
+            (std::vector<std::string>{".", "..", "A.C", "MAKEFILE", "OLD.BAK", "B.C", alias}));
   EXPECT_EQ(List("C:\\SRC\\*.BAK"), (std::vector<std::string>{"OLD.BAK"}));
   EXPECT_EQ(List("C:\\SRC\\*"), (std::vector<std::string>{".", "..", "MAKEFILE"}));
   EXPECT_EQ(List("C:\\SRC\\?.C"), (std::vector<std::string>{"A.C", "B.C"}));
@@ -423,9 +433,12 @@ TEST_F(HostFiles, BlockIoCountsWholeUnits) {
 }
 
 TEST_F(HostFiles, TextReadEndsAtByte26) {
-  drive.WriteFile("T.TXT", std::string("ab\x1a" "cd", 5));
+  drive.WriteFile("T.TXT", std::string("ab\x1a"
+                                       "cd",
+                                       5));
   drive.WriteFile("U.TXT", "xy");
-  for (const auto& [name, want] : {std::pair<const char*, const char*>{"C:\\T.TXT", "ab"}, {"C:\\U.TXT", "xy"}}) {
+  for (const auto& [name, want] :
+       {std::pair<const char*, const char*>{"C:\\T.TXT", "ab"}, {"C:\\U.TXT", "xy"}}) {
     FileHandle h = fs.Open(name, OpenMode::Read, 1);
     ASSERT_NE(h, kNoFile);
     std::string got;
@@ -517,8 +530,11 @@ TEST(DriveTables, FromTheEnvironment) {
   EXPECT_EQ(plain.FloppyCount, 1);
   EXPECT_FALSE(plain.HasDrive('A'));
 
-  DriveTable t = MakeDriveTable({{"GP_DRIVE_C", c.Root()}, {"GP_DRIVE_D", c.HostPath("work")},
-                                 {"GP_DRIVE_A", a.Root()}, {"GP_DRIVE_B", "../floppy"}}, cwd);
+  DriveTable t = MakeDriveTable({{"GP_DRIVE_C", c.Root()},
+                                 {"GP_DRIVE_D", c.HostPath("work")},
+                                 {"GP_DRIVE_A", a.Root()},
+                                 {"GP_DRIVE_B", "../floppy"}},
+                                cwd);
   EXPECT_EQ(t.StartDrive, 'D');  // the deepest root holding the working directory
   EXPECT_EQ(t.StartDir, (std::vector<std::string>{"deep"}));
   EXPECT_EQ(t.Root('b'), c.HostPath("work/floppy"));
@@ -531,7 +547,6 @@ TEST(DriveTables, FromTheEnvironment) {
   EXPECT_EQ(MakeDriveTable({{"GP_FLOPPIES", "9"}}, cwd).FloppyCount, 1);
 }
 
-
 // Listings of settled directories are remembered; a change to the directory
 // must still be seen at once.
 TEST(HostNameCache, SeesChangesToARememberedDirectory) {
@@ -543,7 +558,9 @@ TEST(HostNameCache, SeesChangesToARememberedDirectory) {
   std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
   std::uint8_t a = 0;
   ASSERT_TRUE(fs.GetAttributes(first, a));
-  ASSERT_EQ(rename(c.HostPath("SUB/first long name.txt").c_str(), c.HostPath("SUB/second long name.txt").c_str()), 0);
+  ASSERT_EQ(rename(c.HostPath("SUB/first long name.txt").c_str(),
+                   c.HostPath("SUB/second long name.txt").c_str()),
+            0);
   EXPECT_FALSE(fs.GetAttributes(first, a));
   EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
   EXPECT_TRUE(fs.GetAttributes("C:\\SUB\\" + PreferredAlias("second long name.txt"), a));

@@ -36,7 +36,8 @@ std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pa
   FindState s;
   DirEntry e;
   for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) {
-    EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time}).second) << "listed twice: " << e.name;
+    EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time}).second)
+        << "listed twice: " << e.name;
   }
   EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
   return out;
@@ -63,7 +64,9 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
     std::string name = Numbered("BIG/F%05d.DAT", i);
     std::string dos = Numbered("C:\\BIG\\F%05d.DAT", i);
     switch (i % 9) {
-      case 0: drive.WriteFile(name, std::string(static_cast<std::size_t>(i % 50), 'n')); break;  // never backed up
+      case 0:
+        drive.WriteFile(name, std::string(static_cast<std::size_t>(i % 50), 'n'));
+        break;  // never backed up
       case 1:
         drive.WriteFile(name, "stored archive");
         drive.SetXattr(name, kDosAttribXattr, std::string("0x20\0", 5));
@@ -81,11 +84,16 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
         drive.WriteFile(name, "read-only, hidden, system");
         ASSERT_TRUE(fs.SetAttributes(dos, attr::ReadOnly | attr::Hidden | attr::System));
         break;
-      case 5: drive.MakeDir(Numbered("BIG/D%05d", i)); break;
-      case 6: drive.WriteFile(Numbered("BIG/.dot %05d", i), "hidden by its name"); break;
+      case 5:
+        drive.MakeDir(Numbered("BIG/D%05d", i));
+        break;
+      case 6:
+        drive.WriteFile(Numbered("BIG/.dot %05d", i), "hidden by its name");
+        break;
       case 7:
         drive.WriteFile(Numbered("BIG/long name %05d.text", i), "an alias");
-        drive.SetXattr(Numbered("BIG/long name %05d.text", i), kDosAttribXattr, std::string("0x0\0", 4));
+        drive.SetXattr(Numbered("BIG/long name %05d.text", i), kDosAttribXattr,
+                       std::string("0x0\0", 4));
         break;
       case 8:  // a link to a (cleared) file of the drive is listed as that file
         ASSERT_EQ(symlink(Numbered("F%05d.DAT", i - 6).c_str(), drive.HostPath(name).c_str()), 0);
@@ -139,7 +147,8 @@ TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
   ASSERT_TRUE(fs.FindFirst("C:\\BIG\\*.*", 0x3F, s, e));
   int seen = 1;
   for (; seen < 100; ++seen) ASSERT_TRUE(fs.FindNext(s, e));
-  for (int i = kEntries - 10; i < kEntries; ++i) ASSERT_EQ(unlink(drive.HostPath(Numbered("BIG/F%05d.DAT", i)).c_str()), 0);
+  for (int i = kEntries - 10; i < kEntries; ++i)
+    ASSERT_EQ(unlink(drive.HostPath(Numbered("BIG/F%05d.DAT", i)).c_str()), 0);
   std::string last;
   while (fs.FindNext(s, e)) {
     ++seen;

@@ -155,7 +155,9 @@ TEST_F(NameTable, OtherProgramsChangesAreSeenAtOnce) {
     EXPECT_FALSE(Exists(added));
   }
   MakeFile("C:\\SUB\\LAST.TXT", 1);
-  ASSERT_EQ(rename(drive.HostPath("SUB/gone soon.txt").c_str(), drive.HostPath("SRC/gone soon.txt").c_str()), 0);
+  ASSERT_EQ(
+      rename(drive.HostPath("SUB/gone soon.txt").c_str(), drive.HostPath("SRC/gone soon.txt").c_str()),
+      0);
   EXPECT_FALSE(Exists(gone));
 
   // The directory itself replaced by another of the same name.

@@ -50,10 +50,10 @@ TEST(RootWatch, ChangesOnTheWayToTheRootReachTheNextCall) {
   const bool root = geteuid() == 0;
   struct Case {
     const char* what;
-    bool link;        // the drive's path goes through a link
-    bool needsRoot;   // mounting
+    bool link;       // the drive's path goes through a link
+    bool needsRoot;  // mounting
     std::function<void(Tree&)> change;
-    bool ready;       // the drive is still there afterwards
+    bool ready;  // the drive is still there afterwards
   };
   const Case cases[] = {
       {"root removed", false, false, [](Tree& t) { fs::remove_all(t.base / "outer" / "C"); }, false},

@@ -134,9 +134,24 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
       {"Seek past them", [&](FileHandle h) { return fs.Seek(h, 200); }, true},
       {"Seek into them", [&](FileHandle h) { return fs.Seek(h, 100); }, false},
       {"Truncate inside them", [&](FileHandle h) { return fs.Seek(h, 100) && fs.Truncate(h); }, false},
-      {"FileSize", [&](FileHandle h) { std::uint64_t u = 0; return fs.FileSize(h, u); }, true},
-      {"SetFileTime", [&](FileHandle h) { return fs.SetFileTime(h, FileStamp{0, 1600000000, 0}); }, true},
-      {"BlockRead", [&](FileHandle h) { std::vector<char> b(512); std::uint32_t n = 0; return fs.BlockRead(h, b.data(), 1, n); }, true},
+      {"FileSize",
+       [&](FileHandle h) {
+         std::uint64_t u = 0;
+         return fs.FileSize(h, u);
+       },
+       true},
+      {"SetFileTime",
+       [&](FileHandle h) {
+         return fs.SetFileTime(h, FileStamp{0, 1600000000, 0});
+       },
+       true},
+      {"BlockRead",
+       [&](FileHandle h) {
+         std::vector<char> b(512);
+         std::uint32_t n = 0;
+         return fs.BlockRead(h, b.data(), 1, n);
+       },
+       true},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.call);
@@ -218,7 +233,8 @@ TEST(HostWriteBuffer, ACopysReservedRoomGoesWithTheCut) {
     std::uint32_t n = 0;
     ASSERT_TRUE(fs.BlockWrite(h, units.data(), 1, n));
     if (k.keep > 512) {
-      ASSERT_TRUE(fs.BlockWrite(h, units.data() + 512, static_cast<std::uint32_t>(units.size() / 512 - 1), n));
+      ASSERT_TRUE(
+          fs.BlockWrite(h, units.data() + 512, static_cast<std::uint32_t>(units.size() / 512 - 1), n));
     }
     ASSERT_TRUE(fs.SetUnitSize(h, 1));
     ASSERT_TRUE(fs.Seek(h, k.keep));

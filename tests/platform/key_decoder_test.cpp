@@ -69,15 +69,20 @@ TEST(KeyDecoder, CursesKeysToPcCodes) {
     int curses;
     std::optional<PcKey> pc;
   } cases[] = {
-      {termkey::F(1), X(59)},     {termkey::F(10), X(68)},   {termkey::F(11), X(133)},
-      {termkey::F(12), X(134)},   {termkey::F(13), X(84)},   {termkey::F(22), X(93)},
-      {termkey::Home, X(71)},     {termkey::Up, X(72)},      {termkey::PgUp, X(73)},
-      {termkey::Left, X(75)},     {termkey::Right, X(77)},   {termkey::End, X(79)},
-      {termkey::Down, X(80)},     {termkey::PgDn, X(81)},    {termkey::Ins, X(82)},
-      {termkey::Del, X(83)},      {termkey::Find, X(71)},    {termkey::Select, X(79)},
-      {termkey::KeypadA1, X(71)}, {termkey::KeypadC3, X(81)}, {termkey::Backspace, P(8)},
-      {termkey::Enter, P(13)},    {termkey::BackTab, X(15)},  {termkey::F(0), std::nullopt},
-      {termkey::F(30), std::nullopt}, {termkey::Resize, std::nullopt}, {0777, std::nullopt},
+      {termkey::F(1), X(59)},         {termkey::F(10), X(68)},
+      {termkey::F(11), X(133)},       {termkey::F(12), X(134)},
+      {termkey::F(13), X(84)},        {termkey::F(22), X(93)},
+      {termkey::Home, X(71)},         {termkey::Up, X(72)},
+      {termkey::PgUp, X(73)},         {termkey::Left, X(75)},
+      {termkey::Right, X(77)},        {termkey::End, X(79)},
+      {termkey::Down, X(80)},         {termkey::PgDn, X(81)},
+      {termkey::Ins, X(82)},          {termkey::Del, X(83)},
+      {termkey::Find, X(71)},         {termkey::Select, X(79)},
+      {termkey::KeypadA1, X(71)},     {termkey::KeypadC3, X(81)},
+      {termkey::Backspace, P(8)},     {termkey::Enter, P(13)},
+      {termkey::BackTab, X(15)},      {termkey::F(0), std::nullopt},
+      {termkey::F(30), std::nullopt}, {termkey::Resize, std::nullopt},
+      {0777, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(CursesKeyToPc(c.curses), c.pc) << "curses " << c.curses;
 }
@@ -94,25 +99,48 @@ TEST(KeyDecoder, BytesAndSequences) {
       {"NUL is dropped", {{0, 'a'}}, {P('a')}},
       {"lone ESC", {Bytes("\x1b"), Bytes("a")}, {P(27), P('a')}},
       {"ESC ESC", {Bytes("\x1b\x1b")}, {P(27), P(27)}},
-      {"Alt-1 and Alt-0", {Bytes("\x1b" "1"), Bytes("\x1b" "0")}, {X(59), X(68)}},
+      {"Alt-1 and Alt-0",
+       {Bytes("\x1b"
+              "1"),
+        Bytes("\x1b"
+              "0")},
+       {X(59), X(68)}},
       {"CSI arrows", {Bytes("\x1b[A\x1b[B\x1b[C\x1b[D")}, {X(72), X(80), X(77), X(75)}},
       {"Home and End twins",
        {Bytes("\x1b[1~\x1b[7~\x1b[H\x1bOH\x1b[4~\x1b[8~\x1b[F\x1bOF")},
        {X(71), X(71), X(71), X(71), X(79), X(79), X(79), X(79)}},
       {"editing keys", {Bytes("\x1b[2~\x1b[3~\x1b[5~\x1b[6~")}, {X(82), X(83), X(73), X(81)}},
       {"function keys", {Bytes("\x1bOP\x1b[15~\x1b[21~\x1b[[A")}, {X(59), X(63), X(68), X(59)}},
-      {"unknown sequence dropped whole", {Bytes("\x1b[1;5A" "x")}, {P('x')}},
-      {"unknown SS3 dropped", {Bytes("\x1bOz" "y")}, {P('y')}},
-      {"Alt-letter dropped", {Bytes("\x1bq" "w")}, {P('w')}},
+      {"unknown sequence dropped whole",
+       {Bytes("\x1b[1;5A"
+              "x")},
+       {P('x')}},
+      {"unknown SS3 dropped",
+       {Bytes("\x1bOz"
+              "y")},
+       {P('y')}},
+      {"Alt-letter dropped",
+       {Bytes("\x1bq"
+              "w")},
+       {P('w')}},
       {"sequence cut by silence", {Bytes("\x1b[1"), Bytes("A")}, {P('A')}},
       {"sequence cut by a control", {Bytes("\x1b[1\r")}, {P(13)}},
       {"curses key after ESC", {{27, termkey::Up}}, {P(27), X(72)}},
       {"UTF-8 in code page 437", {Bytes("\xc3\xa9\xe2\x96\x91")}, {P(0x82), P(0xB0)}},
-      {"UTF-8 outside it dropped", {Bytes("\xe2\x82\xac" "b")}, {P('b')}},
-      {"broken UTF-8 dropped", {Bytes("\xc3" "c\xff" "d")}, {P('c'), P('d')}},
-      {"overlong UTF-8 dropped", {Bytes("\xc0\xaf\xe0\x80\xa1" "e")}, {P('e')}},
-      {"curses keys", {{termkey::F(3), termkey::Down, termkey::Backspace, 0777}},
-       {X(61), X(80), P(8)}},
+      {"UTF-8 outside it dropped",
+       {Bytes("\xe2\x82\xac"
+              "b")},
+       {P('b')}},
+      {"broken UTF-8 dropped",
+       {Bytes("\xc3"
+              "c\xff"
+              "d")},
+       {P('c'), P('d')}},
+      {"overlong UTF-8 dropped",
+       {Bytes("\xc0\xaf\xe0\x80\xa1"
+              "e")},
+       {P('e')}},
+      {"curses keys", {{termkey::F(3), termkey::Down, termkey::Backspace, 0777}}, {X(61), X(80), P(8)}},
   };
   for (const Case& c : cases) EXPECT_EQ(Show(DecodeAll(c.input)), Show(c.keys)) << c.name;
 }

@@ -28,17 +28,17 @@ TEST_F(ScreenTest, BackgroundAndForegroundRules) {
     int bg, fg;
     std::uint8_t after;
   } cases[] = {
-      {0x07, 1, 7, 0x17},   {0x8F, 6, -1, 0xEF},  // background keeps blink and colour
-      {0x17, -1, 128, 0x90}, {0x17, -1, 132, 0x94}, {0x17, -1, 143, 0x9F},
-      {0x9F, -1, 14, 0x1E},  // below 16 clears blink
-      {0x00, 9, -1, 0x10},   // background is three bits
+      {0x07, 1, 7, 0x17},    {0x8F, 6, -1, 0xEF},  // background keeps blink and colour
+      {0x17, -1, 128, 0x90}, {0x17, -1, 132, 0x94},
+      {0x17, -1, 143, 0x9F}, {0x9F, -1, 14, 0x1E},  // below 16 clears blink
+      {0x00, 9, -1, 0x10},                          // background is three bits
   };
   for (const Case& c : cases) {
     con.SetTextAttr(c.before);
     if (c.bg >= 0) con.TextBackground(c.bg);
     if (c.fg >= 0) con.TextColor(c.fg);
-    EXPECT_EQ(con.TextAttr(), c.after) << "before " << int(c.before) << " bg " << c.bg << " fg "
-                                       << c.fg;
+    EXPECT_EQ(con.TextAttr(), c.after)
+        << "before " << int(c.before) << " bg " << c.bg << " fg " << c.fg;
   }
 }
 

@@ -100,7 +100,8 @@ TEST(TerminalDisplaySignals, ReleaseLeavesTheSignalsAsFoundAndASignalThenEndsByI
   // Bits of the child's exit code, one per thing found wrong.
   enum : int { kIntWrong = 1, kTermWrong = 2, kHupWrong = 4, kQuitWrong = 8, kMaskWrong = 16 };
   ChildEnd end = RunOnTerminal([] {
-    struct sigaction ignore {}, note {};
+    struct sigaction ignore {
+    }, note{};
     ignore.sa_handler = SIG_IGN;
     note.sa_handler = Noted;
     sigaction(SIGHUP, &ignore, nullptr);
@@ -134,8 +135,8 @@ TEST(TerminalDisplaySignals, ReleaseLeavesTheSignalsAsFoundAndASignalThenEndsByI
   });
   if (WIFEXITED(end.status) && WEXITSTATUS(end.status) == kNoTerminal)
     GTEST_SKIP() << "no usable xterm-256color terminal description";
-  ASSERT_FALSE(WIFEXITED(end.status)) << "exit code " << WEXITSTATUS(end.status)
-                                      << " (1 INT, 2 TERM, 4 HUP, 8 QUIT, 16 mask)";
+  ASSERT_FALSE(WIFEXITED(end.status))
+      << "exit code " << WEXITSTATUS(end.status) << " (1 INT, 2 TERM, 4 HUP, 8 QUIT, 16 mask)";
   EXPECT_TRUE(DiedOf(end, SIGTERM)) << "status " << end.status;
   EXPECT_TRUE(end.modes.c_lflag & ICANON);
   EXPECT_TRUE(end.modes.c_lflag & ECHO);

@@ -22,7 +22,15 @@ TEST(TerminalKeys, KeysUnderTheEnlargeNoticeAreDropped) {
   // all typed while the terminal is 80 x 24.
   HeadlessTerminal term;
   term.ResizeTo(80, 24).Later().Type("\r").Later().Type("e\r").Later();
-  term.Type("\x1b" "1").Later().Input(termkey::Down).Later().ResizeTo(80, 25).Later().Type("q");
+  term.Type(
+          "\x1b"
+          "1")
+      .Later()
+      .Input(termkey::Down)
+      .Later()
+      .ResizeTo(80, 25)
+      .Later()
+      .Type("q");
   TerminalKeys keys(term);
   EXPECT_EQ(keys.ReadKey(), P('q'));
   EXPECT_EQ(term.Repaints(), 2);
@@ -60,7 +68,14 @@ TEST(TerminalKeys, WhatWasTypedBeforeTheScreenCameBackIsThrownAway) {
 
 TEST(TerminalKeys, ChangesOfSizeThatKeepTheScreenKeepTheKeys) {
   HeadlessTerminal term(100, 30);
-  term.ResizeTo(90, 28).Type("a").Input(termkey::Resize).Type("\x1b[A").ResizeTo(80, 25).Type("\x1b" "0");
+  term.ResizeTo(90, 28)
+      .Type("a")
+      .Input(termkey::Resize)
+      .Type("\x1b[A")
+      .ResizeTo(80, 25)
+      .Type(
+          "\x1b"
+          "0");
   TerminalKeys keys(term);
   EXPECT_EQ(keys.ReadKey(), P('a'));
   EXPECT_EQ(keys.ReadKey(), X(72));

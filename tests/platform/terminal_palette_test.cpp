@@ -99,8 +99,8 @@ TEST(TerminalPalette, LookOfAttributes) {
   for (const Case& c : cases) {
     CellLook got = LookOf(c.palette, c.mode, c.attr);
     EXPECT_EQ(got, c.look) << Name(c.palette) << " mode " << c.mode << " attr " << int(c.attr)
-                           << ": pair " << got.pair << " bold " << got.bold << " blink "
-                           << got.blink << " reverse " << got.reverse;
+                           << ": pair " << got.pair << " bold " << got.bold << " blink " << got.blink
+                           << " reverse " << got.reverse;
   }
 }
 

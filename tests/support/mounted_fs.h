@@ -69,7 +69,8 @@ class MountedFs {
       if (kind_ == FsKind::Ramfs) {
         umount2(dir_.c_str(), MNT_DETACH);
       } else {
-        const std::string cmd = "fusermount -u '" + dir_ + "' >/dev/null 2>&1 || umount -l '" + dir_ + "'";
+        const std::string cmd =
+            "fusermount -u '" + dir_ + "' >/dev/null 2>&1 || umount -l '" + dir_ + "'";
         static_cast<void>(std::system(cmd.c_str()));
       }
       mounted_ = false;

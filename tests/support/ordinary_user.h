@@ -129,7 +129,8 @@ inline std::optional<std::string> AsOrdinaryUser(const std::string& driveRoot,
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == d::kSkipStatus) return std::nullopt;
-  if (WIFSIGNALED(status)) report += "; killed by signal " + std::to_string(WTERMSIG(status));
+  if (WIFSIGNALED(status))
+    report += "; killed by signal " + std::to_string(WTERMSIG(status));
   else if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && report.empty()))
     report += "child failed without a report";
   return report;

@@ -60,9 +60,7 @@ inline std::string Cp437ToUtf8(std::string_view bytes) {
 class TestProgram {
  public:
   // startMode: the display's mode at start (video::Color80 or video::Mono).
-  explicit TestProgram(int startMode = video::Color80) : display(startMode), con(display) {
-    Start();
-  }
+  explicit TestProgram(int startMode = video::Color80) : display(startMode), con(display) { Start(); }
   ~TestProgram() { p.reset(); }  // before the keys it reads
   TestProgram(const TestProgram&) = delete;
   TestProgram& operator=(const TestProgram&) = delete;
@@ -98,7 +96,8 @@ class TestProgram {
   // A row as the display was last shown it, as UTF-8.
   std::string ShownRow(int row) const {
     std::string bytes;
-    for (int col = 1; col <= Screen::kCols; ++col) bytes += static_cast<char>(display.Shown(col, row).ch);
+    for (int col = 1; col <= Screen::kCols; ++col)
+      bytes += static_cast<char>(display.Shown(col, row).ch);
     return Cp437ToUtf8(bytes);
   }
   std::uint8_t Attr(int col, int row) const { return con.At(col, row).attr; }

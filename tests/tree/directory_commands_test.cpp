@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/screen_loop.h"
 #include "frame/errors.h"
-#include "app/program.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
@@ -31,7 +31,6 @@ namespace {
 using test::TempDrive;
 using test::TestProgram;
 namespace fsys = std::filesystem;
-
 
 std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
 
@@ -84,7 +83,8 @@ class DirectoryCommandsTest : public ::testing::Test {
   }
   std::vector<std::string> Children(const std::string& path) {
     std::vector<std::string> names;
-    for (DirNode* n = Node(path)->FirstChild; n != nullptr; n = n->NextSibling) names.push_back(n->Name);
+    for (DirNode* n = Node(path)->FirstChild; n != nullptr; n = n->NextSibling)
+      names.push_back(n->Name);
     return names;
   }
   // The view's row count must be what a fresh layout finds.
@@ -98,11 +98,15 @@ class DirectoryCommandsTest : public ::testing::Test {
   // not change when a command is refused.
   std::vector<std::string> Snapshot() const {
     std::vector<std::string> all;
-    for (auto it = fsys::recursive_directory_iterator(host.Root()); it != fsys::recursive_directory_iterator(); ++it) {
+    for (auto it = fsys::recursive_directory_iterator(host.Root());
+         it != fsys::recursive_directory_iterator(); ++it) {
       std::string rel = fsys::relative(it->path(), host.Root()).string();
-      if (it->is_symlink()) all.push_back(rel + " -> " + fsys::read_symlink(it->path()).string());
-      else if (it->is_directory()) all.push_back(rel + "/");
-      else all.push_back(rel + " = " + host.ReadFile(rel));
+      if (it->is_symlink())
+        all.push_back(rel + " -> " + fsys::read_symlink(it->path()).string());
+      else if (it->is_directory())
+        all.push_back(rel + "/");
+      else
+        all.push_back(rel + " = " + host.ReadFile(rel));
     }
     std::sort(all.begin(), all.end());
     return all;
@@ -130,12 +134,15 @@ TEST(DirectoryNameFromField, TakesEightCharactersUpToTheFirstBlank) {
     const char* name;
   };
   const Case cases[] = {
-      {"NEW DIR        ", "NEW"},      {"ABCDEFGHIJ     ", "ABCDEFGH"}, {"               ", ""},
-      {"", ""},                         {"  LEADING      ", ""},         {"READ.ME        ", "READ.ME"},
-      {"LETTERS.TXT    ", "LETTERS"},  {"lower          ", "LOWER"},    {"A.             ", "A"},
-      {"..             ", ".."},       {".              ", "."},        {"ABCDEFG.HIJ    ", "ABCDEFG"},
+      {"NEW DIR        ", "NEW"},     {"ABCDEFGHIJ     ", "ABCDEFGH"},
+      {"               ", ""},        {"", ""},
+      {"  LEADING      ", ""},        {"READ.ME        ", "READ.ME"},
+      {"LETTERS.TXT    ", "LETTERS"}, {"lower          ", "LOWER"},
+      {"A.             ", "A"},       {"..             ", ".."},
+      {".              ", "."},       {"ABCDEFG.HIJ    ", "ABCDEFG"},
   };
-  for (const Case& k : cases) EXPECT_EQ(DirectoryNameFromField(k.field), k.name) << '"' << k.field << '"';
+  for (const Case& k : cases)
+    EXPECT_EQ(DirectoryNameFromField(k.field), k.name) << '"' << k.field << '"';
 }
 
 TEST_F(DirectoryCommandsTest, CAndROnTheTreeScreenCreateAndRemoveBelowTheCursor) {
@@ -227,7 +234,8 @@ TEST_F(DirectoryCommandsTest, TheSeventhColumnIsRefusedBeforeTheDiskIsAsked) {
   keys.Add({"X", Plain(key::Return), "x"});
   TreeCreateDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(keys.Remaining(), 0u);
-  EXPECT_EQ(Trimmed(t.SeenRows(t.Reads() - 1)[15].substr(14, 55)), "       Maximum tree width has been reached");
+  EXPECT_EQ(Trimmed(t.SeenRows(t.Reads() - 1)[15].substr(14, 55)),
+            "       Maximum tree width has been reached");
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Node("C:\\L1\\L2\\L3\\L4\\L5\\L6\\")->FirstChild, nullptr);
   for (int r = 12; r <= 17; ++r) EXPECT_EQ(Trimmed(Row(r).substr(10, 60)), "") << "row " << r;
@@ -494,13 +502,27 @@ TEST_F(DirectoryCommandsTest, NoTypedNameReachesOutsideTheParent) {
   host.MakeDir("C/P/KID2");
   Start();
   const std::string names[] = {
-      "",          "               ", ".",         "..",        "...",       "..\\OUT",
-      "../OUT",    "\\OUT",     "/OUT",      "\\",        "/",         "*",
-      "?",         "K?D",       "KI?",       "K*",        "*.*",       "C:",
-      "C:\\OUT",   "C:KID",     "D:",        "\x01KID",   "KID\x01",   "\tKID",
-      "K\x7F",     "..\\..\\",  "KID\\..",   "KID/../..", ".KID",      "KID.TOOLONG",
-      "KID\\K.TXT", "KID/K.TXT", "\\\\",      "KID:",      "K\"D",      "K<D>",
-      "K|D",       "K+D",       "K,D",       "K;D",       "K=D",       "K[D]",
+      "",           "               ",
+      ".",          "..",
+      "...",        "..\\OUT",
+      "../OUT",     "\\OUT",
+      "/OUT",       "\\",
+      "/",          "*",
+      "?",          "K?D",
+      "KI?",        "K*",
+      "*.*",        "C:",
+      "C:\\OUT",    "C:KID",
+      "D:",         "\x01KID",
+      "KID\x01",    "\tKID",
+      "K\x7F",      "..\\..\\",
+      "KID\\..",    "KID/../..",
+      ".KID",       "KID.TOOLONG",
+      "KID\\K.TXT", "KID/K.TXT",
+      "\\\\",       "KID:",
+      "K\"D",       "K<D>",
+      "K|D",        "K+D",
+      "K,D",        "K;D",
+      "K=D",        "K[D]",
   };
   std::vector<std::string> before = Snapshot();
   for (const char* where : {"C:\\P\\", "C:\\"}) {

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "app/screen_loop.h"
 #include "frame/errors.h"
-#include "app/program.h"
+#include "frame/program_exit.h"
 #include "platform/headless_display.h"
 #include "platform/host_file_service.h"
 #include "platform/screen.h"
@@ -24,14 +25,12 @@
 #include "tree/tree_screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
-#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
 
 using test::TempDrive;
 using test::TestProgram;
-
 
 // Drives C, D, E and B on temporary directories, M mapped to a directory
 // that does not exist. The program starts on C with its tree in slot A.
@@ -133,10 +132,10 @@ TEST_F(DrivesTest, DriveUsableTakesOnlyDriveLetters) {
     bool usable;
   };
   const Case cases[] = {
-      {'A', 1, true},  {'B', 1, false}, {'B', 2, true}, {'A', 4, true}, {'C', 1, true},
-      {'D', 1, true},  {'M', 1, true},  {'Q', 1, false}, {'Z', 1, false}, {'1', 1, false},
-      {'@', 1, false}, {'[', 1, false}, {';', 1, false}, {27, 1, false},  {'\0', 1, false},
-      {'c', 1, false},
+      {'A', 1, true},  {'B', 1, false}, {'B', 2, true},   {'A', 4, true},
+      {'C', 1, true},  {'D', 1, true},  {'M', 1, true},   {'Q', 1, false},
+      {'Z', 1, false}, {'1', 1, false}, {'@', 1, false},  {'[', 1, false},
+      {';', 1, false}, {27, 1, false},  {'\0', 1, false}, {'c', 1, false},
   };
   Start();
   for (const Case& k : cases) {
@@ -333,8 +332,7 @@ TEST_F(DrivesTest, BWithTwoFloppiesIsTestedAndUsed) {
 TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
   Start();
   RunTree({kDown, kF3, Plain(key::Esc)});
-  EXPECT_EQ(t.SeenRows(2)[13].substr(16, 50),
-            "Enter Letter of Drive to Change to (ESC to abort):");
+  EXPECT_EQ(t.SeenRows(2)[13].substr(16, 50), "Enter Letter of Drive to Change to (ESC to abort):");
   EXPECT_EQ(p->frame.LastDriveLetter, key::Esc);
   EXPECT_EQ(p->frame.CurrentDrive, 'C');
   EXPECT_EQ(p->tree.SlotSelector, 1);
@@ -342,7 +340,6 @@ TEST_F(DrivesTest, EscapeAtThePromptLeavesEverything) {
   EXPECT_TRUE(display.Bells().empty());
   for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(Row(r), t.SeenRows(1)[r]) << "row " << r;
 }
-
 
 // F3 on the directory screen: the same dialogue, then the list of the
 // directory the tree cursor is on in the other drive's tree.

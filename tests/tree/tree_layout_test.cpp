@@ -61,8 +61,7 @@ TEST(LayoutGrid, FirstChildSharesTheRowLaterSiblingsStartNewRows) {
   Layout l = Lay(tree.get());
   ASSERT_TRUE(l.fits);
   EXPECT_EQ(l.rows, 3);
-  EXPECT_EQ(Cells(l),
-            (std::vector<std::string>{"1,1=C:(ROOT)", "1,2=A", "1,3=A1", "2,3=A2", "3,2=B"}));
+  EXPECT_EQ(Cells(l), (std::vector<std::string>{"1,1=C:(ROOT)", "1,2=A", "1,3=A1", "2,3=A2", "3,2=B"}));
   EXPECT_EQ(LevelLastRows(l), (std::vector<int>{1, 3, 2, 0, 0, 0, 0}));
 }
 
@@ -87,8 +86,8 @@ TEST(LayoutGrid, CellsReadRowByRowArePreOrderAndRowsAreLeaves) {
   ASSERT_TRUE(l.fits);
   std::vector<std::string> names;
   for (const std::string& cell : Cells(l)) names.push_back(cell.substr(cell.find('=') + 1));
-  EXPECT_EQ(names, (std::vector<std::string>{"C:(ROOT)", "A", "A1", "X", "Y", "Z", "A2", "B", "C",
-                                             "C1", "C2", "C21", "C22"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"C:(ROOT)", "A", "A1", "X", "Y", "Z", "A2", "B", "C", "C1",
+                                             "C2", "C21", "C22"}));
   EXPECT_EQ(l.rows, 7);  // X, Z, A2, B, C1, C21, C22
 }
 

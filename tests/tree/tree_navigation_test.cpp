@@ -37,8 +37,7 @@ std::vector<std::string> WalkBack(const Grid& g, int row, int col, bool archiveO
 TEST(Navigation, NextVisitsPreOrderAndPreviousReversesIt) {
   OwnedTree tree = testing::BuildExampleTree();
   Grid g(tree.get());
-  EXPECT_EQ(WalkForward(g, false),
-            (std::vector<std::string>{"A", "A1", "A1X", "A2", "B", "C", "C1"}));
+  EXPECT_EQ(WalkForward(g, false), (std::vector<std::string>{"A", "A1", "A1X", "A2", "B", "C", "C1"}));
   // C1 is on row 4, column 3.
   EXPECT_EQ(WalkBack(g, 4, 3, false),
             (std::vector<std::string>{"C", "B", "A2", "A1X", "A1", "A", "C:(ROOT)"}));
@@ -70,8 +69,8 @@ TEST(Navigation, DownFromTheEndOfARowGoesLeftOnTheNextRow) {
 }
 
 TEST(Navigation, ArchiveOnlySkipsDirectoriesWithoutArchiveFiles) {
-  OwnedTree tree = BuildTree(
-      {{"A", {{"A1", {{"A1X", {}, 2}}}, {"A2"}}}, {"B", {}, 1}, {"C", {{"C1"}}}}, 5);
+  OwnedTree tree =
+      BuildTree({{"A", {{"A1", {{"A1X", {}, 2}}}, {"A2"}}}, {"B", {}, 1}, {"C", {{"C1"}}}}, 5);
   Grid g(tree.get());
   EXPECT_EQ(WalkForward(g, true), (std::vector<std::string>{"A1X", "B"}));
   // The root counts by its own archive files like any other directory.

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app/program.h"
+#include "frame/program_exit.h"
 #include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
 #include "tree/tree_layout.h"
-#include "frame/program_exit.h"
 
 namespace gp {
 namespace {
@@ -96,11 +96,11 @@ TEST(ScanTree, RootUsesTheNarrowerMask) {
   TestProgram t;
   for (const char* dir : {"", "SUB/"}) {
     std::string d(dir);
-    t.drive.WriteFile(d + "PLAIN.TXT", "x");    // no stored attributes: changed
-    t.drive.WriteFile(d + "HIDDEN.TXT", "x");   // hidden + archive
-    t.drive.WriteFile(d + "SYSTEM.TXT", "x");   // system + archive
-    t.drive.WriteFile(d + "SAVED.TXT", "x");    // backed up
-    t.drive.WriteFile(d + "RO.TXT", "x");       // read-only + archive
+    t.drive.WriteFile(d + "PLAIN.TXT", "x");   // no stored attributes: changed
+    t.drive.WriteFile(d + "HIDDEN.TXT", "x");  // hidden + archive
+    t.drive.WriteFile(d + "SYSTEM.TXT", "x");  // system + archive
+    t.drive.WriteFile(d + "SAVED.TXT", "x");   // backed up
+    t.drive.WriteFile(d + "RO.TXT", "x");      // read-only + archive
     t.drive.MakeDir(d + "HIDDIR");
     t.SetDosAttributes(d + "HIDDEN.TXT", 0x22);
     t.SetDosAttributes(d + "SYSTEM.TXT", 0x24);
@@ -189,8 +189,7 @@ TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
     EXPECT_EQ(exit.code, 0);
   }
   ASSERT_EQ(t.Reads(), 1u);
-  EXPECT_NE(t.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"),
-            std::string::npos)
+  EXPECT_NE(t.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"), std::string::npos)
       << t.Seen(0, 15);
   // The root stays with its slot, so nothing built is lost (or leaked).
   EXPECT_NE(p.tree.Slots[0].Root, nullptr);
@@ -240,8 +239,8 @@ TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
   t.drive.MakeDir("EMPTY");
   t.drive.WriteFile("OPEN/NEW.TXT", "x");
   ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
-  std::optional<std::string> report = test::AsOrdinaryUser(
-      t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+  std::optional<std::string> report =
+      test::AsOrdinaryUser(t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
         test::Findings f;
         t.Start();
         DirNode* root = Scan(t);
@@ -302,7 +301,6 @@ TEST(NewDirNode, CutsTheNameButNotThePath) {
   EXPECT_EQ(deep->Path.size(), 80u);
   FreeTree(deep);
 }
-
 
 // More changed files in one directory than a 16-bit count holds: the
 // directory must still count them all and show as changed.

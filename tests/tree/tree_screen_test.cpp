@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/screen_loop.h"
 #include "app/program.h"
+#include "app/screen_loop.h"
 #include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
@@ -64,8 +64,7 @@ TEST(TreeScreen, DrawsTheExampleTreeRowByRow) {
   MakeExampleTree(t);
   t.drive.WriteFile("A/A1/A1X/NEW.TXT", "changed");
   RunTree(t, "", {"q"});
-  EXPECT_EQ(t.Row(4), Padded("  C:(ROOT) ┬ A " + Repeat("─", 7) + "┬ A1 " + Repeat("─", 7) +
-                             " A1X"));
+  EXPECT_EQ(t.Row(4), Padded("  C:(ROOT) ┬ A " + Repeat("─", 7) + "┬ A1 " + Repeat("─", 7) + " A1X"));
   EXPECT_EQ(t.Row(5), Padded(std::string(11, ' ') + "│" + std::string(10, ' ') + "└ A2"));
   EXPECT_EQ(t.Row(6), Padded(std::string(11, ' ') + "├ B"));
   EXPECT_EQ(t.Row(7), Padded(std::string(11, ' ') + "└ C " + Repeat("─", 8) + " C1"));
@@ -156,13 +155,12 @@ TEST(TreeScreen, ShortLegendForTheDestinationBrowser) {
   p.tree.CursorTarget = ScreenPos{13, 6};
   DrawTreeLegend(PenOf(p.m, p.frame), p.tree, false);
   EXPECT_EQ(t.Row(24), Padded(std::string(18, ' ') + " Cursor: Arrow keys, PgUp/PgDn   "));
-  EXPECT_EQ(t.Row(25),
-            Padded(std::string(18, ' ') + " RETURN to select directory      ESC to abort"));
+  EXPECT_EQ(t.Row(25), Padded(std::string(18, ' ') + " RETURN to select directory      ESC to abort"));
   EXPECT_EQ(t.con.WhereX(), 13);
   EXPECT_EQ(t.con.WhereY(), 6);
   DrawTreeTitle(PenOf(p.m, p.frame), p.tree, true, false);
-  EXPECT_EQ(t.Row(1), Padded(std::string(29, ' ') +
-                             "F1=Access Directories with Archive Files Only (ON) "));
+  EXPECT_EQ(t.Row(1),
+            Padded(std::string(29, ' ') + "F1=Access Directories with Archive Files Only (ON) "));
 }
 
 TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
@@ -170,21 +168,21 @@ TEST(TreeScreen, ArchiveOnlyMovesAmongChangedDirectories) {
   MakeExampleTree(t);
   for (const char* f : {"A/A1/A1X/F.TXT", "B/F.TXT", "C/C1/F.TXT"}) t.drive.WriteFile(f, "x");
   RunTree(t, "",
-          {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::F1),
-           Ext(key::Up), Ext(key::Left), "q"});
+          {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::F1), Ext(key::Up),
+           Ext(key::Left), "q"});
   const TestProgram& seen = t;
   struct Step {
     const char* path;
     int column, row;
   } steps[] = {
-      {"C:\\", 2, 4},            // start
+      {"C:\\", 2, 4},               // start
       {"C:\\A\\A1\\A1X\\", 35, 4},  // Down
-      {"C:\\B\\", 13, 6},        // Down
-      {"C:\\C\\C1\\", 24, 7},     // Down
-      {"C:\\C\\C1\\", 24, 7},     // Down: nothing further
-      {"C:\\C\\C1\\", 24, 7},     // F1 off
-      {"C:\\C\\", 13, 7},        // Up: C counts now
-      {"C:\\B\\", 13, 6},        // Left
+      {"C:\\B\\", 13, 6},           // Down
+      {"C:\\C\\C1\\", 24, 7},       // Down
+      {"C:\\C\\C1\\", 24, 7},       // Down: nothing further
+      {"C:\\C\\C1\\", 24, 7},       // F1 off
+      {"C:\\C\\", 13, 7},           // Up: C counts now
+      {"C:\\B\\", 13, 6},           // Left
   };
   for (std::size_t i = 0; i < std::size(steps); ++i) {
     SCOPED_TRACE(i);
@@ -203,8 +201,8 @@ TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
   t.drive.WriteFile("LOCKED/NEW.TXT", "x");
   t.drive.MakeDir("ZED");
   ASSERT_EQ(chmod(t.drive.HostPath("LOCKED").c_str(), 0), 0);
-  std::optional<std::string> report = test::AsOrdinaryUser(
-      t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
+  std::optional<std::string> report =
+      test::AsOrdinaryUser(t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
         test::Findings f;
         Program& p = t.Start();
         p.tree.ShowScanProgress = false;
@@ -302,9 +300,9 @@ TEST(TreeScreen, StartsOnTheStartDirectory) {
     int column, row, top;
   } cases[] = {
       {"", "C:\\", 2, 4, 0},
-      {"D15", "C:\\D15\\", 13, 14, 4},   // row 15 shows as the window's 11th line
+      {"D15", "C:\\D15\\", 13, 14, 4},  // row 15 shows as the window's 11th line
       {"D07", "C:\\D07\\", 13, 10, 0},
-      {"HID/SUB", "C:\\", 2, 4, 0},      // below a hidden root directory: not in the tree
+      {"HID/SUB", "C:\\", 2, 4, 0},  // below a hidden root directory: not in the tree
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.startDir);
@@ -332,22 +330,36 @@ TEST(TreeScreen, KeyTable) {
     PcKey key;
     TreeCommand command;
   } cases[] = {
-      {Ext(key::Right), TreeCommand::Next},       {Ext(key::Down), TreeCommand::Next},
-      {Plain(key::CtrlD), TreeCommand::Next},     {Plain(key::CtrlX), TreeCommand::Next},
-      {Ext(key::Left), TreeCommand::Previous},    {Ext(key::Up), TreeCommand::Previous},
-      {Plain(key::CtrlS), TreeCommand::Previous}, {Plain(key::CtrlE), TreeCommand::Previous},
-      {Ext(key::PgDn), TreeCommand::PageDown},    {Plain(key::CtrlC), TreeCommand::PageDown},
-      {Ext(key::PgUp), TreeCommand::PageUp},      {Plain(key::CtrlR), TreeCommand::PageUp},
-      {Ext(key::Home), TreeCommand::First},       {Ext(key::End), TreeCommand::Last},
-      {Plain('c'), TreeCommand::CreateDirectory}, {Ext('c'), TreeCommand::None},
-      {Plain('r'), TreeCommand::RemoveDirectory}, {Ext(key::F3), TreeCommand::ChangeDrive},
-      {Plain('='), TreeCommand::None},            {Ext(key::F1), TreeCommand::ToggleArchiveOnly},
-      {Plain(';'), TreeCommand::None},            {Plain('m'), TreeCommand::MainMenu},
+      {Ext(key::Right), TreeCommand::Next},
+      {Ext(key::Down), TreeCommand::Next},
+      {Plain(key::CtrlD), TreeCommand::Next},
+      {Plain(key::CtrlX), TreeCommand::Next},
+      {Ext(key::Left), TreeCommand::Previous},
+      {Ext(key::Up), TreeCommand::Previous},
+      {Plain(key::CtrlS), TreeCommand::Previous},
+      {Plain(key::CtrlE), TreeCommand::Previous},
+      {Ext(key::PgDn), TreeCommand::PageDown},
+      {Plain(key::CtrlC), TreeCommand::PageDown},
+      {Ext(key::PgUp), TreeCommand::PageUp},
+      {Plain(key::CtrlR), TreeCommand::PageUp},
+      {Ext(key::Home), TreeCommand::First},
+      {Ext(key::End), TreeCommand::Last},
+      {Plain('c'), TreeCommand::CreateDirectory},
+      {Ext('c'), TreeCommand::None},
+      {Plain('r'), TreeCommand::RemoveDirectory},
+      {Ext(key::F3), TreeCommand::ChangeDrive},
+      {Plain('='), TreeCommand::None},
+      {Ext(key::F1), TreeCommand::ToggleArchiveOnly},
+      {Plain(';'), TreeCommand::None},
+      {Plain('m'), TreeCommand::MainMenu},
       {Plain(key::Return), TreeCommand::OpenDirectory},
-      {Plain('h'), TreeCommand::Help},            {Plain(key::Esc), TreeCommand::Quit},
-      {Plain('q'), TreeCommand::Quit},            {Ext(key::F10), TreeCommand::Quit},
+      {Plain('h'), TreeCommand::Help},
+      {Plain(key::Esc), TreeCommand::Quit},
+      {Plain('q'), TreeCommand::Quit},
+      {Ext(key::F10), TreeCommand::Quit},
       {Ext(113), TreeCommand::Quit},  // Alt-F10 has the code of q
-      {Plain('k'), TreeCommand::None},            {Plain('p'), TreeCommand::None},
+      {Plain('k'), TreeCommand::None},
+      {Plain('p'), TreeCommand::None},
       {Plain('x'), TreeCommand::None},
   };
   for (const Case& c : cases) {
@@ -376,15 +388,14 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   EXPECT_FALSE(p.tree.OpenDirectoryFirst);
 }
 
-
 // Host directory names with blanks, control bytes, a line feed, UTF-8 and
 // more than eight characters appear by their DOS names, one per row, and
 // nothing of the host name reaches the screen.
 TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
   TestProgram t;
-  const std::vector<std::string> hostNames = {"My Documents", "ctl\x01\x1b[2J", "new\nline",
-                                              "caf\xc3\xa9", "a directory name of some length",
-                                              "archive.tar.gz"};
+  const std::vector<std::string> hostNames = {
+      "My Documents",  "ctl\x01\x1b[2J", "new\nline", "caf\xc3\xa9", "a directory name of some length",
+      "archive.tar.gz"};
   for (const std::string& name : hostNames) t.drive.MakeDir(name);
   RunTree(t, "", {"q"});
 
@@ -396,7 +407,9 @@ TEST(TreeScreen, HostNamesOfAnyBytesShowTheirDosNames) {
     SCOPED_TRACE(names[i]);
     EXPECT_LE(names[i].size(), 8u);
     for (char ch : names[i]) EXPECT_TRUE(ch > ' ' && ch < 0x7F) << int(ch);
-    const char* branch = i == 0 ? "  C:(ROOT) ┬ " : i + 1 == names.size() ? "           └ " : "           ├ ";
+    const char* branch = i == 0                  ? "  C:(ROOT) ┬ "
+                         : i + 1 == names.size() ? "           └ "
+                                                 : "           ├ ";
     EXPECT_EQ(t.Row(4 + static_cast<int>(i)), Padded(branch + names[i]));
   }
   EXPECT_EQ(t.Row(4 + static_cast<int>(names.size())), std::string(80, ' '));

@@ -16,7 +16,7 @@ TEST(Keyboard, ReadKeyCodeLowerCasesPlainLettersOnly) {
   EXPECT_EQ(ReadKeyCode(h.p->m), Ext(72));
   EXPECT_EQ(ReadKeyCode(h.p->m), Ext('H'));  // a scan code is not a letter
   EXPECT_EQ(ReadKeyCode(h.p->m), Plain(0x80));
-  EXPECT_GE(h.display.ShowCount(), 1);    // flushed before waiting
+  EXPECT_GE(h.display.ShowCount(), 1);  // flushed before waiting
 }
 
 TEST(Keyboard, WaitKeyUpperConversions) {

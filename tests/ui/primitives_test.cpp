@@ -90,12 +90,12 @@ TEST_F(PrimitivesTest, LegendsOfRow25) {
   EXPECT_TRUE(h.AllAttr(1, 38, 25, 0x74));
   EXPECT_TRUE(h.AllAttr(39, 80, 25, 0x70));
   ShowPagerKeys(h.pen());
-  EXPECT_EQ(h.Row(25), std::string(19, ' ') + "Home,  PgUp,  PgDn,  End  -  ESC to Exit." +
-                           std::string(20, ' '));
+  EXPECT_EQ(h.Row(25),
+            std::string(19, ' ') + "Home,  PgUp,  PgDn,  End  -  ESC to Exit." + std::string(20, ' '));
   EXPECT_TRUE(h.AllAttr(1, 80, 25, 0x74));
   ShowReturnToMenu(h.pen());
-  EXPECT_EQ(h.Row(25), std::string(22, ' ') + "Press any key to Return to Main Menu" +
-                           std::string(22, ' '));
+  EXPECT_EQ(h.Row(25),
+            std::string(22, ' ') + "Press any key to Return to Main Menu" + std::string(22, ' '));
   h.p->frame.settings.CrtColor = false;
   ShowReturnToMenu(h.pen());
   EXPECT_TRUE(h.AllAttr(1, 80, 25, 0x70));

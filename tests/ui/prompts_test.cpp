@@ -62,12 +62,10 @@ TEST(EditLine, KeySequences) {
   std::vector<EditCase> cases = {
       {"typing upper-cases", blank, KeyScript({"abc"}), pad("ABC"), 4},
       {"typing stops at 14", blank, KeyScript({"abcdefghijklmnop"}), pad("ABCDEFGHIJKLMN"), 15},
-      {"insert pushes into 15", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "x"}), "XABCDEFGHIJKLMN",
+      {"insert pushes into 15", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "x"}), "XABCDEFGHIJKLMN", 2},
+      {"insert drops the 15th", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "xy"}), "XYABCDEFGHIJKLM", 3},
+      {"Ctrl-V toggles insert back off", pad("ABC"), KeyScript({Plain(22), Plain(22), "x"}), pad("XBC"),
        2},
-      {"insert drops the 15th", pad("ABCDEFGHIJKLMN"), KeyScript({ins, "xy"}),
-       "XYABCDEFGHIJKLM", 3},
-      {"Ctrl-V toggles insert back off", pad("ABC"), KeyScript({Plain(22), Plain(22), "x"}),
-       pad("XBC"), 2},
       {"Del at 1", pad("ABC"), {del}, pad("BC"), 1},
       {"Ctrl-G deletes too", pad("ABC"), {right, Plain(7)}, pad("AC"), 2},
       {"Del at 15", "ABCDEFGHIJKLMNO", KeyScript({end, right, del}), "ABCDEFGHIJKLMN ", 15},
@@ -81,8 +79,7 @@ TEST(EditLine, KeySequences) {
       {"Right stops at 15", blank, std::vector<PcKey>(20, Plain(4)), blank, 15},
       {"Ctrl-R without rename", pad("AB"), {Plain(18)}, pad("AB"), 1, false, "REPORT.TXT"},
       {"Ctrl-R restores", pad("XY"), {Plain(18)}, pad("REPORT.TXT"), 11, true, "REPORT.TXT"},
-      {"Ctrl-R cuts to 12", blank, {Plain(18)}, pad("ABCDEFGHIJKL"), 13, true,
-       "ABCDEFGHIJKLMNOP"},
+      {"Ctrl-R cuts to 12", blank, {Plain(18)}, pad("ABCDEFGHIJKL"), 13, true, "ABCDEFGHIJKLMNOP"},
       {"F1 ignored, ; stored", blank, KeyScript({Ext(key::F1), ";"}), pad(";"), 2},
       {"controls are stored", blank, {Plain(1), Plain(10)}, pad("\x01\x0a"), 3},
       {"PgUp is extended: ignored", blank, {Ext(key::PgUp)}, blank, 1},
@@ -121,12 +118,15 @@ TEST(EditLine, InsertIndicators) {
     h.keys.Add({Ext(key::Ins)});
     std::string field(15, ' ');
     // The script ends inside the edit, right after the toggle.
-    EXPECT_THROW(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, c.indicator, std::nullopt),
+    EXPECT_THROW(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+                          c.indicator, std::nullopt),
                  ScriptExhausted);
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
     EXPECT_TRUE(h.AllAttr(c.col, c.col + 5, c.row, c.attr));
     h.keys.Add({Plain(22), Plain(13)});
-    EXPECT_EQ(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, c.indicator, std::nullopt), 13);
+    EXPECT_EQ(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+                       c.indicator, std::nullopt),
+              13);
     // A new edit starts in overwrite mode: Ctrl-V turns insert on again.
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
   }
