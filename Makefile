@@ -13,10 +13,13 @@ FUZZ_SECONDS ?= 60
 FUZZ_CXX     ?= $(shell command -v clang++-14 || command -v clang++)
 FUZZ_TARGETS  = dos_attrib change_record attrib_store settings key_decoder
 
-.PHONY: all build run test lint bench fuzz fuzz-run install package clean demo
+.PHONY: all build run test lint format bench fuzz fuzz-run install package clean demo
 
 # clang-tidy and its parallel runner; the Debian package is clang-tidy-14.
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
+CLANG_FORMAT   ?= $(shell command -v clang-format-14 || command -v clang-format)
+FORMATTED       = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+                          'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'tools/*.cpp')
 
 all: build
 
@@ -38,9 +41,14 @@ test: build
 
 # The checks of .clang-tidy over every source file of the build, as its
 # compile_commands.json compiles them; the headers of the tree are checked
-# where they are included. Any finding fails.
+# where they are included. Any finding fails, and so does a file that is
+# not laid out as .clang-format says (make format lays it out).
 lint: $(BUILD)/CMakeCache.txt
+	$(CLANG_FORMAT) --dry-run -Werror $(FORMATTED)
 	$(RUN_CLANG_TIDY) -p $(BUILD) -quiet -j $(JOBS) -header-filter='^$(CURDIR)/' '^$(CURDIR)/(src|tests)/'
+
+format:
+	$(CLANG_FORMAT) -i $(FORMATTED)
 
 bench: $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DGP_BENCH=ON
