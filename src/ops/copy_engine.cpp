@@ -117,7 +117,7 @@ class CopyRun {
 // stale unit behind it: a write that comes up short only there has put out
 // every byte of the file and does not spoil the copy.
 std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHandle to,
-                         std::uint64_t size, std::uint8_t* buffer) {
+                         std::uint64_t size, std::uint8_t* buffer, const CopyProgress& progress) {
   std::uint64_t unitsRead = 0;
   std::uint64_t unitsWritten = 0;
   std::uint32_t units = 0;
@@ -140,6 +140,7 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
       }
       break;
     }
+    if (progress) progress(std::min<std::uint64_t>(unitsWritten * kCopyUnitSize, size), size);
   } while (units != 0 && written == units);
   return unitsRead;
 }
@@ -166,7 +167,8 @@ std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
 int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
 bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
-                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger) {
+                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
+                 const CopyProgress& progress) {
   FileService& fs = m.fs;
   const std::string sourcePath = PathIn(source.Path, name);
   const std::string destPath =
@@ -251,19 +253,32 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
     bool cameShort = false;
     bool byKernel = false;
     if (size >= kKernelCopySize) {
-      std::uint64_t copied = 0;
-      const int failure = Outcome(fs, fs.CopyRange(from, to, size, copied));
-      byKernel = failure != doserr::NotSupported;
-      if (failure == 0)
-        cameShort = copied != size;
-      else if (byKernel)
-        run.Fail(CopyFailureFor(CopyStep::Move, failure));
+      std::uint64_t done = 0;
+      byKernel = true;
+      while (done < size && !cameShort) {
+        const std::uint64_t want = std::min(kKernelCopyChunk, size - done);
+        std::uint64_t copied = 0;
+        const int failure = Outcome(fs, fs.CopyRange(from, to, done, want, copied));
+        if (failure == doserr::NotSupported) {
+          // The blocks start over from the first byte, in both files.
+          byKernel = false;
+          if (done != 0) run.Track(fs.Seek(to, 0), CopyStep::Move);
+          break;
+        }
+        if (failure != 0) {
+          run.Fail(CopyFailureFor(CopyStep::Move, failure));
+          break;
+        }
+        done += copied;
+        cameShort = copied != want;
+        if (progress) progress(done, size);
+      }
     }
-    if (!byKernel) {
+    if (!byKernel && run.good()) {
       // Zeroed once, so the stale bytes of the last unit are never
       // leftovers of other memory, even for the moment they are on disk.
       const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
-      cameShort = CopyBlocks(fs, run, from, to, size, buffer.get()) != size / kCopyUnitSize;
+      cameShort = CopyBlocks(fs, run, from, to, size, buffer.get(), progress) != size / kCopyUnitSize;
     }
 
     // A read that came up short, or a source that changed under the copy,

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,15 @@ inline constexpr std::size_t kCopyDirectoryLimit = 70;
 inline constexpr std::uint32_t kCopyUnitSize = 512;
 inline constexpr std::uint32_t kCopyBlockUnits = 75;
 inline constexpr std::uint32_t kCopyBufferSize = kCopyUnitSize * kCopyBlockUnits;
-// Files from this size on are copied by the kernel where it can.
+// Files from this size on are copied by the kernel where it can, this much
+// at a time, so that the copy's progress can be told between the pieces.
 inline constexpr std::uint64_t kKernelCopySize = std::uint64_t{1} << 20;
+inline constexpr std::uint64_t kKernelCopyChunk = std::uint64_t{8} << 20;
+
+// Told how far the copy of one file has got: the bytes in the copy so far
+// and the file's size. Called on the copying thread after every block or
+// piece, so it must be cheap; it may draw, and it may look at the disk.
+using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t size)>;
 
 // Where the copies of one batch go; the batch holds its own copy.
 struct CopyDestination {
@@ -83,10 +91,10 @@ struct CopyLedger {
 // is complete. True only when the copy is good; the source then waits in
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
-// partial copy is left behind.
+// partial copy is left behind. `progress`, when given, follows the copy.
 [[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source,
                                std::string_view name, const CopyDestination& destination,
-                               BatchStop& stop, CopyLedger& ledger);
+                               BatchStop& stop, CopyLedger& ledger, const CopyProgress& progress = {});
 
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link

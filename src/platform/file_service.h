@@ -117,15 +117,15 @@ class FileService {
   // gone and the destination is as it was. Closing a copy's handle without
   // this call throws the copy away.
   [[nodiscard]] virtual bool CommitCopy(FileHandle copy, std::uint8_t attributes) = 0;
-  // Moves the first `bytes` of the file open as `from` into the copy `to`,
-  // from its position on, by the host's own means (holes kept). The
-  // source's position stays; the copy's ends past the last byte put in it
-  // (the length comes from the cut to the copy's size). `copied` tells
-  // how far it got: short of `bytes` where the source ended sooner. A host
-  // that cannot copy between these two files fails with NotSupported, the
-  // copy's position back where it was, for a copy by blocks to do it all.
-  [[nodiscard]] virtual bool CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
-                                       std::uint64_t& copied) = 0;
+  // Moves the `bytes` of the file open as `from` that start at `offset`
+  // into the copy `to`, at the same offset, by the host's own means (holes
+  // kept). The source's position stays; the copy's ends past the last byte
+  // put in it (the length comes from the cut to the copy's size). `copied`
+  // tells how far it got: short of `bytes` where the source ended sooner. A
+  // host that cannot copy between these two files fails with NotSupported,
+  // the copy's position at `offset`, for a copy by blocks to do the rest.
+  [[nodiscard]] virtual bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
+                                       std::uint64_t bytes, std::uint64_t& copied) = 0;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are

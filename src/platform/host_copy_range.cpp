@@ -32,8 +32,8 @@ HostStatus NotSupportedHere(SysError why) {
 
 }  // namespace
 
-HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
-                                      std::uint64_t& copied) {
+HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
+                                      std::uint64_t bytes, std::uint64_t& copied) {
   copied = 0;
   OpenFile* in = Find(from);
   OpenFile* out = Find(to);
@@ -45,14 +45,14 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
   if (!out->writable) return HostStatus::Failed(doserr::AccessDenied, "file opened for reading");
   if (HostStatus flushed = out->Flush(); !flushed.Ok()) return flushed;
   if (HostStatus marked = out->MarkArchive(); !marked.Ok()) return marked;
-  const auto end = static_cast<off_t>(bytes);
+  const auto first = static_cast<off_t>(offset);
+  const off_t end = first + static_cast<off_t>(bytes);
   // The copy's own position follows the bytes put in it, as writes move
   // it (whoever watches the copy grow sees it so); the source's stays.
-  const off_t start = out->at >= 0 ? out->at : lseek(out->fd, 0, SEEK_CUR);
-  if (start < 0)
+  off_t outPos = out->at >= 0 ? out->at : lseek(out->fd, 0, SEEK_CUR);
+  if (outPos < 0)
     return HostStatus::Failed(doserr::GeneralFailure,
                               DescribeFailure("cannot seek in", "file", LastError()));
-  off_t outPos = start;
   // Finding the source's holes moves its position: it is put back on every
   // way out.
   const off_t inStart = out->sparse ? lseek(in->fd, 0, SEEK_CUR) : -1;
@@ -67,7 +67,7 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
     out->at = pos;
     if (out->size >= 0) out->size = std::max<std::int64_t>(out->size, pos);
   };
-  off_t at = 0;
+  off_t at = first;
   while (at < end) {
     // Only the source's data is copied: a hole stays a hole, the file's
     // length given by the cut to its size. A file system that cannot tell
@@ -83,8 +83,8 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
     }
     off_t hole = out->sparse ? lseek(in->fd, data, SEEK_HOLE) : end;
     if (hole < 0 || hole > end) hole = end;
-    if (outPos != start + data) {
-      outPos = lseek(out->fd, start + data, SEEK_SET);
+    if (outPos != data) {
+      outPos = lseek(out->fd, data, SEEK_SET);
       if (outPos < 0) {
         out->at = -1;
         return HostStatus::Failed(doserr::GeneralFailure,
@@ -98,10 +98,10 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
       if (n < 0) {
         const SysError why = LastError();
         if (why.code == EINTR) continue;
-        // A copy by blocks does it all, from where this one started: the
-        // bytes already put in the copy are written again, the same.
+        // A copy by blocks does the rest, from where this call started:
+        // the bytes already put in the copy are written again, the same.
         if (Unsupported(why.code)) {
-          out->at = lseek(out->fd, start, SEEK_SET);
+          out->at = lseek(out->fd, first, SEEK_SET);
           if (out->at < 0) return WriteFailed("cannot seek in", "file", LastError());
           return NotSupportedHere(why);
         }
@@ -111,7 +111,7 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
       // The source ended before it was thought to: short of `bytes`.
       if (n == 0) {
         movedTo(outPos);
-        copied = static_cast<std::uint64_t>(data);
+        copied = static_cast<std::uint64_t>(data - first);
         return {};
       }
       data += n;

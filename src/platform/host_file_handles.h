@@ -132,7 +132,8 @@ class HostFileHandles {
   HostStatus ReadTextByte(FileHandle file, std::uint8_t& byte, bool& end);
   HostStatus Close(FileHandle file);
   // The FileService::CopyRange of two open files (host_copy_range.cpp).
-  HostStatus CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes, std::uint64_t& copied);
+  HostStatus CopyRange(FileHandle from, FileHandle to, std::uint64_t offset, std::uint64_t bytes,
+                       std::uint64_t& copied);
 
  private:
   // Whether the disk of f has far more room than one buffer of collected

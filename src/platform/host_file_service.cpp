@@ -348,9 +348,9 @@ bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attribute
   return true;
 }
 
-bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes,
-                                std::uint64_t& copied) {
-  return Report(handles_.CopyRange(from, to, bytes, copied));
+bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
+                                std::uint64_t bytes, std::uint64_t& copied) {
+  return Report(handles_.CopyRange(from, to, offset, bytes, copied));
 }
 
 bool HostFileService::SetUnitSize(FileHandle file, std::uint32_t unitSize) {

@@ -65,7 +65,8 @@ class HostFileService : public FileService {
                         CopyTarget& target) override;
   using FileService::CreateCopy;
   bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
-  bool CopyRange(FileHandle from, FileHandle to, std::uint64_t bytes, std::uint64_t& copied) override;
+  bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset, std::uint64_t bytes,
+                 std::uint64_t& copied) override;
   void RemoveLeftCopies(std::string_view directory) override;
   bool SyncCopies() override;
   bool SyncDue() const override;

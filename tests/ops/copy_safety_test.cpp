@@ -10,10 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ops/engine_fixture.h"
@@ -62,41 +60,66 @@ TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreCopiedApart) {
   }
 }
 
-// A copy that fails part way (here: the source grows while it is read)
-// leaves the older back-up exactly as it was, and no temporary behind; the
-// source stays changed and the batch goes on.
+// A copy that fails part way (here: the source grows while it is read, by
+// blocks and by the kernel) leaves the older back-up exactly as it was, and
+// no temporary behind; the source stays changed and the batch goes on. The
+// source grows from the copy's own progress, after the first bytes moved.
 TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
-  Source("GROW.DAT", Pattern(8 << 20));
-  a.WriteFile("GROW.DAT", "the older back-up");
-  SetAttr("A:\\GROW.DAT", 0);
-  std::atomic<bool> copying{true};
-  std::atomic<bool> started{false};
-  std::thread writer([&] {
-    const int fd = open(c.HostPath("DOCS/GROW.DAT").c_str(), O_WRONLY | O_APPEND);
-    ASSERT_GE(fd, 0);
-    while (copying) {
-      started = true;
-      ASSERT_EQ(write(fd, "+", 1), 1);
-    }
-    close(fd);
-  });
-  while (!started) std::this_thread::yield();
-  const bool copied = CopyOneFile(p->m, p->frame, docs, "GROW.DAT", ToA(), stop, ledger);
-  copying = false;
-  writer.join();
-  SettleCopies(p->m, p->frame, ledger);
+  struct Case {
+    const char* how;
+    std::size_t size;
+  };
+  for (const Case& k : {Case{"by blocks", 200u << 10}, Case{"by the kernel", 8u << 20}}) {
+    SCOPED_TRACE(k.how);
+    Source("GROW.DAT", Pattern(k.size));
+    a.WriteFile("GROW.DAT", "the older back-up");
+    SetAttr("A:\\GROW.DAT", 0);
+    const int before = docs.ArchiveCount;
+    const std::size_t messages = Messages();
+    int told = 0;
+    const CopyProgress grow = [&](std::uint64_t copied, std::uint64_t size) {
+      EXPECT_LE(copied, size);
+      if (told++ == 0) c.AppendFile("DOCS/GROW.DAT", "+");
+    };
+    const bool copied = CopyOneFile(p->m, p->frame, docs, "GROW.DAT", ToA(), stop, ledger, grow);
+    SettleCopies(p->m, p->frame, ledger);
 
-  EXPECT_FALSE(copied);
-  EXPECT_FALSE(stop.Raised);
-  EXPECT_EQ(Messages(), 1u);
-  EXPECT_TRUE(Contains(MessageRow(), "The file changed while it was being copied")) << MessageRow();
-  EXPECT_EQ(a.ReadFile("GROW.DAT"), "the older back-up");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.Root()),
-                          std::filesystem::directory_iterator()),
-            1);
-  EXPECT_EQ(Attr("C:\\DOCS\\GROW.DAT"), attr::Archive);
-  EXPECT_EQ(docs.ArchiveCount, 5);
-  EXPECT_EQ(destRoot.ArchiveCount, 0);
+    EXPECT_FALSE(copied);
+    EXPECT_GE(told, 1);
+    EXPECT_FALSE(stop.Raised);
+    EXPECT_EQ(Messages(), messages + 1);
+    EXPECT_TRUE(Contains(MessageRow(), "The file changed while it was being copied")) << MessageRow();
+    EXPECT_EQ(a.ReadFile("GROW.DAT"), "the older back-up");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(a.Root()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_EQ(Attr("C:\\DOCS\\GROW.DAT"), attr::Archive);
+    EXPECT_EQ(docs.ArchiveCount, before);
+    EXPECT_EQ(destRoot.ArchiveCount, 0);
+  }
+}
+
+// Progress climbs to the file's size, by blocks and by the kernel, and the
+// copy it followed is whole.
+TEST_F(CopySafetyTest, ProgressClimbsToTheSize) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{100'000}, std::size_t{(20u << 20) + 7}}) {
+    SCOPED_TRACE(size);
+    const std::string bytes = Pattern(size, static_cast<unsigned>(size));
+    Source("BIG.DAT", bytes);
+    std::uint64_t last = 0;
+    int told = 0;
+    const CopyProgress follow = [&](std::uint64_t copied, std::uint64_t total) {
+      EXPECT_EQ(total, size);
+      EXPECT_GE(copied, last);
+      last = copied;
+      ++told;
+    };
+    ASSERT_TRUE(CopyOneFile(p->m, p->frame, docs, "BIG.DAT", ToA(), stop, ledger, follow));
+    SettleCopies(p->m, p->frame, ledger);
+    EXPECT_EQ(last, size);
+    EXPECT_GE(told, size > kKernelCopyChunk ? 3 : 1);
+    EXPECT_EQ(a.ReadFile("BIG.DAT"), bytes);
+  }
 }
 
 // The copy is in place at once, but its source is marked backed up only when
