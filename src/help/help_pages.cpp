@@ -390,7 +390,7 @@ constexpr HelpPage kPages[] = {
     {HelpTopic::Tree, "GLEAMYPOLISH DIRECTORY TREE - MENU ITEMS (Screen 3 of 3)", 12, 6, kTreeHelp3},
     {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 1 of 10)", 11, 6,
      kDirectoryHelp1},
-    {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 2 of 10)", 11, 6,
+    {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 2 of 10", 11, 6,
      kDirectoryHelp2},
     {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 3 of 10)", 11, 6,
      kDirectoryHelp3},

@@ -79,7 +79,7 @@ const PagePlace kPlaces[] = {
     {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 1 of 10)", 11, 6,
      "8-10, 12-20"},
     // With its closing parenthesis, like its nine neighbours.
-    {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 2 of 10)", 11, 6,
+    {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 2 of 10", 11, 6,
      "8-13, 15-21"},
     {HelpTopic::Directory, "GLEAMYPOLISH DIRECTORY FILES - MENU ITEMS (Screen 3 of 10)", 11, 6,
      "8-12, 14-20"},
