@@ -279,6 +279,57 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
   }
 }
 
+// A directory the host stops listing while the screen shows it is not shown
+// as one without files at the next reload either: each reload tells the
+// access-denied message, and the tree is back after its key.
+TEST(DirectoryScreenRefusal, AReloadOfADirectoryThatMayNoLongerBeReadShowsTheMessage) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptItem> keys;  // the reload, then "x" for the message and "q"
+    std::size_t messageRead;
+  } cases[] = {
+      {"F4", {Ext(key::F4), "x", "q"}, 1},
+      {"F7 and RETURN", {Ext(key::F7), Plain(key::Return), "x", "q"}, 2},
+      {"F1 of FILE DISPLAY", {Ext(key::F5), Ext(key::F1), "x", "q"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestProgram t;
+    t.drive.WriteFile("LOCKED/NEW.TXT", "x");
+    t.SetDosAttributes("LOCKED/NEW.TXT", 0x20);  // archive: listed with Archive Only on
+    const std::string locked = t.drive.HostPath("LOCKED");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    std::optional<std::string> report = test::AsOrdinaryUser(t.drive.Root(), locked, [&] {
+      test::Findings f;
+      if (chmod(locked.c_str(), 0755) != 0) return std::string("chmod 755 failed");
+      Program& p = t.Start("LOCKED");
+      p.frame.settings.StartInTree = false;
+      p.tree.ShowScanProgress = false;
+      ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+      LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+      for (const ScriptItem& k : c.keys) t.keys.Add({k});
+      t.BeforeRead(0, [&] { chmod(locked.c_str(), 0); });
+      RunScreens(p, p.tree.Slots[0].Root);
+      f.Check(t.keys.Remaining() == 0, "every key was read");
+      const std::size_t n = c.messageRead;
+      if (t.Reads() != n + 2) return f.Text() + "not two reads after the message\n";
+      f.Check(t.Seen(0, 5).find("NEW     .TXT") != std::string::npos, "the file was listed first");
+      std::string text = t.Seen(n, 15, 69, 15);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      f.Check(text == "        Access denied - cannot read directory", "row 15: " + text);
+      f.Check(t.Seen(n, 30, 56, 16) == "- Press any key to continue", "row 16");
+      f.Check(t.display.Bells().size() == 1, "one beep");
+      f.Check(t.Seen(n + 1, 15).find("Access denied") == std::string::npos &&
+                  t.Seen(n + 1, 1, 14, 1) == "Directory Tree",
+              "the tree is back without the message");
+      f.Check(p.frame.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
+      return f.Text();
+    });
+    if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+    EXPECT_EQ(*report, "");
+  }
+}
+
 // Rows drawn straight from a list in memory: marks, sizes, dates and times.
 TEST(DrawFileRows, MarksSizesDatesAndTimes) {
   test::TestProgram h;
