@@ -89,4 +89,12 @@ e2e_capture | grep -qF 'Press RETURN' && e2e_fail "the copy waited for RETURN"
 e2e_wait_for 'File Name'
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
+
+# A settings file that cannot be read ends the program at once, with the
+# I/O error's exit code, which the usage error's 2 does not share.
+rm "$c/gpprms.dat"
+mkdir "$c/gpprms.dat"
+e2e_run "clear; $gp; echo \"gp-exit=\$?\""
+e2e_wait_for 'gp-exit=3'
+e2e_capture | grep -qF 'unrecoverable I/O error' || e2e_fail "no message of the I/O error"
 exit 0
