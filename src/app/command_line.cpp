@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frame/program_exit.h"
+
 #ifndef GP_VERSION
 #error "GP_VERSION is set by the build, from the project's version"
 #endif
@@ -75,7 +77,7 @@ std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::
     case CommandLineAction::Invalid:
       break;
   }
-  return Answer("gp: unknown argument '" + args[0] + "'\n" + UsageText(), err, err, 2);
+  return Answer("gp: unknown argument '" + args[0] + "'\n" + UsageText(), err, err, kUsageExitCode);
 }
 
 }  // namespace gp

@@ -38,8 +38,9 @@ std::string UsageText();
 std::string VersionText();
 
 // Answers a command line that does not run the program: help and version on
-// `out` (exit code 0), an invalid argument with the usage on `err` (2); a
-// failed write gives 1. Nothing for a command line that runs the program.
+// `out` (exit code 0), an invalid argument with the usage on `err`
+// (kUsageExitCode); a failed write gives 1. Nothing for a command line that
+// runs the program.
 std::optional<int> AnswerCommandLine(const std::vector<std::string>& args, std::FILE* out,
                                      std::FILE* err);
 

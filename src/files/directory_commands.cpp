@@ -5,6 +5,7 @@
 #include "files/file_list_screen.h"
 #include "files/rename_panel.h"
 #include "files/search_pattern_panel.h"
+#include "frame/errors.h"
 #include "help/help_terminal.h"
 #include "help/screen_help.h"
 #include "platform/screen.h"
@@ -54,8 +55,8 @@ void CommandChangeDrive(DirectoryParts p, FileList& list) {
   }
   TakeCurrentPathFromCursor(p.frame, p.tree);
   ShowPathLine(p.pen(), p.frame.CurrentPath, 1, 1);
+  ResetListFlags(list);  // first: a refused reload leaves the screen
   ReloadFileList(p.m, p.frame, p.dir, list);
-  ResetListFlags(list);
   DrawFileCounts(p.pen(), list);
   ClearMessageBox(p.pen());
   RedrawListColumns(p.pen());
@@ -118,11 +119,22 @@ std::span<const DirectoryCommand> DirectoryKeyTable() { return kKeyTable; }
 const DirectoryCommand* FindDirectoryCommand(PcKey key) { return FindKey(kKeyTable, key); }
 
 void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
+  ReloadFileList(m, frame, dir, list, dir.ArchiveFilesOnly);
+}
+
+void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list,
+                    bool filter) {
   FreeFileList(list);
   ResetTotals(list);
-  // The directory was listed when the screen opened it; one the host stops
-  // listing since shows no files until the screen is left.
-  (void)LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly);
+  if (!LoadFileList(m, frame, dir, list, frame.CurrentPath, filter)) {
+    // Refused as the screen's opening refuses it: an empty list would claim
+    // the directory holds no files, so the screen is not kept on it either.
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowError(m, frame, errcode::CannotReadDirectory);
+    ClearMessageBox(pen);
+    list.ExitRequested = true;
+  }
   HomeCursor(list);
 }
 

@@ -44,7 +44,14 @@ std::span<const DirectoryCommand> DirectoryKeyTable();
 const DirectoryCommand* FindDirectoryCommand(PcKey key);
 
 // Reload with the current switches: release, zero the totals, load
-// CurrentPath, home the cursor. Draws nothing.
+// CurrentPath, home the cursor. Draws nothing, unless the host refuses to
+// list the directory: then the access-denied message is shown in the message
+// box (cleared after its key), the list is left empty and the screen is left
+// for the tree once the command ends (ExitRequested: ResetListFlags comes
+// before, not after).
 void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list);
+// The same filtered as `filter` says instead of by ArchiveFilesOnly.
+void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list,
+                    bool filter);
 
 }  // namespace gp

@@ -135,8 +135,8 @@ PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
 // following ALL.
 void ReloadByFilter(DirectoryParts p, FileList& list) {
   p.dir.ArchiveFilesOnly = !p.dir.DisplayFilter.All;
+  ResetListFlags(list);  // first: a refused reload leaves the screen
   ReloadFileList(p.m, p.frame, p.dir, list);
-  ResetListFlags(list);
   DrawFileCounts(p.pen(), list);
   DrawArchiveOnlyState(p.pen(), p.dir.ArchiveFilesOnly);
   DrawRows(p.pen(), list);
@@ -199,6 +199,7 @@ int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply) 
     const PanelKey k = ReadPanelKey(p, kFileDisplay, selection);
     if (k.shared) {
       if (k.code == key::F1) ReloadByFilter(p, list);
+      if (list.ExitRequested) return 'q';
       continue;
     }
     switch (k.code) {

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "files/directory_commands.h"
-#include "files/file_list_load.h"
 #include "files/file_list_screen.h"
 #include "files/left_panel.h"
 #include "ui/keyboard.h"
@@ -22,12 +21,8 @@ void SearchSpecPanel(DirectoryParts p, FileList& list) {
       key::Esc) {
     // The reload always filters; outside CHANGE ATTRIBUTE, ALL is the
     // opposite of ArchiveFilesOnly, so this is an ordinary load.
-    FreeFileList(list);
-    ResetTotals(list);
     ResetListFlags(list);
-    // A directory that may not be listed was refused when it was opened.
-    (void)LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, true);
-    HomeCursor(list);
+    ReloadFileList(p.m, p.frame, p.dir, list, true);
     DrawFileCounts(pen, list);
     DrawRows(pen, list);
   }

@@ -59,8 +59,6 @@ constexpr std::array<std::string_view, 37> kErrorTexts = {
     "    The destination did not keep the file's time",
 };
 
-constexpr int kIoErrorExitCode = 2;
-
 // A message for the user's terminal: no control characters from a host
 // reason or path may reach it.
 std::string Printable(std::string_view text) {

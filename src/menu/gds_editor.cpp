@@ -5,6 +5,7 @@
 
 #include "frame/frame_state.h"
 #include "platform/screen.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -44,77 +45,58 @@ class Editor {
   }
 
   // One key; false once the editor is to be left.
-  bool Handle(PcKey pressed) {
-    switch (pressed.code) {
-      case key::Ins:
-      case key::CtrlV:
-        ToggleInsert();
-        break;
-      case key::Up:
-      case key::CtrlE:
-        column_ = kFirstColumn;
-        entry_ = Previous(entry_);
-        break;
-      case key::Down:
-      case key::CtrlX:
-      case key::Return:
-        column_ = kFirstColumn;
-        entry_ = Next(entry_);
-        break;
-      case key::Right:
-      case key::CtrlD:
-        if (column_ < kLastColumn) {
-          ++column_;
-        } else {
-          column_ = kFirstColumn;
-          entry_ = Next(entry_);
-        }
-        break;
-      case key::Left:
-      case key::CtrlS:
-        if (column_ > kFirstColumn) {
-          --column_;
-        } else {
-          column_ = kLastColumn;
-          entry_ = Previous(entry_);
-        }
-        break;
-      case key::PgUp:
-      case key::CtrlR:
-        entry_ = 1;
-        column_ = kFirstColumn;
-        break;
-      case key::PgDn:
-      case key::CtrlC:
-        entry_ = kGdsPatterns;
-        column_ = kFirstColumn;
-        break;
-      case key::Home:
-        column_ = kFirstColumn;
-        break;
-      case key::End:
-        column_ = kFirstColumn + LastFilled();
-        break;
-      case key::Del:
-      case key::CtrlG:
-        ShiftLeftFrom(column_ - 40);
-        break;
-      case key::Backspace:
-        if (column_ > kFirstColumn) {
-          ShiftLeftFrom(column_ - kFirstColumn);
-          --column_;
-        }
-        break;
-      case key::Esc:
-      case key::F10:
-        return false;
-      default:
-        Type(pressed);
-        break;
-    }
-    m_.con.GotoXY(column_, RowOf(entry_));
-    return true;
+  bool Handle(PcKey pressed);
+
+  // The keys' actions (the rows of kEditorKeys).
+  void ToggleInsert() {
+    insert_ = !insert_;
+    const Pen pen = PenOf(m_, frame_);
+    m_.con.GotoXY(74, 25);
+    SetColor(pen, insert_ ? ColorRole::BarText : ColorRole::Normal);
+    m_.con.Write(insert_ ? "Insert" : "      ");
   }
+  void PreviousEntry() {
+    column_ = kFirstColumn;
+    entry_ = Previous(entry_);
+  }
+  void NextEntry() {
+    column_ = kFirstColumn;
+    entry_ = Next(entry_);
+  }
+  void Right() {
+    if (column_ < kLastColumn) {
+      ++column_;
+    } else {
+      column_ = kFirstColumn;
+      entry_ = Next(entry_);
+    }
+  }
+  void Left() {
+    if (column_ > kFirstColumn) {
+      --column_;
+    } else {
+      column_ = kLastColumn;
+      entry_ = Previous(entry_);
+    }
+  }
+  void FirstEntry() {
+    entry_ = 1;
+    column_ = kFirstColumn;
+  }
+  void LastEntry() {
+    entry_ = kGdsPatterns;
+    column_ = kFirstColumn;
+  }
+  void Home() { column_ = kFirstColumn; }
+  void End() { column_ = kFirstColumn + LastFilled(); }
+  void Delete() { ShiftLeftFrom(column_ - 40); }
+  void Backspace() {
+    if (column_ > kFirstColumn) {
+      ShiftLeftFrom(column_ - kFirstColumn);
+      --column_;
+    }
+  }
+  void Leave() { leaving_ = true; }
 
   void Start() {
     SetCursor(m_.con, true);
@@ -135,14 +117,6 @@ class Editor {
     m_.con.GotoXY(kFirstColumn, RowOf(entry));
     // As glyphs: a stored control character must not act on the terminal.
     m_.con.WriteGlyphs(frame_.settings.GlobalDeleteSpec[static_cast<std::size_t>(entry - 1)]);
-  }
-
-  void ToggleInsert() {
-    insert_ = !insert_;
-    const Pen pen = PenOf(m_, frame_);
-    m_.con.GotoXY(74, 25);
-    SetColor(pen, insert_ ? ColorRole::BarText : ColorRole::Normal);
-    m_.con.Write(insert_ ? "Insert" : "      ");
   }
 
   // The last position among 1..14 that holds a non-blank; 0 for none.
@@ -175,7 +149,40 @@ class Editor {
   int entry_ = 1;
   int column_ = kFirstColumn;
   bool insert_ = false;
+  bool leaving_ = false;
 };
+
+// The keys by their codes, the extended flag not consulted; any other code
+// is typed into the field.
+struct EditorKey {
+  KeyCodes keys;
+  void (Editor::*run)();
+};
+
+constexpr EditorKey kEditorKeys[] = {
+    {{key::Ins, key::CtrlV}, &Editor::ToggleInsert},
+    {{key::Up, key::CtrlE}, &Editor::PreviousEntry},
+    {{key::Down, key::CtrlX, key::Return}, &Editor::NextEntry},
+    {{key::Right, key::CtrlD}, &Editor::Right},
+    {{key::Left, key::CtrlS}, &Editor::Left},
+    {{key::PgUp, key::CtrlR}, &Editor::FirstEntry},
+    {{key::PgDn, key::CtrlC}, &Editor::LastEntry},
+    {{key::Home}, &Editor::Home},
+    {{key::End}, &Editor::End},
+    {{key::Del, key::CtrlG}, &Editor::Delete},
+    {{key::Backspace}, &Editor::Backspace},
+    {{key::Esc, key::F10}, &Editor::Leave},
+};
+
+bool Editor::Handle(PcKey pressed) {
+  if (const EditorKey* row = FindKey(kEditorKeys, pressed))
+    (this->*(row->run))();
+  else
+    Type(pressed);
+  if (leaving_) return false;
+  m_.con.GotoXY(column_, RowOf(entry_));
+  return true;
+}
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "menu/raw_key.h"
 #include "menu/space_on_drive.h"
 #include "platform/screen.h"
+#include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 
@@ -48,57 +49,73 @@ void DrawMenu(Pen pen) {
   DrawItems(pen);
 }
 
+// What the menu's actions work on, and what they leave for the loop.
+struct MenuRun {
+  DirectoryParts p;
+  DirNode& root;
+  bool summaryShown = false;  // the clear's summary stays on row 25
+  bool leaving = false;
+};
+
+void EditPatterns(MenuRun& run) {
+  EditGlobalDeleteSpec(run.p.m, run.p.frame);
+  DrawMenu(run.p.pen());
+}
+
+void ClearArchive(MenuRun& run) {
+  run.summaryShown = ClearArchiveEverywhere(run.p, run.root);
+  // Only a message of the clear's end (its attributes could not be written
+  // back) covers the items; the summary stays.
+  DrawItems(run.p.pen());
+}
+
+void CheckSpace(MenuRun& run) {
+  SpaceOnDrive(run.p.m, run.p.frame);
+  ClearRows(run.p.pen(), 9, 19);
+  DrawItems(run.p.pen());
+}
+
+void Install(MenuRun& run) {
+  InstallationScreen(run.p.m, run.p.frame);
+  DrawMenu(run.p.pen());
+}
+
+void Help(MenuRun& run) {
+  HelpTerminal term(run.p.m, run.p.frame.settings.CrtColor);
+  HelpTopicMenu(term);
+  DrawMenu(run.p.pen());
+  // Help gives the cursor back shown; the menu keeps it hidden.
+  SetCursor(run.p.m.con, false);
+}
+
+void Leave(MenuRun& run) { run.leaving = true; }
+
+struct MenuKey {
+  KeyCodes keys;
+  void (*run)(MenuRun&);
+};
+
+// By the raw code: the Up arrow is "H" and F10 is "D".
+constexpr MenuKey kMenuKeys[] = {
+    {{'1'}, EditPatterns}, {{'2'}, ClearArchive}, {{'3'}, CheckSpace},
+    {{'4'}, Install},      {{'H', 'h'}, Help},    {{key::Esc, key::F10}, Leave},
+};
+
 }  // namespace
 
 void MainMenu(DirectoryParts p, DirNode& root) {
   SetCursor(p.m.con, false);
   DrawMenu(p.pen());
-  // After a completed clear its summary stays on row 25 until the next key.
-  bool summaryShown = false;
-  for (;;) {
-    if (!summaryShown) ShowEscToExit(p.pen(), 25);
-    // Not case-converted, the extended flag dropped: the Up arrow is "H"
-    // and F10 is "D".
-    const std::uint8_t code = ReadRawCode(p.m);
+  MenuRun run{p, root};
+  while (!run.leaving) {
+    if (!run.summaryShown) ShowEscToExit(p.pen(), 25);
+    // Not case-converted, the extended flag dropped.
+    const PcKey read{ReadRawCode(p.m), false};
     ShowEscToExit(p.pen(), 25);
-    summaryShown = false;
-    switch (code) {
-      case '1':
-        EditGlobalDeleteSpec(p.m, p.frame);
-        DrawMenu(p.pen());
-        break;
-      case '2':
-        summaryShown = ClearArchiveEverywhere(p, root);
-        // Only a message of the clear's end (its attributes could not be
-        // written back) covers the items; the summary stays.
-        DrawItems(p.pen());
-        break;
-      case '3':
-        SpaceOnDrive(p.m, p.frame);
-        ClearRows(p.pen(), 9, 19);
-        DrawItems(p.pen());
-        break;
-      case '4':
-        InstallationScreen(p.m, p.frame);
-        DrawMenu(p.pen());
-        break;
-      case 'H':
-      case 'h': {
-        HelpTerminal term(p.m, p.frame.settings.CrtColor);
-        HelpTopicMenu(term);
-        DrawMenu(p.pen());
-        // Help gives the cursor back shown; the menu keeps it hidden.
-        SetCursor(p.m.con, false);
-        break;
-      }
-      case key::Esc:
-      case key::F10:
-        SetCursor(p.m.con, true);
-        return;
-      default:
-        break;
-    }
+    run.summaryShown = false;
+    if (const MenuKey* row = FindKey(kMenuKeys, read)) row->run(run);
   }
+  SetCursor(p.m.con, true);
 }
 
 }  // namespace gp

@@ -43,16 +43,16 @@ class HostFileService : public FileService {
   HostFileService(const HostFileService&) = delete;
   HostFileService& operator=(const HostFileService&) = delete;
 
-  bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
-                 DirEntry& entry) override;
-  bool FindNext(FindState& state, DirEntry& entry) override;
+  [[nodiscard]] bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+                               DirEntry& entry) override;
+  [[nodiscard]] bool FindNext(FindState& state, DirEntry& entry) override;
 
-  bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
-  bool GetOpenAttributes(FileHandle file, std::uint8_t& attributes) override;
-  bool SetAttributes(std::string_view path, std::uint8_t attributes) override;
+  [[nodiscard]] bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
+  [[nodiscard]] bool GetOpenAttributes(FileHandle file, std::uint8_t& attributes) override;
+  [[nodiscard]] bool SetAttributes(std::string_view path, std::uint8_t attributes) override;
 
-  FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
-  FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
+  [[nodiscard]] FileHandle Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) override;
+  [[nodiscard]] FileHandle Create(std::string_view path, std::uint32_t unitSize) override;
   // Refuses with SameFile, leaving both files as they are, when the
   // destination entry is the source's own file (the same device and inode:
   // two drive letters on one host directory, or a hard link of the source).
@@ -61,44 +61,45 @@ class HostFileService : public FileService {
   // copy does not fill. A copy of a sparse file keeps its holes. The first
   // copy into a directory removes the temporary copies that a killed run
   // left there.
-  FileHandle CreateCopy(std::string_view destPath, FileHandle source, std::uint32_t unitSize,
-                        CopyTarget& target) override;
+  [[nodiscard]] FileHandle CreateCopy(std::string_view destPath, FileHandle source,
+                                      std::uint32_t unitSize, CopyTarget& target) override;
   using FileService::CreateCopy;
-  bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
-  bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset, std::uint64_t bytes,
-                 std::uint64_t& copied) override;
+  [[nodiscard]] bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
+  [[nodiscard]] bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
+                               std::uint64_t bytes, std::uint64_t& copied) override;
   void RemoveLeftCopies(std::string_view directory) override;
-  bool SyncCopies() override;
-  bool SyncDue() const override;
-  bool MarkBackedUp(std::string_view path, std::uint8_t attributes, const FileStamp& copied,
-                    std::uint64_t size, bool& marked) override;
-  bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
-  bool BlockRead(FileHandle file, void* buffer, std::uint32_t units, std::uint32_t& unitsRead) override;
-  bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
-                  std::uint32_t& unitsWritten) override;
-  bool Seek(FileHandle file, std::uint64_t unit) override;
-  bool Truncate(FileHandle file) override;
-  bool FileSize(FileHandle file, std::uint64_t& units) override;
-  bool GetFileTime(FileHandle file, FileStamp& stamp) override;
-  bool SetFileTime(FileHandle file, const FileStamp& stamp) override;
-  bool ReadTextByte(FileHandle file, std::uint8_t& byte) override;
-  bool Close(FileHandle file) override;
+  [[nodiscard]] bool SyncCopies() override;
+  [[nodiscard]] bool SyncDue() const override;
+  [[nodiscard]] bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
+                                  const FileStamp& copied, std::uint64_t size, bool& marked) override;
+  [[nodiscard]] bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
+  [[nodiscard]] bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
+                               std::uint32_t& unitsRead) override;
+  [[nodiscard]] bool BlockWrite(FileHandle file, const void* buffer, std::uint32_t units,
+                                std::uint32_t& unitsWritten) override;
+  [[nodiscard]] bool Seek(FileHandle file, std::uint64_t unit) override;
+  [[nodiscard]] bool Truncate(FileHandle file) override;
+  [[nodiscard]] bool FileSize(FileHandle file, std::uint64_t& units) override;
+  [[nodiscard]] bool GetFileTime(FileHandle file, FileStamp& stamp) override;
+  [[nodiscard]] bool SetFileTime(FileHandle file, const FileStamp& stamp) override;
+  [[nodiscard]] bool ReadTextByte(FileHandle file, std::uint8_t& byte) override;
+  [[nodiscard]] bool Close(FileHandle file) override;
 
   // Defined in host_replace_file.cpp.
-  bool GetEntryKind(std::string_view path, EntryKind& kind) override;
+  [[nodiscard]] bool GetEntryKind(std::string_view path, EntryKind& kind) override;
   // A leftover temporary of a save cut short is hidden and has the archive
   // bit clear, so that it is neither listed by default nor counted as a
   // changed file (on drives that keep attributes).
-  bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) override;
+  [[nodiscard]] bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) override;
 
-  bool Delete(std::string_view path) override;
-  bool Rename(std::string_view oldPath, std::string_view newPath) override;
-  bool MakeDir(std::string_view path) override;
-  bool RemoveDir(std::string_view path) override;
-  bool ChangeDir(std::string_view path) override;
-  bool GetCurrentDir(char drive, std::string& path) override;
+  [[nodiscard]] bool Delete(std::string_view path) override;
+  [[nodiscard]] bool Rename(std::string_view oldPath, std::string_view newPath) override;
+  [[nodiscard]] bool MakeDir(std::string_view path) override;
+  [[nodiscard]] bool RemoveDir(std::string_view path) override;
+  [[nodiscard]] bool ChangeDir(std::string_view path) override;
+  [[nodiscard]] bool GetCurrentDir(char drive, std::string& path) override;
   char DefaultDrive() const override { return resolver_.DefaultDrive(); }
-  bool DiskFree(char drive, DiskInfo& info) override;
+  [[nodiscard]] bool DiskFree(char drive, DiskInfo& info) override;
   // Defined in host_archive_clear.cpp. The entries are looked at and
   // changed relative to their directory's descriptor, many at a time on
   // helper threads; a directory whose file system keeps no extended
@@ -108,7 +109,7 @@ class HostFileService : public FileService {
 
   // Writes back the attribute stores of the drives without extended
   // attributes that changed since the last call.
-  bool FinishCommand() override;
+  [[nodiscard]] bool FinishCommand() override;
 
  private:
   // The host entry path names: its host directory and name, found as the

@@ -77,21 +77,22 @@ void ShowEscToExit(Pen pen, int row) {
   pen.con.ClrEol();
 }
 
-void ShowPagerKeys(Pen pen) {
+namespace {
+
+// A help page's bottom line: `text` after `indent` blanks, the rest cleared.
+void ShowBottomLine(Pen pen, int indent, std::string_view text) {
   pen.con.GotoXY(1, 25);
   SetColor(pen, ColorRole::BarLabel);
-  WriteRepeat(pen.con, ' ', 19);
-  pen.con.Write("Home,  PgUp,  PgDn,  End  -  ESC to Exit.");
+  WriteRepeat(pen.con, ' ', indent);
+  pen.con.Write(text);
   pen.con.ClrEol();
 }
 
-void ShowReturnToMenu(Pen pen) {
-  pen.con.GotoXY(1, 25);
-  SetColor(pen, ColorRole::BarLabel);
-  WriteRepeat(pen.con, ' ', 22);
-  pen.con.Write("Press any key to Return to Main Menu");
-  pen.con.ClrEol();
-}
+}  // namespace
+
+void ShowPagerKeys(Pen pen) { ShowBottomLine(pen, 19, "Home,  PgUp,  PgDn,  End  -  ESC to Exit."); }
+
+void ShowReturnToMenu(Pen pen) { ShowBottomLine(pen, 22, "Press any key to Return to Main Menu"); }
 
 void ShowPathLine(Pen pen, std::string_view path, int kind, int row) {
   SetColor(pen, ColorRole::BarLabel);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,6 +70,25 @@ TEST(CommandLine, TheUsageStartsWithTheProgramsLineAndFitsATerminal) {
     EXPECT_LT(line.size(), 80u) << line;
     EXPECT_TRUE(line.empty() || line.back() != ' ') << "trailing blank: " << line;
   }
+}
+
+// The exit codes a script tells the answers by: a wrong command line has 2,
+// which no failure of the machine shares (an I/O error ends with 3).
+TEST(CommandLine, AnswersEndWithTheirOwnExitCodes) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+  } cases[] = {{{"--help"}, 0}, {{"--version"}, 0}, {{"x"}, 2}, {{"-d", "/D"}, 2}};
+  for (const Case& c : cases) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(err, nullptr);
+    EXPECT_EQ(AnswerCommandLine(c.args, out, err), c.code) << c.args[0];
+    std::fclose(out);
+    std::fclose(err);
+  }
+  EXPECT_EQ(AnswerCommandLine({"/D"}, stdout, stderr), std::nullopt);
 }
 
 }  // namespace

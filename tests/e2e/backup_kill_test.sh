@@ -44,9 +44,7 @@ start_copy() {
   e2e_wait_for 'BIG     .DAT'
   e2e_keys Space
   e2e_wait_for '║   1║  Tagged  ║'
-  e2e_keys c
-  e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
-  e2e_keys a
+  e2e_copy_to a
   e2e_wait_for 'Press RETURN to start, ESC to quit'
   e2e_keys Enter
 }
@@ -94,8 +92,7 @@ check_backup "$E2E_TMP/old-backup" '2023-11-01 12:00:00.000000000 +0000' "the ol
 [ -z "$(xattr "$c/DOCS/BIG.DAT" user.gleamypolish)" ] || e2e_fail "the source has a change record"
 
 # A new run lists the file as changed and backs it up.
-e2e_run 'clear'
-e2e_run "\"$gp\"; echo \"gp-exit=\$?\""
+e2e_run_gp clear
 start_copy
 e2e_wait_for '║∙BIG     .DAT║' 60
 e2e_wait_for '║   0║  Tagged  ║'

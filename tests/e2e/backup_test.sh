@@ -27,19 +27,11 @@ touch -d '2023-11-14 22:13:21.123456789' "$c/DOCS/REPORT.TXT"
 touch -d '2023-11-15 08:30:41.987654321' "$c/DOCS/My notes.txt"
 touch -d '2023-11-01 12:00:00' "$c/DOCS/OLD.TXT"
 
-dosattrib() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null | tr -d '\0'; }
-# A pane row (1-based) as text.
-row() { e2e_capture | sed -n "${1}p"; }
-# Whether the tree shows directory $1 in the highlight colours (black on grey).
-highlighted() { e2e_capture -e | grep -qF $'\e[47m'"$1"; }
-
-e2e_start backup "$c" GP_DRIVE_C="$c" GP_DRIVE_A="$a"
-e2e_run "$gp; echo \"gp-exit=\$?\""
-e2e_wait_for 'Directory Tree'
+e2e_start_gp backup "$c" GP_DRIVE_C="$c" GP_DRIVE_A="$a"
 e2e_wait_for '└ WORK'
-highlighted DOCS || e2e_fail "DOCS is not highlighted"
-highlighted WORK || e2e_fail "WORK is not highlighted"
-highlighted SYS && e2e_fail "SYS, with nothing changed, is highlighted"
+e2e_highlighted DOCS || e2e_fail "DOCS is not highlighted"
+e2e_highlighted WORK || e2e_fail "WORK is not highlighted"
+e2e_highlighted SYS && e2e_fail "SYS, with nothing changed, is highlighted"
 
 # The cursor visits the highlighted directories only.
 e2e_keys Down
@@ -48,29 +40,27 @@ e2e_keys Enter
 e2e_wait_for 'File Name'
 e2e_wait_for 'REPORT  .TXT'
 # Newest first; the long name shows as its alias; OLD.TXT is backed up.
-[[ "$(row 5)" == *'║ MYNOT~'*'.TXT║         24║  11-15-23║     8:30a' ]] ||
+[[ "$(e2e_row 5)" == *'║ MYNOT~'*'.TXT║         24║  11-15-23║     8:30a' ]] ||
   e2e_fail "first row is not the newest file"
-[[ "$(row 6)" == *'║ REPORT  .TXT║         18║  11-14-23║    10:13p' ]] ||
+[[ "$(e2e_row 6)" == *'║ REPORT  .TXT║         18║  11-14-23║    10:13p' ]] ||
   e2e_fail "second row is not REPORT.TXT"
 e2e_capture | grep -qF 'OLD' && e2e_fail "a backed-up file is listed"
 
 e2e_keys Space Space
 e2e_wait_for '║   2║  Tagged  ║          42║'
-e2e_keys c
-e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
-e2e_keys a
+e2e_copy_to a
 e2e_wait_for 'Copying this file ===>'
-[ "$(row 1)" = ' Copying From : C:\DOCS\' ] || e2e_fail "no source on the batch screen"
-[ "$(row 2)" = '           To : A:\' ] || e2e_fail "no destination on the batch screen"
-[ "$(row 4)" = '                      Press RETURN to start, ESC to quit' ] ||
+[ "$(e2e_row 1)" = ' Copying From : C:\DOCS\' ] || e2e_fail "no source on the batch screen"
+[ "$(e2e_row 2)" = '           To : A:\' ] || e2e_fail "no destination on the batch screen"
+[ "$(e2e_row 4)" = '                      Press RETURN to start, ESC to quit' ] ||
   e2e_fail "no review prompt"
-[[ "$(row 6)" == '  Copying this file ===>   MYNOT~'*'.TXT' ]] || e2e_fail "first name not listed"
-[ "$(row 7)" = '                           REPORT.TXT' ] || e2e_fail "second name not listed"
+[[ "$(e2e_row 6)" == '  Copying this file ===>   MYNOT~'*'.TXT' ]] || e2e_fail "first name not listed"
+[ "$(e2e_row 7)" = '                           REPORT.TXT' ] || e2e_fail "second name not listed"
 [ -z "$(ls -A "$a")" ] || e2e_fail "something was copied before RETURN"
 
 e2e_keys Enter
 e2e_wait_for '║∙REPORT  .TXT║'
-[[ "$(row 5)" == *'║∙MYNOT~'* ]] || e2e_fail "the first copy has no dot"
+[[ "$(e2e_row 5)" == *'║∙MYNOT~'* ]] || e2e_fail "the first copy has no dot"
 e2e_wait_for '║   0║  Tagged  ║           0║'
 e2e_wait_for '║   2║  Files   ║          42║'
 
@@ -81,28 +71,28 @@ for name in 'REPORT.TXT' 'My notes.txt'; do
   cmp -s "$c/DOCS/$name" "$a/$name" || e2e_fail "'$name' differs from its source"
   [ "$(stat -c %y "$a/$name")" = "$(stat -c %y "$c/DOCS/$name")" ] ||
     e2e_fail "'$name' has time $(stat -c %y "$a/$name")"
-  [ "$(dosattrib "$a/$name")" = 0x20 ] || e2e_fail "copy '$name' has $(dosattrib "$a/$name")"
-  [ "$(dosattrib "$c/DOCS/$name")" = 0x0 ] ||
-    e2e_fail "source '$name' has $(dosattrib "$c/DOCS/$name")"
+  [ "$(e2e_dosattrib "$a/$name")" = 0x20 ] || e2e_fail "copy '$name' has $(e2e_dosattrib "$a/$name")"
+  [ "$(e2e_dosattrib "$c/DOCS/$name")" = 0x0 ] ||
+    e2e_fail "source '$name' has $(e2e_dosattrib "$c/DOCS/$name")"
 done
 [ "$(stat -c %y "$a/REPORT.TXT")" = '2023-11-14 22:13:21.123456789 +0000' ] ||
   e2e_fail "REPORT.TXT lost its time"
 [ "$(ls -A "$a" | wc -l)" = 2 ] || e2e_fail "A: holds more than the two copies"
-[ "$(dosattrib "$c/WORK/PLAN.TXT")" = "" ] || e2e_fail "WORK/PLAN.TXT was touched"
+[ "$(e2e_dosattrib "$c/WORK/PLAN.TXT")" = "" ] || e2e_fail "WORK/PLAN.TXT was touched"
 
 # Back to the tree: DOCS has nothing left to back up.
 e2e_keys Escape
 e2e_wait_for 'Directory Tree'
 e2e_wait_for '└ WORK'
-highlighted DOCS && e2e_fail "DOCS is still highlighted"
-highlighted WORK || e2e_fail "WORK is no longer highlighted"
+e2e_highlighted DOCS && e2e_fail "DOCS is still highlighted"
+e2e_highlighted WORK || e2e_fail "WORK is no longer highlighted"
 
 # Opened again, the copied files are gone from the list.
 e2e_keys Enter
 e2e_wait_for 'File Name'
 e2e_wait_for '║   0║  Files   ║           0║'
 e2e_capture | grep -qE 'REPORT|MYNOT' && e2e_fail "a copied file is still listed"
-[ "$(row 1)" = '  PATH >> C:\DOCS\' ] || e2e_fail "not the DOCS directory"
+[ "$(e2e_row 1)" = '  PATH >> C:\DOCS\' ] || e2e_fail "not the DOCS directory"
 
 e2e_keys Escape
 e2e_wait_for 'Directory Tree'

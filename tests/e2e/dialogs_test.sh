@@ -39,7 +39,7 @@ expect_row() {  # row number, expected text (trailing blanks ignored)
 
 e2e_start dialogs "$c/DATA" GP_DRIVE_C="$c" ESCDELAY=25
 title=$(e2e_format '#{pane_title}')
-e2e_run "'$gp'; echo GP-EXIT=\$?"
+e2e_run_gp
 e2e_wait_for 'Directory Tree'
 e2e_keys Enter
 e2e_wait_for 'Archive Only(ON)'
@@ -92,5 +92,5 @@ e2e_keys Escape
 wait_gone 'FILE DISPLAY'
 
 e2e_keys q
-e2e_wait_for 'GP-EXIT=0'
+e2e_wait_for 'gp-exit=0'
 exit 0

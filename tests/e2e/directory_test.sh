@@ -22,9 +22,7 @@ setfattr -n user.DOSATTRIB -v '0x0' "$drive/DATA/SAVED.TXT" 2>/dev/null ||
   python3 -c 'import os,sys; os.setxattr(sys.argv[1], "user.DOSATTRIB", b"0x0\0")' \
     "$drive/DATA/SAVED.TXT" || e2e_fail "no user extended attributes in $E2E_TMP"
 
-e2e_start directory "$drive/DATA" "GP_DRIVE_C=$drive" ESCDELAY=25
-e2e_run "'$gp'; echo GP-EXIT=\$?"
-e2e_wait_for 'Directory Tree'
+e2e_start_gp directory "$drive/DATA" "GP_DRIVE_C=$drive" ESCDELAY=25
 e2e_wait_for 'PATH >> C:\DATA\'
 
 row() { sed -n "${1}p" <<<"$screen"; }
@@ -63,5 +61,5 @@ screen=$(e2e_capture)
 grep -q 'Archive Only(' <<<"$screen" && e2e_fail "the directory legend is still shown"
 
 e2e_keys q
-e2e_wait_for 'GP-EXIT=0'
+e2e_wait_for 'gp-exit=0'
 exit 0

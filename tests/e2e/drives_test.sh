@@ -17,11 +17,7 @@ printf 'numbers\r\n' >"$d/DATA/TABLE.DAT"
 printf 'more\r\n' >"$d/DATA/MORE.DAT"
 printf 'notes\r\n' >"$d/WORK/NOTES.TXT"
 
-e2e_start drives "$c" "GP_DRIVE_C=$c" "GP_DRIVE_D=$d" "GP_DRIVE_M=$E2E_TMP/missing"
-e2e_run 'clear; echo before-gp'
-e2e_wait_for 'before-gp'
-e2e_run "$gp; echo \"gp-exit=\$?\""
-e2e_wait_for 'Directory Tree'
+e2e_start_gp drives "$c" "GP_DRIVE_C=$c" "GP_DRIVE_D=$d" "GP_DRIVE_M=$E2E_TMP/missing"
 e2e_wait_for '  C:(ROOT) ┬ DOCS'
 
 # Waits until row $1 of the pane is exactly $2.

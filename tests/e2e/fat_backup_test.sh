@@ -33,17 +33,12 @@ mount_fat() {
   fusefat -o rw+ "$E2E_TMP/fat.img" "$fat" >/dev/null 2>&1 || e2e_fail "fusefat failed"
   mounted=1
 }
-dosattrib() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null | tr -d '\0'; }
-row() { e2e_capture | sed -n "${1}p"; }
-highlighted() { e2e_capture -e | grep -qF $'\e[47m'"$1"; }
 # Starts gp in a fresh tmux server on the given drives, shown at its tree.
 start_gp() {
   local name=$1
   shift
   if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  e2e_start "$name" "$E2E_TMP" "$@"
-  e2e_run "$gp; echo \"gp-exit=\$?\""
-  e2e_wait_for 'Directory Tree'
+  e2e_start_gp "$name" "$E2E_TMP" "$@"
 }
 # From the tree screen.
 quit_gp() {
@@ -73,9 +68,7 @@ e2e_keys Enter
 e2e_wait_for 'REPORT  .TXT'
 e2e_keys Space Space
 e2e_wait_for '║   2║  Tagged  ║          42║'
-e2e_keys c
-e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
-e2e_keys a
+e2e_copy_to a
 e2e_wait_for 'Copying this file ===>'
 e2e_keys Enter
 e2e_wait_for '║∙REPORT  .TXT║'
@@ -87,15 +80,15 @@ for name in 'REPORT.TXT' 'My notes.txt'; do
   src=$(stat -c %Y "$c/DOCS/$name")
   dst=$(stat -c %Y "$fat/$name")
   [ $((src - dst)) -ge -1 ] && [ $((src - dst)) -le 1 ] || e2e_fail "'$name' has time $dst, not $src"
-  [ "$(dosattrib "$c/DOCS/$name")" = 0x0 ] || e2e_fail "source '$name' is not backed up"
+  [ "$(e2e_dosattrib "$c/DOCS/$name")" = 0x0 ] || e2e_fail "source '$name' is not backed up"
 done
 quit_gp
 [ "$(ls -A "$fat" | grep -v '^\.gpattrib' | wc -l)" = 2 ] || e2e_fail "A: holds more than the two copies"
 
 start_gp fat-a2 GP_DRIVE_C="$c" GP_DRIVE_A="$fat"
 e2e_wait_for '└ WORK'
-highlighted DOCS && e2e_fail "DOCS is highlighted after the restart"
-highlighted WORK || e2e_fail "WORK is not highlighted"
+e2e_highlighted DOCS && e2e_fail "DOCS is highlighted after the restart"
+e2e_highlighted WORK || e2e_fail "WORK is not highlighted"
 quit_gp
 
 # --- drive C: on the image ----------------------------------------------------------
@@ -115,9 +108,8 @@ e2e_keys Down
 e2e_wait_for 'PATH >> C:\DOCS\'
 e2e_keys Enter
 e2e_wait_for 'CARD    .TXT'
-e2e_keys Space c
-e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
-e2e_keys a
+e2e_keys Space
+e2e_copy_to a
 e2e_wait_for 'Copying this file ===>'
 e2e_keys Enter
 e2e_wait_for '║∙CARD    .TXT║'
@@ -128,7 +120,7 @@ cmp -s "$fat/DOCS/CARD.TXT" "$a/CARD.TXT" || e2e_fail "CARD.TXT was not copied"
 
 start_gp fat-c2 GP_DRIVE_C="$fat" GP_DRIVE_A="$a"
 e2e_wait_for '└ WORK'
-highlighted DOCS && e2e_fail "DOCS is highlighted after the restart"
+e2e_highlighted DOCS && e2e_fail "DOCS is highlighted after the restart"
 e2e_capture | grep -qF 'GPATTRIB' && e2e_fail ".gpattrib is shown"
 quit_gp
 
@@ -139,7 +131,7 @@ printf 'A' | dd of="$fat/DOCS/CARD.TXT" conv=notrunc status=none
 touch -d "@$(( $(stat -c %Y "$fat/DOCS/CARD.TXT") + 4 ))" "$fat/DOCS/CARD.TXT"
 start_gp fat-c3 GP_DRIVE_C="$fat" GP_DRIVE_A="$a"
 e2e_wait_for '└ WORK'
-highlighted DOCS || e2e_fail "DOCS with changed files is not highlighted"
+e2e_highlighted DOCS || e2e_fail "DOCS with changed files is not highlighted"
 e2e_keys Down
 e2e_wait_for 'PATH >> C:\DOCS\'
 e2e_keys Enter

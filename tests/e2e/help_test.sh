@@ -12,9 +12,7 @@ c=$E2E_TMP/c
 mkdir -p "$c/DOCS"
 printf 'changed\r\n' >"$c/DOCS/NOTE.TXT"
 
-e2e_start help "$c" GP_DRIVE_C="$c" ESCDELAY=25
-e2e_run "$gp; echo \"gp-exit=\$?\""
-e2e_wait_for 'Directory Tree'
+e2e_start_gp help "$c" GP_DRIVE_C="$c" ESCDELAY=25
 e2e_keys Down
 e2e_wait_for 'PATH >> C:\DOCS\'
 cursor=$(e2e_format '#{cursor_flag} #{cursor_x},#{cursor_y}')

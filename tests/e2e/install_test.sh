@@ -7,10 +7,8 @@
 set -u
 build=$(realpath "$2")
 src=$(realpath "$(dirname "$0")/../..")
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/gp-install-XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/lib.sh"
+tmp=$E2E_TMP
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 
@@ -19,7 +17,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 install_at() {
   env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
     make -C "$src" --no-print-directory install BUILD="$build" PREFIX="$1" DESTDIR="$2" \
-    >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; fail "make install PREFIX=$1 failed"; }
+    >"$tmp/make.log" 2>&1 || { cat "$tmp/make.log" >&2; e2e_fail "make install PREFIX=$1 failed"; }
 }
 
 expected_tree() {
@@ -33,13 +31,13 @@ for prefix in /opt/gleamy /usr/local/other; do
   root=$tmp/root${prefix//\//_}
   install_at "$prefix" "$root"
   tree=$(cd "$root" && find . -type f | sed 's|^\./||' | sort)
-  [ "$tree" = "$(expected_tree "$prefix")" ] || fail "PREFIX=$prefix installed:
+  [ "$tree" = "$(expected_tree "$prefix")" ] || e2e_fail "PREFIX=$prefix installed:
 $tree"
-  [ -x "$root$prefix/bin/gp" ] || fail "$root$prefix/bin/gp is not executable"
-  out=$("$root$prefix/bin/gp" --version) || fail "the installed gp --version failed"
-  [ "$out" = "gp (GleamyPolish) $version" ] || fail "the installed gp says $out"
-  cmp -s "$src/LICENSE" "$root$prefix/share/doc/gleamypolish/LICENSE" || fail "LICENSE differs"
-  cmp -s <(gzip -dc "$root$prefix/share/man/man1/gp.1.gz") "$src/doc/gp.1" || fail "gp.1.gz is not doc/gp.1"
+  [ -x "$root$prefix/bin/gp" ] || e2e_fail "$root$prefix/bin/gp is not executable"
+  out=$("$root$prefix/bin/gp" --version) || e2e_fail "the installed gp --version failed"
+  [ "$out" = "gp (GleamyPolish) $version" ] || e2e_fail "the installed gp says $out"
+  cmp -s "$src/LICENSE" "$root$prefix/share/doc/gleamypolish/LICENSE" || e2e_fail "LICENSE differs"
+  cmp -s <(gzip -dc "$root$prefix/share/man/man1/gp.1.gz") "$src/doc/gp.1" || e2e_fail "gp.1.gz is not doc/gp.1"
 done
 
 echo "install: all passed"

@@ -1,15 +1,25 @@
 # Helpers for the end-to-end tests: a private tmux server per test (its own
 # socket, so parallel runs never meet), an 80 x 25 pane without a status
-# line, keys in, screen out. Source it, then:
+# line, keys in, screen out; the scripts that need no terminal use only its
+# E2E_TMP and e2e_fail. Source it, then:
 #
 #   e2e_start NAME DIR [VAR=value ...]   # a shell in DIR with the variables set
+#   e2e_start_gp NAME DIR [VAR=v ...]  # the same, then gp in it, up to its tree
 #   e2e_run 'command'                    # type a command line into that shell
+#   e2e_run_gp [COMMAND]                 # gp, COMMAND first (clear, for a restart)
+#   e2e_copy_to LETTER                   # C on the file list, then the drive
 #   e2e_keys Escape Up M-3               # tmux send-keys key names
 #   e2e_text 'abc'                       # literal text, as typed
 #   e2e_wait_for 'text' [seconds]        # until the pane shows it (fails after)
 #   e2e_capture [-e]                     # the pane, -e with colour escapes
+#   e2e_row N                            # row N (1-based) of the pane
+#   e2e_highlighted 'text'               # whether text stands in the highlight
+#   e2e_dosattrib FILE                   # the stored DOS attributes ("0x20")
 #   e2e_format '#{cursor_flag}'          # a tmux format of the pane
 #   e2e_fail 'why'                       # report, show the pane, exit 1
+#
+# gp is the program the test runs (its first argument, as a full path):
+# e2e_run_gp runs "$gp" and echoes its exit code after it as gp-exit=N.
 #
 # Cleanup (the tmux server and the temporary directory E2E_TMP) runs on exit.
 
@@ -45,13 +55,35 @@ e2e_start() {
 
 e2e_run() { e2e_tmux send-keys -l -- "$1"; e2e_tmux send-keys Enter; }
 
+# A restart clears the pane first, so that the last run's gp-exit is gone.
+e2e_run_gp() { e2e_run "${1:+$1; }'$gp'; echo \"gp-exit=\$?\""; }
+
+e2e_start_gp() {
+  e2e_start "$@"
+  e2e_run_gp
+  e2e_wait_for 'Directory Tree'
+}
+
 e2e_keys() { e2e_tmux send-keys "$@"; }
+
+e2e_copy_to() {
+  e2e_keys c
+  e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
+  e2e_keys "$1"
+}
 
 e2e_text() { e2e_tmux send-keys -l -- "$1"; }
 
 e2e_capture() { e2e_tmux capture-pane -p "$@"; }
 
 e2e_format() { e2e_tmux display-message -p "$1"; }
+
+e2e_row() { e2e_capture | sed -n "${1}p"; }
+
+# The highlight is black on grey.
+e2e_highlighted() { e2e_capture -e | grep -qF $'\e[47m'"$1"; }
+
+e2e_dosattrib() { getfattr --only-values -n user.DOSATTRIB "$1" 2>/dev/null | tr -d '\0'; }
 
 e2e_wait_for() {
   local text=$1 seconds=${2:-10} i

@@ -19,11 +19,8 @@ printf 'clutter\r\n' >"$c/WORK/OLD.BAK"
 # The settings record: 7 patterns of 15 bytes, then the three switches.
 pattern() { dd if="$c/gpprms.dat" bs=1 skip=$((($1 - 1) * 15)) count=15 2>/dev/null; }
 switch() { od -An -tu1 -j "$1" -N1 "$c/gpprms.dat" | tr -d ' '; }
-row() { e2e_capture | sed -n "${1}p"; }
 
-e2e_start menu "$c/WORK" GP_DRIVE_C="$c" GP_DRIVE_A="$a" ESCDELAY=25
-e2e_run "$gp; echo \"gp-exit=\$?\""
-e2e_wait_for 'Directory Tree'
+e2e_start_gp menu "$c/WORK" GP_DRIVE_C="$c" GP_DRIVE_A="$a" ESCDELAY=25
 e2e_keys m
 e2e_wait_for 'M  A  I  N     M  E  N  U'
 e2e_keys 1
@@ -41,7 +38,7 @@ e2e_wait_for 'gp-exit=0'
 [ "$(pattern 2)" = '               ' ] || e2e_fail "pattern 2 is '$(pattern 2)'"
 
 # The next start: X lists the matches for review, RETURN erases them.
-e2e_run "clear; $gp; echo \"gp-exit=\$?\""
+e2e_run_gp clear
 e2e_wait_for 'Directory Tree'
 e2e_wait_for 'PATH >> C:\WORK\'
 e2e_keys Enter
@@ -77,16 +74,22 @@ e2e_wait_for 'gp-exit=0'
 [ "$(switch 105)" = 1 ] || e2e_fail "CRT changed"
 
 # The next start opens the start directory's files, and C, A copies at once.
-e2e_run "clear; $gp; echo \"gp-exit=\$?\""
+e2e_run_gp clear
 e2e_wait_for 'PLAN    .TXT'
-[ "$(row 1 | sed 's/ *$//')" = '  PATH >> C:\WORK\' ] || e2e_fail "the start is not in the directory list"
-e2e_keys c
-e2e_wait_for 'Enter Letter of Drive to Copy to (ESC to abort):'
-e2e_keys a
+[ "$(e2e_row 1 | sed 's/ *$//')" = '  PATH >> C:\WORK\' ] || e2e_fail "the start is not in the directory list"
+e2e_copy_to a
 for i in $(seq 100); do [ -e "$a/PLAN.TXT" ] && break; sleep 0.05; done
 [ -e "$a/PLAN.TXT" ] || e2e_fail "nothing was copied without review"
 e2e_capture | grep -qF 'Press RETURN' && e2e_fail "the copy waited for RETURN"
 e2e_wait_for 'File Name'
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
+
+# A settings file that cannot be read ends the program at once, with the
+# I/O error's exit code, which the usage error's 2 does not share.
+rm "$c/gpprms.dat"
+mkdir "$c/gpprms.dat"
+e2e_run_gp clear
+e2e_wait_for 'gp-exit=3'
+e2e_capture | grep -qF 'unrecoverable I/O error' || e2e_fail "no message of the I/O error"
 exit 0

@@ -21,7 +21,7 @@ setfattr -n user.DOSATTRIB -v 0x30783000 "$drive/DOS/FORMAT.COM" ||
 e2e_start tree "$drive"
 e2e_run 'clear; echo before-gp'
 e2e_wait_for 'before-gp'
-e2e_run "$gp; echo \"gp-exit=\$?\""
+e2e_run_gp
 e2e_wait_for 'Directory Tree'
 e2e_wait_for 'PATH >> C:\'
 

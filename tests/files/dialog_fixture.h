@@ -151,6 +151,25 @@ class DialogRig {
     return out;
   }
 
+  // A panel as it stood just before a read of a key: where the expected runs
+  // differ from it (Mismatches), and the hardware cursor.
+  struct PanelSeen {
+    std::string mismatches = "not seen";
+    bool cursorShown = false;
+    ScreenPos cursor;
+  };
+  // Takes `seen` just before the n-th read (as TestProgram::BeforeRead
+  // counts); `also` runs with it.
+  void SeePanelAt(std::size_t n, std::vector<Drawn> runs, PanelSeen& seen,
+                  std::function<void()> also = {}) {
+    t.BeforeRead(n, [this, runs = std::move(runs), &seen, also = std::move(also)] {
+      seen.mismatches = Mismatches(runs);
+      seen.cursorShown = t.con.CursorVisible();
+      seen.cursor = {t.con.WhereX(), t.con.WhereY()};
+      if (also) also();
+    });
+  }
+
   // The rows 14 to 20 of the left panel (columns 1-32) are blank.
   bool LeftPanelClear() const {
     for (int row = 14; row <= 20; ++row)
@@ -177,6 +196,17 @@ class DialogRig {
     return where;
   }
   int made_ = 0;
+};
+
+// The tests of one dialog, each over a drive of its own; skipped where the
+// drive has no user extended attributes.
+class DialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
+  }
+
+  DialogRig r;
 };
 
 }  // namespace gp::test

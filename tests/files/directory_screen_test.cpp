@@ -224,6 +224,37 @@ TEST_F(DirectoryScreenTest, DAndF10GoBackToTheTree) {
   Run({Ext(key::F10)});
 }
 
+// The screens over `keys` from a fresh start in `startDir`, its tree scanned:
+// the tree first, or the directory screen of the start directory.
+Program& RunFromStart(test::TestProgram& t, const char* startDir, bool startInTree,
+                      const std::vector<ScriptItem>& keys) {
+  Program& p = t.Start(startDir);
+  p.frame.settings.StartInTree = startInTree;
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+  for (const ScriptItem& k : keys) t.keys.Add({k});
+  RunScreens(p, p.tree.Slots[0].Root);
+  return p;
+}
+
+// The access-denied message for C:\LOCKED\ at the n-th read, with one beep,
+// and the tree back without it at the next read, the last.
+void CheckRefusedAt(test::Findings& f, const test::TestProgram& t, std::size_t n) {
+  f.Check(t.keys.Remaining() == 0, "every key was read");
+  f.Check(t.Reads() == n + 2, "two reads after the message");
+  if (t.Reads() < n + 2) return;
+  std::string text = t.Seen(n, 15, 69, 15);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  f.Check(text == "        Access denied - cannot read directory", "row 15: " + text);
+  f.Check(t.Seen(n, 30, 56, 16) == "- Press any key to continue", "row 16");
+  f.Check(t.display.Bells().size() == 1, "one beep");
+  f.Check(t.Seen(n + 1, 15).find("Access denied") == std::string::npos &&
+              t.Seen(n + 1, 1, 14, 1) == "Directory Tree",
+          "the tree is back without the message");
+  f.Check(t.p->frame.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
+}
+
 // A directory the user may not read is not shown as one without files: the
 // access-denied message stands over the tree, and the tree is back after the
 // key. Also when the tree screen opens the start directory before drawing.
@@ -245,35 +276,54 @@ TEST(DirectoryScreenRefusal, ADirectoryThatMayNotBeReadShowsTheMessageNotAnEmpty
     std::optional<std::string> report =
         test::AsOrdinaryUser(t.drive.Root(), t.drive.HostPath("LOCKED"), [&] {
           test::Findings f;
-          Program& p = t.Start(c.startDir);
-          p.frame.settings.StartInTree = *c.startDir == '\0';
-          p.tree.ShowScanProgress = false;
-          ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
-          LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
-          for (const ScriptItem& k : c.keys) t.keys.Add({k});
-          RunScreens(p, p.tree.Slots[0].Root);
-          f.Check(t.keys.Remaining() == 0, "every key was read");
-          const test::TestProgram& seen = t;
+          RunFromStart(t, c.startDir, *c.startDir == '\0', c.keys);
           const std::size_t n = c.messageRead;
-          if (seen.Reads() != n + 2) return f.Text() + "not two reads after the message\n";
-          std::string text = seen.Seen(n, 15, 69, 15);
-          while (!text.empty() && text.back() == ' ') text.pop_back();
-          f.Check(text == "        Access denied - cannot read directory", "row 15: " + text);
-          f.Check(seen.Seen(n, 30, 56, 16) == "- Press any key to continue", "row 16");
-          f.Check(seen.Seen(n, 1, 14, 1) == "Directory Tree", "the message is over the tree");
-          f.Check(seen.Seen(n, 2).find("C:\\LOCKED\\") != std::string::npos,
+          CheckRefusedAt(f, t, n);
+          if (t.Reads() < n + 2) return f.Text();
+          f.Check(t.Seen(n, 1, 14, 1) == "Directory Tree", "the message is over the tree");
+          f.Check(t.Seen(n, 2).find("C:\\LOCKED\\") != std::string::npos,
                   "the path line names the directory");
           for (int row = 5; row <= 10; ++row)
-            f.Check(seen.Seen(n, row).find("Files ") == std::string::npos &&
-                        seen.Seen(n, row).find("Tagged ") == std::string::npos,
+            f.Check(t.Seen(n, row).find("Files ") == std::string::npos &&
+                        t.Seen(n, row).find("Tagged ") == std::string::npos,
                     "no count box on row " + std::to_string(row));
-          f.Check(t.display.Bells().size() == 1, "one beep");
-          f.Check(seen.Seen(n + 1, 15).find("Access denied") == std::string::npos &&
-                      seen.Seen(n + 1, 1, 14, 1) == "Directory Tree",
-                  "the tree is back without the message");
-          f.Check(p.frame.CurrentPath == "C:\\LOCKED\\", "the cursor stays on the directory");
           return f.Text();
         });
+    if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
+    EXPECT_EQ(*report, "");
+  }
+}
+
+// A directory the host stops listing while the screen shows it is not shown
+// as one without files at the next reload either: each reload tells the
+// access-denied message, and the tree is back after its key.
+TEST(DirectoryScreenRefusal, AReloadOfADirectoryThatMayNoLongerBeReadShowsTheMessage) {
+  struct Case {
+    const char* what;
+    std::vector<ScriptItem> keys;  // the reload, then "x" for the message and "q"
+    std::size_t messageRead;
+  } cases[] = {
+      {"F4", {Ext(key::F4), "x", "q"}, 1},
+      {"F7 and RETURN", {Ext(key::F7), Plain(key::Return), "x", "q"}, 2},
+      {"F1 of FILE DISPLAY", {Ext(key::F5), Ext(key::F1), "x", "q"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TestProgram t;
+    t.drive.WriteFile("LOCKED/NEW.TXT", "x");
+    t.SetDosAttributes("LOCKED/NEW.TXT", 0x20);  // archive: listed with Archive Only on
+    const std::string locked = t.drive.HostPath("LOCKED");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    std::optional<std::string> report = test::AsOrdinaryUser(t.drive.Root(), locked, [&] {
+      test::Findings f;
+      if (chmod(locked.c_str(), 0755) != 0) return std::string("chmod 755 failed");
+      t.BeforeRead(0, [&] { chmod(locked.c_str(), 0); });
+      RunFromStart(t, "LOCKED", false, c.keys);
+      CheckRefusedAt(f, t, c.messageRead);
+      f.Check(t.Reads() > 0 && t.Seen(0, 5).find("NEW     .TXT") != std::string::npos,
+              "the file was listed first");
+      return f.Text();
+    });
     if (!report) GTEST_SKIP() << "no user here who may not read a directory of mode 000";
     EXPECT_EQ(*report, "");
   }

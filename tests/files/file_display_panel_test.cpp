@@ -55,10 +55,11 @@ const std::vector<Drawn> kChangeAttributeStage = {
     {24, 19, "       ║", Normal},
 };
 
-class FileDisplayPanelTest : public ::testing::Test {
+class FileDisplayPanelTest : public DialogTest {
  protected:
   void SetUp() override {
-    if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
+    DialogTest::SetUp();
+    if (IsSkipped()) return;
     r.File("DATA/NEW.TXT");            // archive set
     r.File("DATA/SAVED.TXT", "0x0");   // backed up
     r.File("DATA/LOCKED.TXT", "0x1");  // read-only, backed up
@@ -80,7 +81,6 @@ class FileDisplayPanelTest : public ::testing::Test {
     }
   }
 
-  DialogRig r;
   // Read number -> highlighted label; 10 + label in CHANGE ATTRIBUTE.
   std::map<std::size_t, int> selection_;
 };

@@ -56,33 +56,39 @@ void Fill(DialogRig& r) {
   r.t.drive.MakeDir("DATA/SUB");
 }
 
-TEST(RenamePanel, PanelAsDrawnAndCtrlRBringsTheOldName) {
-  DialogRig r;
-  if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
-  Fill(r);
+// Over DATA as Fill leaves it.
+class RenamePanelTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    if (!IsSkipped()) Fill(r);
+  }
+};
+
+TEST_F(RenamePanelTest, PanelAsDrawnAndCtrlRBringsTheOldName) {
   Program& p = r.Open();
-  std::string drawn, restored;
-  bool enabled = false, cursorShown = false;
-  r.t.BeforeRead(1, [&] {
-    drawn = r.Mismatches(InInputBox(15, {
-                                            {1, 14, "          RENAME FILE          ", BarText},
-                                            {1, 16, "║     ", Normal},
-                                            {7, 16, "Rename: ", Heading},
-                                            {15, 16, "README.TXT", BrightText},
-                                            {25, 16, "      ║", Normal},
-                                            {1, 17, "║         ", Normal},
-                                            {11, 17, "To: ", Heading},
-                                            {15, 17, std::string(15, ' '), BarText},
-                                            {30, 17, " ║", Normal},
-                                        }));
-    enabled = p.dir.RenameEnabled;
-    cursorShown = r.t.con.CursorVisible();
-  });
+  DialogRig::PanelSeen drawn;
+  bool enabled = false;
+  std::string restored;
+  r.SeePanelAt(1,
+               InInputBox(15,
+                          {
+                              {1, 14, "          RENAME FILE          ", BarText},
+                              {1, 16, "║     ", Normal},
+                              {7, 16, "Rename: ", Heading},
+                              {15, 16, "README.TXT", BrightText},
+                              {25, 16, "      ║", Normal},
+                              {1, 17, "║         ", Normal},
+                              {11, 17, "To: ", Heading},
+                              {15, 17, std::string(15, ' '), BarText},
+                              {30, 17, " ║", Normal},
+                          }),
+               drawn, [&] { enabled = p.dir.RenameEnabled; });
   r.t.BeforeRead(2, [&] { restored = r.t.Text(15, 29, 17) + "|" + std::to_string(r.t.con.WhereX()); });
   r.Run({kF8, kCtrlR, kEsc, kEsc});
-  EXPECT_EQ(drawn, "");
+  EXPECT_EQ(drawn.mismatches, "");
   EXPECT_TRUE(enabled);
-  EXPECT_TRUE(cursorShown);
+  EXPECT_TRUE(drawn.cursorShown);
   EXPECT_EQ(restored, "README.TXT     |25");
   EXPECT_FALSE(p.dir.RenameEnabled);
   EXPECT_TRUE(r.LeftPanelClear());
@@ -146,9 +152,7 @@ TEST(RenamePanel, NamesAndWhatTheyDo) {
 
 // A path over 80 characters is refused, never cut: the cut old path would
 // name LONGN and rename it instead.
-TEST(RenamePanel, APathOverEightyIsRefused) {
-  DialogRig r;
-  if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
+TEST_F(RenamePanelTest, APathOverEightyIsRefused) {
   const std::string rel = "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/ABCDEF";
   r.File(rel + "/LONGNAME.TXT");
   r.File(rel + "/LONGN");
@@ -164,10 +168,7 @@ TEST(RenamePanel, APathOverEightyIsRefused) {
 
 // ESC changes nothing; on an empty list F8 opens nothing; an entry that
 // has become a directory meanwhile is not renamed.
-TEST(RenamePanel, EscapeEmptyListAndAnEntryNowADirectory) {
-  DialogRig r;
-  if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
-  Fill(r);
+TEST_F(RenamePanelTest, EscapeEmptyListAndAnEntryNowADirectory) {
   Program& p = r.Open();
   r.Run({kF8, "NEW.TXT", kEsc, kEsc});
   EXPECT_EQ(HostNames(r, "DATA"),

@@ -16,10 +16,11 @@ using enum ColorRole;
 
 const PcKey kF7 = Ext(key::F7), kEsc = Plain(key::Esc), kReturn = Plain(key::Return);
 
-class SearchSpecPanelTest : public ::testing::Test {
+class SearchSpecPanelTest : public DialogTest {
  protected:
   void SetUp() override {
-    if (!r.Usable()) GTEST_SKIP() << "no user extended attributes here";
+    DialogTest::SetUp();
+    if (IsSkipped()) return;
     r.File("DATA/A.TXT");
     r.File("DATA/B.DOC");
     r.File("DATA/README");
@@ -42,35 +43,30 @@ class SearchSpecPanelTest : public ::testing::Test {
       names += r.Name(row) + "|";
     return names;
   }
-
-  DialogRig r;
 };
 
 TEST_F(SearchSpecPanelTest, PanelAsDrawn) {
   r.Open();
-  std::string drawn, indicator;
-  bool cursorShown = false;
-  ScreenPos cursor;
-  r.t.BeforeRead(1, [&] {
-    drawn = r.Mismatches(InInputBox(15, {
-                                            {1, 14, "     SEARCH SPECIFICATION      ", BarText},
-                                            {1, 16, "║ ", Normal},
-                                            {3, 16, "Enter Search Specification:", Heading},
-                                            {30, 16, " ║", Normal},
-                                            {1, 17, "║      ", Normal},
-                                            {8, 17, "*.*            ", BarText},
-                                            {23, 17, "        ║", Normal},
-                                        }));
-    cursorShown = r.t.con.CursorVisible();
-    cursor = {r.t.con.WhereX(), r.t.con.WhereY()};
-  });
-  r.t.BeforeRead(2, [&] { indicator = r.Mismatches({{25, 19, "Insert", LegendText}}); });
+  DialogRig::PanelSeen drawn, indicator;
+  r.SeePanelAt(1,
+               InInputBox(15,
+                          {
+                              {1, 14, "     SEARCH SPECIFICATION      ", BarText},
+                              {1, 16, "║ ", Normal},
+                              {3, 16, "Enter Search Specification:", Heading},
+                              {30, 16, " ║", Normal},
+                              {1, 17, "║      ", Normal},
+                              {8, 17, "*.*            ", BarText},
+                              {23, 17, "        ║", Normal},
+                          }),
+               drawn);
+  r.SeePanelAt(2, {{25, 19, "Insert", LegendText}}, indicator);
   r.Run({kF7, Ext(key::Ins), kReturn, kEsc});
-  EXPECT_EQ(drawn, "");
-  EXPECT_EQ(indicator, "");
-  EXPECT_TRUE(cursorShown);
-  EXPECT_EQ(cursor.Column, 8);
-  EXPECT_EQ(cursor.Row, 17);
+  EXPECT_EQ(drawn.mismatches, "");
+  EXPECT_EQ(indicator.mismatches, "");
+  EXPECT_TRUE(drawn.cursorShown);
+  EXPECT_EQ(drawn.cursor.Column, 8);
+  EXPECT_EQ(drawn.cursor.Row, 17);
   EXPECT_TRUE(r.LeftPanelClear());
 }
 

@@ -154,7 +154,7 @@ TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) 
     code = e.code;
   }
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(code, 0);
+  EXPECT_EQ(code, 3) << "the usage error's 2 is not shared";
   EXPECT_TRUE(h.display.Released());
   EXPECT_EQ(err.find('\x1b'), std::string::npos) << err;
   EXPECT_NE(err.find("cannot read the settings file C:\\GP?[2JPRMS.DAT"), std::string::npos) << err;

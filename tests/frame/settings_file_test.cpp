@@ -51,7 +51,7 @@ std::string LoadMustEnd(Program& p) {
     code = exit.code;
   }
   std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(code, 0) << "the load went on";
+  EXPECT_EQ(code, 3) << "the load went on, or ended with another code";
   return err;
 }
 

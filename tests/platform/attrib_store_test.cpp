@@ -173,13 +173,13 @@ TEST_P(NoXattrDrive, ARunKilledBeforeTheWriteBackLeavesFilesChanged) {
     HostFileService fs(c.Table());
     bool marked = false;
     std::uint8_t a = 0;
-    fs.GetAttributes("C:\\A.TXT", a);
+    bool ran = fs.GetAttributes("C:\\A.TXT", a);
     FileHandle h = fs.Open("C:\\A.TXT", OpenMode::Read, 1);
     FileStamp stamp;
-    fs.GetFileTime(h, stamp);
-    fs.Close(h);
-    fs.MarkBackedUp("C:\\A.TXT", 0, stamp, 1, marked);
-    _exit(marked ? 0 : 1);  // no destructor, no write-back: as a kill leaves it
+    ran = fs.GetFileTime(h, stamp) && ran;
+    ran = fs.Close(h) && ran;
+    ran = fs.MarkBackedUp("C:\\A.TXT", 0, stamp, 1, marked) && ran;
+    _exit(ran && marked ? 0 : 1);  // no destructor, no write-back: as a kill leaves it
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

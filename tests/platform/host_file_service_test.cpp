@@ -212,7 +212,7 @@ TEST_F(HostFiles, ReadOnlyFilesAreNotWrittenNorDeleted) {
   EXPECT_EQ(drive.ReadFile("KEEP.TXT"), "keep");
   FileHandle h = fs.Open("C:\\KEEP.TXT", OpenMode::Read, 1);
   EXPECT_NE(h, kNoFile);
-  fs.Close(h);
+  EXPECT_TRUE(fs.Close(h));
 
   // A file its owner cannot write is read-only too; clearing gives write back.
   drive.WriteFile("PERM.TXT", "p");
@@ -313,7 +313,7 @@ TEST_F(HostFiles, OnlyFilesAndDirectoriesInsideTheDriveExist) {
   std::uint8_t b = 0;
   EXPECT_TRUE(fs.ReadTextByte(h, b));
   EXPECT_EQ(b, 'r');
-  fs.Close(h);
+  EXPECT_TRUE(fs.Close(h));
 }
 
 TEST_F(HostFiles, PathsStayInsideTheDrive) {
@@ -335,7 +335,7 @@ TEST_F(HostFiles, PathsStayInsideTheDrive) {
   // '/' separates like '\\', and ".." still stops at the root.
   FileHandle h = fs.Create("C:\\A/../../X.TXT", 1);
   ASSERT_NE(h, kNoFile);
-  fs.Close(h);
+  EXPECT_TRUE(fs.Close(h));
   EXPECT_TRUE(drive.Exists("X.TXT"));
   for (const char* bad : {"C:\\LONGNAME12.TXT", "C:\\A B.TXT", "C:\\*.TXT", "C:\\"}) {
     EXPECT_EQ(fs.Create(bad, 1), kNoFile) << bad;
@@ -397,13 +397,13 @@ TEST_F(HostFiles, CopyKeepsTheLongHostNameAndTheExactTime) {
   ASSERT_NE(again, kNoFile);
   EXPECT_TRUE(target.exists);
   EXPECT_EQ(target.attributes, attr::Archive);
-  two.Close(again);
+  EXPECT_TRUE(two.Close(again));
   EXPECT_EQ(backup.ReadFile("My report.txt"), "long name");
 
   // A stamp with only the packed value is taken as local time.
   FileHandle h = two.Create("A:\\PACKED.TXT", 1);
   ASSERT_TRUE(two.SetFileTime(h, FileStamp{PackDosFields(2023, 11, 14, 22, 13, 20)}));
-  two.Close(h);
+  EXPECT_TRUE(two.Close(h));
   ASSERT_EQ(stat(backup.HostPath("PACKED.TXT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 0);
@@ -447,7 +447,7 @@ TEST_F(HostFiles, TextReadEndsAtByte26) {
     EXPECT_EQ(got, want);
     EXPECT_FALSE(fs.ReadTextByte(h, b));
     EXPECT_EQ(fs.IoErrorCode(), 0);
-    fs.Close(h);
+    EXPECT_TRUE(fs.Close(h));
   }
 }
 

@@ -127,7 +127,7 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
       ASSERT_TRUE(fs.GetFileTime(h, stamp));
       EXPECT_EQ(l.size, size);
       EXPECT_EQ(l.time, stamp.dos);
-      fs.Close(h);
+      EXPECT_TRUE(fs.Close(h));
     } else {
       EXPECT_EQ(l.size, 0u);
     }
