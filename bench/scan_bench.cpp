@@ -81,7 +81,10 @@ void MakeFixture(const std::string& root) {
           static const char kArchive[] = "0x20";
           setxattr(path.c_str(), "user.DOSATTRIB", kArchive, sizeof kArchive, 0);
         } else if (f % 3 == 2) {
-          files.SetAttributes(dos + "\\" + name, 0);
+          if (!files.SetAttributes(dos + "\\" + name, 0)) {
+            std::fprintf(stderr, "scan_bench: cannot set the attributes of %s\n", name);
+            std::exit(1);
+          }
         }
       }
     }
