@@ -161,6 +161,12 @@ std::vector<int> AddressedRows(const std::string& sent) {
 TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   const std::vector<PcKey> keys = {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Up),
                                    Plain(key::Esc)};
+  // The cells of the two bars that change: name, size, date and time of
+  // each row, all of one look, the separators between them left alone.
+  constexpr std::size_t kBarCells = 2 * (13 + 11 + 10 + 10);
+  // Each row addressed once (8) with one attribute sequence (8), its three
+  // separators stepped over (3 each), and the cursor put back (8).
+  constexpr std::size_t kMostPerMove = kBarCells + 2 * (8 + 8 + 3 * 3) + 8;
   // The rows of the bar before and after each move.
   const int bars[][2] = {{5, 6}, {6, 7}, {7, 8}, {8, 7}};
   const ChildRun run = OnTerminal(DirectoryScreenOnTerminal, keys);
@@ -180,8 +186,8 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
     rows.pop_back();  // the cursor put back where the screen has it
     for (int row : rows)
       EXPECT_TRUE(row == bars[i - 1][0] || row == bars[i - 1][1]) << "move " << i << ": row " << row;
-    EXPECT_GE(sent.size(), 2u * 44) << "move " << i;  // the two bars' cells
-    EXPECT_LT(sent.size(), 2u * 80 * 4) << "move " << i;
+    EXPECT_GE(sent.size(), kBarCells) << "move " << i;
+    EXPECT_LE(sent.size(), kMostPerMove) << "move " << i;
     std::cout << ' ' << sent.size();
   }
   std::cout << '\n';
