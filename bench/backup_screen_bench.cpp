@@ -286,6 +286,30 @@ Report BigCopy(const fs::path& root, bool shown) {
   return {seconds, counted ? counted->shows - before : 0};
 }
 
+// What one drawing of the progress line costs when it is drawn and shown:
+// a clock that moves a tenth of a second at every reading makes each call
+// draw, as a copy told about every tenth of a second would.
+Report DrawCost() {
+  constexpr int kDraws = 2000;
+  std::string error;
+  auto terminal = gp::TerminalDisplay::Open(error);
+  if (!terminal) return {};
+  gp::Screen con(*terminal);
+  con.TextMode(gp::video::Color80);
+  con.Flush();
+  auto fake = Clock::now();
+  const auto start = Clock::now();
+  {
+    gp::CopyProgressLine line(gp::Pen{con, true},
+                              [&] { return fake += std::chrono::milliseconds(100); });
+    for (int i = 1; i <= kDraws; ++i)
+      line.Told(static_cast<std::uint64_t>(i) * 38400 * 1000, kBigSize * 100);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  terminal->Release();
+  return {seconds / kDraws, kDraws};
+}
+
 double Timed(const std::function<bool()>& run) {
   const auto start = Clock::now();
   if (!run()) {
@@ -404,6 +428,12 @@ int main() {
       "1 GiB file      progress line on a terminal %.3f s (%ld shows)   no terminal %.3f s   ratio "
       "%.3f\n",
       MedianOf(shownTimes), draws, MedianOf(bareTimes), MedianOf(ratios));
+  const ChildResult cost = OnTerminal(DrawCost);
+  std::printf(
+      "                one drawing of the progress line, shown on the terminal: %.1f us (%zu bytes); "
+      "at most ten a second: %.3f%% of the copy's time\n",
+      cost.seconds * 1e6, cost.count > 0 ? cost.bytes / static_cast<std::size_t>(cost.count) : 0,
+      cost.seconds * 10 * 100);
   fs::remove_all(root);
   return 0;
 }

@@ -166,11 +166,14 @@ void AppendText(const char* s) {
   g_restore.resetLength += n;
 }
 
-void AppendCap(const char* name) {
+// A terminfo string; empty when the terminal has none.
+std::string Cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-  AppendText(s);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
 }
+
+void AppendCap(const char* name) { AppendText(Cap(name).c_str()); }
 
 // The palette numbers colours as curses does.
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
@@ -194,12 +197,6 @@ void InitPairs(Palette palette) {
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-std::string Cap(const char* name) {
-  const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
-  return s;
 }
 
 // A glyph as the terminal takes it: UTF-8, or the ASCII stand-in.
