@@ -11,3 +11,10 @@ for b in "$build"/bench/*_bench; do
   "$b"
 done
 [ $found = 1 ] || echo "no benchmarks yet"
+# The bytes a cursor move on the directory screen sends, from the test that
+# runs the terminal display on a pseudo-terminal.
+if [ -x "$build/tests/gp_tests" ]; then
+  echo "== cursor move on the directory screen"
+  "$build/tests/gp_tests" --gtest_filter='TerminalDisplayBytes.*' | grep 'bytes to the terminal' ||
+    echo "skipped (no usable terminal description)"
+fi

@@ -5,6 +5,7 @@
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
+#include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
 #include "platform/machine.h"
 #include "tree/tree_state.h"
@@ -37,7 +38,9 @@ bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source
             const FileEntry& entry, const CopyDestination& destination, BatchStop& stop,
             CopyLedger& ledger) {
   if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
-  const bool copied = CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger);
+  CopyProgressLine progress(PenOf(m, frame));
+  const bool copied =
+      CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger, progress.Hook());
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
 }
@@ -77,6 +80,7 @@ void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind k
                 const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
   CopyLedger ledger;
   RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
+  m.con.Flush();  // the last file's state stays in view through the sync
   if (IsCopy(kind)) SettleCopies(m, frame, ledger);
 }
 
@@ -118,6 +122,7 @@ void RunErase(Machine& m, const FrameState& frame, FileList& list, DirNode& sour
 void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
          const CopyDestination& destination, BatchStop& stop) {
   ShowBatchPrompt(PenOf(m, frame), BatchPromptForm::Standby, kind);
+  m.con.Flush();  // a single file is copied without a poll that would show it
   if (kind == BatchKind::Erase)
     RunErase(m, frame, list, source);
   else
@@ -155,6 +160,7 @@ void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& 
   ListDirectory source(frame, tree);
   SetCursor(m.con, false);
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
+  m.con.Flush();
   BatchStop stop;
   RunMarking(m, frame, list, BatchKind::ImmediateCopy, source.Node(), destination, stop, false);
   EndCommand(m, frame);

@@ -11,6 +11,7 @@ void HeadlessDisplay::Show(const Screen& screen) {
   cursorRow_ = screen.CursorRow();
   cursorVisible_ = screen.CursorVisible();
   ++shows_;
+  if (onShow) onShow();
 }
 
 const Cell& HeadlessDisplay::Shown(int col, int row) const {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/display.h"
@@ -34,6 +35,10 @@ class HeadlessDisplay : public Display {
   int ShowCount() const { return shows_; }
   const std::vector<BellRecord>& Bells() const { return bells_; }
   bool Released() const { return released_; }
+
+  // Called after each show has been kept: a test sees every frame a
+  // terminal would have been sent, not just the last.
+  std::function<void()> onShow;
 
  private:
   int startMode_;

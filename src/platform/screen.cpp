@@ -143,7 +143,14 @@ void Screen::TextMode(int mode) {
 
 void Screen::Beep(int hz, int ms) { display_.Bell(hz, ms); }
 
-void Screen::Flush() { display_.Show(*this); }
+void Screen::Flush() {
+  display_.Show(*this);
+  lastShow_ = clock_();
+}
+
+void Screen::FlushIfDue() {
+  if (clock_() - lastShow_ >= kShowEvery) Flush();
+}
 
 void Screen::ReleaseDisplay() { display_.Release(); }
 

@@ -17,9 +17,12 @@
 // code page 437 glyph.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace gp {
 
@@ -45,10 +48,17 @@ inline constexpr std::uint16_t Color = 0x0607;
 inline constexpr std::uint16_t Mono = 0x0C0D;
 }  // namespace cursor
 
+// What the screen paces its shows by; tests give a clock of their own.
+using ShowClock = std::function<std::chrono::steady_clock::time_point()>;
+
 class Screen {
  public:
   static constexpr int kCols = 80;
   static constexpr int kRows = 25;
+  // The least time between two shows that no key wait asked for: a batch of
+  // small files changes the cells for every file, and a terminal that got
+  // every one of those frames would hold the batch back.
+  static constexpr std::chrono::milliseconds kShowEvery{30};
 
   // The display decides the mode in effect at start and receives every
   // flush and bell; it must outlive the screen.
@@ -94,8 +104,14 @@ class Screen {
 
   // --- machine ----------------------------------------------------------
   void Beep(int hz, int ms);
-  // Hands the buffer to the display; called before every wait for a key.
+  // Hands the buffer to the display; called before every wait for a key and
+  // wherever the present state must be seen at once.
   void Flush();
+  // Hands it over only when kShowEvery has passed since the last show; for
+  // work that draws often and awaits no key. The state left unshown reaches
+  // the display with the next Flush, or the next FlushIfDue that is due.
+  void FlushIfDue();
+  void SetShowClock(ShowClock clock) { clock_ = std::move(clock); }
   // Gives the terminal back at once (an end without the orderly shut-down);
   // later flushes show nothing.
   void ReleaseDisplay();
@@ -116,6 +132,8 @@ class Screen {
   void ScrollWindowUp();
 
   Display& display_;
+  ShowClock clock_ = std::chrono::steady_clock::now;
+  std::chrono::steady_clock::time_point lastShow_{};
   std::array<Cell, kCols * kRows> cells_{};
   std::uint8_t attr_ = 0x07;
   std::uint8_t normalAttr_ = 0x07;

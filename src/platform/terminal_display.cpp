@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/screen.h"
+#include "platform/terminal_output.h"
 #include "platform/terminal_palette.h"
 #include "platform/terminal_size.h"
 
@@ -165,11 +166,14 @@ void AppendText(const char* s) {
   g_restore.resetLength += n;
 }
 
-void AppendCap(const char* name) {
+// A terminfo string; empty when the terminal has none.
+std::string Cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-  AppendText(s);
+  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
+  return s;
 }
+
+void AppendCap(const char* name) { AppendText(Cap(name).c_str()); }
 
 // The palette numbers colours as curses does.
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
@@ -193,6 +197,43 @@ void InitPairs(Palette palette) {
 bool IsUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// A glyph as the terminal takes it: UTF-8, or the ASCII stand-in.
+std::string GlyphBytes(std::uint8_t ch, bool utf8) {
+  if (!utf8) return std::string(1, Cp437ToAscii(ch));
+  const char32_t c = Cp437ToUnicode(ch);
+  std::string out;
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return out;
+}
+
+// The terminal's strings for the cell output, from terminfo. Parametrised
+// strings are expanded at every use; tiparm keeps no state between calls.
+TerminalStrings StringsOfTerminal(bool colours) {
+  TerminalStrings s;
+  const std::string cup = Cap("cup"), cuf = Cap("cuf"), setaf = Cap("setaf"), setab = Cap("setab");
+  s.cup = [cup](int row, int col) { return std::string(tiparm(cup.c_str(), row, col)); };
+  if (!cuf.empty()) s.cuf = [cuf](int n) { return std::string(tiparm(cuf.c_str(), n)); };
+  s.cuf1 = Cap("cuf1");
+  s.sgr0 = Cap("sgr0");
+  s.bold = Cap("bold");
+  s.blink = Cap("blink");
+  s.reverse = Cap("rev");
+  if (colours && !setaf.empty() && !setab.empty()) {
+    s.setaf = [setaf](int c) { return std::string(tiparm(setaf.c_str(), c)); };
+    s.setab = [setab](int c) { return std::string(tiparm(setab.c_str(), c)); };
+  }
+  return s;
 }
 
 int EscDelayFromEnvironment() {
@@ -226,19 +267,36 @@ struct TerminalDisplay::Impl {
   bool tooSmall = false;
   int cursorState = -1;  // last curs_set value
 
-  void PaintCell(int col, int row, const Cell& cell) {
-    CellLook look = LookOf(palette, latestMode, cell.attr);
-    attr_t a = A_NORMAL;
-    if (look.bold) a |= A_BOLD;
-    if (look.blink) a |= A_BLINK;
-    if (look.reverse) a |= A_REVERSE;
-    auto pair = static_cast<short>(look.pair);
-    wchar_t text[2] = {0, 0};
-    text[0] = utf8 ? static_cast<wchar_t>(Cp437ToUnicode(cell.ch))
-                   : static_cast<wchar_t>(static_cast<unsigned char>(Cp437ToAscii(cell.ch)));
-    cchar_t cc;
-    setcchar(&cc, text, a, pair, nullptr);
-    mvadd_wch(row - 1, col - 1, &cc);
+  // The cells go out by our own output, not through curses' refresh: curses
+  // repaints the unchanged separators between changed cells and sends each
+  // colour as a sequence of its own, nearly three times the bytes a cursor
+  // move needs. Curses keeps the keys, the notice and the modes.
+  std::unique_ptr<TerminalOutput> output;
+  // Writing the last cell scrolls a terminal that wraps at once.
+  bool lastCellScrolls = false;
+  struct PairColours {
+    short fg = -1, bg = -1;
+  };
+  std::array<PairColours, 256> pairColours{};
+
+  TermLook LookOfCell(const Cell& cell) const {
+    const CellLook look = LookOf(palette, latestMode, cell.attr);
+    TermLook t;
+    t.bold = look.bold;
+    t.blink = look.blink;
+    t.reverse = look.reverse;
+    if (palette != Palette::Mono && look.pair >= 0 &&
+        static_cast<std::size_t>(look.pair) < pairColours.size()) {
+      t.fg = pairColours[static_cast<std::size_t>(look.pair)].fg;
+      t.bg = pairColours[static_cast<std::size_t>(look.pair)].bg;
+    }
+    return t;
+  }
+
+  void Send(const std::string& bytes) {
+    if (bytes.empty()) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    std::fflush(stdout);
   }
 
   void SetCursorState(int state) {
@@ -254,33 +312,44 @@ struct TerminalDisplay::Impl {
     if (!FitsScreen(cols, rows)) {
       // Too small for the PC screen: one line asking for more room; the
       // screen comes back from the buffer once there is.
+      // Curses does not know what our output left there.
+      clearok(curscr, TRUE);
       erase();
       attrset(A_NORMAL);
       mvaddstr(0, 0, EnlargeNotice(cols, rows).c_str());
       SetCursorState(0);
       refresh();
+      output->Forget();
       tooSmall = true;
       paintedValid = false;
       return;
     }
-    if (tooSmall) {
-      erase();
-      tooSmall = false;
-    }
+    tooSmall = false;
     bool all = !paintedValid || paintedMode != latestMode;
+    if (all) {
+      // Cleared by curses, so that its own idea of the screen is blank and
+      // untouched: a refresh it makes on its own (after a resize, in a key
+      // read) then has nothing to draw over our cells.
+      clearok(curscr, TRUE);
+      erase();
+      refresh();
+      output->Forget();
+    }
     for (int row = 1; row <= Screen::kRows; ++row)
       for (int col = 1; col <= Screen::kCols; ++col) {
         std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
         if (all || painted[i] != latest[i]) {
-          PaintCell(col, row, latest[i]);
           painted[i] = latest[i];
+          if (row == Screen::kRows && col == Screen::kCols && lastCellScrolls) continue;
+          output->MoveTo(col, row);
+          output->Put(LookOfCell(latest[i]), GlyphBytes(latest[i].ch, utf8), Screen::kCols);
         }
       }
     paintedValid = true;
     paintedMode = latestMode;
-    move(cursorRow - 1, cursorCol - 1);
+    output->MoveTo(cursorCol, cursorRow);
+    Send(output->Take());
     SetCursorState(cursorVisible ? 1 : 0);
-    refresh();
   }
 
   void GiveBack() {
@@ -366,6 +435,17 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   g_restore.inFd = STDIN_FILENO;
   g_hold.store(kHeld);
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
+
+  const bool colours = impl->palette != Palette::Mono;
+  if (colours)
+    for (std::size_t pair = 0; pair < impl->pairColours.size() && static_cast<int>(pair) < COLOR_PAIRS;
+         ++pair) {
+      short fg = -1, bg = -1;
+      if (pair_content(static_cast<short>(pair), &fg, &bg) == OK) impl->pairColours[pair] = {fg, bg};
+    }
+  impl->output = std::make_unique<TerminalOutput>(StringsOfTerminal(colours));
+  impl->lastCellScrolls =
+      tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
 
   erase();
   refresh();

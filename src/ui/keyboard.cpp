@@ -46,9 +46,10 @@ char WaitKeyUpper(Machine& m) {
 }
 
 char PollEscape(Machine& m) {
-  // A batch calls this between files; the work it shows must reach the
-  // terminal even though no key is awaited.
-  m.con.Flush();
+  // A batch calls this between files: the work it shows reaches the
+  // terminal even though no key is awaited, but at a pace the terminal keeps
+  // up with; the next key wait shows the last state.
+  m.con.FlushIfDue();
   if (!KeyboardTextWaiting(m)) return 0;
   std::uint8_t ch = KeyboardTextRead(m);
   if (ch == key::Esc && KeyboardTextWaiting(m)) ch = KeyboardTextRead(m);

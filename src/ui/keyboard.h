@@ -35,7 +35,8 @@ PcKey ReadRawKey(Machine& m);
 // their scan code (Up reads as 'H', F10 as 'D').
 char WaitKeyUpper(Machine& m);
 // Never blocks: 0 when no key waits, 27 for a lone ESC, an extended key's
-// scan code, else the key's character.
+// scan code, else the key's character. Shows the screen only when a show
+// is due (Screen::FlushIfDue).
 char PollEscape(Machine& m);
 
 }  // namespace gp

@@ -208,7 +208,7 @@ TEST_F(BatchRunTest, TwentyFiveTaggedShowEighteenNamesThatMoveUp) {
   TagAll();
   std::vector<std::vector<std::string>> columns;
   keys.onPoll = [&] {
-    auto now = FileColumn(true);
+    auto now = FileColumn();
     if (columns.empty() || columns.back() != now) columns.push_back(now);
   };
   keys.Wait({Plain(key::Return)});
@@ -308,7 +308,7 @@ TEST_F(BatchRunTest, EraseOfThreeTaggedWhoseMiddleIsReadOnly) {
   list.Current = Entry("F03.TXT");
   list.CurRow = 7;
   std::vector<std::vector<std::string>> columns;
-  keys.onPoll = [&] { columns.push_back(FileColumn(true)); };
+  keys.onPoll = [&] { columns.push_back(FileColumn()); };
   keys.Wait({Plain(key::Return), " "});  // the key for "Attempt to erase a read only file"
   RunBatch(p->m, p->frame, p->tree, list, BatchKind::Erase, ToA());
 

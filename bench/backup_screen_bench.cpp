@@ -1,0 +1,439 @@
+// The back-up as the user runs it, and what the screen costs a long copy.
+//
+// First 10,000 files of 4 KiB backed up through the screens: the directory
+// screen of C:\MANY, T to tag all, C, A, RETURN on the batch screen, timed
+// from that RETURN until the directory screen waits for a key again (the
+// copies synced and their sources marked). The program runs in a child on a
+// pseudo-terminal, its output drained and counted as a terminal would take
+// it. The anchors are `cp -r --preserve=timestamps` and the same cp followed
+// by `sync -f` on the destination; each ratio is the median of pairs of runs,
+// ours and the anchor's back to back, which one first alternating.
+//
+// Then one 1 GiB file copied and synced in such a child, with the batch
+// screen's progress line drawn to the terminal, against the same copy with
+// no terminal shown and no progress line.
+
+#include <pty.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/program.h"
+#include "app/screen_loop.h"
+#include "bench_dir.h"
+#include "files/directory_screen.h"
+#include "frame/frame_state.h"
+#include "ops/copy_engine.h"
+#include "ops/copy_progress_line.h"
+#include "platform/drive_table.h"
+#include "platform/headless_display.h"
+#include "platform/host_attributes.h"
+#include "platform/host_file_service.h"
+#include "platform/screen.h"
+#include "platform/scripted_keys.h"
+#include "platform/terminal_display.h"
+#include "tree/tree_types.h"
+#include "ui/keyboard.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kSmallCount = 10000;
+constexpr std::size_t kSmallSize = 4096;
+constexpr std::uint64_t kBigSize = 1ull << 30;
+constexpr int kPairs = 5;
+
+using Clock = std::chrono::steady_clock;
+
+double MedianOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string AgainstGoal(double ratio, double goal) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal,
+                ratio <= goal ? "" : ", missed");
+  return text;
+}
+
+void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
+  std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
+  std::uint32_t x = 2463534242u ^ seed;
+  for (char& ch : block) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    ch = static_cast<char>(x);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::uint64_t n = std::min<std::uint64_t>(block.size(), size - done);
+    block[0] = static_cast<char>(done >> 20);
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    done += n;
+  }
+}
+
+void Empty(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+}
+
+// Every source changed again, some time before the back-up, as a back-up
+// finds them.
+void MarkChanged(const fs::path& dir) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    removexattr(entry.path().c_str(), gp::kDosAttribXattr);
+    removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
+  }
+  sync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+}
+
+bool BackedUp(const fs::path& path) {
+  char value[64];
+  const ssize_t n = getxattr(path.c_str(), gp::kDosAttribXattr, value, sizeof value);
+  return n >= 3 && std::string(value, 3) == "0x0";
+}
+
+// What a child on a pseudo-terminal reports: the seconds it timed (negative
+// when it failed), a count of its own, and the bytes the terminal got.
+struct ChildResult {
+  double seconds = -1;
+  long count = 0;
+  std::size_t bytes = 0;
+};
+
+struct Report {
+  double seconds = -1;
+  long count = 0;
+};
+
+ChildResult OnTerminal(const std::function<Report()>& body) {
+  ChildResult result;
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_row = gp::Screen::kRows;
+  size.ws_col = gp::Screen::kCols;
+  int report[2];
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || pipe(report) != 0) {
+    std::perror("openpty");
+    std::exit(1);
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    close(report[0]);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+    if (slave > STDERR_FILENO) close(slave);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    const Report r = body();
+    const bool told = write(report[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    std::_Exit(told ? 0 : 1);
+  }
+  close(slave);
+  close(report[1]);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n > 0)
+      result.bytes += static_cast<std::size_t>(n);
+    else if (n < 0 && errno == EINTR)
+      continue;
+    else
+      break;
+  }
+  Report r;
+  if (read(report[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
+    result.seconds = r.seconds;
+    result.count = r.count;
+  }
+  close(report[0]);
+  close(master);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return result;
+}
+
+// The keys of the back-up, each read when the program waits for one; the
+// time from the read that gives RETURN on the batch screen to the next read.
+class TimedKeys : public gp::KeySource {
+ public:
+  explicit TimedKeys(std::vector<gp::PcKey> keys) : keys_(std::move(keys)) {}
+  gp::PcKey ReadKey() override {
+    if (started_ && !ended_) ended_ = Clock::now();
+    if (next_ >= keys_.size()) return gp::Plain(gp::key::Esc);
+    const gp::PcKey key = keys_[next_++];
+    if (next_ == keys_.size() - 1) started_ = Clock::now();
+    return key;
+  }
+  bool KeyWaiting() override { return false; }
+  double Seconds() const {
+    if (!started_ || !ended_) return -1;
+    return std::chrono::duration<double>(*ended_ - *started_).count();
+  }
+
+ private:
+  std::vector<gp::PcKey> keys_;
+  std::size_t next_ = 0;
+  std::optional<Clock::time_point> started_, ended_;
+};
+
+gp::DriveTable Drives(const fs::path& root) {
+  gp::DriveTable table;
+  table.SetDrive('C', (root / "C").string(), "/");
+  table.SetDrive('A', (root / "A").string(), "/");
+  table.StartDrive = 'C';
+  return table;
+}
+
+Report BackupThroughScreens(const fs::path& root) {
+  std::string error;
+  auto terminal = gp::TerminalDisplay::Open(error);
+  if (!terminal) return {};
+  gp::Screen con(*terminal);
+  // T, C, A, and RETURN on the batch screen; ESC leaves the directory screen.
+  TimedKeys keys({gp::Plain('t'), gp::Plain('c'), gp::Plain('a'), gp::Plain(gp::key::Return),
+                  gp::Plain(gp::key::Esc)});
+  gp::HostFileService service(Drives(root));
+  gp::Program p(service, con, keys);
+  auto* cRoot = new gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  cRoot->FirstChild = new gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
+  gp::TreeSlot& slot = p.tree.Slots[0];
+  slot.Root = cRoot;
+  slot.DriveLetter = 'C';
+  slot.RowCount = 1;
+  slot.Grid[0][0] = {true, cRoot};
+  slot.Grid[0][1] = {true, cRoot->FirstChild};
+  p.tree.Cursor = {1, 2, 0};
+  p.frame.CurrentDrive = 'C';
+  p.frame.CurrentPath = "C:\\";
+  gp::DirectoryScreen(p.Parts(), gp::DirectoryBatchCommands());
+  terminal->Release();
+  return {keys.Seconds(), 0};
+}
+
+// Forwards to the terminal and counts the shows.
+class CountedDisplay : public gp::Display {
+ public:
+  explicit CountedDisplay(gp::Display& to) : to_(to) {}
+  int StartMode() const override { return to_.StartMode(); }
+  void Show(const gp::Screen& screen) override {
+    ++shows;
+    to_.Show(screen);
+  }
+  void Bell(int hz, int ms) override { to_.Bell(hz, ms); }
+  void Release() override { to_.Release(); }
+  long shows = 0;
+
+ private:
+  gp::Display& to_;
+};
+
+Report BigCopy(const fs::path& root, bool shown) {
+  std::string error;
+  std::unique_ptr<gp::TerminalDisplay> terminal;
+  gp::HeadlessDisplay headless;
+  std::optional<CountedDisplay> counted;
+  if (shown) {
+    terminal = gp::TerminalDisplay::Open(error);
+    if (!terminal) return {};
+    counted.emplace(*terminal);
+  }
+  gp::Screen con(shown ? static_cast<gp::Display&>(*counted) : headless);
+  gp::ScriptedKeys keys;
+  gp::HostFileService service(Drives(root));
+  gp::Program p(service, con, keys);
+  gp::DirNode cRoot{"C:(ROOT)", nullptr, nullptr, 1, "C:\\"};
+  gp::DirNode aRoot{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
+  const int before = counted ? static_cast<int>(counted->shows) : 0;
+  const auto start = Clock::now();
+  bool copied = false;
+  {
+    gp::BatchStop stop;
+    gp::CopyLedger ledger;
+    std::optional<gp::CopyProgressLine> line;
+    if (shown) line.emplace(gp::PenOf(p.m, p.frame));
+    copied = gp::CopyOneFile(p.m, p.frame, cRoot, "BIG.DAT", {'A', "A:\\", &aRoot}, stop, ledger,
+                             line ? line->Hook() : gp::CopyProgress{});
+    gp::SettleCopies(p.m, p.frame, ledger);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (terminal) terminal->Release();
+  if (!copied) return {};
+  return {seconds, counted ? counted->shows - before : 0};
+}
+
+// What one drawing of the progress line costs when it is drawn and shown:
+// a clock that moves a tenth of a second at every reading makes each call
+// draw, as a copy told about every tenth of a second would.
+Report DrawCost() {
+  constexpr int kDraws = 2000;
+  std::string error;
+  auto terminal = gp::TerminalDisplay::Open(error);
+  if (!terminal) return {};
+  gp::Screen con(*terminal);
+  con.TextMode(gp::video::Color80);
+  con.Flush();
+  auto fake = Clock::now();
+  const auto start = Clock::now();
+  {
+    gp::CopyProgressLine line(gp::Pen{con, true},
+                              [&] { return fake += std::chrono::milliseconds(100); });
+    for (int i = 1; i <= kDraws; ++i)
+      line.Told(static_cast<std::uint64_t>(i) * 38400 * 1000, kBigSize * 100);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  terminal->Release();
+  return {seconds / kDraws, kDraws};
+}
+
+double Timed(const std::function<bool()>& run) {
+  const auto start = Clock::now();
+  if (!run()) {
+    std::fprintf(stderr, "backup_screen_bench: a run failed\n");
+    std::exit(1);
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool Shell(const std::string& command) { return std::system(command.c_str()) == 0; }
+
+std::string Quoted(const fs::path& path) {
+  std::string quoted(1, '\'');
+  quoted += path.string();
+  quoted += '\'';
+  return quoted;
+}
+
+}  // namespace
+
+int main() {
+  const fs::path root = gp_bench::MakeBenchDir("backup-screen");
+  const fs::path many = root / "C" / "MANY", a = root / "A", ref = root / "REF";
+  fs::create_directories(many);
+  fs::create_directories(a);
+  fs::create_directories(ref);
+  std::printf("fixtures in %s\n", root.c_str());
+  for (int i = 0; i < kSmallCount; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "F%05d.DAT", i);
+    WriteFile(many / name, kSmallSize, static_cast<unsigned>(i));
+  }
+
+  // --- the back-up through the screens --------------------------------------
+  std::vector<double> gpTimes, cpTimes, cpSyncTimes, toCp, toCpSync;
+  std::size_t bytes = 0;
+  auto ours = [&] {
+    Empty(a);
+    MarkChanged(many);
+    const ChildResult r = OnTerminal([&] { return BackupThroughScreens(root); });
+    if (r.seconds < 0 || fs::file_size(a / "F09999.DAT") != kSmallSize ||
+        !BackedUp(many / "F00000.DAT") || !BackedUp(many / "F09999.DAT")) {
+      std::fprintf(stderr, "backup_screen_bench: the back-up through the screens failed\n");
+      std::exit(1);
+    }
+    bytes = r.bytes;
+    gpTimes.push_back(r.seconds);
+    return r.seconds;
+  };
+  std::string cp = "cp -r --preserve=timestamps ";
+  cp += Quoted(many);
+  cp += ' ';
+  cp += Quoted(ref / "MANY");
+  auto anchor = [&](bool withSync, std::vector<double>& times) {
+    fs::remove_all(ref / "MANY");
+    sync();
+    const double t = Timed([&] { return Shell(withSync ? cp + " && sync -f " + Quoted(ref) : cp); });
+    times.push_back(t);
+    return t;
+  };
+  for (int i = 0; i < kPairs; ++i) {
+    for (bool withSync : {false, true}) {
+      double g = 0, c = 0;
+      std::vector<double>& times = withSync ? cpSyncTimes : cpTimes;
+      if ((i + static_cast<int>(withSync)) % 2 == 0) {
+        g = ours();
+        c = anchor(withSync, times);
+      } else {
+        c = anchor(withSync, times);
+        g = ours();
+      }
+      (withSync ? toCpSync : toCp).push_back(g / c);
+    }
+  }
+  std::printf("ratios: medians of %d pairs of runs, which of the two goes first alternating\n", kPairs);
+  std::printf(
+      "10,000 x 4 KiB backed up through the screens (T, C, A, RETURN until the directory screen is "
+      "back)\n");
+  std::printf("                gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s\n",
+              MedianOf(gpTimes), MedianOf(cpTimes), MedianOf(cpSyncTimes));
+  std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n",
+              AgainstGoal(MedianOf(toCp), 1.0).c_str(), AgainstGoal(MedianOf(toCpSync), 0.7).c_str());
+  std::printf("                %zu bytes to the terminal in the whole run\n", bytes);
+  Empty(a);
+  fs::remove_all(ref);
+
+  // --- one large file, its progress shown or not ----------------------------
+  WriteFile(root / "C" / "BIG.DAT", kBigSize, 1);
+  std::vector<double> shownTimes, bareTimes, ratios;
+  long draws = 0;
+  auto big = [&](bool shown) {
+    fs::remove(a / "BIG.DAT");
+    removexattr((root / "C" / "BIG.DAT").c_str(), gp::kDosAttribXattr);
+    sync();
+    const ChildResult r = OnTerminal([&] { return BigCopy(root, shown); });
+    if (r.seconds < 0 || fs::file_size(a / "BIG.DAT") != kBigSize) {
+      std::fprintf(stderr, "backup_screen_bench: the 1 GiB copy failed\n");
+      std::exit(1);
+    }
+    if (shown) draws = r.count;
+    (shown ? shownTimes : bareTimes).push_back(r.seconds);
+    return r.seconds;
+  };
+  for (int i = 0; i < kPairs; ++i) {
+    double s = 0, b = 0;
+    if (i % 2 == 0) {
+      s = big(true);
+      b = big(false);
+    } else {
+      b = big(false);
+      s = big(true);
+    }
+    ratios.push_back(s / b);
+  }
+  std::printf(
+      "1 GiB file      progress line on a terminal %.3f s (%ld shows)   no terminal %.3f s   ratio "
+      "%.3f\n",
+      MedianOf(shownTimes), draws, MedianOf(bareTimes), MedianOf(ratios));
+  const ChildResult cost = OnTerminal(DrawCost);
+  std::printf(
+      "                one drawing of the progress line, shown on the terminal: %.1f us (%zu bytes); "
+      "at most ten a second: %.3f%% of the copy's time\n",
+      cost.seconds * 1e6, cost.count > 0 ? cost.bytes / static_cast<std::size_t>(cost.count) : 0,
+      cost.seconds * 10 * 100);
+  fs::remove_all(root);
+  return 0;
+}

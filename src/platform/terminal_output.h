@@ -1,0 +1,67 @@
+#pragma once
+// The bytes that bring a terminal's cells up to date: cursor moves, one
+// attribute sequence per change of look, and the glyphs. It keeps what the
+// terminal's cursor and attributes are now, so that a run of changed cells
+// costs its glyphs and little else. It knows no curses: the terminal
+// display gives it the terminal's own strings.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace gp {
+
+// What a cell is drawn with: terminal colours (-1 for the terminal's
+// default after a reset) and the modes.
+struct TermLook {
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool operator==(const TermLook&) const = default;
+};
+
+// The terminal's strings; an empty one is a capability the terminal lacks.
+struct TerminalStrings {
+  std::function<std::string(int row, int col)> cup;  // 0-based
+  std::function<std::string(int n)> cuf;             // may be null
+  std::string cuf1;
+  std::string sgr0, bold, blink, reverse;
+  std::function<std::string(int color)> setaf, setab;  // null without colours
+};
+
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(TerminalStrings strings) : s_(std::move(strings)) {}
+
+  // Someone else wrote to the terminal: its cursor and attributes are unknown.
+  void Forget() {
+    posKnown_ = false;
+    lookKnown_ = false;
+  }
+  // 1-based, as the cell screen counts.
+  void MoveTo(int col, int row);
+  // One glyph (its bytes as the terminal takes them) at the cursor, which
+  // then stands on the next column; past the last column its place is
+  // unknown, as terminals differ there.
+  void Put(const TermLook& look, std::string_view glyph, int lastCol);
+  // The bytes so far, handed over and forgotten.
+  std::string Take();
+
+ private:
+  void SetLook(const TermLook& look);
+  void AppendAttribute(const std::string& sequence);
+
+  TerminalStrings s_;
+  std::string out_;
+  bool posKnown_ = false;
+  int col_ = 1, row_ = 1;
+  bool lookKnown_ = false;
+  TermLook look_;
+  // Where the attribute sequence written last for this change starts; the
+  // next one is merged into it when both are plain CSI ... m.
+  std::size_t sgrAt_ = std::string::npos;
+};
+
+}  // namespace gp
