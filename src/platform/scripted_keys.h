@@ -54,8 +54,8 @@ class ScriptedKeys : public KeySource {
   std::size_t Remaining() const { return keys_.size() - next_; }
   std::size_t Read() const { return next_; }
 
-  // Called at every look for a waiting key, after the screen was flushed:
-  // between two files of a batch run.
+  // Called at every look for a waiting key (between two files of a batch
+  // run), after the screen was shown if its pace allowed it.
   std::function<void()> onPoll;
 
  private:
