@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "files/file_row_cells.h"
+#include "files/size_total.h"
 
 namespace gp {
 
@@ -133,7 +134,15 @@ void SetTag(FileList& list, FileEntry& entry, bool tagged) {
   entry.Tagged = tagged;
   if (tagged) {
     ++list.TaggedCount;
-    list.TaggedSize += entry.Size;
+    list.TaggedSize = AddToSizeTotal(list.TaggedSize, entry.Size);
+  } else if (list.TaggedSize == kMaxSizeTotal) {
+    // A total that stopped at the largest value no longer tells what is
+    // left of it once a size is taken away: the tagged sizes are summed
+    // again.
+    --list.TaggedCount;
+    list.TaggedSize = 0;
+    for (const FileEntry* e = list.Head; e != nullptr; e = e->Next)
+      if (e->Tagged) list.TaggedSize = AddToSizeTotal(list.TaggedSize, e->Size);
   } else {
     --list.TaggedCount;
     list.TaggedSize -= entry.Size;

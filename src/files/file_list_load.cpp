@@ -1,6 +1,5 @@
 #include "files/file_list_load.h"
 
-#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "files/directory_state.h"
+#include "files/size_total.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "platform/file_service.h"
@@ -42,7 +42,7 @@ std::optional<std::string> SearchPattern(std::string_view dir, std::string_view 
 }
 
 std::int64_t ClampSize(std::uint64_t size) {
-  constexpr auto kMax = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  constexpr auto kMax = static_cast<std::uint64_t>(kMaxSizeTotal);
   return static_cast<std::int64_t>(size > kMax ? kMax : size);
 }
 
@@ -77,7 +77,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
       e.Size = ClampSize(d.size);
       e.SizeText.Assign(FormatGrouped(d.size));
       e.Time = d.time;
-      list.TotalSize += e.Size;
+      list.TotalSize = AddToSizeTotal(list.TotalSize, e.Size);
       ++list.FileCount;
     });
     AdoptChain(list, ChainNewestFirst(found));

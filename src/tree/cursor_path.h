@@ -9,8 +9,11 @@ namespace gp {
 struct FrameState;
 struct TreeState;
 
-// Paths kept in CurrentPath are cut to this length.
-inline constexpr std::size_t kMaxCurrentPath = 79;
+// Paths kept in CurrentPath are cut to this length: the longest Path the
+// scan gives a directory it reads, a queued path of 80 characters and its
+// backslash. Any shorter, the path of a directory of the seventh level could
+// lose that backslash, and with it the directory's files.
+inline constexpr std::size_t kMaxCurrentPath = 81;
 
 // The node at cursor `c` in `grid`; none when the cursor is outside the grid
 // or on an empty cell.

@@ -31,11 +31,16 @@ void Refuse(Machine& m, const FrameState& frame, int code) {
   SetCursor(m.con, true);
 }
 
-// The node of the parent's child called `name`, and the link that points to
-// it; null when the tree has no such child.
-DirNode** ChildLink(DirNode* parent, const std::string& name) {
+// The node of the parent's child at `dir` (the parent's Path and the child's
+// full name), and the link that points to it; null when the tree has no such
+// child. Known by its Path: the Name is cut to 8 characters, which ABCDEFGH
+// and ABCDEFGH.1 share. A child the scan never reached keeps its path
+// without the backslash.
+DirNode** ChildLink(DirNode* parent, const std::string& dir) {
   for (DirNode** link = &parent->FirstChild; *link != nullptr; link = &(*link)->NextSibling) {
-    if ((*link)->Name == name) return link;
+    const std::string& path = (*link)->Path;
+    if (path == dir || (path.size() == dir.size() + 1 && path.starts_with(dir) && path.back() == '\\'))
+      return link;
   }
   return nullptr;
 }
@@ -209,7 +214,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   ChangeBack(m.fs, remembered);
   if (remembered[0] != parent->Path[0]) ChangeBack(m.fs, parent->Path.substr(0, 3));
 
-  DirNode** const link = ChildLink(parent, name);
+  DirNode** const link = ChildLink(parent, dir);
   bool removed = m.fs.RemoveDir(dir);
   int refusal = m.fs.IoErrorCode();
   if (!removed) {

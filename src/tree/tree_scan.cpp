@@ -1,6 +1,8 @@
 #include "tree/tree_scan.h"
 
 #include <new>
+#include <string>
+#include <utility>
 
 #include "frame/errors.h"
 #include "frame/frame_state.h"
@@ -33,6 +35,29 @@ void ShowProgressLine(Pen pen) {
   pen.con.Write(" Loading");
   SetColor(pen, ColorRole::LegendText);
   pen.con.ClrEol();
+}
+
+// Whether the scan reads the subdirectory at `path` (no trailing backslash).
+// A longer path than a queued one holds would be cut, and a cut path names
+// another directory: the parent itself once the name is gone, which the scan
+// would then read again without end. A link to a directory is shown as one,
+// but its entries are read where they lie: followed, it would count them
+// twice, and a link to an ancestor would lead round and round.
+bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path) {
+  if (path.size() > static_cast<std::size_t>(kMaxPathLength)) {
+    // What it holds is unknown, changed files included.
+    child->Unread = true;
+    return false;
+  }
+  EntryKind kind = EntryKind::None;
+  const bool known = fs.GetEntryKind(path, kind);
+  // One that cannot be looked at is searched all the same; that search
+  // tells what became of it.
+  (void)fs.IoErrorCode();
+  if (!known || kind != EntryKind::Link) return true;
+  // Its path is whole, as a scanned directory's is.
+  child->Path = path + "\\";
+  return false;
 }
 
 }  // namespace
@@ -114,9 +139,11 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
         if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
         DirNode* child = NewDirNode(m, frame, entry.name, current);
+        std::string childPath = current + entry.name;
         // A full ring has said so on the screen; the directory stays in the
         // tree, unscanned.
-        (void)queue.Enqueue(m.con, child, Cut(current + entry.name, kMaxPathLength));
+        if (ReadsSubdirectory(m.fs, child, childPath))
+          (void)queue.Enqueue(m.con, child, std::move(childPath));
         if (firstChild) {
           scanned->FirstChild = child;
           firstChild = false;

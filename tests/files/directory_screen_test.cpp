@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "app/startup.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "files/file_list_screen.h"
@@ -114,6 +116,30 @@ TEST_F(DirectoryScreenTest, EmptyDirectoryShowsFrameLegendAndZeroCounts) {
   EXPECT_EQ(h.Attr(12, 22), Role(ColorRole::LegendText));
   EXPECT_TRUE(h.con.CursorVisible());
   EXPECT_FALSE(h.p->tree.OpenDirectoryFirst);
+}
+
+// Directories of the seventh level have paths of up to 80 characters, and
+// 81 with the backslash. Started in one with /D, the program lists its files
+// at once.
+TEST(DirectoryScreenOfALongPath, ListsTheFilesOfTheDirectory) {
+  const std::string five = "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/";
+  for (const char* last : {"FFFFFFFF.FF", "FFFFFFFF.FFF"}) {
+    SCOPED_TRACE(last);
+    test::TestProgram t;
+    if (!t.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
+    const std::string dir = five + last;
+    MakeFile(t.drive, dir + "/NEW.TXT", Utc(1999, 1, 2, 3, 0));
+    Program& p = t.Start(dir);
+    t.keys.Add({"q"});
+    EXPECT_EQ(RunProgram(p, {"/D"}), 0);
+    ASSERT_EQ(t.Reads(), 1u);
+    std::string path = "C:\\" + dir + "\\";
+    std::replace(path.begin(), path.end(), '/', '\\');
+    EXPECT_EQ(path.size(), dir.size() + 4);
+    EXPECT_EQ(p.frame.CurrentPath, path);
+    EXPECT_EQ(t.Seen(0, 1, 5, 5), "║   1") << t.Seen(0, 5);
+    EXPECT_EQ(t.Seen(0, 35, 46, 5), "NEW     .TXT") << t.Seen(0, 5);
+  }
 }
 
 TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/program.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
+#include "support/mounted_fs.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
 
@@ -154,6 +156,41 @@ TEST_F(LoadFileListTest, LargeFilesAndTotalsDoNotWrap) {
   EXPECT_EQ(list.Head->Size, 3LL << 30);
   EXPECT_EQ(list.TotalSize, 6LL << 30);
   EXPECT_EQ(list.Head->SizeText.View(), "3,145,728 K");
+}
+
+// Two sparse files of the largest size the host gives (8 EiB less a byte, as
+// a ramfs allows) pass what a 64-bit total holds: the totals stop there, and
+// untagging one of them leaves the other's size.
+TEST(LoadFileListOnARamfs, TotalsOfHugeFilesStopAtTheLargestValue) {
+  test::TestProgram h;
+  test::MountedFs mount;  // after the drive: unmounted before its directory goes
+  if (std::string why = mount.Mount(test::FsKind::Ramfs, h.drive.Root()); !why.empty())
+    GTEST_SKIP() << why;
+  constexpr long long kHuge = std::numeric_limits<long long>::max();
+  const std::time_t day = Utc(1995, 3, 1, 10, 0);
+  MakeFile(h.drive, "DATA/HUGE1.DAT", day, "", kHuge);
+  MakeFile(h.drive, "DATA/HUGE2.DAT", day - 60, "", kHuge);
+  MakeFile(h.drive, "DATA/SMALL.TXT", day - 120, "", 10);
+  h.Start();
+  FileList list;
+  ASSERT_TRUE(LoadFileList(h.p->m, h.p->frame, h.p->dir, list, "C:\\DATA\\", true));
+  ASSERT_EQ(Names(list.Head), (std::vector<std::string>{"HUGE1.DAT", "HUGE2.DAT", "SMALL.TXT"}));
+  EXPECT_EQ(list.Head->Size, kHuge);
+  EXPECT_EQ(list.TotalSize, kHuge);
+
+  FileEntry& huge1 = *list.Head;
+  FileEntry& huge2 = *huge1.Next;
+  FileEntry& small = *huge2.Next;
+  for (FileEntry* e = list.Head; e != nullptr; e = e->Next) SetTag(list, *e, true);
+  EXPECT_EQ(list.TaggedSize, kHuge);
+  SetTag(list, huge1, false);
+  EXPECT_EQ(list.TaggedSize, kHuge);
+  SetTag(list, huge2, false);
+  EXPECT_EQ(list.TaggedSize, 10);
+  EXPECT_EQ(list.TaggedCount, 1);
+  SetTag(list, small, false);
+  EXPECT_EQ(list.TaggedSize, 0);
+  FreeFileList(list);
 }
 
 TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {

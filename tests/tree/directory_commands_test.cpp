@@ -325,6 +325,29 @@ TEST_F(DirectoryCommandsTest, ADirectoryWithASubdirectoryIsKeptWithItsFiles) {
   EXPECT_EQ(keys.Remaining(), 0u) << "no question was asked";
 }
 
+// ABCDEFGH and ABCDEFGH.1 share their Name; the node that goes is the one of
+// the directory the disk lost.
+TEST_F(DirectoryCommandsTest, TheRemovedNodeIsTheOneOfItsFullName) {
+  host.MakeDir("C/P/ABCDEFGH");
+  host.WriteFile("C/P/ABCDEFGH.1/KEEP.TXT", "k");
+  host.MakeDir("C/P/ABCDEFGH.1/INNER");
+  Start();
+  ASSERT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"ABCDEFGH", "ABCDEFGH"}));
+  ASSERT_EQ(Node("C:\\P\\")->FirstChild->Path, "C:\\P\\ABCDEFGH.1\\") << "the later found goes first";
+  ExpectRowCount(2);
+  DirNode* parent = Node("C:\\P\\");
+  EXPECT_TRUE(RemoveDirectory(p->m, p->frame, p->tree, parent, "ABCDEFGH       "));
+  EXPECT_FALSE(host.Exists("C/P/ABCDEFGH"));
+  EXPECT_EQ(host.ReadFile("C/P/ABCDEFGH.1/KEEP.TXT"), "k");
+  const DirNode* kept = parent->FirstChild;
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->NextSibling, nullptr);
+  EXPECT_EQ(kept->Path, "C:\\P\\ABCDEFGH.1\\");
+  ASSERT_NE(kept->FirstChild, nullptr);
+  EXPECT_EQ(kept->FirstChild->Path, "C:\\P\\ABCDEFGH.1\\INNER\\");
+  ExpectRowCount(1);
+}
+
 TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
   host.WriteFile("C/P/KID/PLAIN.TXT", "p");
   host.WriteFile("C/P/KID/LOCKED.TXT", "r");

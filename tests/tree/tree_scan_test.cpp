@@ -263,6 +263,74 @@ TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
   EXPECT_EQ(*report, "");
 }
 
+// Six full 8.3 names make a path of 80 characters, the longest a queued path
+// holds; a directory below it would be queued cut to its parent's path.
+TEST(ScanTree, ADirectoryBeyondTheLongestPathIsNotRead) {
+  TestProgram t;
+  const std::string deep =
+      "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/FFFFFFFF.FFF";
+  t.drive.MakeDir(deep + "/G/H");
+  t.drive.WriteFile(deep + "/CHANGED.TXT", "x");
+  t.drive.WriteFile(deep + "/G/CHANGED.TXT", "x");
+  t.Start();
+  DirNode* root = Scan(t);
+  const DirNode* f = root;
+  for (const char* name : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF"}) {
+    f = Child(f, name);
+    ASSERT_NE(f, nullptr) << name;
+  }
+  EXPECT_EQ(f->Path.size(), 81u);
+  EXPECT_EQ(f->ArchiveCount, 1) << "the directory of the longest path is read";
+  ASSERT_EQ(ChildNames(f), std::vector<std::string>{"G"});
+  const DirNode* g = f->FirstChild;
+  EXPECT_TRUE(g->Unread && HoldsChanges(*g));
+  EXPECT_EQ(g->ArchiveCount, 0);
+  EXPECT_EQ(g->FirstChild, nullptr);
+
+  // Eight levels: the layout refuses the tree.
+  t.keys.Add({"x"});
+  try {
+    LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+    FAIL() << "eight levels were laid out";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.code, 0);
+  }
+  ASSERT_EQ(t.Reads(), 1u);
+  EXPECT_NE(t.Seen(0, 15).find("Tree Too Wide - Do not make subdirectory below level 7"),
+            std::string::npos)
+      << t.Seen(0, 15);
+}
+
+// A link to a directory of the drive shows as a directory, but its entries
+// are read where they lie: links that lead to each other end the scan all
+// the same, and no file counts twice.
+TEST(ScanTree, ALinkToADirectoryIsShownButNotFollowed) {
+  TestProgram t;
+  t.drive.WriteFile("B/CHANGED.TXT", "x");
+  t.drive.WriteFile("C/CHANGED.TXT", "x");
+  t.drive.MakeDir("C/INNER");
+  ASSERT_EQ(symlink("../C", t.drive.HostPath("B/L").c_str()), 0);
+  ASSERT_EQ(symlink("../B", t.drive.HostPath("C/M").c_str()), 0);
+  ASSERT_EQ(symlink("C", t.drive.HostPath("TOC").c_str()), 0);
+  t.Start();
+  DirNode* root = Scan(t);
+  ASSERT_EQ(ChildNames(root), (std::vector<std::string>{"B", "C", "TOC"}));
+  const DirNode* b = Child(root, "B");
+  const DirNode* c = Child(root, "C");
+  EXPECT_EQ(b->ArchiveCount, 1);
+  EXPECT_EQ(c->ArchiveCount, 1);
+  ASSERT_EQ(ChildNames(b), std::vector<std::string>{"L"});
+  ASSERT_EQ(ChildNames(c), (std::vector<std::string>{"INNER", "M"}));
+  for (const DirNode* link : {Child(b, "L"), Child(c, "M"), Child(root, "TOC")}) {
+    EXPECT_EQ(link->FirstChild, nullptr) << link->Path;
+    EXPECT_EQ(link->ArchiveCount, 0) << link->Path;
+    EXPECT_FALSE(link->Unread) << link->Path;
+  }
+  EXPECT_EQ(Child(root, "TOC")->Path, "C:\\TOC\\");
+  EXPECT_EQ(Child(c, "M")->Path, "C:\\C\\M\\");
+  EXPECT_EQ(t.fs->IoErrorCode(), 0);
+}
+
 TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
   TestProgram t;
   t.Start();
