@@ -83,8 +83,8 @@ bool CopyAhead::Copy(const FileEntry& entry, int stillToDo, const CopyProgress& 
   AwaitFirst(progress);
   std::unique_ptr<Slot> first = std::move(slots_.front());
   slots_.pop_front();
-  const CopyJobOutcome outcome = TakeCopyJob(m_, frame_, source_, name, destination_, stop_, ledger_,
-                                             std::move(first->job));
+  const CopyJobOutcome outcome =
+      TakeCopyJob(m_, frame_, source_, name, destination_, stop_, ledger_, std::move(first->job));
   if (outcome != CopyJobOutcome::Again) return outcome == CopyJobOutcome::Copied;
   // Made again alone, as if nothing had been copied ahead.
   Drop();
@@ -176,7 +176,8 @@ void CopyAhead::AwaitFirst(const CopyProgress& progress) {
     while (!done_.wait_for(lock, kProgressEvery, [&] { return first.finished.load(); })) {
       if (!progress) continue;
       lock.unlock();
-      progress(first.copied.load(std::memory_order_relaxed), first.size.load(std::memory_order_relaxed));
+      progress(first.copied.load(std::memory_order_relaxed),
+               first.size.load(std::memory_order_relaxed));
       lock.lock();
     }
     --waiters_;

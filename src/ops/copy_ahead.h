@@ -52,7 +52,7 @@ class CopyAhead {
     const FileEntry* entry = nullptr;
     std::unique_ptr<FileService::CopyJob> job;
     std::int64_t reserve = 0;  // bytes set aside for it on the destination
-    bool started = false;  // guarded by mutex_
+    bool started = false;      // guarded by mutex_
     // Set by the thread that ran it, after which the slot is the batch's
     // again; read without the lock where a result is taken, so that a copy
     // done long before costs the batch no lock.

@@ -91,8 +91,8 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   // Made with the source's permission bits where the umask leaves them
   // whole and no default ACL has a say; elsewhere private until the commit.
   const mode_t sourceMode = st.st_mode & 0777;
-  const bool modeGiven = plan_.umask >= 0 && (sourceMode & static_cast<mode_t>(plan_.umask)) == 0 &&
-                         !plan_.defaultAcl;
+  const bool modeGiven =
+      plan_.umask >= 0 && (sourceMode & static_cast<mode_t>(plan_.umask)) == 0 && !plan_.defaultAcl;
   const int fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                         modeGiven ? sourceMode : 0600);
   if (fd < 0) return;
@@ -154,14 +154,15 @@ bool HostCopyJob::MoveBytes(OpenFile& in, const struct stat& st,
   }
   if (byKernel) {
     // Holes at the end: the length comes from the cut.
-    if (out.size != static_cast<std::int64_t>(total) && ftruncate(out.fd, st.st_size) != 0) return false;
+    if (out.size != static_cast<std::int64_t>(total) && ftruncate(out.fd, st.st_size) != 0)
+      return false;
     out.size = static_cast<std::int64_t>(total);
     return true;
   }
   // By blocks; the copy of a sparse file by blocks is left to the whole way.
   if (out.sparse) return false;
-  std::vector<unsigned char> buffer(static_cast<std::size_t>(std::min<std::uint64_t>(
-      std::max<std::uint64_t>(total - done, 1), kWriteBuffer)));
+  std::vector<unsigned char> buffer(static_cast<std::size_t>(
+      std::min<std::uint64_t>(std::max<std::uint64_t>(total - done, 1), kWriteBuffer)));
   while (done < total) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), total - done));
     const ssize_t n = pread(in.fd, buffer.data(), want, static_cast<off_t>(done));
