@@ -50,7 +50,8 @@ class CopyAheadTest : public BatchTest {
   void Fixture(const std::string& destRel) {
     for (int i = 1; i <= kFiles; ++i) {
       const std::string rel = "DATA/" + Numbered(i);
-      c.WriteFile(rel, std::string(1000 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26)));
+      c.WriteFile(rel,
+                  std::string(1000 + static_cast<std::size_t>(i), static_cast<char>('a' + i % 26)));
       c.SetMtime(rel, Utc(1999, 1, 2, 3, 0) - 60 * i);
       removexattr(c.HostPath(rel).c_str(), kDosAttribXattr);
       removexattr(c.HostPath(rel).c_str(), kChangeRecordXattr);
@@ -128,11 +129,10 @@ class CopyAheadTest : public BatchTest {
 
   // Whether file i was copied, its source marked backed up.
   bool Copied(int i) const {
-    return outcome.copies.count(Numbered(i)) != 0 && outcome.sources[static_cast<std::size_t>(i - 1)] == 0;
+    return outcome.copies.count(Numbered(i)) != 0 &&
+           outcome.sources[static_cast<std::size_t>(i - 1)] == 0;
   }
-  std::string MessageAt(std::size_t read) const {
-    return outcome.screens.at(read).at(15);
-  }
+  std::string MessageAt(std::size_t read) const { return outcome.screens.at(read).at(15); }
 
   DirNode destNode{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
   std::string destRel_;  // the destination below A's root: "" or "SUB/"
