@@ -25,12 +25,15 @@
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/program.h"
+#include "files/file_list.h"
+#include "ops/copy_ahead.h"
 #include "ops/copy_engine.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
@@ -47,6 +50,8 @@ constexpr std::uint64_t kBigSize = 1ull << 30;
 constexpr int kSmallCount = 10000;
 constexpr std::size_t kSmallSize = 4096;
 constexpr int kRuns = 5;
+// The copy threads of the second set of figures (GP_COPY_THREADS's default).
+constexpr unsigned kThreads = 4;
 
 double Seconds(const std::function<bool()>& run) {
   const auto start = std::chrono::steady_clock::now();
@@ -186,13 +191,52 @@ bool BackedUp(const fs::path& path) {
 }
 
 struct Engine {
-  explicit Engine(const gp::DriveTable& table) : service(table), p(service, screen, keys) {}
+  explicit Engine(const gp::DriveTable& table, unsigned threads = gp::CopyThreadsFromEnvironment())
+      : service(table, threads), p(service, screen, keys) {}
   gp::HostFileService service;
   gp::HeadlessDisplay display;
   gp::Screen screen{display};
   gp::ScriptedKeys keys;  // none: a message would end the run
   gp::Program p;
 };
+
+// The files of one directory as a batch copies them: one after the other
+// (a copy thread), or with copies made ahead on the service's threads, and
+// settled at the end (and whenever due).
+// markSources: the sources are marked backed up, when due and at the end,
+// as a batch marks them; otherwise the copies are only synced at the end.
+bool CopyBatch(Engine& engine, gp::DirNode& from, const std::vector<std::string>& names,
+               const gp::CopyDestination& to, bool markSources = true) {
+  std::vector<gp::FileEntry> entries(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    entries[i].Name.Assign(names[i]);
+    entries[i].Size = static_cast<std::int64_t>(kSmallSize);
+    entries[i].Tagged = true;
+    entries[i].Next = i + 1 < names.size() ? &entries[i + 1] : nullptr;
+  }
+  gp::Machine& m = engine.p.m;
+  gp::BatchStop stop;
+  gp::CopyLedger ledger;
+  bool copied = true;
+  {
+    std::optional<gp::CopyAhead> ahead;
+    const unsigned threads = m.fs.CopyThreads();
+    if (threads > 1 && entries.size() > 1)
+      ahead.emplace(m, engine.p.frame, from, to, stop, ledger, threads);
+    int left = static_cast<int>(entries.size());
+    for (gp::FileEntry& e : entries) {
+      copied = (ahead ? ahead->Copy(e, left, {})
+                      : gp::CopyOneFile(m, engine.p.frame, from, e.Name.View(), to, stop, ledger)) &&
+               !stop.Raised;
+      --left;
+      if (markSources) gp::SettleCopiesIfDue(m, engine.p.frame, ledger);
+      if (!copied) break;
+    }
+  }
+  if (!markSources) ledger.Pending.clear();
+  gp::SettleCopies(m, engine.p.frame, ledger);
+  return copied;
+}
 
 }  // namespace
 
@@ -201,7 +245,7 @@ struct Engine {
 // copies are synced. Run under strace for each step, the differences are
 // the copies' own calls and the marking's.
 enum class Step { Make, Copy, Settle };
-int CountingRun(const fs::path& root, int count, Step step);
+int CountingRun(const fs::path& root, int count, Step step, unsigned threads);
 
 struct CallCounts {
   double copy = -1;  // per copied file, the sync once per batch included
@@ -210,7 +254,7 @@ struct CallCounts {
 
 // The system calls per copied small file, from counting runs of this
 // program under strace; -1 where strace is not there or a run failed.
-CallCounts CallsPerFile(const char* self) {
+CallCounts CallsPerFile(const char* self, unsigned threads) {
   constexpr int kCounted = 1000;
   if (std::system("command -v strace >/dev/null 2>&1") != 0) return {};
   auto total = [&](const char* step) -> long {
@@ -220,9 +264,10 @@ CallCounts CallsPerFile(const char* self) {
     if (mkdtemp(pattern.data()) == nullptr) return -1;
     const fs::path root = pattern;
     const std::string out = (root / "strace.txt").string();
-    const std::string command = Command({"strace", "-f", "-c", "-o", out, self, "--count",
-                                         std::to_string(kCounted), step, root.string()}) +
-                                " >/dev/null";
+    const std::string command =
+        Command({"strace", "-f", "-c", "-o", out, self, "--count", std::to_string(kCounted), step,
+                 std::to_string(threads), root.string()}) +
+        " >/dev/null";
     long calls = -1;
     if (std::system(command.c_str()) == 0) {
       std::ifstream in(out);
@@ -247,21 +292,27 @@ CallCounts CallsPerFile(const char* self) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 5 && std::string(argv[1]) == "--count") {
+  if (argc == 6 && std::string(argv[1]) == "--count") {
     const std::string step = argv[3];
-    return CountingRun(argv[4], std::atoi(argv[2]),
+    return CountingRun(argv[5], std::atoi(argv[2]),
                        step == "copy"     ? Step::Copy
                        : step == "settle" ? Step::Settle
-                                          : Step::Make);
+                                          : Step::Make,
+                       static_cast<unsigned>(std::atoi(argv[4])));
   }
-  const CallCounts calls = CallsPerFile(argv[0]);
-  if (calls.copy < 0) {
-    std::printf("system calls per copied 4 KiB file: skipped (no strace, or a counting run failed)\n");
-  } else {
-    std::printf(
-        "system calls per copied 4 KiB file: %.1f  (goal <= 14), then %.1f to mark its source backed "
-        "up\n",
-        calls.copy, calls.mark);
+  for (const unsigned threads : {1u, kThreads}) {
+    const CallCounts calls = CallsPerFile(argv[0], threads);
+    if (calls.copy < 0) {
+      std::printf(
+          "system calls per copied 4 KiB file (%u thread%s): skipped (no strace, or a counting run "
+          "failed)\n",
+          threads, threads == 1 ? "" : "s");
+    } else {
+      std::printf(
+          "system calls per copied 4 KiB file (%u thread%s): %.1f  (goal <= 14), then %.1f to mark its "
+          "source backed up\n",
+          threads, threads == 1 ? "" : "s", calls.copy, calls.mark);
+    }
   }
   std::string pattern = (fs::temp_directory_path() / "gp-copy-bench-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
@@ -298,18 +349,9 @@ int main(int argc, char** argv) {
     gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
     return copied && BackedUp(c / "BIG.DAT");
   };
-  auto copyMany = [&] {
-    gp::BatchStop stop;
-    gp::CopyLedger ledger;
-    const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
-    bool copied = true;
-    for (const std::string& name : names) {
-      copied =
-          gp::CopyOneFile(engine.p.m, engine.p.frame, many, name, to, stop, ledger) && !stop.Raised;
-      gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
-      if (!copied) break;
-    }
-    gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+  auto copyMany = [&](unsigned threads) {
+    engine.service.SetCopyThreads(threads);
+    const bool copied = CopyBatch(engine, many, names, {'A', "A:\\MANY\\", &aMany});
     return copied && BackedUp(c / "MANY" / names.front()) && BackedUp(c / "MANY" / names.back());
   };
 
@@ -342,18 +384,19 @@ int main(int argc, char** argv) {
   fs::remove(ref / "BIG.DAT");
 
   // --- many small files -----------------------------------------------------
-  Contender gpMany{[&] {
-                     Empty(a / "MANY");
-                     MarkChanged(c / "MANY");
-                     sync();
-                     LetChangesSettle();
-                   },
-                   copyMany};
+  auto settled = [&] {
+    Empty(a / "MANY");
+    MarkChanged(c / "MANY");
+    sync();
+    LetChangesSettle();
+  };
+  Contender gpMany1{settled, [&] { return copyMany(1); }};
+  Contender gpMany{settled, [&] { return copyMany(kThreads); }};
   Contender gpManyFresh{[&] {
                           Empty(a / "MANY");
                           MarkChanged(c / "MANY");
                         },
-                        copyMany};
+                        [&] { return copyMany(kThreads); }};
   Contender cpMany{[&] { fs::remove_all(ref / "MANY"); },
                    [&] {
                      return Run({"cp", "-r", "--preserve=timestamps", (c / "MANY").string(),
@@ -370,6 +413,8 @@ int main(int argc, char** argv) {
         return RunAndSync(
             {"cp", "-r", "--preserve=timestamps", (c / "MANY").string(), (ref / "MANY").string()}, ref);
       }};
+  const double oneToCp = PairedRatio(gpMany1, cpMany);
+  const double oneToCpSync = PairedRatio(gpMany1, cpSyncMany);
   const double smallToCp = PairedRatio(gpMany, cpMany);
   const double smallToCpSync = PairedRatio(gpMany, cpSyncMany);
   const double smallToRsync = PairedRatio(gpMany, rsyncMany);
@@ -384,13 +429,15 @@ int main(int argc, char** argv) {
       big, gib / big, cpBig.Median(), cpSyncBig.Median(), bigExact ? "" : "   COPY NOT EXACT");
   std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n", AgainstGoal(bigToCp, 1.02).c_str(),
               AgainstGoal(bigToCpSync, 1.05).c_str());
+  std::printf("                (one file: one copy at a time, whatever the threads)\n");
   std::printf(
-      "10,000 x 4 KiB  gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a "
-      "%.3f s\n",
-      gpMany.Median(), cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
-  std::printf("                gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n",
-              AgainstGoal(smallToCp, 1.0).c_str(), AgainstGoal(smallToCpSync, 0.7).c_str(),
-              smallToRsync);
+      "10,000 x 4 KiB  cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
+      cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
+  std::printf("  1 thread      gp %.3f s   gp/cp %s   gp/(cp + sync -f) %s\n", gpMany1.Median(),
+              AgainstGoal(oneToCp, 1.0).c_str(), AgainstGoal(oneToCpSync, 0.7).c_str());
+  std::printf("  %u threads     gp %.3f s   gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n",
+              kThreads, gpMany.Median(), AgainstGoal(smallToCp, 1.0).c_str(),
+              AgainstGoal(smallToCpSync, 0.7).c_str(), smallToRsync);
   std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f\n",
               gpManyFresh.Median(), freshToCp);
 
@@ -398,35 +445,23 @@ int main(int argc, char** argv) {
   return bigExact ? 0 : 1;
 }
 
-int CountingRun(const fs::path& root, int count, Step step) {
+int CountingRun(const fs::path& root, int count, Step step, unsigned threads) {
   const fs::path c = root / "C", a = root / "A";
   fs::create_directories(c / "MANY");
   fs::create_directories(a / "MANY");
-  const std::vector<std::string> names = WriteSmallFiles(c / "MANY", count);
+  std::vector<std::string> names = WriteSmallFiles(c / "MANY", count);
   // Made in the past as the bench's own fixtures are: no change-time doubt.
   LetChangesSettle();
   gp::DriveTable table;
   table.SetDrive('C', c.string(), "/");
   table.SetDrive('A', a.string(), "/");
   table.StartDrive = 'C';
-  bool copied = true;
-  {
-    Engine engine(table);
-    gp::DirNode many{"MANY", nullptr, nullptr, count, "C:\\MANY\\"};
-    gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
-    gp::BatchStop stop;
-    gp::CopyLedger ledger;
-    const gp::CopyDestination to{'A', "A:\\MANY\\", &aMany};
-    // The first copy is made in both runs: what it opens once per batch
-    // (the directories, the name tables) is not a file's.
-    copied = gp::CopyOneFile(engine.p.m, engine.p.frame, many, names.front(), to, stop, ledger);
-    for (std::size_t i = 1; step != Step::Make && copied && i < names.size(); ++i) {
-      copied =
-          gp::CopyOneFile(engine.p.m, engine.p.frame, many, names[i], to, stop, ledger) && !stop.Raised;
-    }
-    // Synced in every step; marked only in the last.
-    if (step != Step::Settle) ledger.Pending.clear();
-    gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
-  }
-  return copied ? 0 : 1;
+  // The first file alone in the first step: what a batch opens once (the
+  // directories, the name tables, the threads) is not a file's. Synced in
+  // every step; marked only in the last.
+  if (step == Step::Make) names.resize(1);
+  Engine engine(table, threads);
+  gp::DirNode many{"MANY", nullptr, nullptr, count, "C:\\MANY\\"};
+  gp::DirNode aMany{"MANY", nullptr, nullptr, 0, "A:\\MANY\\"};
+  return CopyBatch(engine, many, names, {'A', "A:\\MANY\\", &aMany}, step == Step::Settle) ? 0 : 1;
 }

@@ -1,10 +1,13 @@
 #include "ops/batch.h"
 
+#include <optional>
+
 #include "files/file_list.h"
 #include "files/list_directory.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
+#include "ops/copy_ahead.h"
 #include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
 #include "platform/machine.h"
@@ -34,13 +37,17 @@ class EscapePoll {
 };
 
 // One file of a copy or archive-clear run; true when the disk changed.
+// ahead, where given, copies the files of a copy run ahead; stillToDo
+// counts the tagged entries from this one on. The batch screen follows a
+// long copy on its free rows.
 bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source,
             const FileEntry& entry, const CopyDestination& destination, BatchStop& stop,
-            CopyLedger& ledger) {
+            CopyLedger& ledger, CopyAhead* ahead, int stillToDo) {
   if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
   CopyProgressLine progress(PenOf(m, frame));
-  const bool copied =
-      CopyOneFile(m, frame, source, entry.Name.View(), destination, stop, ledger, progress.Hook());
+  const bool copied = ahead != nullptr ? ahead->Copy(entry, stillToDo, progress.Hook())
+                                       : CopyOneFile(m, frame, source, entry.Name.View(), destination,
+                                                     stop, ledger, progress.Hook());
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
 }
@@ -50,16 +57,22 @@ void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchK
                      bool pollAfterStep, CopyLedger& ledger) {
   if (list.NoneTagged) {
     if (list.Current != nullptr &&
-        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger))
+        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger, nullptr, 1))
       list.Current->Done = true;
     return;
   }
   EscapePoll keys(m);
   int stillToDo = list.TaggedCount;
+  // Copies made ahead and not taken when the run ends are dropped with it.
+  std::optional<CopyAhead> ahead;
+  if (IsCopy(kind) && m.fs.CopyThreads() > 1 && stillToDo > 1) {
+    ahead.emplace(m, frame, source, destination, stop, ledger, m.fs.CopyThreads());
+  }
   for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
     keys.Poll();
     if (e->Tagged) {
-      if (RunOne(m, frame, kind, source, *e, destination, stop, ledger)) {
+      if (RunOne(m, frame, kind, source, *e, destination, stop, ledger, ahead ? &*ahead : nullptr,
+                 stillToDo)) {
         e->Done = true;
         SetTag(list, *e, false);
       }

@@ -153,6 +153,24 @@ bool SizeOfOpen(FileService& fs, FileHandle file, std::uint64_t& size) {
   return Succeeds(fs, fs.SetUnitSize(file, kCopyUnitSize)) && sized;
 }
 
+// A copy in place that carries the archive bit: the destination's count
+// follows, the room it takes is counted off, and its source counts as
+// backed up once the copy is on the medium.
+void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& ledger,
+             CopiedSource copied) {
+  if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
+  // The room the copy takes, in whole clusters; a copy that replaced an
+  // older back-up gave some back, which the next look finds.
+  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
+      copied.Size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  if (ledger.FreeBytes > 0) {
+    const std::int64_t cluster = std::max<std::int64_t>(ledger.ClusterBytes, 1);
+    const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
+    ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
+  }
+  ledger.Pending.push_back(std::move(copied));
+}
+
 }  // namespace
 
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
@@ -309,19 +327,48 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
     Succeeds(fs, fs.Close(to));
   }
   if (!run.good()) return refuse(run.failure());
-
-  // The copy is in place and carries the archive bit. Its source counts as
-  // backed up once the copy is on the medium.
-  if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
-  // The room the copy takes, in whole clusters; a copy that replaced an
-  // older back-up gave some back, which the next look finds.
-  if (ledger.FreeBytes > 0) {
-    const std::int64_t cluster = std::max<std::int64_t>(ledger.ClusterBytes, 1);
-    const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
-    ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
-  }
-  ledger.Pending.push_back(CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
+  Counted(destCounted, destination, ledger, CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
   return true;
+}
+
+CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
+                           const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
+                           std::unique_ptr<FileService::CopyJob> job) {
+  // A job that did not copy, or a file that seems not to fit in the room
+  // last seen (which only a look with nothing else under way may tell), is
+  // copied the whole way.
+  if (!job || !job->copied || !ledger.SpaceKnown) return CopyJobOutcome::Again;
+  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
+      job->size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  if (need > ledger.FreeBytes) return CopyJobOutcome::Again;
+  const std::uint8_t sourceAttr = job->sourceAttributes;
+  const FileStamp stamp = job->stamp;
+  const std::uint64_t size = job->size;
+  const bool destCounted = job->target.exists && (job->target.attributes & attr::Archive) != 0;
+  FileService& fs = m.fs;
+  switch (fs.FinishCopy(std::move(job), static_cast<std::uint8_t>(sourceAttr | attr::Archive))) {
+    case FileService::CopyFinish::Again:
+      return CopyJobOutcome::Again;
+    case FileService::CopyFinish::Failed: {
+      const CopyFailure failure = CopyFailureFor(CopyStep::PutInPlace, Outcome(fs, false));
+      ShowEngineError(m, frame, failure.message);
+      if (failure.stopsBatch) stop.Raised = true;
+      return CopyJobOutcome::Failed;
+    }
+    case FileService::CopyFinish::Done:
+      break;
+  }
+  Counted(destCounted, destination, ledger,
+          CopiedSource{PathIn(source.Path, name), sourceAttr, stamp, size, &source});
+  return CopyJobOutcome::Copied;
+}
+
+bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestination& destination,
+               std::string& sourcePath, std::string& destPath) {
+  sourcePath = PathIn(source.Path, name);
+  destPath =
+      DestinationDirectoryWhole(destination) ? PathIn(destination.Directory, name) : std::string();
+  return !sourcePath.empty() && !destPath.empty();
 }
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {

@@ -12,15 +12,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/dos_types.h"
+#include "platform/file_service.h"
 
 namespace gp {
 
-class FileService;
 struct FrameState;
 struct Machine;
 struct DirNode;
@@ -95,6 +96,19 @@ struct CopyLedger {
 [[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source,
                                std::string_view name, const CopyDestination& destination,
                                BatchStop& stop, CopyLedger& ledger, const CopyProgress& progress = {});
+
+// What came of a copy made on another thread (FileService::PrepareCopy),
+// taken in the batch's order: Copied and Failed as CopyOneFile's true and
+// false (a failure shown, BatchStop raised where it stops the batch);
+// Again: nothing done, the file is to be copied by CopyOneFile.
+enum class CopyJobOutcome { Copied, Failed, Again };
+CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
+                           const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
+                           std::unique_ptr<FileService::CopyJob> job);
+// The source and destination paths CopyOneFile acts on; false where it
+// would refuse them as illegal.
+bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestination& destination,
+               std::string& sourcePath, std::string& destPath);
 
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link

@@ -32,4 +32,13 @@ FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view s
   return copy;
 }
 
+std::unique_ptr<FileService::CopyJob> FileService::PrepareCopy(std::string_view, std::string_view,
+                                                               bool) {
+  return nullptr;
+}
+
+FileService::CopyFinish FileService::FinishCopy(std::unique_ptr<CopyJob>, std::uint8_t) {
+  return CopyFinish::Again;
+}
+
 }  // namespace gp

@@ -142,6 +142,43 @@ class FileService {
   // time and size), and never through a symbolic link, since the link's
   // target was not copied under its own name. `marked` tells whether the
   // attributes were stored; a file that changed or is a link is no failure.
+  // --- Back-up copies made on other threads -------------------------------
+  // A back-up copy in three steps, so that the middle one, which moves the
+  // bytes, can run on another thread while this one goes on: PrepareCopy
+  // looks source and destination up, the job's Run copies through
+  // descriptors alone, and FinishCopy puts the copy in place as CommitCopy
+  // does. Only the plain copy is split: a job that meets anything else (a
+  // failure, a source that changed, an older back-up that is not a plain
+  // writable file) leaves nothing behind, and the file is to be copied the
+  // whole way (CreateCopy and the rest), which meets that again and tells
+  // it. A job dropped without FinishCopy removes its copy.
+  class CopyJob {
+   public:
+    virtual ~CopyJob() = default;
+    // On any one thread, touching nothing of the service; `moved` is told
+    // the bytes in the copy so far and the size, on that thread.
+    virtual void Run(const std::function<void(std::uint64_t, std::uint64_t)>& moved) = 0;
+    // After Run: whether the copy is complete, and the source as it was
+    // copied (read through its descriptor).
+    bool copied = false;
+    std::uint8_t sourceAttributes = 0;
+    std::uint64_t size = 0;
+    FileStamp stamp;
+    CopyTarget target;
+  };
+  // How many copies may be under way at once; 1: one file at a time.
+  virtual unsigned CopyThreads() const { return 1; }
+  // The job for a copy CreateCopy would make of sourcePath; null where this
+  // copy is not split (the caller copies it the whole way). Leaves no
+  // failure pending. sameLook: the drives are taken as the last call found
+  // them, for the files of a batch prepared together.
+  [[nodiscard]] virtual std::unique_ptr<CopyJob> PrepareCopy(std::string_view sourcePath,
+                                                             std::string_view destPath, bool sameLook);
+  enum class CopyFinish { Done, Failed, Again };
+  // Puts the complete copy of a job in place with `attributes`, CommitCopy's
+  // way. Failed: the failure is pending and the copy gone; Again: nothing
+  // was done, the file is to be copied the whole way.
+  [[nodiscard]] virtual CopyFinish FinishCopy(std::unique_ptr<CopyJob> job, std::uint8_t attributes);
   [[nodiscard]] virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
                                           const FileStamp& copied, std::uint64_t size,
                                           bool& marked) = 0;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -66,6 +67,8 @@ int ReadUmask() {
 }  // namespace
 
 HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
+
+std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
 
 bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
   const std::pair<dev_t, ino_t> id{dev, ino};
@@ -270,7 +273,15 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   }
   f.fd = -1;
   const int dirFd = f.copyDir->fd;
-  if (status.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+  if (status.Ok() && f.noReplace &&
+      renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
+    // Something has the name after all, or the file system cannot tell:
+    // the copy is made again the whole way, which looks.
+    const SysError why = LastError();
+    f.replaceRefused = true;
+    status = CallFailed("cannot put the copy in place as", host, why);
+  } else if (status.Ok() && !f.noReplace &&
+             renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
   }

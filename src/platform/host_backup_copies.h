@@ -50,6 +50,13 @@ class HostBackupCopies {
   // The FileService::SyncCopies and SyncDue of the copies committed here.
   HostStatus Sync();
   bool SyncDue() const;
+  // For a copy made elsewhere (HostCopyJob): the next temporary name, the
+  // umask (-1: not known), and whether the directory (dev, ino), open as
+  // dirFd, has a default ACL, which would set the mode of a new file in the
+  // umask's place.
+  std::string NextTempName();
+  int Umask() const { return umask_; }
+  bool DefaultAclIn(int dirFd, dev_t dev, ino_t ino);
   // Removes what killed runs left in the directory open as dirFd: temporary
   // copies no live process holds. Once per directory and run.
   void RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino);
@@ -69,9 +76,6 @@ class HostBackupCopies {
   unsigned copySerial_ = 0;
   pid_t pid_ = getpid();  // in the temporary names
   int umask_ = -1;        // read once; -1: not known
-  // Whether the directory (dev, ino) has a default ACL, which would set the
-  // mode of a new file in the umask's place.
-  bool DefaultAclIn(int dirFd, dev_t dev, ino_t ino);
   std::vector<std::pair<std::pair<dev_t, ino_t>, bool>> aclDirs_;
 };
 

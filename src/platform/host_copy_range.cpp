@@ -39,6 +39,14 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
   OpenFile* out = Find(to);
   if (in == nullptr || out == nullptr)
     return HostStatus::Failed(doserr::InvalidHandle, "no such file handle");
+  return CopyRangeBetween(*in, *out, offset, bytes, copied);
+}
+
+HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t offset,
+                            std::uint64_t bytes, std::uint64_t& copied) {
+  copied = 0;
+  OpenFile* in = &inFile;
+  OpenFile* out = &outFile;
   // Whatever is read from here on may differ from the last look.
   in->lookFresh = false;
   out->lookFresh = false;

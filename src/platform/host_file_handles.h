@@ -76,6 +76,10 @@ struct OpenFile {
   bool modeGiven = false;  // made with them already
   dev_t copyDev = 0;       // the file system the copy is on
   bool sparse = false;     // the source has holes: blocks of zeros are left as holes
+  // The copy takes finalName only where nothing has it (an entry the copy
+  // did not look at), and noReplace is set where the commit found one.
+  bool noReplace = false;
+  bool replaceRefused = false;
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
   int failure = 0;
@@ -92,6 +96,11 @@ struct OpenFile {
   // Sets the stored archive bit the first time the handle writes or cuts.
   HostStatus MarkArchive();
 };
+
+// The FileService::CopyRange of two open files, reached directly
+// (host_copy_range.cpp); `in` and `out` belong to one thread for the call.
+HostStatus CopyRangeBetween(OpenFile& in, OpenFile& out, std::uint64_t offset, std::uint64_t bytes,
+                            std::uint64_t& copied);
 
 class HostFileHandles {
  public:

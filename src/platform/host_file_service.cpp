@@ -8,16 +8,29 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
 #include "platform/dos_names.h"
+#include "platform/host_copy_job.h"
 #include "platform/host_entries.h"
 
 namespace gp {
 
-HostFileService::HostFileService(DriveTable drives)
-    : resolver_(std::move(drives), names_), search_(stores_), copies_(stores_) {}
+unsigned CopyThreadsFromEnvironment() {
+  constexpr unsigned kDefault = 4;
+  const char* value = std::getenv("GP_COPY_THREADS");
+  if (value == nullptr || *value == '\0') return kDefault;
+  char* end = nullptr;
+  const long n = std::strtol(value, &end, 10);
+  return *end == '\0' && n >= 1 && n <= 64 ? static_cast<unsigned>(n) : kDefault;
+}
+
+HostFileService::HostFileService(DriveTable drives, unsigned copyThreads)
+    : resolver_(std::move(drives), names_), search_(stores_), copies_(stores_) {
+  SetCopyThreads(copyThreads);
+}
 
 // Nobody is left to hear of a failure: what is not written reads as changed.
 HostFileService::~HostFileService() { static_cast<void>(stores_.WriteBack()); }
@@ -316,6 +329,74 @@ void HostFileService::RemoveLeftCopies(std::string_view directory) {
   struct stat st;
   if (fstat(fd, &st) == 0) copies_.RemoveLeftCopies(fd, st.st_dev, st.st_ino);
   if (!where.dir) close(fd);
+}
+
+std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_view sourcePath,
+                                                                   std::string_view destPath,
+                                                                   bool sameLook) {
+  if (sameLook) resolver_.ReuseLastLook();
+  ResolvedPath src;
+  if (!resolver_.Resolve(sourcePath, true, src).Ok() || !src.trusted || !src.dir) return nullptr;
+  const std::string srcDir = src.HostPath();
+  std::string host;
+  switch (names_.NameTrusted(srcDir, src.dirDev, src.dirIno, src.last, host)) {
+    case HostNameCache::Trusted::Found:
+      break;
+    case HostNameCache::Trusted::Missing:
+      return nullptr;
+    // As OpenForReading: the host name that is exactly the upper-case DOS
+    // name owns it outright.
+    case HostNameCache::Trusted::NoTable:
+      if (!IsValidDosName(src.last)) return nullptr;
+      host = DosUpper(src.last);
+      break;
+  }
+  if (IsPrivateHostName(host) || stores_.InDir(src.root, srcDir) != nullptr) return nullptr;
+  // The source's look at the drives serves the destination's.
+  resolver_.ReuseLastLook();
+  ResolvedPath dest;
+  if (!resolver_.Resolve(destPath, true, dest).Ok() || !dest.trusted || !dest.dir ||
+      !IsValidDosName(dest.last)) {
+    return nullptr;
+  }
+  const std::string destDir = dest.HostPath();
+  if (stores_.InDir(dest.root, destDir) != nullptr) return nullptr;
+  copies_.RemoveLeftCopies(dest.dir->fd, dest.dirDev, dest.dirIno);
+  // The destination's names, watched, tell where there is no older back-up
+  // to look at.
+  using Trusted = HostNameCache::Trusted;
+  Trusted target = names_.HostTrusted(destDir, dest.dirDev, dest.dirIno, host);
+  if (target == Trusted::NoTable && unwatchedDest_ != destDir) {
+    if (names_.Vouch(dest.root, destDir) != 0) {
+      target = names_.HostTrusted(destDir, dest.dirDev, dest.dirIno, host);
+    } else {
+      unwatchedDest_ = destDir;
+    }
+  }
+  HostCopyJob::Plan plan;
+  plan.sourceDir = src.dir;
+  plan.sourceName = std::move(host);
+  plan.destDir = dest.dir;
+  plan.destDirPath = destDir;
+  plan.destDev = dest.dirDev;
+  plan.tempName = copies_.NextTempName();
+  plan.drive = dest.drive;
+  plan.umask = copies_.Umask();
+  plan.defaultAcl = copies_.DefaultAclIn(dest.dir->fd, dest.dirDev, dest.dirIno);
+  plan.targetUnchecked = target == Trusted::Missing;
+  return std::make_unique<HostCopyJob>(std::move(plan));
+}
+
+FileService::CopyFinish HostFileService::FinishCopy(std::unique_ptr<CopyJob> job,
+                                                    std::uint8_t attributes) {
+  auto* hostJob = dynamic_cast<HostCopyJob*>(job.get());
+  std::unique_ptr<OpenFile> copy = hostJob != nullptr ? hostJob->TakeCopy() : nullptr;
+  if (!copy) return CopyFinish::Again;
+  HostStatus committed = copies_.Commit(*copy, attributes, names_);
+  if (committed.Ok()) return CopyFinish::Done;
+  if (copy->replaceRefused) return CopyFinish::Again;
+  Report(std::move(committed));
+  return CopyFinish::Failed;
 }
 
 bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }

@@ -33,12 +33,17 @@
 
 namespace gp {
 
+// The number of back-up copies under way at once that GP_COPY_THREADS
+// asks for: 1 to 64, 4 where it is not set or not a number in that range.
+unsigned CopyThreadsFromEnvironment();
+
 class HostFileService : public FileService {
  public:
   // The default drive is drives.StartDrive, its current directory
   // drives.StartDir (its root when that cannot be found); every other drive
-  // starts at its root.
-  explicit HostFileService(DriveTable drives);
+  // starts at its root. copyThreads: how many back-up copies may be under
+  // way at once (1: one file at a time).
+  explicit HostFileService(DriveTable drives, unsigned copyThreads = CopyThreadsFromEnvironment());
   ~HostFileService() override;
   HostFileService(const HostFileService&) = delete;
   HostFileService& operator=(const HostFileService&) = delete;
@@ -68,6 +73,14 @@ class HostFileService : public FileService {
   [[nodiscard]] bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
                                std::uint64_t bytes, std::uint64_t& copied) override;
   void RemoveLeftCopies(std::string_view directory) override;
+  unsigned CopyThreads() const override { return copyThreads_; }
+  void SetCopyThreads(unsigned threads) { copyThreads_ = threads < 1 ? 1 : threads; }
+  // Split where both directories are taken on trust with a descriptor, the
+  // source's name is in its watched table, and both file systems keep
+  // extended attributes.
+  [[nodiscard]] std::unique_ptr<CopyJob> PrepareCopy(std::string_view sourcePath,
+                                                     std::string_view destPath, bool sameLook) override;
+  [[nodiscard]] CopyFinish FinishCopy(std::unique_ptr<CopyJob> job, std::uint8_t attributes) override;
   [[nodiscard]] bool SyncCopies() override;
   [[nodiscard]] bool SyncDue() const override;
   [[nodiscard]] bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
@@ -155,6 +168,10 @@ class HostFileService : public FileService {
   XattrMemo memo_;
   // The directories RemoveLeftCopies has been asked about, as given.
   std::vector<std::string> sweptDirs_;
+  unsigned copyThreads_ = 1;
+  // A destination directory whose names PrepareCopy could not have
+  // watched: not tried again for the next copies.
+  std::string unwatchedDest_;
 };
 
 }  // namespace gp

@@ -309,6 +309,15 @@ HostNameCache::Trusted HostNameCache::NameTrusted(const std::string& dir, dev_t 
   return Trusted::Found;
 }
 
+HostNameCache::Trusted HostNameCache::HostTrusted(const std::string& dir, dev_t dev, ino_t ino,
+                                                  const std::string& hostName) const {
+  auto it = listings_.find(dir);
+  if (it == listings_.end() || it->second.wd < 0 || it->second.dev != dev || it->second.ino != ino) {
+    return Trusted::NoTable;
+  }
+  return it->second.dosOf.count(hostName) != 0 ? Trusted::Found : Trusted::Missing;
+}
+
 SysError HostNameCache::Table(const std::string& root, const std::string& dir, const struct stat& ds,
                               Listings::iterator& out, std::vector<std::string>* unsettled) {
   Drain();

@@ -86,6 +86,10 @@ class HostNameCache {
   // for a caller that opens it next and looks at what it opened.
   Trusted NameTrusted(const std::string& dir, dev_t dev, ino_t ino, std::string_view dosName,
                       std::string& hostName);
+  // Whether that table holds the host name itself. Missing tells only of
+  // the entries that exist for the program: a FIFO or a link that leads
+  // out of the drive may still have the name.
+  Trusted HostTrusted(const std::string& dir, dev_t dev, ino_t ino, const std::string& hostName) const;
 
  private:
   struct Listing {
