@@ -33,6 +33,16 @@ std::string Squeeze(std::string_view part, std::size_t maxLength) {
   return out;
 }
 
+template <typename Hash>
+Hash Fnv1a(std::string_view bytes, Hash basis, Hash prime) {
+  Hash h = basis;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= prime;
+  }
+  return h;
+}
+
 // Byte order of host names, as indexes into hostNames.
 std::vector<std::size_t> ByteOrder(const std::vector<std::string>& hostNames) {
   std::vector<std::size_t> order(hostNames.size());
@@ -89,12 +99,11 @@ bool IsExactDosName(std::string_view hostName) {
 }
 
 std::uint32_t AliasHash(std::string_view hostName) {
-  std::uint32_t h = 2166136261u;
-  for (char c : hostName) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
+  return Fnv1a<std::uint32_t>(hostName, 2166136261u, 16777619u);
+}
+
+std::uint64_t HostNameKey(std::string_view hostName) {
+  return Fnv1a<std::uint64_t>(hostName, 14695981039346656037ull, 1099511628211ull);
 }
 
 std::string MakeAlias(std::string_view hostName, int digits, std::uint32_t slot) {

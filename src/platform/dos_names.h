@@ -39,6 +39,10 @@ bool IsExactDosName(std::string_view hostName);
 
 // The hash the aliases are made from (32-bit FNV-1a over the host name's bytes).
 std::uint32_t AliasHash(std::string_view hostName);
+// A key of the host name to remember its DOS name by (64-bit FNV-1a): two
+// host names of one directory sharing one are as unlikely as a fault of the
+// machine.
+std::uint64_t HostNameKey(std::string_view hostName);
 // The alias with `digits` hex digits (2..4) of value `slot`.
 std::string MakeAlias(std::string_view hostName, int digits, std::uint32_t slot);
 // The alias a host name gets when nothing collides with it.

@@ -36,24 +36,12 @@ constexpr std::size_t kMaxListings = 64;
 // Names remembered for directories without a table, all told: some 40 MB.
 constexpr std::size_t kMaxGiven = std::size_t{1} << 20;
 
-// The key names are remembered by (64-bit FNV-1a): two host names of one
-// directory that share it are as unlikely as the machine's failing, and even
-// then only the later one is given a name of its own.
-std::uint64_t NameKey(std::string_view hostName) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : hostName) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
-
 std::vector<std::pair<std::uint64_t, std::string>> Keyed(const std::vector<std::string>& names,
                                                          std::vector<std::string> dos) {
   std::vector<std::pair<std::uint64_t, std::string>> keyed;
   keyed.reserve(names.size());
   for (std::size_t i = 0; i < names.size(); ++i)
-    keyed.emplace_back(NameKey(names[i]), std::move(dos[i]));
+    keyed.emplace_back(HostNameKey(names[i]), std::move(dos[i]));
   return keyed;
 }
 
@@ -73,7 +61,7 @@ void HostNameCache::Drop(Listings::iterator it) {
   Listing& l = it->second;
   std::vector<std::pair<std::uint64_t, std::string>> names;
   names.reserve(l.dosOf.size());
-  for (auto& [host, dos] : l.dosOf) names.emplace_back(NameKey(host), std::move(dos));
+  for (auto& [host, dos] : l.dosOf) names.emplace_back(HostNameKey(host), std::move(dos));
   Remember(it->first, l.dev, l.ino, std::move(names));
   int wd = l.wd;
   if (wd >= 0) {
@@ -169,7 +157,7 @@ std::vector<std::string> HostNameCache::Give(const std::string& dir, const struc
   }
   const auto& given = g->second.names;
   return KeepDosNames(names, [&](std::size_t i) -> const std::string* {
-    const std::uint64_t key = NameKey(names[i]);
+    const std::uint64_t key = HostNameKey(names[i]);
     auto at = std::lower_bound(given.begin(), given.end(), key,
                                [](const auto& e, std::uint64_t k) { return e.first < k; });
     return at != given.end() && at->first == key ? &at->second : nullptr;
@@ -321,7 +309,7 @@ void HostNameCache::Removed(const std::string& dir, const std::string& hostName)
   auto g = given_.find(dir);
   if (g == given_.end()) return;
   auto& names = g->second.names;
-  const std::uint64_t key = NameKey(hostName);
+  const std::uint64_t key = HostNameKey(hostName);
   auto at = std::lower_bound(names.begin(), names.end(), key,
                              [](const auto& e, std::uint64_t k) { return e.first < k; });
   if (at != names.end() && at->first == key) {

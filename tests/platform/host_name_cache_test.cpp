@@ -16,6 +16,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host_file_service.h"
+#include "support/file_bytes.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -174,19 +175,7 @@ TEST_F(NameTable, OtherProgramsChangesAreSeenAtOnce) {
 // reach the entry the path names now, never the one it named before.
 class TrustedPaths : public NameTable {
  protected:
-  // The bytes of the file a DOS path names, or "(none)".
-  std::string Content(const std::string& dosPath) {
-    FileHandle h = fs.Open(dosPath, OpenMode::Read, 1);
-    if (h == kNoFile) {
-      (void)fs.IoErrorCode();  // not there is the answer, not a failure
-      return "(none)";
-    }
-    char buffer[64];
-    std::uint32_t got = 0;
-    EXPECT_TRUE(fs.BlockRead(h, buffer, sizeof buffer, got));
-    EXPECT_TRUE(fs.Close(h));
-    return std::string(buffer, got);
-  }
+  std::string Content(const std::string& dosPath) { return test::FileBytes(fs, dosPath); }
   // Walks the path a few times, as one copy does.
   void Warm(const std::string& dosPath) {
     for (int i = 0; i < 3; ++i) Exists(dosPath);

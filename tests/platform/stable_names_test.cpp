@@ -17,6 +17,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host_file_service.h"
+#include "support/file_bytes.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -127,19 +128,7 @@ class StableNames : public ::testing::Test {
     if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes in the temp directory";
   }
 
-  // The bytes of the file a DOS path names, or "(none)".
-  std::string Content(const std::string& dosPath) {
-    FileHandle h = fs.Open(dosPath, OpenMode::Read, 1);
-    if (h == kNoFile) {
-      (void)fs.IoErrorCode();  // not there is the answer, not a failure
-      return "(none)";
-    }
-    char buffer[256];
-    std::uint32_t got = 0;
-    EXPECT_TRUE(fs.BlockRead(h, buffer, sizeof buffer, got));
-    EXPECT_TRUE(fs.Close(h));
-    return std::string(buffer, got);
-  }
+  std::string Content(const std::string& dosPath) { return test::FileBytes(fs, dosPath); }
 
   // Lists SUB as a file list would: every entry the list knows must be
   // listed under the name it had and reach its own bytes (a file holds its
@@ -218,7 +207,8 @@ class StableNames : public ::testing::Test {
         FileHandle h = fs.Create("C:\\SUB\\" + step.to, 1);
         ASSERT_NE(h, kNoFile) << fs.FailureReason();
         std::uint32_t written = 0;
-        EXPECT_TRUE(fs.BlockWrite(h, step.to.data(), static_cast<std::uint32_t>(step.to.size()), written));
+        EXPECT_TRUE(
+            fs.BlockWrite(h, step.to.data(), static_cast<std::uint32_t>(step.to.size()), written));
         EXPECT_TRUE(fs.Close(h));
         break;
       }
