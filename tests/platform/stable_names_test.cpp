@@ -240,7 +240,9 @@ class StableNames : public ::testing::Test {
 };
 
 TEST_F(StableNames, TheListedNamesReachTheListedEntriesWhateverComesAndGoes) {
-  const std::string h0 = kHoliday[0], h1 = kHoliday[1], h2 = kHoliday[2];
+  const std::string& h0 = kHoliday[0];
+  const std::string& h1 = kHoliday[1];
+  const std::string& h2 = kHoliday[2];
   const std::string early = AnotherHoliday(0), other = AnotherHoliday(1);
   const std::string freed = AssignDosNames(kHoliday)[0];
   const std::vector<Sequence> sequences = {
