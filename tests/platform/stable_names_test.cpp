@@ -18,6 +18,7 @@
 #include "platform/dos_names.h"
 #include "platform/host_file_service.h"
 #include "support/file_bytes.h"
+#include "support/mounted_fs.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -122,10 +123,22 @@ struct Sequence {
   std::vector<Step> steps;
 };
 
-class StableNames : public ::testing::Test {
+// On the temporary directory's own file system, and on ones whose
+// directories are watched differently or not at all (FAT through FUSE:
+// every change there is found by reading the directory again).
+enum class On { TempDir, Ramfs, Fat };
+
+class StableNames : public ::testing::TestWithParam<On> {
  protected:
   void SetUp() override {
-    if (!drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes in the temp directory";
+    if (!unmounted.empty()) GTEST_SKIP() << unmounted;
+    if (GetParam() == On::TempDir && !drive.SupportsXattrs()) {
+      GTEST_SKIP() << "no user extended attributes in the temp directory";
+    }
+  }
+  std::string MountFor(On on) {
+    if (on == On::TempDir) return std::string();
+    return mount.Mount(on == On::Ramfs ? test::FsKind::Ramfs : test::FsKind::Fat, drive.Root());
   }
 
   std::string Content(const std::string& dosPath) { return test::FileBytes(fs, dosPath); }
@@ -235,11 +248,13 @@ class StableNames : public ::testing::Test {
   }
 
   TempDrive drive{'C'};
+  test::MountedFs mount;
+  std::string unmounted = MountFor(GetParam());  // before the service looks at the drive
   HostFileService fs{drive.Table()};
   std::map<std::string, std::string> list;  // host name -> the DOS name it was listed with
 };
 
-TEST_F(StableNames, TheListedNamesReachTheListedEntriesWhateverComesAndGoes) {
+TEST_P(StableNames, TheListedNamesReachTheListedEntriesWhateverComesAndGoes) {
   const std::string& h0 = kHoliday[0];
   const std::string& h1 = kHoliday[1];
   const std::string& h2 = kHoliday[2];
@@ -308,7 +323,7 @@ TEST_F(StableNames, TheListedNamesReachTheListedEntriesWhateverComesAndGoes) {
 
 // Both names tagged from one listing, erased one after the other with no
 // listing between, as an erase batch does.
-TEST_F(StableNames, AnEraseBatchErasesExactlyTheTaggedFiles) {
+TEST_P(StableNames, AnEraseBatchErasesExactlyTheTaggedFiles) {
   drive.MakeDir("SUB");
   for (const std::string& f : kHoliday) drive.WriteFile("SUB/" + f, f);
   List("at the start");
@@ -321,6 +336,15 @@ TEST_F(StableNames, AnEraseBatchErasesExactlyTheTaggedFiles) {
   EXPECT_EQ(Content("C:\\SUB\\" + list.at(kHoliday[2])), kHoliday[2]);
   EXPECT_EQ(Content("C:\\SUB\\" + second), "(none)");  // freed, not passed on
 }
+
+INSTANTIATE_TEST_SUITE_P(Drives, StableNames, ::testing::Values(On::TempDir, On::Ramfs, On::Fat),
+                         [](const auto& info) {
+                           return info.param == On::TempDir
+                                      ? std::string("tempdir")
+                                      : std::string(test::FsName(info.param == On::Ramfs
+                                                                     ? test::FsKind::Ramfs
+                                                                     : test::FsKind::Fat));
+                         });
 
 }  // namespace
 }  // namespace gp
