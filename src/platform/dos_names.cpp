@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace gp {
@@ -32,6 +31,16 @@ std::string Squeeze(std::string_view part, std::size_t maxLength) {
     if (IsNameChar(u)) out.push_back(u);
   }
   return out;
+}
+
+template <typename Hash>
+Hash Fnv1a(std::string_view bytes, Hash basis, Hash prime) {
+  Hash h = basis;
+  for (char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= prime;
+  }
+  return h;
 }
 
 // Byte order of host names, as indexes into hostNames.
@@ -84,13 +93,17 @@ bool IsValidDosName(std::string_view name) {
   return IsNamePart(name.substr(0, dot), 8) && IsNamePart(name.substr(dot + 1), 3);
 }
 
+bool IsExactDosName(std::string_view hostName) {
+  return IsValidDosName(hostName) &&
+         std::none_of(hostName.begin(), hostName.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::uint32_t AliasHash(std::string_view hostName) {
-  std::uint32_t h = 2166136261u;
-  for (char c : hostName) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 16777619u;
-  }
-  return h;
+  return Fnv1a<std::uint32_t>(hostName, 2166136261u, 16777619u);
+}
+
+std::uint64_t HostNameKey(std::string_view hostName) {
+  return Fnv1a<std::uint64_t>(hostName, 14695981039346656037ull, 1099511628211ull);
 }
 
 std::string MakeAlias(std::string_view hostName, int digits, std::uint32_t slot) {
@@ -120,52 +133,59 @@ std::string PreferredAlias(std::string_view hostName) {
   return MakeAlias(hostName, 2, AliasHash(hostName) & 0xFF);
 }
 
+std::string FreeAlias(std::string_view hostName, const std::function<bool(const std::string&)>& claim) {
+  const std::uint32_t hash = AliasHash(hostName);
+  for (int digits = 2; digits <= 4; ++digits) {
+    const std::uint32_t values = 1u << (4 * digits);
+    const std::uint32_t start = hash & (values - 1);
+    for (std::uint32_t k = 0; k < values; ++k) {
+      std::string alias = MakeAlias(hostName, digits, (start + k) & (values - 1));
+      if (claim(alias)) return alias;
+    }
+  }
+  return std::string();
+}
+
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
-  std::vector<std::string> dos(hostNames.size());
   // The usual directory of DOS names: every host name is its own upper-case
   // 8.3 name. Host names are unique, so each one owns its name and nothing
   // is left to collide.
   bool allExact = true;
-  for (std::size_t i = 0; i < hostNames.size() && allExact; ++i) {
-    const std::string& h = hostNames[i];
-    allExact = IsValidDosName(h) &&
-               std::none_of(h.begin(), h.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  }
-  if (allExact) {
-    for (std::size_t i = 0; i < hostNames.size(); ++i) dos[i] = hostNames[i];
-    return dos;
-  }
-  std::vector<std::size_t> order = ByteOrder(hostNames);
+  for (std::size_t i = 0; i < hostNames.size() && allExact; ++i)
+    allExact = IsExactDosName(hostNames[i]);
+  if (allExact) return hostNames;
+  return KeepDosNames(hostNames, nullptr);
+}
 
-  // Native names first: the exact upper-case host name wins its group, else
-  // the first in byte order (the first one met, as order is sorted).
-  std::unordered_map<std::string, std::size_t> owner;
-  for (std::size_t i : order) {
-    if (!IsValidDosName(hostNames[i])) continue;
-    std::string upper = DosUpper(hostNames[i]);
-    auto [it, inserted] = owner.emplace(upper, i);
-    if (!inserted && hostNames[i] == upper) it->second = i;
-  }
+std::vector<std::string> KeepDosNames(const std::vector<std::string>& hostNames,
+                                      const std::function<const std::string*(std::size_t)>& previous) {
+  std::vector<std::string> dos(hostNames.size());
+  const std::vector<std::size_t> order = ByteOrder(hostNames);
   std::unordered_set<std::string> taken;
-  for (const auto& [name, i] : owner) {
-    dos[i] = name;
-    taken.insert(name);
+  // Exact names own theirs outright; host names are unique, so no two clash.
+  for (std::size_t i : order) {
+    if (!IsExactDosName(hostNames[i])) continue;
+    dos[i] = hostNames[i];
+    taken.insert(dos[i]);
   }
-
+  if (previous) {
+    for (std::size_t i : order) {
+      if (!dos[i].empty()) continue;
+      const std::string* had = previous(i);
+      if (had != nullptr && !had->empty() && taken.insert(*had).second) dos[i] = *had;
+    }
+  }
+  // Native names next: the first in byte order of a group (the first one
+  // met, as order is sorted) takes the name.
+  for (std::size_t i : order) {
+    if (!dos[i].empty() || !IsValidDosName(hostNames[i])) continue;
+    std::string upper = DosUpper(hostNames[i]);
+    if (taken.insert(upper).second) dos[i] = std::move(upper);
+  }
   for (std::size_t i : order) {
     if (!dos[i].empty()) continue;
-    std::uint32_t hash = AliasHash(hostNames[i]);
-    for (int digits = 2; digits <= 4 && dos[i].empty(); ++digits) {
-      std::uint32_t values = 1u << (4 * digits);
-      std::uint32_t start = hash & (values - 1);
-      for (std::uint32_t k = 0; k < values; ++k) {
-        std::string alias = MakeAlias(hostNames[i], digits, (start + k) & (values - 1));
-        if (taken.insert(alias).second) {
-          dos[i] = std::move(alias);
-          break;
-        }
-      }
-    }
+    dos[i] =
+        FreeAlias(hostNames[i], [&](const std::string& alias) { return taken.insert(alias).second; });
   }
   return dos;
 }

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,7 +102,13 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     return CallFailed("cannot read", impl->dir, unread, doserr::PathNotFound);
   }
   if (impl->stream != nullptr) impl->fd = dirfd(impl->stream);
-  std::vector<std::string> dos = AssignDosNames(names);
+  // The names a later lookup answers to, whatever came and went before.
+  struct stat ds;
+  if ((impl->fd >= 0 ? fstat(impl->fd, &ds) : stat(impl->dir.c_str(), &ds)) != 0) {
+    return CallFailed("cannot read", impl->dir, LastError(), doserr::PathNotFound);
+  }
+  std::vector<std::string> dos =
+      where.names != nullptr ? where.names->DosNames(impl->dir, ds, names) : AssignDosNames(names);
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
     impl->host.push_back(std::move(names[i]));

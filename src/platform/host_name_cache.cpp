@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <utility>
 
 #include "platform/dos_names.h"
 #include "platform/host_entries.h"
@@ -32,6 +33,17 @@ constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN
 constexpr std::uint32_t kWatchMask =
     kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::size_t kMaxListings = 64;
+// Names remembered for directories without a table, all told: some 40 MB.
+constexpr std::size_t kMaxGiven = std::size_t{1} << 20;
+
+std::vector<std::pair<std::uint64_t, std::string>> Keyed(const std::vector<std::string>& names,
+                                                         std::vector<std::string> dos) {
+  std::vector<std::pair<std::uint64_t, std::string>> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i)
+    keyed.emplace_back(HostNameKey(names[i]), std::move(dos[i]));
+  return keyed;
+}
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -46,7 +58,12 @@ HostNameCache::~HostNameCache() {
 }
 
 void HostNameCache::Drop(Listings::iterator it) {
-  int wd = it->second.wd;
+  Listing& l = it->second;
+  std::vector<std::pair<std::uint64_t, std::string>> names;
+  names.reserve(l.dosOf.size());
+  for (auto& [host, dos] : l.dosOf) names.emplace_back(HostNameKey(host), std::move(dos));
+  Remember(it->first, l.dev, l.ino, std::move(names));
+  int wd = l.wd;
   if (wd >= 0) {
     auto w = watched_.find(wd);
     if (w != watched_.end()) {
@@ -113,17 +130,85 @@ void HostNameCache::Drain() {
   }
 }
 
-void HostNameCache::Reassign(Listing& l) {
-  std::vector<std::string> hosts;
-  hosts.reserve(l.dosOf.size());
-  for (const auto& [host, dos] : l.dosOf) hosts.push_back(host);
-  std::vector<std::string> dos = AssignDosNames(hosts);
-  l.dosOf.clear();
-  l.hostOf.clear();
-  for (std::size_t i = 0; i < hosts.size(); ++i) {
-    if (!dos[i].empty()) l.hostOf.emplace(dos[i], hosts[i]);
-    l.dosOf.emplace(std::move(hosts[i]), std::move(dos[i]));
+void HostNameCache::Remember(const std::string& dir, dev_t dev, ino_t ino,
+                             std::vector<std::pair<std::uint64_t, std::string>> names) {
+  Forget(dir);
+  if (givenNames_ + names.size() > kMaxGiven) {
+    given_.clear();
+    givenNames_ = 0;
   }
+  std::sort(names.begin(), names.end());
+  givenNames_ += names.size();
+  given_[dir] = Given{dev, ino, std::move(names)};
+}
+
+void HostNameCache::Forget(const std::string& dir) {
+  auto g = given_.find(dir);
+  if (g == given_.end()) return;
+  givenNames_ -= g->second.names.size();
+  given_.erase(g);
+}
+
+std::vector<std::string> HostNameCache::Give(const std::string& dir, const struct stat& ds,
+                                             const std::vector<std::string>& names) const {
+  auto g = given_.find(dir);
+  if (g == given_.end() || g->second.dev != ds.st_dev || g->second.ino != ds.st_ino) {
+    return AssignDosNames(names);
+  }
+  const auto& given = g->second.names;
+  return KeepDosNames(names, [&](std::size_t i) -> const std::string* {
+    const std::uint64_t key = HostNameKey(names[i]);
+    auto at = std::lower_bound(given.begin(), given.end(), key,
+                               [](const auto& e, std::uint64_t k) { return e.first < k; });
+    return at != given.end() && at->first == key ? &at->second : nullptr;
+  });
+}
+
+std::vector<std::string> HostNameCache::DosNames(const std::string& dir, const struct stat& ds,
+                                                 const std::vector<std::string>& names) {
+  Drain();
+  auto it = listings_.find(dir);
+  if (it != listings_.end()) {
+    // What was just read is what the directory holds: a table that knows
+    // exactly these entries has their names, whatever its trust.
+    const Listing& l = it->second;
+    std::vector<std::string> dos;
+    if (l.dev == ds.st_dev && l.ino == ds.st_ino && l.dosOf.size() == names.size()) {
+      dos.reserve(names.size());
+      for (const std::string& name : names) {
+        auto d = l.dosOf.find(name);
+        if (d == l.dosOf.end()) break;
+        dos.push_back(d->second);
+      }
+    }
+    if (dos.size() == names.size()) return dos;
+    Drop(it);
+  }
+  std::vector<std::string> dos = Give(dir, ds, names);
+  Remember(dir, ds.st_dev, ds.st_ino, Keyed(names, dos));
+  return dos;
+}
+
+void HostNameCache::Place(Listing& l, const std::string& hostName) {
+  auto free = [&](const std::string& alias) { return l.hostOf.count(alias) == 0; };
+  std::string dos;
+  if (IsExactDosName(hostName)) {
+    auto held = l.hostOf.find(hostName);
+    if (held != l.hostOf.end()) {
+      // A case variant made by another program: the exact name owns it.
+      std::string holder = std::exchange(held->second, hostName);
+      std::string alias = FreeAlias(holder, free);
+      if (!alias.empty()) l.hostOf.emplace(alias, holder);
+      l.dosOf[holder] = std::move(alias);
+    }
+    dos = hostName;
+  } else if (IsValidDosName(hostName) && free(DosUpper(hostName))) {
+    dos = DosUpper(hostName);
+  } else {
+    dos = FreeAlias(hostName, free);
+  }
+  if (!dos.empty()) l.hostOf[dos] = hostName;
+  l.dosOf.emplace(hostName, std::move(dos));
 }
 
 SysError HostNameCache::Load(const std::string& root, const std::string& dir, const struct stat& ds,
@@ -171,9 +256,9 @@ SysError HostNameCache::Load(const std::string& root, const std::string& dir, co
   out.mtime = at.st_mtim;
   out.ctime = at.st_ctim;
   out.wd = wd;
-  std::vector<std::string> dos = AssignDosNames(names);
+  std::vector<std::string> dos = Give(dir, at, names);
+  Forget(dir);  // the table has them now
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (IsValidDosName(names[i])) ++out.natives[DosUpper(names[i])];
     if (!dos[i].empty()) out.hostOf.emplace(dos[i], names[i]);
     out.dosOf.emplace(std::move(names[i]), std::move(dos[i]));
   }
@@ -181,6 +266,7 @@ SysError HostNameCache::Load(const std::string& root, const std::string& dir, co
 }
 
 void HostNameCache::Added(const std::string& dir, const std::string& hostName) {
+  // Without a table the next reading finds the entry new and names it.
   auto it = listings_.find(dir);
   if (it == listings_.end()) return;
   Listing& l = it->second;
@@ -190,24 +276,7 @@ void HostNameCache::Added(const std::string& dir, const std::string& hostName) {
   }
   l.expected.emplace_back(IN_CREATE | IN_MOVED_TO, hostName);
   l.version = ++versions_;
-  // A new name leaves every other DOS name as it was when the name it takes
-  // was free: a native name nobody else upper-cases to, or a preferred alias
-  // nobody holds (no later entry in byte order can have probed past a free
-  // value). Anything else is worked out afresh.
-  std::string dos;
-  if (IsValidDosName(hostName)) {
-    std::string upper = DosUpper(hostName);
-    if (++l.natives[upper] == 1) dos = std::move(upper);
-  } else {
-    dos = PreferredAlias(hostName);
-  }
-  if (!dos.empty() && l.hostOf.count(dos) == 0) {
-    l.hostOf.emplace(dos, hostName);
-    l.dosOf.emplace(hostName, std::move(dos));
-  } else {
-    l.dosOf.emplace(hostName, std::string());
-    Reassign(l);
-  }
+  Place(l, hostName);
 }
 
 void HostNameCache::Replaced(const std::string& dir, const std::string& hostName) {
@@ -222,29 +291,31 @@ void HostNameCache::Replaced(const std::string& dir, const std::string& hostName
 
 void HostNameCache::Removed(const std::string& dir, const std::string& hostName) {
   auto it = listings_.find(dir);
-  if (it == listings_.end()) return;
-  Listing& l = it->second;
-  auto entry = l.dosOf.find(hostName);
-  if (l.wd < 0 || entry == l.dosOf.end()) {
-    Drop(it);
-    return;
-  }
-  l.expected.emplace_back(IN_DELETE | IN_MOVED_FROM, hostName);
-  l.version = ++versions_;
-  std::string dos = std::move(entry->second);
-  l.dosOf.erase(entry);
-  bool others = false;  // another host name of the same native group is left
-  if (IsValidDosName(hostName)) {
-    auto n = l.natives.find(DosUpper(hostName));
-    if (n != l.natives.end()) {
-      others = --n->second > 0;
-      if (!others) l.natives.erase(n);
+  if (it != listings_.end()) {
+    Listing& l = it->second;
+    auto entry = l.dosOf.find(hostName);
+    if (l.wd >= 0 && entry != l.dosOf.end()) {
+      l.expected.emplace_back(IN_DELETE | IN_MOVED_FROM, hostName);
+      l.version = ++versions_;
+      // Its name is free now; every other entry keeps its own.
+      if (!entry->second.empty()) l.hostOf.erase(entry->second);
+      l.dosOf.erase(entry);
+      return;
     }
+    Drop(it);
   }
-  // A freed native name without a tilde is wanted by no alias; anything
-  // else may let another entry take the name it frees.
-  if (!dos.empty()) l.hostOf.erase(dos);
-  if (others || dos.find('~') != std::string::npos || dos.empty()) Reassign(l);
+  // Gone from the names remembered, so that a new entry of that host name
+  // is a new entry.
+  auto g = given_.find(dir);
+  if (g == given_.end()) return;
+  auto& names = g->second.names;
+  const std::uint64_t key = HostNameKey(hostName);
+  auto at = std::lower_bound(names.begin(), names.end(), key,
+                             [](const auto& e, std::uint64_t k) { return e.first < k; });
+  if (at != names.end() && at->first == key) {
+    names.erase(at);
+    --givenNames_;
+  }
 }
 
 bool HostNameCache::Current(const std::string& dir, std::uint64_t version) const {
@@ -357,11 +428,17 @@ SysError HostNameCache::Find(const std::string& root, const std::string& dir, st
   Listings::iterator it;
   if (SysError failed = Table(root, dir, ds, it, &unsettled); !failed.Ok()) {
     if (failed.code != EAGAIN) return failed;
-    // Not to be kept yet: answered from the names just read.
-    int i = FindDosName(unsettled, upper);
-    if (i < 0 || !HostEntryExists(root, dir, unsettled[static_cast<std::size_t>(i)], st))
+    // Not to be kept yet: answered from the names just read, which are
+    // given for good all the same.
+    std::vector<std::string> dos = Give(dir, ds, unsettled);
+    auto i = std::find(dos.begin(), dos.end(), upper);
+    if (i == dos.end()) {
+      Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, std::move(dos)));
       return kMissing;
-    hostName = unsettled[static_cast<std::size_t>(i)];
+    }
+    hostName = unsettled[static_cast<std::size_t>(i - dos.begin())];
+    Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, std::move(dos)));
+    if (!HostEntryExists(root, dir, hostName, st)) return kMissing;
     return {};
   }
   auto found = it->second.hostOf.find(upper);

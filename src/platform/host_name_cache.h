@@ -33,6 +33,12 @@ namespace gp {
 // A directory holding symbolic links is never watched: its entries can come
 // and go with their targets, which no event on the directory reports.
 // Every answer is checked against the entry itself before it is given.
+//
+// A table is only ever a copy of the names given: the names themselves stay
+// with their entries for the cache's life (dos_names.h, KeepDosNames), when
+// a table goes and its directory is read again, and whoever changed it. For
+// a directory without a table they are kept by a key of each host name, a
+// few bytes an entry, up to a bound past which they start afresh.
 class HostNameCache {
  public:
   HostNameCache();
@@ -52,6 +58,12 @@ class HostNameCache {
   // The layer has just renamed another entry over the existing hostName of
   // dir: the names stay as they were.
   void Replaced(const std::string& dir, const std::string& hostName);
+
+  // The DOS names of the entries names, just read from the host directory
+  // dir (whose stat is ds), index for index: the ones Find answers to (an
+  // empty one for an entry that has none).
+  std::vector<std::string> DosNames(const std::string& dir, const struct stat& ds,
+                                    const std::vector<std::string>& names);
 
   // For paths resolved once and then taken on trust. Any directory whose
   // entries can be told to have stayed as they were is one whose table is
@@ -100,16 +112,30 @@ class HostNameCache {
     std::uint64_t version = 0;  // unique among all tables ever kept; moves with each own change
     std::unordered_map<std::string, std::string> dosOf;   // host name -> DOS name
     std::unordered_map<std::string, std::string> hostOf;  // DOS name -> host name
-    // Host names that are valid DOS names, counted by their upper-case form.
-    std::unordered_map<std::string, int> natives;
     // Own changes whose events are still to come: mask and name.
     std::vector<std::pair<std::uint32_t, std::string>> expected;
   };
   using Listings = std::unordered_map<std::string, Listing>;
   // Reads the inotify queue; a table with an event it did not expect is dropped.
   void Drain();
+  // Forgets the table, remembering its names.
   void Drop(Listings::iterator it);
-  void Reassign(Listing& listing);
+  // The names given in a directory that has no table (its own dropped, or
+  // never kept), by NameKey of each host name, sorted.
+  struct Given {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::vector<std::pair<std::uint64_t, std::string>> names;
+  };
+  // The names of the entries names of dir (whose stat is ds): those given
+  // before where there were any, else those of a first look.
+  std::vector<std::string> Give(const std::string& dir, const struct stat& ds,
+                                const std::vector<std::string>& names) const;
+  void Remember(const std::string& dir, dev_t dev, ino_t ino,
+                std::vector<std::pair<std::uint64_t, std::string>> names);
+  void Forget(const std::string& dir);
+  // The entry hostName of a watched table takes its name (or gives it up).
+  static void Place(Listing& listing, const std::string& hostName);
   // The host name a table gives the upper-case DOS name, or null.
   static const std::string* Lookup(const Listing& listing, const std::string& upper);
   // A directory changed too recently to be kept fails with EAGAIN, handing
@@ -126,6 +152,8 @@ class HostNameCache {
   std::uint64_t versions_ = 0;
   Listings listings_;
   std::unordered_map<int, std::vector<std::string>> watched_;  // wd -> directories
+  std::unordered_map<std::string, Given> given_;               // directory -> its names
+  std::size_t givenNames_ = 0;                                 // in all of given_
 };
 
 }  // namespace gp

@@ -38,9 +38,11 @@ HostPathResolver::HostPathResolver(DriveTable drives, HostNameCache& names)
     auto it = std::lower_bound(listed.begin(), listed.end(), name);
     if (it == listed.end() || *it != name) break;
     struct stat st;
-    if (!HostEntryExists(root, dir, name, st) || !S_ISDIR(st.st_mode)) break;
-    std::vector<std::string> dos = AssignDosNames(listed);
-    const std::string& dosName = dos[static_cast<std::size_t>(it - listed.begin())];
+    struct stat ds;
+    if (!HostEntryExists(root, dir, name, st) || !S_ISDIR(st.st_mode) || stat(dir.c_str(), &ds) != 0)
+      break;
+    const std::string dosName =
+        names_.DosNames(dir, ds, listed)[static_cast<std::size_t>(it - listed.begin())];
     if (dosName.empty()) break;
     cur.host.push_back(name);
     cur.dos.push_back(dosName);
@@ -101,6 +103,7 @@ HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, str
 HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
                                      int notFound) {
   out = ResolvedPath{};
+  out.names = &names_;
   const bool reuse = std::exchange(reuseLook_, false);
   char drive = default_;
   if (path.size() >= 2 && path[1] == ':') {

@@ -50,6 +50,9 @@ struct ResolvedPath {
   // entry was a symbolic link, checked and followed.
   std::shared_ptr<const DirFd> dir;
   bool link = false;
+  // The names of the directories on the way are given by this, which
+  // whatever lists one of them asks too (set by the resolver).
+  HostNameCache* names = nullptr;
 
   int DirFdOr() const { return dir ? dir->fd : -1; }
   std::string HostPath() const;

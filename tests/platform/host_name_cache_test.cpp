@@ -1,7 +1,7 @@
 // The DOS names a HostFileService remembers per directory: after its own
-// creates, renames and deletes they must agree with a fresh reading of the
-// directory, and changes by other programs must be seen at once, even
-// within the same timestamp tick as the layer's own change.
+// creates, renames and deletes a listing and a lookup must agree, every
+// entry left keeping its name, and changes by other programs must be seen
+// at once, even within the same timestamp tick as the layer's own change.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/host_file_service.h"
+#include "support/file_bytes.h"
 #include "support/temp_drive.h"
 
 namespace gp {
@@ -84,7 +85,7 @@ std::pair<std::string, std::string> CollidingLongNames() {
   }
 }
 
-TEST_F(NameTable, OwnChangesKeepTheNamesOfAFreshListing) {
+TEST_F(NameTable, OwnChangesKeepTheNamesOfTheEntriesLeft) {
   auto [a, b] = CollidingLongNames();
   // In SRC one of them holds the preferred alias, the other probes past it.
   std::vector<std::string> dos = AssignDosNames({a, b});
@@ -123,11 +124,12 @@ TEST_F(NameTable, OwnChangesKeepTheNamesOfAFreshListing) {
 
   ASSERT_TRUE(fs.Delete("C:\\SUB\\README.TXT"));
   EXPECT_EQ(drive.ReadFile("SUB/readme.txt"), "1");
-  EXPECT_TRUE(Exists("C:\\SUB\\README.TXT"));  // readme.txt has its native name back
+  EXPECT_FALSE(Exists("C:\\SUB\\README.TXT"));  // readme.txt keeps the alias it was listed with
   ExpectNamesAgree("after deleting a native group's owner");
 
   ASSERT_TRUE(fs.Delete("C:\\SUB\\" + PreferredAlias(holder)));
-  EXPECT_TRUE(Exists("C:\\SUB\\" + PreferredAlias(prober)));  // the alias moves to the one left
+  EXPECT_FALSE(Exists("C:\\SUB\\" + PreferredAlias(prober)));  // freed, not passed on
+  EXPECT_TRUE(Exists("C:\\SUB\\" + proberDos));
   ExpectNamesAgree("after deleting the holder of a contested alias");
 
   ASSERT_TRUE(fs.MakeDir("C:\\SUB\\NEWDIR"));
@@ -173,19 +175,7 @@ TEST_F(NameTable, OtherProgramsChangesAreSeenAtOnce) {
 // reach the entry the path names now, never the one it named before.
 class TrustedPaths : public NameTable {
  protected:
-  // The bytes of the file a DOS path names, or "(none)".
-  std::string Content(const std::string& dosPath) {
-    FileHandle h = fs.Open(dosPath, OpenMode::Read, 1);
-    if (h == kNoFile) {
-      (void)fs.IoErrorCode();  // not there is the answer, not a failure
-      return "(none)";
-    }
-    char buffer[64];
-    std::uint32_t got = 0;
-    EXPECT_TRUE(fs.BlockRead(h, buffer, sizeof buffer, got));
-    EXPECT_TRUE(fs.Close(h));
-    return std::string(buffer, got);
-  }
+  std::string Content(const std::string& dosPath) { return test::FileBytes(fs, dosPath); }
   // Walks the path a few times, as one copy does.
   void Warm(const std::string& dosPath) {
     for (int i = 0; i < 3; ++i) Exists(dosPath);
