@@ -50,8 +50,11 @@ struct Directory {
   std::unique_ptr<DirFd> fd;
   // The store of the entries on the directory's own file system, if any.
   dev_t dev = 0;
+  struct stat st {};
   AttribStore* store = nullptr;
-  std::vector<std::string> names;  // the host names that have a DOS name
+  // The host names as listed; once named on the calling thread, only those
+  // that have a DOS name, beside it.
+  std::vector<std::string> names;
   std::vector<std::string> dos;
   std::vector<Outcome> outcome;
   std::vector<std::uint8_t> attributes;  // as read, for an entry changed by name
@@ -67,9 +70,8 @@ void List(AttribStores& stores, Directory& d) {
   const int fd = open(d.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   d.fd = std::make_unique<DirFd>(fd);
-  struct stat st;
-  if (fstat(fd, &st) != 0) return;
-  d.dev = st.st_dev;
+  if (fstat(fd, &d.st) != 0) return;
+  d.dev = d.st.st_dev;
   d.store = stores.For(d.root, d.host, d.dev);
   const int listed = dup(fd);
   DIR* stream = listed >= 0 ? fdopendir(listed) : nullptr;
@@ -80,13 +82,21 @@ void List(AttribStores& stores, Directory& d) {
   std::vector<std::string> names;
   const SysError unread = ListHostNames(stream, d.root, d.host, names);
   closedir(stream);
-  if (!unread.Ok()) return;
-  std::vector<std::string> dos = AssignDosNames(names);
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  if (unread.Ok()) d.names = std::move(names);
+}
+
+// The DOS names of a listed directory, from the name cache that every other
+// call resolves by, so that a name changed by name is the entry listed.
+void Name(HostNameCache& cache, Directory& d) {
+  if (d.names.empty()) return;
+  std::vector<std::string> dos = cache.DosNames(d.host, d.st, d.names);
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < d.names.size(); ++i) {
     if (dos[i].empty()) continue;  // never shown, so never counted
-    d.names.push_back(std::move(names[i]));
+    named.push_back(std::move(d.names[i]));
     d.dos.push_back(std::move(dos[i]));
   }
+  d.names = std::move(named);
   d.outcome.assign(d.names.size(), Outcome::Untouched);
   d.attributes.assign(d.names.size(), 0);
 }
@@ -151,6 +161,7 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
           if (all[first + k].resolved) List(stores_, all[first + k]);
         },
         1);
+    for (std::size_t k = 0; k < count; ++k) Name(names_, all[first + k]);
 
     std::vector<Piece> pieces;
     for (std::size_t k = 0; k < count; ++k) {

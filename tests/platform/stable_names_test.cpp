@@ -337,6 +337,26 @@ TEST_P(StableNames, AnEraseBatchErasesExactlyTheTaggedFiles) {
   EXPECT_EQ(Content("C:\\SUB\\" + second), "(none)");  // freed, not passed on
 }
 
+// Clearing whole directories goes by the names the listing gave: after the
+// holder of an alias went, the file it leaves reading as changed is the one
+// whose bit is cleared, never the neighbour its fresh name would be.
+TEST_P(StableNames, ClearingADirectoryClearsTheFilesItListed) {
+  drive.MakeDir("SUB");
+  for (const std::string& f : kHoliday) drive.WriteFile("SUB/" + f, f);
+  List("at the start");
+  ASSERT_TRUE(fs.Delete("C:\\SUB\\" + list.at(kHoliday[0]))) << fs.FailureReason();
+  ASSERT_TRUE(fs.SetAttributes("C:\\SUB\\" + list.at(kHoliday[1]), 0)) << fs.FailureReason();
+  std::int64_t reported = 0;
+  const std::vector<std::string> dirs = {"C:\\SUB\\"};
+  fs.ClearArchiveBits(dirs, [&](const FileService::ArchiveClearReport& r) { reported += r.cleared; });
+  EXPECT_EQ(reported, 1);
+  for (const std::string& f : {kHoliday[1], kHoliday[2]}) {
+    std::uint8_t a = 0;
+    ASSERT_TRUE(fs.GetAttributes("C:\\SUB\\" + list.at(f), a)) << f;
+    EXPECT_EQ(a & attr::Archive, 0) << f;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Drives, StableNames, ::testing::Values(On::TempDir, On::Ramfs, On::Fat),
                          [](const auto& info) {
                            return info.param == On::TempDir
