@@ -28,6 +28,9 @@ Drives are directories of this computer:
 The terminal:
   ESCDELAY   milliseconds a lone ESC waits for the rest of a key (default 25)
   NO_COLOR   when set, monochrome
+Copies:
+  GP_COPY_THREADS  files copied ahead at once in a batch, 1 to 64 (default 4);
+                   1 copies one file at a time
 Settings: gpprms.dat in the root of the start drive.
 Manual: man gp
 )";
