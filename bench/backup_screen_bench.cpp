@@ -68,43 +68,8 @@ double MedianOf(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string AgainstGoal(double ratio, double goal) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal,
-                ratio <= goal ? "" : ", missed");
-  return text;
-}
-
-void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
-  std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
-  std::uint32_t x = 2463534242u ^ seed;
-  for (char& ch : block) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    ch = static_cast<char>(x);
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (std::uint64_t done = 0; done < size;) {
-    const std::uint64_t n = std::min<std::uint64_t>(block.size(), size - done);
-    block[0] = static_cast<char>(done >> 20);
-    out.write(block.data(), static_cast<std::streamsize>(n));
-    done += n;
-  }
-}
-
-void Empty(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-}
-
-// Every source changed again, some time before the back-up, as a back-up
-// finds them.
 void MarkChanged(const fs::path& dir) {
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    removexattr(entry.path().c_str(), gp::kDosAttribXattr);
-    removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
-  }
+  gp_bench::MarkChanged(dir);
   sync();
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
 }
@@ -340,14 +305,14 @@ int main() {
   for (int i = 0; i < kSmallCount; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "F%05d.DAT", i);
-    WriteFile(many / name, kSmallSize, static_cast<unsigned>(i));
+    gp_bench::WriteFile(many / name, kSmallSize, static_cast<unsigned>(i));
   }
 
   // --- the back-up through the screens --------------------------------------
   std::vector<double> gpTimes, cpTimes, cpSyncTimes, toCp, toCpSync;
   std::size_t bytes = 0;
   auto ours = [&] {
-    Empty(a);
+    gp_bench::Empty(a);
     MarkChanged(many);
     const ChildResult r = OnTerminal([&] { return BackupThroughScreens(root); });
     if (r.seconds < 0 || fs::file_size(a / "F09999.DAT") != kSmallSize ||
@@ -391,13 +356,14 @@ int main() {
   std::printf("                gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s\n",
               MedianOf(gpTimes), MedianOf(cpTimes), MedianOf(cpSyncTimes));
   std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n",
-              AgainstGoal(MedianOf(toCp), 1.0).c_str(), AgainstGoal(MedianOf(toCpSync), 0.7).c_str());
+              gp_bench::AgainstGoal(MedianOf(toCp), 1.0).c_str(),
+              gp_bench::AgainstGoal(MedianOf(toCpSync), 0.7).c_str());
   std::printf("                %zu bytes to the terminal in the whole run\n", bytes);
-  Empty(a);
+  gp_bench::Empty(a);
   fs::remove_all(ref);
 
   // --- one large file, its progress shown or not ----------------------------
-  WriteFile(root / "C" / "BIG.DAT", kBigSize, 1);
+  gp_bench::WriteFile(root / "C" / "BIG.DAT", kBigSize, 1);
   std::vector<double> shownTimes, bareTimes, ratios;
   long draws = 0;
   auto big = [&](bool shown) {

@@ -2,11 +2,18 @@
 // A fresh directory under the system temp dir for a benchmark's fixtures.
 
 #include <stdlib.h>
+#include <sys/xattr.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
+
+#include "platform/host_attributes.h"
 
 namespace gp_bench {
 
@@ -19,6 +26,49 @@ inline std::string MakeBenchDir(const char* name) {
     std::exit(1);
   }
   return dir;
+}
+
+// A ratio beside its goal: "1.23 (goal <= 1.05, missed)".
+inline std::string AgainstGoal(double ratio, double goal) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal,
+                ratio <= goal ? "" : ", missed");
+  return text;
+}
+
+// A file of `size` bytes that differ from file to file (by `seed`) and
+// from megabyte to megabyte, so that no copy can pass for another.
+inline void WriteFile(const std::filesystem::path& path, std::uint64_t size, unsigned seed) {
+  std::vector<char> block(static_cast<std::size_t>(std::min<std::uint64_t>(size, 1 << 20)));
+  std::uint32_t x = 2463534242u ^ seed;
+  for (char& ch : block) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    ch = static_cast<char>(x);
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (std::uint64_t done = 0; done < size;) {
+    const std::uint64_t n = std::min<std::uint64_t>(block.size(), size - done);
+    block[0] = static_cast<char>(done >> 20);  // no two blocks alike
+    out.write(block.data(), static_cast<std::streamsize>(n));
+    done += n;
+  }
+}
+
+// An empty directory at `dir`, whatever was there.
+inline void Empty(const std::filesystem::path& dir) {
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+}
+
+// Every file of `dir` changed again, as before a back-up: no stored
+// attributes and no change record, so each reads with its archive bit set.
+inline void MarkChanged(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    removexattr(entry.path().c_str(), gp::kDosAttribXattr);
+    removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
+  }
 }
 
 }  // namespace gp_bench

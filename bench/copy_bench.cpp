@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench_dir.h"
 #include "files/file_list.h"
 #include "ops/copy_ahead.h"
 #include "ops/copy_engine.h"
@@ -101,32 +102,6 @@ double PairedRatio(Contender& ours, Contender& anchor) {
   return MedianOf(ratios);
 }
 
-// A ratio beside its goal: "1.23 (goal <= 1.05, missed)".
-std::string AgainstGoal(double ratio, double goal) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.2f (goal <= %.2f%s)", ratio, goal,
-                ratio <= goal ? "" : ", missed");
-  return text;
-}
-
-void WriteFile(const fs::path& path, std::uint64_t size, unsigned seed) {
-  std::vector<char> block(1 << 20);
-  std::uint32_t x = 2463534242u ^ seed;
-  for (char& ch : block) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    ch = static_cast<char>(x);
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (std::uint64_t done = 0; done < size;) {
-    const std::uint64_t n = std::min<std::uint64_t>(block.size(), size - done);
-    block[0] = static_cast<char>(done >> 20);  // no two blocks alike
-    out.write(block.data(), static_cast<std::streamsize>(n));
-    done += n;
-  }
-}
-
 // `count` files of kSmallSize in dir; their names.
 std::vector<std::string> WriteSmallFiles(const fs::path& dir, int count) {
   std::vector<std::string> names;
@@ -134,23 +109,9 @@ std::vector<std::string> WriteSmallFiles(const fs::path& dir, int count) {
     char name[16];
     std::snprintf(name, sizeof name, "F%05d.DAT", i);
     names.emplace_back(name);
-    WriteFile(dir / name, kSmallSize, static_cast<unsigned>(i));
+    gp_bench::WriteFile(dir / name, kSmallSize, static_cast<unsigned>(i));
   }
   return names;
-}
-
-void Empty(const fs::path& dir) {
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-}
-
-// Every source changed again, as before a back-up: the engine's run clears
-// the archive bits it copies.
-void MarkChanged(const fs::path& dir) {
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    removexattr(entry.path().c_str(), gp::kDosAttribXattr);
-    removexattr(entry.path().c_str(), gp::kChangeRecordXattr);
-  }
 }
 
 // The files a back-up copies were changed some time before it; a file
@@ -326,7 +287,7 @@ int main(int argc, char** argv) {
   fs::create_directories(ref);
 
   std::printf("fixtures in %s\n", root.c_str());
-  WriteFile(c / "BIG.DAT", kBigSize, 1);
+  gp_bench::WriteFile(c / "BIG.DAT", kBigSize, 1);
   const std::vector<std::string> names = WriteSmallFiles(c / "MANY", kSmallCount);
 
   gp::DriveTable table;
@@ -359,7 +320,7 @@ int main(int argc, char** argv) {
   bool bigExact = true;
   Contender gpBig{[&] {
                     fs::remove(a / "BIG.DAT");
-                    MarkChanged(c);
+                    gp_bench::MarkChanged(c);
                   },
                   [&] {
                     const bool copied = copyBig();
@@ -385,16 +346,16 @@ int main(int argc, char** argv) {
 
   // --- many small files -----------------------------------------------------
   auto settled = [&] {
-    Empty(a / "MANY");
-    MarkChanged(c / "MANY");
+    gp_bench::Empty(a / "MANY");
+    gp_bench::MarkChanged(c / "MANY");
     sync();
     LetChangesSettle();
   };
   Contender gpMany1{settled, [&] { return copyMany(1); }};
   Contender gpMany{settled, [&] { return copyMany(kThreads); }};
   Contender gpManyFresh{[&] {
-                          Empty(a / "MANY");
-                          MarkChanged(c / "MANY");
+                          gp_bench::Empty(a / "MANY");
+                          gp_bench::MarkChanged(c / "MANY");
                         },
                         [&] { return copyMany(kThreads); }};
   Contender cpMany{[&] { fs::remove_all(ref / "MANY"); },
@@ -427,17 +388,19 @@ int main(int argc, char** argv) {
       "1 GiB file      gp %.3f s (%.2f GiB/s)   cp --preserve=timestamps %.3f s   cp + sync -f %.3f "
       "s%s\n",
       big, gib / big, cpBig.Median(), cpSyncBig.Median(), bigExact ? "" : "   COPY NOT EXACT");
-  std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n", AgainstGoal(bigToCp, 1.02).c_str(),
-              AgainstGoal(bigToCpSync, 1.05).c_str());
+  std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n",
+              gp_bench::AgainstGoal(bigToCp, 1.02).c_str(),
+              gp_bench::AgainstGoal(bigToCpSync, 1.05).c_str());
   std::printf("                (one file: one copy at a time, whatever the threads)\n");
   std::printf(
       "10,000 x 4 KiB  cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s   rsync -a %.3f s\n",
       cpMany.Median(), cpSyncMany.Median(), rsyncMany.Median());
   std::printf("  1 thread      gp %.3f s   gp/cp %s   gp/(cp + sync -f) %s\n", gpMany1.Median(),
-              AgainstGoal(oneToCp, 1.0).c_str(), AgainstGoal(oneToCpSync, 0.7).c_str());
+              gp_bench::AgainstGoal(oneToCp, 1.0).c_str(),
+              gp_bench::AgainstGoal(oneToCpSync, 0.7).c_str());
   std::printf("  %u threads     gp %.3f s   gp/cp %s   gp/(cp + sync -f) %s   gp/rsync %.2f\n",
-              kThreads, gpMany.Median(), AgainstGoal(smallToCp, 1.0).c_str(),
-              AgainstGoal(smallToCpSync, 0.7).c_str(), smallToRsync);
+              kThreads, gpMany.Median(), gp_bench::AgainstGoal(smallToCp, 1.0).c_str(),
+              gp_bench::AgainstGoal(smallToCpSync, 0.7).c_str(), smallToRsync);
   std::printf("                sources changed just before the run: gp %.3f s, gp/cp %.2f\n",
               gpManyFresh.Median(), freshToCp);
 
