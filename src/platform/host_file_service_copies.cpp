@@ -1,0 +1,168 @@
+// The host file service's back-up copies: made under a temporary name,
+// put in place, made ahead on other threads, synced and their sources
+// marked backed up.
+
+#include "platform/host_file_service.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/dos_names.h"
+#include "platform/host_copy_job.h"
+#include "platform/host_entries.h"
+
+namespace gp {
+
+FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile,
+                                       std::uint32_t unitSize, CopyTarget& target) {
+  target = CopyTarget{};
+  if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  const OpenFile* source = handles_.Find(sourceFile);
+  if (source == nullptr || source->entryName.empty())
+    return Refuse(doserr::InvalidHandle, "no source file handle");
+  // The source's open has just looked at the drives.
+  resolver_.ReuseLastLook();
+  ResolvedPath dest;
+  if (!Report(resolver_.Resolve(destPath, true, dest))) return kNoFile;
+  if (!IsValidDosName(dest.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + dest.last);
+  std::unique_ptr<OpenFile> copy;
+  if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
+    return kNoFile;
+  return handles_.Add(std::move(copy));
+}
+
+bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
+  OpenFile* f = handles_.Find(file);
+  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
+  if (f->tempName.empty()) return Fail(doserr::InvalidHandle, "not a copy");
+  HostStatus committed = copies_.Commit(*f, attributes, names_);
+  handles_.Release(file);
+  return Report(std::move(committed));
+}
+
+void HostFileService::RemoveLeftCopies(std::string_view directory) {
+  // Once per directory and run; the copy itself sweeps a directory that
+  // took the name of one swept before.
+  if (std::find(sweptDirs_.begin(), sweptDirs_.end(), directory) != sweptDirs_.end()) return;
+  sweptDirs_.emplace_back(directory);
+  // The directory as the parent of a name in it: a drive's root too.
+  ResolvedPath where;
+  if (!resolver_.Resolve(std::string(directory) + "*", true, where).Ok()) return;
+  const std::string dir = where.HostPath();
+  const int fd = where.dir ? where.dir->fd : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) == 0) copies_.RemoveLeftCopies(fd, st.st_dev, st.st_ino);
+  if (!where.dir) close(fd);
+}
+
+std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_view sourcePath,
+                                                                   std::string_view destPath,
+                                                                   bool sameLook) {
+  if (sameLook) resolver_.ReuseLastLook();
+  ResolvedPath src;
+  if (!resolver_.Resolve(sourcePath, true, src).Ok() || !src.trusted || !src.dir) return nullptr;
+  const std::string srcDir = src.HostPath();
+  std::string host;
+  switch (names_.NameTrusted(srcDir, src.dirDev, src.dirIno, src.last, host)) {
+    case HostNameCache::Trusted::Found:
+      break;
+    case HostNameCache::Trusted::Missing:
+      return nullptr;
+    // As OpenForReading: the host name that is exactly the upper-case DOS
+    // name owns it outright.
+    case HostNameCache::Trusted::NoTable:
+      if (!IsValidDosName(src.last)) return nullptr;
+      host = DosUpper(src.last);
+      break;
+  }
+  if (IsPrivateHostName(host) || stores_.InDir(src.root, srcDir) != nullptr) return nullptr;
+  // The source's look at the drives serves the destination's.
+  resolver_.ReuseLastLook();
+  ResolvedPath dest;
+  if (!resolver_.Resolve(destPath, true, dest).Ok() || !dest.trusted || !dest.dir ||
+      !IsValidDosName(dest.last)) {
+    return nullptr;
+  }
+  const std::string destDir = dest.HostPath();
+  if (stores_.InDir(dest.root, destDir) != nullptr) return nullptr;
+  copies_.RemoveLeftCopies(dest.dir->fd, dest.dirDev, dest.dirIno);
+  // The destination's names, watched, tell where there is no older back-up
+  // to look at.
+  using Trusted = HostNameCache::Trusted;
+  Trusted target = names_.HostTrusted(destDir, dest.dirDev, dest.dirIno, host);
+  if (target == Trusted::NoTable && unwatchedDest_ != destDir) {
+    if (names_.Vouch(dest.root, destDir) != 0) {
+      target = names_.HostTrusted(destDir, dest.dirDev, dest.dirIno, host);
+    } else {
+      unwatchedDest_ = destDir;
+    }
+  }
+  HostCopyJob::Plan plan;
+  plan.sourceDir = src.dir;
+  plan.sourceName = std::move(host);
+  plan.destDir = dest.dir;
+  plan.destDirPath = destDir;
+  plan.destDev = dest.dirDev;
+  plan.tempName = copies_.NextTempName();
+  plan.drive = dest.drive;
+  plan.umask = copies_.Umask();
+  plan.defaultAcl = copies_.DefaultAclIn(dest.dir->fd, dest.dirDev, dest.dirIno);
+  plan.targetUnchecked = target == Trusted::Missing;
+  return std::make_unique<HostCopyJob>(std::move(plan));
+}
+
+FileService::CopyFinish HostFileService::FinishCopy(std::unique_ptr<CopyJob> job,
+                                                    std::uint8_t attributes) {
+  auto* hostJob = dynamic_cast<HostCopyJob*>(job.get());
+  std::unique_ptr<OpenFile> copy = hostJob != nullptr ? hostJob->TakeCopy() : nullptr;
+  if (!copy) return CopyFinish::Again;
+  HostStatus committed = copies_.Commit(*copy, attributes, names_);
+  if (committed.Ok()) return CopyFinish::Done;
+  if (copy->replaceRefused) return CopyFinish::Again;
+  Report(std::move(committed));
+  return CopyFinish::Failed;
+}
+
+bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }
+
+bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
+
+bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes,
+                                   const FileStamp& copied, std::uint64_t size, bool& marked) {
+  marked = false;
+  ResolvedPath r;
+  if (!Report(resolver_.Resolve(path, false, r))) return false;
+  if (r.AtRoot() || !S_ISREG(r.st.st_mode))
+    return Fail(doserr::AccessDenied, r.HostPath() + ": not a file");
+  struct stat own;
+  const bool gotOwn = r.dir ? fstatat(r.dir->fd, r.host.back().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0
+                            : lstat(r.HostPath().c_str(), &own) == 0;
+  if (!gotOwn) {
+    const SysError why = LastError();
+    return Report(CallFailed("cannot look at", r.HostPath(), why));
+  }
+  if (r.link || S_ISLNK(own.st_mode)) return true;
+  if (r.st.st_mtim.tv_sec != copied.hostSec || r.st.st_mtim.tv_nsec != copied.hostNsec ||
+      static_cast<std::uint64_t>(r.st.st_size) != size) {
+    return true;
+  }
+  if (SysError refused = StoreAttributesOf(r, false, attributes); !refused.Ok()) {
+    return Report(CallFailed("cannot set attributes of", r.HostPath(), refused));
+  }
+  marked = true;
+  return true;
+}
+
+bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
+                                std::uint64_t bytes, std::uint64_t& copied) {
+  return Report(handles_.CopyRange(from, to, offset, bytes, copied));
+}
+
+}  // namespace gp
