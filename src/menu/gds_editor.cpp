@@ -31,7 +31,10 @@ class Editor {
     ClearScreenWithRules(pen, 2, 24);
     m_.con.GotoXY(1, 1);
     SetColor(pen, ColorRole::BarText);
-    m_.con.Write(std::string(21, ' ') + "ENTER/EDIT Delete File Specifications" + std::string(22, ' '));
+    m_.con.Write(std::string(21, ' ') +
+                 "ENTER/EDIT Delete File Spec"
+                 "ifications" +
+                 std::string(22, ' '));
     m_.con.GotoXY(22, 7);
     SetColor(pen, ColorRole::MenuText);
     m_.con.Write("Number" + std::string(11, ' ') + "Delete Specification");

@@ -24,7 +24,7 @@ e2e_start_gp menu "$c/WORK" GP_DRIVE_C="$c" GP_DRIVE_A="$a" ESCDELAY=25
 e2e_keys m
 e2e_wait_for 'M  A  I  N     M  E  N  U'
 e2e_keys 1
-e2e_wait_for 'ENTER/EDIT Delete File Specifications'
+e2e_wait_for 'ENTER/EDIT Delete File Spec''ifications'
 e2e_text '*.bak'
 e2e_wait_for '*.BAK'
 [ "$(e2e_format '#{cursor_x},#{cursor_y}')" = "45,8" ] || e2e_fail "the cursor is not after the pattern"

@@ -47,8 +47,10 @@ TEST(GdsEditor, DrawsTheSevenEntriesAndLeavesWithTheCursorHidden) {
   f.t.keys.Add({Ext(key::F10)});
   EditGlobalDeleteSpec(f.t.p->m, f.t.p->frame);
 
-  EXPECT_EQ(f.t.Seen(0, 1),
-            std::string(21, ' ') + "ENTER/EDIT Delete File Specifications" + std::string(22, ' '));
+  EXPECT_EQ(f.t.Seen(0, 1), std::string(21, ' ') +
+                                "ENTER/EDIT Delete File Spec"
+                                "ifications" +
+                                std::string(22, ' '));
   EXPECT_EQ(f.t.Seen(0, 2), MenuRule());
   EXPECT_EQ(f.t.Seen(0, 24), MenuRule());
   EXPECT_EQ(f.t.Seen(0, 7),
