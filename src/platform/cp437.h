@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace gp {
 
@@ -14,6 +15,9 @@ char32_t Cp437ToUnicode(std::uint8_t ch);
 // show Unicode: box lines as + - |, shades as #, accented letters without
 // their accents.
 char Cp437ToAscii(std::uint8_t ch);
+
+// The UTF-8 bytes of a code page 437 byte's character, added to `out`.
+void AppendCp437AsUtf8(std::string& out, std::uint8_t ch);
 
 // The code page 437 byte of a Unicode character, for keys typed as UTF-8;
 // nothing when the character has no place in the code page. Controls

@@ -202,18 +202,8 @@ bool IsUtf8Locale() {
 // A glyph as the terminal takes it: UTF-8, or the ASCII stand-in.
 std::string GlyphBytes(std::uint8_t ch, bool utf8) {
   if (!utf8) return std::string(1, Cp437ToAscii(ch));
-  const char32_t c = Cp437ToUnicode(ch);
   std::string out;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  AppendCp437AsUtf8(out, ch);
   return out;
 }
 

@@ -31,7 +31,7 @@ const char* const kCannotOpen = " Cannot Open File or File not Exist. Press any 
 // Lines "L<first>" to "L<last>", each ended by CR LF.
 std::string Lines(int first, int last, const char* end = "\r\n") {
   std::string text;
-  for (int i = first; i <= last; ++i) text += "L" + std::to_string(i) + end;
+  for (int i = first; i <= last; ++i) text.append("L").append(std::to_string(i)).append(end);
   return text;
 }
 
@@ -78,7 +78,7 @@ std::string Repeat(const char* glyph, int n) {
 
 Rows Numbered(int first, int last) {
   Rows rows;
-  for (int i = first; i <= last; ++i) rows.push_back("L" + std::to_string(i));
+  for (int i = first; i <= last; ++i) rows.push_back(std::string("L").append(std::to_string(i)));
   return rows;
 }
 

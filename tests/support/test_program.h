@@ -41,19 +41,7 @@ namespace gp::test {
 // A code page 437 byte string as UTF-8, through the program's own table.
 inline std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
-  for (char b : bytes) {
-    char32_t c = Cp437ToUnicode(static_cast<std::uint8_t>(b));
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-  }
+  for (char b : bytes) AppendCp437AsUtf8(out, static_cast<std::uint8_t>(b));
   return out;
 }
 
