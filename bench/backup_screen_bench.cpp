@@ -62,12 +62,6 @@ constexpr int kPairs = 5;
 
 using Clock = std::chrono::steady_clock;
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 void MarkChanged(const fs::path& dir) {
   gp_bench::MarkChanged(dir);
   sync();
@@ -354,10 +348,11 @@ int main() {
       "10,000 x 4 KiB backed up through the screens (T, C, A, RETURN until the directory screen is "
       "back)\n");
   std::printf("                gp %.3f s   cp -r --preserve=timestamps %.3f s   cp + sync -f %.3f s\n",
-              MedianOf(gpTimes), MedianOf(cpTimes), MedianOf(cpSyncTimes));
+              gp_bench::MedianOf(gpTimes), gp_bench::MedianOf(cpTimes),
+              gp_bench::MedianOf(cpSyncTimes));
   std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n",
-              gp_bench::AgainstGoal(MedianOf(toCp), 1.0).c_str(),
-              gp_bench::AgainstGoal(MedianOf(toCpSync), 0.7).c_str());
+              gp_bench::AgainstGoal(gp_bench::MedianOf(toCp), 1.0).c_str(),
+              gp_bench::AgainstGoal(gp_bench::MedianOf(toCpSync), 0.7).c_str());
   std::printf("                %zu bytes to the terminal in the whole run\n", bytes);
   gp_bench::Empty(a);
   fs::remove_all(ref);
@@ -393,7 +388,7 @@ int main() {
   std::printf(
       "1 GiB file      progress line on a terminal %.3f s (%ld shows)   no terminal %.3f s   ratio "
       "%.3f\n",
-      MedianOf(shownTimes), draws, MedianOf(bareTimes), MedianOf(ratios));
+      gp_bench::MedianOf(shownTimes), draws, gp_bench::MedianOf(bareTimes), gp_bench::MedianOf(ratios));
   const ChildResult cost = OnTerminal(DrawCost);
   std::printf(
       "                one drawing of the progress line, shown on the terminal: %.1f us (%zu bytes); "

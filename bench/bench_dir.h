@@ -28,6 +28,15 @@ inline std::string MakeBenchDir(const char* name) {
   return dir;
 }
 
+// The median: a run that met the writeback of some other program on the
+// machine weighs no more than one that had the disk to itself.
+inline double MedianOf(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 // A ratio beside its goal: "1.23 (goal <= 1.05, missed)".
 inline std::string AgainstGoal(double ratio, double goal) {
   char text[64];

@@ -73,13 +73,7 @@ struct Contender {
   double Median() const;
 };
 
-double MedianOf(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-double Contender::Median() const { return MedianOf(times); }
+double Contender::Median() const { return gp_bench::MedianOf(times); }
 
 void RunOnce(Contender& c) {
   c.prepare();
@@ -99,7 +93,7 @@ double PairedRatio(Contender& ours, Contender& anchor) {
     RunOnce(second);
     ratios.push_back(ours.times.back() / anchor.times.back());
   }
-  return MedianOf(ratios);
+  return gp_bench::MedianOf(ratios);
 }
 
 // `count` files of kSmallSize in dir; their names.

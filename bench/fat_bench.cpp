@@ -7,15 +7,21 @@
 //   - the listing with attributes of those files on the image, with a
 //     .gpattrib that holds an entry for each, as the tree scan reads its
 //     directories, against `find -printf`.
-// 100 files a directory, because fusefat takes time that grows with the
-// square of a directory's entries: 10,000 in one take it an hour, whoever
-// copies. GP_FAT_BENCH_FILES sets another count.
+// Beside the copy, the bare calls of a copy that keeps an older back-up
+// whole, which tell how much of the gap to cp that promise costs itself.
+// Each figure is the median of GP_FAT_BENCH_ROUNDS rounds (3), the tools
+// taking turns. 100 files a directory, because fusefat takes time that
+// grows with the square of a directory's entries: 10,000 in one take it an
+// hour, whoever copies. GP_FAT_BENCH_FILES sets another count.
 // Needs root and /dev/fuse (and fusefat, mkfs.vfat); says so and ends
 // cleanly without them.
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "bench_dir.h"
 #include "ops/copy_engine.h"
 #include "platform/drive_table.h"
 #include "platform/headless_display.h"
@@ -71,6 +78,41 @@ struct Mount {
   }
 };
 
+// The calls a copy that keeps an older back-up whole needs, bare: a look
+// for the older back-up, the copy made under a temporary name, its times
+// given, and the rename into place. What is left between this and cp is
+// the cost of that promise on the drive; what is left above it is ours.
+bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<std::string>& names) {
+  const int dir = open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  std::vector<char> buffer(kFileSize * 2);
+  bool ok = true;
+  int serial = 0;
+  for (const std::string& name : names) {
+    const int in = open((from / name).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    ok = in >= 0 && fstat(in, &st) == 0;
+    const ssize_t got = ok ? read(in, buffer.data(), buffer.size()) : -1;
+    if (in >= 0) close(in);
+    struct stat old;
+    // As long as ours: a FAT directory entry for each 13 characters.
+    const std::string temp = std::string(".gpcopy-99999-").append(std::to_string(++serial));
+    const int out = ok && fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0
+                        ? openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                        : -1;
+    ok = out >= 0 && got >= 0 && write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
+    if (ok) {
+      const timespec times[2] = {st.st_atim, st.st_mtim};
+      ok = futimens(out, times) == 0;
+    }
+    if (out >= 0) ok = close(out) == 0 && ok;
+    ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+    if (!ok) break;
+  }
+  close(dir);
+  return ok;
+}
+
 }  // namespace
 
 int main() {
@@ -108,53 +150,100 @@ int main() {
     std::ofstream(c / "MANY" / dirs[d] / name, std::ios::binary)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  if (!Shell("mkfs.vfat -F 32 -C '" + image.string() + "' 262144 >/dev/null 2>&1")) return 1;
+  const char* roundsWanted = std::getenv("GP_FAT_BENCH_ROUNDS");
+  const int rounds =
+      roundsWanted != nullptr && std::atoi(roundsWanted) > 0 ? std::atoi(roundsWanted) : 3;
+  // Room for every round's three copies, each file in its own clusters.
+  const long long imageKiB = std::max<long long>(262144, 3LL * rounds * kFiles * 8 + 65536);
+  if (!Shell("mkfs.vfat -F 32 -C '" + image.string() + "' " + std::to_string(imageKiB) +
+             " >/dev/null 2>&1")) {
+    return 1;
+  }
   Mount mount;
   if (!Shell("fusefat -o rw+ '" + image.string() + "' '" + a.string() + "' >/dev/null 2>&1")) return 1;
   mount.dir = a.string();
-  for (const std::string& dir : dirs) fs::create_directories(a / "MANY" / dir);
 
   gp::DriveTable table;
   table.SetDrive('C', c.string(), "/");
   table.SetDrive('A', a.string(), "/");
   table.StartDrive = 'C';
-  double gpCopy = 0;
-  {
-    Engine engine(table);
-    gpCopy = Seconds([&] {
-      for (std::size_t d = 0; d < dirs.size(); ++d) {
-        gp::DirNode from{dirs[d], nullptr, nullptr, kPerDirectory, "C:\\MANY\\" + dirs[d] + "\\"};
-        gp::DirNode into{dirs[d], nullptr, nullptr, 0, "A:\\MANY\\" + dirs[d] + "\\"};
-        gp::BatchStop stop;
-        gp::CopyLedger ledger;
-        const gp::CopyDestination to{'A', into.Path, &into};
-        for (const std::string& name : names[d]) {
-          if (!gp::CopyOneFile(engine.p.m, engine.p.frame, from, name, to, stop, ledger) || stop.Raised)
-            return false;
-          gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
+  // Each round copies into directories of its own, ours, cp's and the bare
+  // calls' one after the other, in turns that reverse from round to round:
+  // the image fills as the rounds go, and whatever else the machine does
+  // weighs on all alike.
+  std::vector<double> gpTimes, cpTimes, copyRatios, bareRatios;
+  for (int r = 0; r < rounds; ++r) {
+    const std::string round = std::to_string(r);
+    const std::string into = std::string("G").append(round);
+    for (const std::string& dir : dirs) fs::create_directories(a / into / dir);
+    auto ours = [&] {
+      Engine engine(table);
+      return Seconds([&] {
+        for (std::size_t d = 0; d < dirs.size(); ++d) {
+          gp::DirNode from{dirs[d], nullptr, nullptr, kPerDirectory, "C:\\MANY\\" + dirs[d] + "\\"};
+          gp::DirNode dest{dirs[d], nullptr, nullptr, 0, "A:\\" + into + "\\" + dirs[d] + "\\"};
+          gp::BatchStop stop;
+          gp::CopyLedger ledger;
+          const gp::CopyDestination to{'A', dest.Path, &dest};
+          for (const std::string& name : names[d]) {
+            if (!gp::CopyOneFile(engine.p.m, engine.p.frame, from, name, to, stop, ledger) ||
+                stop.Raised)
+              return false;
+            gp::SettleCopiesIfDue(engine.p.m, engine.p.frame, ledger);
+          }
+          gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
+          if (!engine.service.FinishCommand()) return false;
         }
-        gp::SettleCopies(engine.p.m, engine.p.frame, ledger);
-        if (!engine.service.FinishCommand()) return false;
-      }
-      return true;
-    });
+        return true;
+      });
+    };
+    auto theirs = [&] {
+      return Seconds([&] {
+        return Shell("cp -r --preserve=timestamps '" + (c / "MANY").string() + "' '" +
+                     (a / std::string("R").append(round)).string() + "'");
+      });
+    };
+    auto bare = [&] {
+      const fs::path at = a / std::string("B").append(round);
+      for (const std::string& dir : dirs) fs::create_directories(at / dir);
+      return Seconds([&] {
+        for (std::size_t d = 0; d < dirs.size(); ++d) {
+          if (!BareCopies(c / "MANY" / dirs[d], at / dirs[d], names[d])) return false;
+        }
+        return true;
+      });
+    };
+    double gpTime = 0, cpTime = 0, bareTime = 0;
+    if (r % 2 == 0) {
+      gpTime = ours();
+      cpTime = theirs();
+      bareTime = bare();
+    } else {
+      bareTime = bare();
+      cpTime = theirs();
+      gpTime = ours();
+    }
+    gpTimes.push_back(gpTime);
+    cpTimes.push_back(cpTime);
+    copyRatios.push_back(gpTime / cpTime);
+    bareRatios.push_back(bareTime / cpTime);
   }
-  const double cpCopy = Seconds([&] {
-    return Shell("cp -r --preserve=timestamps '" + (c / "MANY").string() + "' '" +
-                 (a / "REF").string() + "'");
-  });
   std::printf(
-      "back-up of %d files of 4 KiB in %zu directories to FAT (fusefat): gp %.2f s, cp -r "
-      "--preserve=timestamps %.2f s, "
-      "ratio %.2f (goal 1.2)\n",
-      kFiles, dirs.size(), gpCopy, cpCopy, gpCopy / cpCopy);
+      "back-up of %d files of 4 KiB in %zu directories to FAT (fusefat), median of %d rounds: gp "
+      "%.2f s, cp -r --preserve=timestamps %.2f s, ratio %s\n",
+      kFiles, dirs.size(), rounds, gp_bench::MedianOf(gpTimes), gp_bench::MedianOf(cpTimes),
+      gp_bench::AgainstGoal(gp_bench::MedianOf(copyRatios), 1.2).c_str());
+  std::printf(
+      "  the calls that keep an older back-up whole (look, temporary copy, times, rename), bare: "
+      "%.2f x cp\n",
+      gp_bench::MedianOf(bareRatios));
 
-  // Every copy gets an entry in the image's .gpattrib.
+  // Every copy of the first round gets an entry in the image's .gpattrib.
   {
     Engine engine(table);
     for (std::size_t d = 0; d < dirs.size(); ++d) {
       for (const std::string& name : names[d]) {
-        if (!engine.service.SetAttributes("A:\\MANY\\" + dirs[d] + "\\" + name,
+        if (!engine.service.SetAttributes("A:\\G0\\" + dirs[d] + "\\" + name,
                                           gp::attr::Hidden | gp::attr::Archive)) {
           return 1;
         }
@@ -162,27 +251,46 @@ int main() {
     }
     if (!engine.service.FinishCommand()) return 1;
   }
-  std::size_t listed = 0;
-  const double gpScan = Seconds([&] {
-    Engine engine(table);
-    for (const std::string& dir : dirs) {
-      gp::FindState state;
-      gp::DirEntry entry;
-      for (bool ok = engine.service.FindFirst("A:\\MANY\\" + dir + "\\*.*", gp::attr::AllEntries, state,
-                                              entry);
-           ok; ok = engine.service.FindNext(state, entry)) {
-        if (entry.name != "." && entry.name != "..") ++listed;
+  auto ourListing = [&] {
+    std::size_t listed = 0;
+    return Seconds([&] {
+      Engine engine(table);
+      for (const std::string& dir : dirs) {
+        gp::FindState state;
+        gp::DirEntry entry;
+        for (bool ok = engine.service.FindFirst("A:\\G0\\" + dir + "\\*.*", gp::attr::AllEntries, state,
+                                                entry);
+             ok; ok = engine.service.FindNext(state, entry)) {
+          if (entry.name != "." && entry.name != "..") ++listed;
+        }
       }
+      return listed >= static_cast<std::size_t>(kFiles);
+    });
+  };
+  auto findListing = [&] {
+    return Seconds([&] {
+      return Shell("find '" + (a / "G0").string() + "' -printf '%p %s %T@ %m\\n' >/dev/null");
+    });
+  };
+  std::vector<double> gpScans, findScans, scanRatios;
+  for (int r = 0; r < rounds; ++r) {
+    double gpScan = 0, findScan = 0;
+    if (r % 2 == 0) {
+      gpScan = ourListing();
+      findScan = findListing();
+    } else {
+      findScan = findListing();
+      gpScan = ourListing();
     }
-    return listed >= static_cast<std::size_t>(kFiles);
-  });
-  const double findScan = Seconds([&] {
-    return Shell("find '" + (a / "MANY").string() + "' -printf '%p %s %T@ %m\\n' >/dev/null");
-  });
+    gpScans.push_back(gpScan);
+    findScans.push_back(findScan);
+    scanRatios.push_back(gpScan / findScan);
+  }
   std::printf(
-      "listing of %d files on FAT with .gpattrib: gp %.2f s, find -printf %.2f s, ratio %.2f (goal "
-      "1.5)\n",
-      kFiles, gpScan, findScan, gpScan / findScan);
+      "listing of %d files on FAT with .gpattrib, median of %d rounds: gp %.2f s, find -printf "
+      "%.2f s, ratio %s\n",
+      kFiles, rounds, gp_bench::MedianOf(gpScans), gp_bench::MedianOf(findScans),
+      gp_bench::AgainstGoal(gp_bench::MedianOf(scanRatios), 1.5).c_str());
   mount.Unmount();
   std::error_code ec;
   fs::remove_all(root, ec);

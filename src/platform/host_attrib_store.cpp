@@ -3,13 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
-#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 
 #include "platform/host_entries.h"
 
@@ -30,26 +27,6 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The mount's file system type as /proc/self/mountinfo names it ("vfat",
-// "fuse.fusefat", "fuseblk"); empty where it cannot be found.
-std::string MountType(dev_t dev) {
-  std::ifstream in("/proc/self/mountinfo");
-  const std::string id = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string mountId, parent, devId;
-    fields >> mountId >> parent >> devId;
-    if (devId != id) continue;
-    const std::size_t dash = line.find(" - ");
-    if (dash == std::string::npos) continue;
-    std::istringstream rest(line.substr(dash + 3));
-    std::string type;
-    rest >> type;
-    return type;
-  }
-  return {};
-}
-
 // FAT keeps modification times to 2 seconds, exFAT without its 10 ms field
 // too; a user-space driver for either is known by its name, or as a block
 // device driver (fuseblk: NTFS and exFAT drivers), taken at the coarser.
@@ -61,7 +38,7 @@ int TimePrecision(const std::string& dir, dev_t dev) {
     case 0x2011BAB0:  // exfat
       return 2;
     case 0x65735546: {  // FUSE
-      const std::string type = MountType(dev);
+      const std::string type = MountTypeOf(dev);
       return type == "fuseblk" || type.find("fat") != std::string::npos ? 2 : 1;
     }
     default:

@@ -39,13 +39,16 @@ constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 // FAT keeps modification times to 2 seconds; a time off by less is kept.
 constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
 
-bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
-  struct stat kept;
-  if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
+bool TimeKept(const struct stat& kept, const timespec& given) {
   const std::int64_t off =
       (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
       (kept.st_mtim.tv_nsec - given.tv_nsec);
   return off > -kTimeKeptNs && off < kTimeKeptNs;
+}
+
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  return fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && TimeKept(kept, given);
 }
 
 }  // namespace
@@ -266,6 +269,18 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot set the attributes of", host, refused);
     }
   }
+  // The time is read back where the drive may not keep it (below). Once a
+  // rename on the drive was seen to keep it, the open copy's own look, which
+  // the file system answered as the time was set (a user-space one without
+  // another request), tells it before the rename.
+  const bool checkedOpen = f.timeSet && f.store != nullptr && f.store->RenameKeepsTime();
+  if (status.Ok() && checkedOpen) {
+    struct stat kept;
+    if (fstat(f.fd, &kept) != 0 || !TimeKept(kept, f.timesGiven[1])) {
+      status =
+          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    }
+  }
   // A failure to write back that only the close reports is still the copy's.
   const SysError unclosed = close(f.fd) == 0 ? SysError{} : LastError();
   if (!unclosed.Ok() && status.Ok()) {
@@ -292,13 +307,14 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   // no back-up. Those are the drives without extended attributes; where a
   // drive keeps them, the time given to the open copy is the copy's.
   const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
-  if (status.Ok() && f.timeSet && f.store != nullptr &&
-      (lostAtRename || !TimeKept(dirFd, f.finalName, f.timesGiven[1]))) {
-    if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+  if (status.Ok() && f.timeSet && f.store != nullptr && !checkedOpen) {
+    if (!lostAtRename && TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      f.store->SetRenameKeepsTime();
+    } else if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status =
           HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-    } else if (f.store != nullptr) {
+    } else {
       f.store->SetRenameLosesTime();
     }
   }

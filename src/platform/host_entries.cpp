@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/host_attrib_store.h"
 
@@ -132,9 +135,36 @@ bool ReportsAllChanges(const std::string& dir) {
     case 0x4D44:      // vfat
     case 0x2011BAB0:  // exfat
       return true;
+    case 0x65735546: {  // fuse, fuseblk
+      struct stat ds;
+      if (stat(dir.c_str(), &ds) != 0) return false;
+      const std::string type = MountTypeOf(ds.st_dev);
+      // fuseblk is the kernel's own mark of a driver on a block device.
+      return type == "fuseblk" || type == "fuse.fusefat" || type == "fuse.exfat" ||
+             type == "fuse.ntfs-3g" || type == "fuse.fuse2fs";
+    }
     default:
       return false;
   }
+}
+
+std::string MountTypeOf(dev_t dev) {
+  // Each line: id parent major:minor root mount-point options [tags] - type source options
+  std::ifstream mounts("/proc/self/mountinfo");
+  const std::string device = std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
+  std::string line;
+  while (std::getline(mounts, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, numbers;
+    if (!(fields >> id >> parent >> numbers) || numbers != device) continue;
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos) continue;
+    std::istringstream rest(line.substr(dash + 3));
+    std::string type;
+    rest >> type;
+    return type;
+  }
+  return {};
 }
 
 }  // namespace gp

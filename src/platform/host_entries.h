@@ -44,10 +44,16 @@ bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& di
                        const std::string& name, struct stat& st, bool& link);
 
 // Whether every change to dir, whoever makes it, reaches inotify: true for
-// the local file systems. Network and user-space file systems (and overlays,
-// whose layers can be changed underneath) report only what passes through
-// this machine's mount.
+// the local file systems, and for the user-space drivers of a local disk or
+// disk image (fusefat, ntfs-3g, exfat): their medium changes only through
+// this machine's mount. Network and other user-space file systems (and
+// overlays, whose layers can be changed underneath) report only what
+// passes through this machine's mount.
 bool ReportsAllChanges(const std::string& dir);
+
+// The file system type /proc/self/mountinfo gives the mount of device dev
+// ("ext4", "fuse.fusefat", "fuseblk"); empty where it is not found.
+std::string MountTypeOf(dev_t dev);
 
 // Host names of the entries of dir that exist, in byte order; a failure
 // where the directory cannot be read. links, when given, tells whether the

@@ -298,8 +298,11 @@ HostStatus HostFileHandles::BlockWrite(FileHandle file, const void* buffer, std:
   }
   // Even a file's first write is collected: a small copy then goes out in
   // one write, cut to its size before the stale tail of its last unit ever
-  // reaches the disk.
-  if (want < kWriteBuffer && (!f->pending.empty() || Roomy(*f))) {
+  // reaches the disk. A back-up copy collects on any disk: it is thrown
+  // away on a failure at any later step, so a write that fills the disk
+  // may as well fail there; it also spares a drive of unknown size the
+  // look at its free space.
+  if (want < kWriteBuffer && (!f->pending.empty() || !f->tempName.empty() || Roomy(*f))) {
     if (f->pending.capacity() < kWriteBuffer) {
       if (spare_.capacity() >= kWriteBuffer)
         f->pending.swap(spare_);

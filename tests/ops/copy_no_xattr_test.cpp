@@ -40,8 +40,11 @@ TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
   ASSERT_TRUE(Copy("SECRET.TXT")) << MessageRow();
   EXPECT_EQ(Messages(), 0u);
   EXPECT_EQ(a.ReadFile("PLAIN.TXT"), Pattern(38401));
-  const timespec kept = Mtime(a, "PLAIN.TXT");
-  EXPECT_LT(std::abs(kept.tv_sec - kSourceSec), 2);
+  // The first copy's time is read back after its rename; once that showed
+  // the drive keeps it there, the later ones' before.
+  for (const char* name : {"PLAIN.TXT", "SECRET.TXT"}) {
+    EXPECT_LT(std::abs(Mtime(a, name).tv_sec - kSourceSec), 2) << name;
+  }
   EXPECT_EQ(Attr("C:\\DOCS\\PLAIN.TXT"), 0);  // the source is backed up
   EXPECT_EQ(Attr("A:\\PLAIN.TXT"), attr::Archive);
   EXPECT_EQ(Attr("A:\\SECRET.TXT"), attr::ReadOnly | attr::Hidden | attr::Archive);
