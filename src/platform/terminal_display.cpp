@@ -214,6 +214,10 @@ TerminalStrings StringsOfTerminal(bool colours) {
   const std::string cup = Cap("cup"), cuf = Cap("cuf"), setaf = Cap("setaf"), setab = Cap("setab");
   s.cup = [cup](int row, int col) { return std::string(tiparm(cup.c_str(), row, col)); };
   if (!cuf.empty()) s.cuf = [cuf](int n) { return std::string(tiparm(cuf.c_str(), n)); };
+  // xterm's and the Linux console's; curses sends it too where terminfo has it.
+  if (const std::string rep = Cap("rep"); !rep.empty()) {
+    s.rep = [rep](char c, int n) { return std::string(tiparm(rep.c_str(), c, n)); };
+  }
   s.cuf1 = Cap("cuf1");
   s.sgr0 = Cap("sgr0");
   s.bold = Cap("bold");
@@ -295,6 +299,19 @@ struct TerminalDisplay::Impl {
     cursorState = state;
   }
 
+  // The first row whose first changed cell is in the terminal's present
+  // look; 1 where there is none.
+  int FirstRowInPresentLook() const {
+    for (int row = 1; row <= Screen::kRows; ++row)
+      for (int col = 1; col <= Screen::kCols; ++col) {
+        const std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
+        if (painted[i] == latest[i]) continue;
+        if (output->InLook(LookOfCell(latest[i]))) return row;
+        break;
+      }
+    return 1;
+  }
+
   void Paint() {
     if (released || !haveLatest) return;
     int rows = 0, cols = 0;
@@ -325,7 +342,12 @@ struct TerminalDisplay::Impl {
       refresh();
       output->Forget();
     }
-    for (int row = 1; row <= Screen::kRows; ++row)
+    // The rows go in any order: each cell is addressed. Starting with a row
+    // drawn in the look the terminal has now saves one attribute change
+    // (the new highlight bar, after the last one was drawn).
+    const int first = all ? 1 : FirstRowInPresentLook();
+    for (int k = 0; k < Screen::kRows; ++k) {
+      const int row = (first - 1 + k) % Screen::kRows + 1;
       for (int col = 1; col <= Screen::kCols; ++col) {
         std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
         if (all || painted[i] != latest[i]) {
@@ -335,9 +357,11 @@ struct TerminalDisplay::Impl {
           output->Put(LookOfCell(latest[i]), GlyphBytes(latest[i].ch, utf8), Screen::kCols);
         }
       }
+    }
     paintedValid = true;
     paintedMode = latestMode;
-    output->MoveTo(cursorCol, cursorRow);
+    // A hidden cursor is put in its place only once it shows.
+    if (cursorVisible) output->MoveTo(cursorCol, cursorRow);
     Send(output->Take());
     SetCursorState(cursorVisible ? 1 : 0);
   }

@@ -19,6 +19,7 @@ bool SgrParams(std::string_view s, std::string_view& params) {
 
 void TerminalOutput::MoveTo(int col, int row) {
   if (posKnown_ && row == row_ && col == col_) return;
+  EndRun();
   std::string best = s_.cup(row - 1, col - 1);
   if (posKnown_ && row == row_ && col > col_) {
     const int n = col - col_;
@@ -58,6 +59,7 @@ void TerminalOutput::AppendAttribute(const std::string& sequence) {
 
 void TerminalOutput::SetLook(const TermLook& look) {
   if (lookKnown_ && look == look_) return;
+  EndRun();
   sgrAt_ = std::string::npos;
   const bool modeOff = !lookKnown_ || (look_.bold && !look.bold) || (look_.blink && !look.blink) ||
                        (look_.reverse && !look.reverse) || (look.fg < 0 && look_.fg >= 0) ||
@@ -78,11 +80,39 @@ void TerminalOutput::SetLook(const TermLook& look) {
 
 void TerminalOutput::Put(const TermLook& look, std::string_view glyph, int lastCol) {
   SetLook(look);
-  out_ += glyph;
+  // The last column is written as it is: terminals differ in where a
+  // repeat that reaches it leaves the cursor.
+  const bool repeatable =
+      s_.rep && posKnown_ && col_ < lastCol && glyph.size() == 1 && glyph[0] >= ' ' && glyph[0] <= '~';
+  if (repeatable && (runLength_ == 0 || runChar_ == glyph[0])) {
+    runChar_ = glyph[0];
+    ++runLength_;
+  } else {
+    EndRun();
+    if (repeatable) {
+      runChar_ = glyph[0];
+      runLength_ = 1;
+    } else {
+      out_ += glyph;
+    }
+  }
   if (++col_ > lastCol) posKnown_ = false;
 }
 
+void TerminalOutput::EndRun() {
+  if (runLength_ == 0) return;
+  const auto length = static_cast<std::size_t>(runLength_);
+  std::string repeated = runLength_ > 1 ? s_.rep(runChar_, runLength_) : std::string();
+  if (!repeated.empty() && repeated.size() < length) {
+    out_ += repeated;
+  } else {
+    out_.append(length, runChar_);
+  }
+  runLength_ = 0;
+}
+
 std::string TerminalOutput::Take() {
+  EndRun();
   std::string taken = std::move(out_);
   out_.clear();
   return taken;

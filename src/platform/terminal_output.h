@@ -26,6 +26,8 @@ struct TermLook {
 struct TerminalStrings {
   std::function<std::string(int row, int col)> cup;  // 0-based
   std::function<std::string(int n)> cuf;             // may be null
+  // `n` copies of the printable ASCII character c; may be null.
+  std::function<std::string(char c, int n)> rep;
   std::string cuf1;
   std::string sgr0, bold, blink, reverse;
   std::function<std::string(int color)> setaf, setab;  // null without colours
@@ -37,9 +39,12 @@ class TerminalOutput {
 
   // Someone else wrote to the terminal: its cursor and attributes are unknown.
   void Forget() {
+    EndRun();
     posKnown_ = false;
     lookKnown_ = false;
   }
+  // Whether the terminal draws in `look` now.
+  bool InLook(const TermLook& look) const { return lookKnown_ && look == look_; }
   // 1-based, as the cell screen counts.
   void MoveTo(int col, int row);
   // One glyph (its bytes as the terminal takes them) at the cursor, which
@@ -52,6 +57,8 @@ class TerminalOutput {
  private:
   void SetLook(const TermLook& look);
   void AppendAttribute(const std::string& sequence);
+  // Writes out the glyphs held back as a run of one character.
+  void EndRun();
 
   TerminalStrings s_;
   std::string out_;
@@ -62,6 +69,11 @@ class TerminalOutput {
   // Where the attribute sequence written last for this change starts; the
   // next one is merged into it when both are plain CSI ... m.
   std::size_t sgrAt_ = std::string::npos;
+  // Copies of one character put in a row, held back so that a run of them
+  // (the blanks of a highlighted row) goes out as one repeat where the
+  // terminal has one and it is shorter.
+  char runChar_ = 0;
+  int runLength_ = 0;
 };
 
 }  // namespace gp

@@ -164,9 +164,10 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   // The cells of the two bars that change: name, size, date and time of
   // each row, all of one look, the separators between them left alone.
   constexpr std::size_t kBarCells = 2 * (13 + 11 + 10 + 10);
-  // Each row addressed once (8) with one attribute sequence (8), its three
-  // separators stepped over (3 each), and the cursor put back (8).
-  constexpr std::size_t kMostPerMove = kBarCells + 2 * (8 + 8 + 3 * 3) + 8;
+  // Each row addressed once (8) with one attribute sequence (8) and its
+  // three separators stepped over (3 each); the cursor is hidden and stays
+  // where the output left it.
+  constexpr std::size_t kMostPerMove = kBarCells + 2 * (8 + 8 + 3 * 3);
   // The rows of the bar before and after each move.
   const int bars[][2] = {{5, 6}, {6, 7}, {7, 8}, {8, 7}};
   const ChildRun run = OnTerminal(DirectoryScreenOnTerminal, keys);
@@ -181,13 +182,18 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   std::cout << "bytes to the terminal per cursor move:";
   for (std::size_t i = 1; i <= 4; ++i) {
     const std::string& sent = shows[i];
-    std::vector<int> rows = AddressedRows(sent);
-    ASSERT_FALSE(rows.empty()) << "move " << i;
-    rows.pop_back();  // the cursor put back where the screen has it
+    const std::vector<int> rows = AddressedRows(sent);
+    ASSERT_EQ(rows.size(), 2u) << "move " << i;
     for (int row : rows)
       EXPECT_TRUE(row == bars[i - 1][0] || row == bars[i - 1][1]) << "move " << i << ": row " << row;
-    EXPECT_GE(sent.size(), kBarCells) << "move " << i;
+    // Runs of blanks go as repeats on xterm, so fewer bytes than cells.
+    EXPECT_GE(sent.size(), kBarCells / 2) << "move " << i;
     EXPECT_LE(sent.size(), kMostPerMove) << "move " << i;
+    // After the first, the terminal draws in the look of one of the two
+    // rows already, which then goes first without an attribute sequence.
+    if (i > 1) {
+      EXPECT_LE(sent.size(), 120u) << "move " << i;
+    }
     std::cout << ' ' << sent.size();
   }
   std::cout << '\n';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace gp {
 namespace {
@@ -14,6 +15,7 @@ TerminalStrings Ansi() {
     return "\033[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
   };
   s.cuf = [](int n) { return "\033[" + std::to_string(n) + "C"; };
+  s.rep = [](char c, int n) { return std::string(1, c) + "\033[" + std::to_string(n - 1) + "b"; };
   s.cuf1 = "\033[C";
   s.sgr0 = "\033(B\033[m";
   s.bold = "\033[1m";
@@ -56,6 +58,39 @@ TEST(TerminalOutput, PastTheLastColumnAndAfterOthersWroteTheStateIsUnknown) {
   out.MoveTo(2, 2);
   out.Put(kGreyOnBlue, "z", 80);
   EXPECT_EQ(out.Take(), "\033[1;80H\033(B\033[0;37;44mx\033[2;1Hy\033[2;2H\033(B\033[0;37;44mz");
+}
+
+// A run of one character goes out as a repeat where that is shorter: never
+// one that reaches the last column, nor of a glyph that is not plain ASCII,
+// nor across a move or a change of look.
+TEST(TerminalOutput, LongRunsOfOneCharacterAreRepeated) {
+  auto run = [](TerminalOutput& out, std::string_view glyph, int n, const TermLook& look) {
+    for (int i = 0; i < n; ++i) out.Put(look, glyph, 80);
+  };
+  TerminalOutput out(Ansi());
+  out.MoveTo(1, 1);
+  run(out, " ", 5, kGreyOnBlue);  // as long as its repeat: written out
+  out.Put(kGreyOnBlue, "x", 80);
+  run(out, " ", 9, kGreyOnBlue);
+  run(out, " ", 3, kWhiteOnRed);  // another look ends the run
+  out.MoveTo(30, 1);
+  run(out, "-", 7, kWhiteOnRed);
+  out.MoveTo(40, 1);
+  run(out, "\xe2\x95\x90", 7, kWhiteOnRed);  // a box glyph in UTF-8
+  out.MoveTo(70, 1);
+  run(out, "=", 11, kWhiteOnRed);  // up to the last column
+  std::string boxes;
+  for (int i = 0; i < 7; ++i) boxes += "\xe2\x95\x90";
+  EXPECT_EQ(out.Take(),
+            "\033[1;1H\033(B\033[0;37;44m     x \033[8b\033[97;41m   \033[11C-\033[6b\033[3C" + boxes +
+                "\033[23C=\033[9b=");
+
+  TerminalStrings plain = Ansi();
+  plain.rep = nullptr;
+  TerminalOutput without(std::move(plain));
+  without.MoveTo(1, 1);
+  run(without, " ", 9, kGreyOnBlue);
+  EXPECT_EQ(without.Take(), "\033[1;1H\033(B\033[0;37;44m         ");
 }
 
 TEST(TerminalOutput, WithoutColoursOnlyTheModes) {
