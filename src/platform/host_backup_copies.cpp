@@ -73,6 +73,31 @@ HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umas
 
 std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
 
+int OpenUnnamedCopy(int dirFd, mode_t mode) {
+  return openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
+}
+
+bool HostBackupCopies::UnnamedOn(dev_t dev) const {
+  return std::find(noUnnamed_.begin(), noUnnamed_.end(), dev) == noUnnamed_.end();
+}
+
+void HostBackupCopies::NoUnnamedOn(dev_t dev) {
+  if (UnnamedOn(dev)) noUnnamed_.push_back(dev);
+}
+
+SysError HostBackupCopies::LinkUnnamed(const OpenFile& f, const std::string& name) {
+  const int dirFd = f.copyDir->fd;
+  if (!linkByProc_) {
+    if (linkat(f.fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+    const SysError why = LastError();
+    if (why.code != ENOENT && why.code != EPERM) return why;
+    linkByProc_ = true;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+  return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? SysError{}
+                                                                                     : LastError();
+}
+
 bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
   const std::pair<dev_t, ino_t> id{dev, ino};
   for (const auto& [dir, acl] : aclDirs_) {
@@ -180,6 +205,19 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   std::string temp;
   int fd = -1;
   SysError refused;
+  // A copy that replaces nothing needs no name until it is whole: no entry
+  // to make and rename, none to leave behind. A file system that makes no
+  // unnamed files is told once.
+  bool madeUnnamed = false;
+  if (!replaces && UnnamedOn(ds.st_dev)) {
+    fd = OpenUnnamedCopy(dirFd->fd, createMode);
+    madeUnnamed = fd >= 0;
+    if (madeUnnamed) {
+      temp = CopyTempName(pid_, ++copySerial_);
+    } else {
+      NoUnnamedOn(ds.st_dev);
+    }
+  }
   // A name left by an earlier process of the same number, still locked or
   // not, is passed over.
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
@@ -193,14 +231,14 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
   // Not every file system keeps locks; the writer's number in the name
   // stands in for the lock there.
-  flock(fd, LOCK_EX | LOCK_NB);
+  if (!madeUnnamed) flock(fd, LOCK_EX | LOCK_NB);
   // Stored at once where Samba and the DOS emulators look (they read a
   // file without a value by its mode instead); CommitCopy writes any other
   // value. (A drive with a store has no such place: a file without an
   // entry reads as archive set.)
   if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
     close(fd);
-    unlinkat(dirFd->fd, temp.c_str(), 0);
+    if (!madeUnnamed) unlinkat(dirFd->fd, temp.c_str(), 0);
     return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
   }
   // The copy's blocks are reserved at once rather than found write by write;
@@ -221,6 +259,7 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   copy->copyDir = std::move(dirFd);
   copy->copyDirPath = dir;
   copy->tempName = std::move(temp);
+  copy->unnamed = madeUnnamed;
   copy->finalName = hostName;
   copy->replaces = replaces;
   copy->sourceMode = sourceMode;
@@ -281,15 +320,38 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
           HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
     }
   }
+  // An unnamed copy is linked into place while it is open. It never takes
+  // a name something has; where something took it since the copy looked
+  // (and found it free), that is replaced, as a named copy's rename would.
+  const int dirFd = f.copyDir->fd;
+  bool linked = false;  // by this commit, as a new entry
+  if (status.Ok() && f.unnamed) {
+    SysError refused = LinkUnnamed(f, f.finalName);
+    linked = refused.Ok();
+    if (refused.code == EEXIST && !f.noReplace) {
+      refused = LinkUnnamed(f, f.tempName);
+      if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+        refused = LastError();
+        unlinkat(dirFd, f.tempName.c_str(), 0);
+      }
+      f.replaces = refused.Ok();
+    }
+    if (!refused.Ok()) {
+      f.replaceRefused = refused.code == EEXIST;
+      status = CallFailed("cannot put the copy in place as", host, refused);
+    }
+  }
   // A failure to write back that only the close reports is still the copy's.
   const SysError unclosed = close(f.fd) == 0 ? SysError{} : LastError();
   if (!unclosed.Ok() && status.Ok()) {
     status = WriteFailed("cannot close", host, unclosed);
+    if (linked) unlinkat(dirFd, f.finalName.c_str(), 0);
   }
   f.fd = -1;
-  const int dirFd = f.copyDir->fd;
-  if (status.Ok() && f.noReplace &&
-      renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
+  if (f.unnamed) {
+    // In place already, or nowhere.
+  } else if (status.Ok() && f.noReplace &&
+             renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
     // Something has the name after all, or the file system cannot tell:
     // the copy is made again the whole way, which looks.
     const SysError why = LastError();
@@ -324,7 +386,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     }
   }
   if (!status.Ok()) {
-    unlinkat(dirFd, f.tempName.c_str(), 0);
+    if (!f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
   } else {
     if (f.replaces)
       names.Replaced(f.copyDirPath, f.finalName);

@@ -27,6 +27,10 @@
 
 namespace gp {
 
+// A new file without a name in the directory open as dirFd (O_TMPFILE),
+// for a copy that replaces nothing; -1 where the file system makes none.
+int OpenUnnamedCopy(int dirFd, mode_t mode);
+
 class HostBackupCopies {
  public:
   // stores: where the attributes of drives without extended attributes are
@@ -55,6 +59,10 @@ class HostBackupCopies {
   // dirFd, has a default ACL, which would set the mode of a new file in the
   // umask's place.
   std::string NextTempName();
+  // Whether copies into the file system dev are made unnamed; told false
+  // once it made none.
+  bool UnnamedOn(dev_t dev) const;
+  void NoUnnamedOn(dev_t dev);
   int Umask() const { return umask_; }
   bool DefaultAclIn(int dirFd, dev_t dev, ino_t ino);
   // Removes what killed runs left in the directory open as dirFd: temporary
@@ -77,6 +85,13 @@ class HostBackupCopies {
   pid_t pid_ = getpid();  // in the temporary names
   int umask_ = -1;        // read once; -1: not known
   std::vector<std::pair<std::pair<dev_t, ino_t>, bool>> aclDirs_;
+  std::vector<dev_t> noUnnamed_;
+  // A link by the descriptor alone needs a privilege; without it, the
+  // link goes by the descriptor's name in /proc.
+  bool linkByProc_ = false;
+  // Names the unnamed copy f as `name` in its directory, never over an
+  // entry that has it (EEXIST).
+  SysError LinkUnnamed(const OpenFile& f, const std::string& name);
 };
 
 }  // namespace gp

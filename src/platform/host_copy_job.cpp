@@ -11,6 +11,7 @@
 #include "platform/dos_time.h"
 #include "platform/dos_types.h"
 #include "platform/host_attributes.h"
+#include "platform/host_backup_copies.h"
 
 namespace gp {
 namespace {
@@ -47,7 +48,8 @@ bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t want, off_t at) 
 HostCopyJob::~HostCopyJob() {
   if (!copy_) return;
   if (copy_->fd >= 0) close(copy_->fd);
-  if (!copy_->tempName.empty()) unlinkat(plan_.destDir->fd, copy_->tempName.c_str(), 0);
+  if (!copy_->tempName.empty() && !copy_->unnamed)
+    unlinkat(plan_.destDir->fd, copy_->tempName.c_str(), 0);
 }
 
 std::unique_ptr<OpenFile> HostCopyJob::TakeCopy() {
@@ -93,11 +95,21 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   const mode_t sourceMode = st.st_mode & 0777;
   const bool modeGiven =
       plan_.umask >= 0 && (sourceMode & static_cast<mode_t>(plan_.umask)) == 0 && !plan_.defaultAcl;
-  const int fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                        modeGiven ? sourceMode : 0600);
-  if (fd < 0) return;
-  // As HostBackupCopies::Create: the lock tells a live writer's copy.
-  flock(fd, LOCK_EX | LOCK_NB);
+  // As HostBackupCopies::Create: a copy that replaces nothing is made
+  // without a name; a named one is locked, which tells a live writer's.
+  const mode_t createMode = modeGiven ? sourceMode : 0600;
+  bool unnamed = plan_.unnamed && !target.exists;
+  int fd = unnamed ? OpenUnnamedCopy(dirFd, createMode) : -1;
+  if (unnamed && fd < 0) {
+    unnamedRefused_ = true;
+    unnamed = false;
+  }
+  if (!unnamed) {
+    fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+                createMode);
+    if (fd < 0) return;
+    flock(fd, LOCK_EX | LOCK_NB);
+  }
   copy_ = std::make_unique<OpenFile>();
   OpenFile& copy = *copy_;
   copy.fd = fd;
@@ -108,6 +120,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   copy.copyDir = plan_.destDir;
   copy.copyDirPath = plan_.destDirPath;
   copy.tempName = plan_.tempName;
+  copy.unnamed = unnamed;
   copy.finalName = plan_.sourceName;
   copy.replaces = target.exists;
   copy.noReplace = plan_.targetUnchecked;

@@ -35,6 +35,8 @@ class HostCopyJob : public FileService::CopyJob {
     // name: the copy does not look, and takes the name only where nothing
     // has it.
     bool targetUnchecked = false;
+    // A copy that replaces nothing is made unnamed (O_TMPFILE) first.
+    bool unnamed = false;
     std::uint32_t unitSize = 1;
   };
   explicit HostCopyJob(Plan plan) : plan_(std::move(plan)) {}
@@ -46,6 +48,9 @@ class HostCopyJob : public FileService::CopyJob {
   void Run(const std::function<void(std::uint64_t, std::uint64_t)>& moved) override;
   // The open copy, for the commit; null unless Run copied.
   std::unique_ptr<OpenFile> TakeCopy();
+  // The destination's file system made no unnamed file (read after Run).
+  bool UnnamedRefused() const { return unnamedRefused_; }
+  dev_t DestDev() const { return plan_.destDev; }
 
  private:
   // The bytes of the source open as `in` (st its stat) into the copy;
@@ -55,6 +60,7 @@ class HostCopyJob : public FileService::CopyJob {
 
   Plan plan_;
   std::unique_ptr<OpenFile> copy_;
+  bool unnamedRefused_ = false;
 };
 
 }  // namespace gp

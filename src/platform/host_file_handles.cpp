@@ -131,7 +131,7 @@ HostFileHandles::~HostFileHandles() {
     std::size_t done = 0;
     if (f->failure == 0) static_cast<void>(WriteAll(f->fd, f->pending.data(), f->pending.size(), done));
     close(f->fd);
-    if (!f->tempName.empty()) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
+    if (!f->tempName.empty() && !f->unnamed) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
   }
 }
 
@@ -487,7 +487,7 @@ HostStatus HostFileHandles::Close(FileHandle file) {
   const bool closed = close(f->fd) == 0;
   const SysError why = closed ? SysError{} : LastError();
   // A copy closed without CommitCopy is not a back-up.
-  if (!f->tempName.empty()) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
+  if (!f->tempName.empty() && !f->unnamed) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
   Release(file);
   if (!written.Ok()) return written;
   if (!closed) return WriteFailed("cannot close", "file", why);

@@ -66,7 +66,10 @@ struct OpenFile {
   bool timeSet = false;
   timespec timesGiven[2]{};
   // A back-up copy, written under tempName in its directory until
-  // CommitCopy renames it to finalName; any other end removes it.
+  // CommitCopy renames it to finalName; any other end removes it. An
+  // unnamed one (O_TMPFILE) has no entry at all until the commit links it
+  // as finalName, and none is left if the program dies before.
+  bool unnamed = false;
   std::shared_ptr<const DirFd> copyDir;
   std::string copyDirPath;
   std::string tempName;

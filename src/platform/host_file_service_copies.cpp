@@ -115,12 +115,14 @@ std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_v
   plan.umask = copies_.Umask();
   plan.defaultAcl = copies_.DefaultAclIn(dest.dir->fd, dest.dirDev, dest.dirIno);
   plan.targetUnchecked = target == Trusted::Missing;
+  plan.unnamed = copies_.UnnamedOn(dest.dirDev);
   return std::make_unique<HostCopyJob>(std::move(plan));
 }
 
 FileService::CopyFinish HostFileService::FinishCopy(std::unique_ptr<CopyJob> job,
                                                     std::uint8_t attributes) {
   auto* hostJob = dynamic_cast<HostCopyJob*>(job.get());
+  if (hostJob != nullptr && hostJob->UnnamedRefused()) copies_.NoUnnamedOn(hostJob->DestDev());
   std::unique_ptr<OpenFile> copy = hostJob != nullptr ? hostJob->TakeCopy() : nullptr;
   if (!copy) return CopyFinish::Again;
   HostStatus committed = copies_.Commit(*copy, attributes, names_);

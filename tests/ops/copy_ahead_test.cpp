@@ -3,14 +3,15 @@
 // sees and what is left on the disks is what a batch of one copy at a time
 // gives, and the copies made ahead of a stop are gone.
 
-#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ops/batch.h"
@@ -28,6 +29,21 @@ constexpr int kEscaped = 70;  // ESC is typed while it is copied
 constexpr std::size_t kPage = 4096;
 
 bool IsCopyTemp(const std::string& name) { return name.rfind(".gpcopy-", 0) == 0; }
+
+// Whether this process has a back-up copy in `dir` open: one under its
+// temporary name, or one without a name, which /proc shows as "#inode
+// (deleted)".
+bool CopyOpenIn(const std::string& dir) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (ec || target.rfind(dir + "/", 0) != 0) continue;
+    const std::string name = target.substr(dir.size() + 1);
+    if (IsCopyTemp(name) || (name.rfind('#', 0) == 0 && name.find(" (deleted)") != std::string::npos))
+      return true;
+  }
+  return false;
+}
 
 // Everything a batch run leaves that the user can see or find.
 struct Outcome {
@@ -195,29 +211,20 @@ TEST_F(CopyAheadTest, CopiesAheadOfAStopAreRemoved) {
   Fixture("");
   Load();
   TagAll();
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, a.Root().c_str(), IN_CREATE), 0);
   BatchStop stop;
   CopyLedger ledger;
   const CopyDestination to{'A', "A:\\", &destNode};
   {
     CopyAhead ahead(p->m, p->frame, Data(), to, stop, ledger, 4);
     ASSERT_TRUE(ahead.Copy(*list.Head, kFiles, {}));
-    // Waits for a copy of a later file to be under way.
-    bool seen = false;
-    while (!seen) {
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t n = read(watch, buffer, sizeof buffer);
-      ASSERT_GT(n, 0);
-      for (ssize_t at = 0; at < n;) {
-        const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (e->len > 0 && IsCopyTemp(e->name)) seen = true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-      }
+    // Waits for a copy of a later file to be under way: a file this
+    // process holds open in A's root, under a temporary name or none.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!CopyOpenIn(a.Root())) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no copy made ahead";
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
-  close(watch);
   SettleCopies(p->m, p->frame, ledger);
   EXPECT_EQ(Attr("C:\\DATA\\" + Numbered(1)), 0);
   for (const auto& e : std::filesystem::directory_iterator(a.Root())) {
