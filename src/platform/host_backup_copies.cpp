@@ -73,8 +73,12 @@ HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umas
 
 std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
 
-int OpenUnnamedCopy(int dirFd, mode_t mode) {
-  return openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
+int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
+  const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
+  const int why = fd < 0 ? errno : 0;
+  // Kernels and file systems without it say so in one of these.
+  unsupported = why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS;
+  return fd;
 }
 
 bool HostBackupCopies::UnnamedOn(dev_t dev) const {
@@ -210,13 +214,11 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   // unnamed files is told once.
   bool madeUnnamed = false;
   if (!replaces && UnnamedOn(ds.st_dev)) {
-    fd = OpenUnnamedCopy(dirFd->fd, createMode);
+    bool unsupported = false;
+    fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
     madeUnnamed = fd >= 0;
-    if (madeUnnamed) {
-      temp = CopyTempName(pid_, ++copySerial_);
-    } else {
-      NoUnnamedOn(ds.st_dev);
-    }
+    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_);
+    if (unsupported) NoUnnamedOn(ds.st_dev);
   }
   // A name left by an earlier process of the same number, still locked or
   // not, is passed over.

@@ -28,8 +28,10 @@
 namespace gp {
 
 // A new file without a name in the directory open as dirFd (O_TMPFILE),
-// for a copy that replaces nothing; -1 where the file system makes none.
-int OpenUnnamedCopy(int dirFd, mode_t mode);
+// for a copy that replaces nothing; -1 where none is made, and
+// `unsupported` tells that the file system makes none at all (rather than
+// refusing this one: no room, no permission).
+int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported);
 
 class HostBackupCopies {
  public:

@@ -99,11 +99,8 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   // without a name; a named one is locked, which tells a live writer's.
   const mode_t createMode = modeGiven ? sourceMode : 0600;
   bool unnamed = plan_.unnamed && !target.exists;
-  int fd = unnamed ? OpenUnnamedCopy(dirFd, createMode) : -1;
-  if (unnamed && fd < 0) {
-    unnamedRefused_ = true;
-    unnamed = false;
-  }
+  int fd = unnamed ? OpenUnnamedCopy(dirFd, createMode, unnamedRefused_) : -1;
+  unnamed = fd >= 0;
   if (!unnamed) {
     fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                 createMode);

@@ -48,7 +48,7 @@ class HostCopyJob : public FileService::CopyJob {
   void Run(const std::function<void(std::uint64_t, std::uint64_t)>& moved) override;
   // The open copy, for the commit; null unless Run copied.
   std::unique_ptr<OpenFile> TakeCopy();
-  // The destination's file system made no unnamed file (read after Run).
+  // The destination's file system makes no unnamed files (read after Run).
   bool UnnamedRefused() const { return unnamedRefused_; }
   dev_t DestDev() const { return plan_.destDev; }
 

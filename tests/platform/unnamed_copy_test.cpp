@@ -34,7 +34,8 @@ FileHandle StartCopy(HostFileService& fs, const std::string& bytes) {
   const FileHandle h = fs.CreateCopy("C:\\OUT\\SRC.DAT", "C:\\SRC.DAT", 1, target);
   if (h == kNoFile || target.exists) return kNoFile;
   std::uint32_t written = 0;
-  if (!fs.BlockWrite(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), written)) return kNoFile;
+  if (!fs.BlockWrite(h, bytes.data(), static_cast<std::uint32_t>(bytes.size()), written))
+    return kNoFile;
   return h;
 }
 
