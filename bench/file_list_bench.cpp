@@ -119,7 +119,7 @@ void Bench(const std::string& base, int n) {
   const double ls = TimeLs(dir);
   std::printf(
       "%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
-      "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.50, < 150 bytes)\n",
+      "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.35, < 100 bytes)\n",
       n, loaded, best, search, ls, ls > 0 ? best / ls : 0.0, perEntry);
   std::filesystem::remove_all(dir);
 }

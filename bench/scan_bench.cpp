@@ -144,7 +144,7 @@ int main() {
   std::printf("tree of %d rows, %ld entries with the archive bit\n", rows, archived);
   std::printf("ScanTree                              %8.3f s\n", scan);
   std::printf(
-      "getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.80)\n",
+      "getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.45)\n",
       getfattr, scan / getfattr);
   std::printf(
       "rsync -a --dry-run, up-to-date copy   %8.3f s   ScanTree / rsync    = %.2f (goal <= 1.10)\n",
