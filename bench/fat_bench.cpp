@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,12 +49,11 @@ namespace {
 constexpr int kPerDirectory = 100;
 constexpr std::size_t kFileSize = 4096;
 
+// A run that fails ends the bench by an exception, so that the image is
+// unmounted on the way out.
 double Seconds(const std::function<bool()>& run) {
   const auto start = std::chrono::steady_clock::now();
-  if (!run()) {
-    std::fprintf(stderr, "fat_bench: a run failed\n");
-    std::exit(1);
-  }
+  if (!run()) throw std::runtime_error("a run failed");
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -115,7 +115,7 @@ bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<st
 
 }  // namespace
 
-int main() {
+int main() try {
   if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0 ||
       !Shell("command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null")) {
     std::printf("fat_bench: skipped (needs root, /dev/fuse, fusefat and mkfs.vfat)\n");
@@ -295,4 +295,7 @@ int main() {
   std::error_code ec;
   fs::remove_all(root, ec);
   return 0;
+} catch (const std::exception& e) {
+  std::fprintf(stderr, "fat_bench: %s\n", e.what());
+  return 1;
 }
