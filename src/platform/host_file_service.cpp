@@ -116,24 +116,27 @@ bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attribut
 
 // --- files ------------------------------------------------------------------------
 
-bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSize,
-                                     FileHandle& handle) {
-  ResolvedPath r;
+bool HostFileService::TrustedEntry(std::string_view path, ResolvedPath& r, std::string& host) {
   if (!resolver_.Resolve(path, true, r).Ok() || !r.trusted || !r.dir) return false;
-  const std::string dir = r.HostPath();
-  std::string host;
-  switch (names_.NameTrusted(dir, r.dirDev, r.dirIno, r.last, host)) {
+  switch (names_.NameTrusted(r.HostPath(), r.dirDev, r.dirIno, r.last, host)) {
     case HostNameCache::Trusted::Found:
-      break;
+      return true;
     case HostNameCache::Trusted::Missing:
       return false;
-    // As a lookup by name does first: the host name that is exactly the
-    // upper-case DOS name owns it outright.
     case HostNameCache::Trusted::NoTable:
       if (!IsValidDosName(r.last)) return false;
       host = DosUpper(r.last);
-      break;
+      return true;
   }
+  return false;
+}
+
+bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSize,
+                                     FileHandle& handle) {
+  ResolvedPath r;
+  std::string host;
+  if (!TrustedEntry(path, r, host)) return false;
+  const std::string dir = r.HostPath();
   // Not through a link: one inside the drive is checked the long way.
   // Non-blocking, so that an entry swapped for a FIFO cannot hang the open;
   // on a regular file the flag changes nothing.

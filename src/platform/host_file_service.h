@@ -139,6 +139,12 @@ class HostFileService : public FileService {
   // Opens a file of a watched directory for reading straight from its
   // table; false, with nothing pending, where it takes the long way.
   bool OpenForReading(std::string_view path, std::uint32_t unitSize, FileHandle& handle);
+  // The entry `path` names, taken on trust: its directory resolved (with
+  // wantParent) into r, and its host name as the directory's watched table
+  // gives it, or, without a table, the host name that is exactly the
+  // upper-case DOS name, which owns it outright. False where the path is
+  // not taken on trust or the table holds no such entry.
+  bool TrustedEntry(std::string_view path, ResolvedPath& r, std::string& host);
   // True where status is done; otherwise its failure is made pending.
   bool Report(HostStatus status);
   // For the calls that give a handle: the failure made pending, no file.

@@ -67,21 +67,9 @@ std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_v
                                                                    bool sameLook) {
   if (sameLook) resolver_.ReuseLastLook();
   ResolvedPath src;
-  if (!resolver_.Resolve(sourcePath, true, src).Ok() || !src.trusted || !src.dir) return nullptr;
-  const std::string srcDir = src.HostPath();
   std::string host;
-  switch (names_.NameTrusted(srcDir, src.dirDev, src.dirIno, src.last, host)) {
-    case HostNameCache::Trusted::Found:
-      break;
-    case HostNameCache::Trusted::Missing:
-      return nullptr;
-    // As OpenForReading: the host name that is exactly the upper-case DOS
-    // name owns it outright.
-    case HostNameCache::Trusted::NoTable:
-      if (!IsValidDosName(src.last)) return nullptr;
-      host = DosUpper(src.last);
-      break;
-  }
+  if (!TrustedEntry(sourcePath, src, host)) return nullptr;
+  const std::string srcDir = src.HostPath();
   if (IsPrivateHostName(host) || stores_.InDir(src.root, srcDir) != nullptr) return nullptr;
   // The source's look at the drives serves the destination's.
   resolver_.ReuseLastLook();

@@ -89,16 +89,7 @@ class DialogRig {
   // `path` (ending in a backslash) under the cursor, whatever the disk holds.
   Program& OpenAt(const std::string& path) {
     Program& p = t.Start();
-    auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-    root->FirstChild = new DirNode{"DIR", nullptr, nullptr, 0, path};
-    TreeSlot& slot = p.tree.Slots[0];
-    slot.Root = root;
-    slot.DriveLetter = 'C';
-    slot.RowCount = 1;
-    slot.Grid[0][0] = {true, root};
-    slot.Grid[0][1] = {true, root->FirstChild};
-    p.tree.Cursor = {1, 2, 0};
-    p.frame.CurrentPath = "C:\\";
+    OneDirectoryUnderCursor(p, "DIR", 0, path);
     return p;
   }
 

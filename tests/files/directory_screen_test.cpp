@@ -31,6 +31,7 @@ namespace gp {
 namespace {
 
 using test::MakeFile;
+using test::OneDirectoryUnderCursor;
 using test::Utc;
 
 const char* const kFrameRows[] = {
@@ -64,17 +65,7 @@ class DirectoryScreenTest : public ::testing::Test {
   void SetUp() override {
     if (!h.drive.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
     h.drive.MakeDir("DATA");
-    auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-    auto* data = new DirNode{"DATA", nullptr, nullptr, 1, "C:\\DATA\\"};
-    root->FirstChild = data;
-    TreeSlot& a = h.p->tree.Slots[0];
-    a.Root = root;
-    a.DriveLetter = 'C';
-    a.RowCount = 1;
-    a.Grid[0][0] = {true, root};
-    a.Grid[0][1] = {true, data};
-    h.p->tree.Cursor = {1, 2, 0};
-    h.p->frame.CurrentPath = "C:\\";
+    OneDirectoryUnderCursor(*h.p, "DATA", 1, "C:\\DATA\\");
   }
   // n archive files F01.TXT .. newest first, one minute apart, entry i of
   // i * 10 bytes.
@@ -419,17 +410,7 @@ TEST(DirectoryScreenChanges, FilesThatGoOrChangeWhileTheListIsShown) {
   });
   Program& p = t.P();
   const Screen& con = t.con;
-  auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-  auto* data = new DirNode{"DATA", nullptr, nullptr, 20, "C:\\DATA\\"};
-  root->FirstChild = data;
-  TreeSlot& a = p.tree.Slots[0];
-  a.Root = root;
-  a.DriveLetter = 'C';
-  a.RowCount = 1;
-  a.Grid[0][0] = {true, root};
-  a.Grid[0][1] = {true, data};
-  p.tree.Cursor = {1, 2, 0};
-  p.frame.CurrentPath = "C:\\";
+  OneDirectoryUnderCursor(p, "DATA", 20, "C:\\DATA\\");
 
   DirectoryScreen(p.Parts(), DirectoryBatchCommands());
   EXPECT_EQ(t.keys.Remaining(), 0u);

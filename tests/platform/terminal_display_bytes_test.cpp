@@ -59,17 +59,7 @@ int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys) {
   for (int i = 1; i <= 12; ++i)
     test::MakeFile(h.drive, "DATA/F" + std::to_string(10 + i) + ".TXT",
                    test::Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
-  auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-  auto* data = new DirNode{"DATA", nullptr, nullptr, 1, "C:\\DATA\\"};
-  root->FirstChild = data;
-  TreeSlot& slot = h.p->tree.Slots[0];
-  slot.Root = root;
-  slot.DriveLetter = 'C';
-  slot.RowCount = 1;
-  slot.Grid[0][0] = {true, root};
-  slot.Grid[0][1] = {true, data};
-  h.p->tree.Cursor = {1, 2, 0};
-  h.p->frame.CurrentPath = "C:\\";
+  test::OneDirectoryUnderCursor(*h.p, "DATA", 1, "C:\\DATA\\");
 
   std::string error;
   auto terminal = TerminalDisplay::Open(error);

@@ -45,6 +45,25 @@ inline std::string Cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+// The active tree of p made the root of C with one directory, `name` of DOS
+// path `path` (ending in a backslash), under the cursor, whatever the disk
+// holds: the directory screen then lists that directory.
+inline DirNode* OneDirectoryUnderCursor(Program& p, const std::string& name, int archiveCount,
+                                        const std::string& path) {
+  auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  auto* dir = new DirNode{name, nullptr, nullptr, archiveCount, path};
+  root->FirstChild = dir;
+  TreeSlot& slot = p.tree.Slots[0];
+  slot.Root = root;
+  slot.DriveLetter = 'C';
+  slot.RowCount = 1;
+  slot.Grid[0][0] = {true, root};
+  slot.Grid[0][1] = {true, dir};
+  p.tree.Cursor = {1, 2, 0};
+  p.frame.CurrentPath = "C:\\";
+  return dir;
+}
+
 class TestProgram {
  public:
   // startMode: the display's mode at start (video::Color80 or video::Mono).
