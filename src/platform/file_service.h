@@ -72,6 +72,12 @@ class FileService {
   // false at the end (NoMoreFiles pending).
   [[nodiscard]] virtual bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
                                        DirEntry& entry) = 0;
+  // The same search, where each entry need tell only its attributes but
+  // read-only (size, time and read-only may read 0): what a count of
+  // changed files needs, and what a host can tell of most files without
+  // looking at them.
+  [[nodiscard]] virtual bool FindFirstMarks(std::string_view pattern, std::uint8_t mask,
+                                            FindState& state, DirEntry& entry) = 0;
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
 
   // --- Attributes -------------------------------------------------------

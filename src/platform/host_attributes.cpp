@@ -149,11 +149,12 @@ bool SameTime(const ChangeRecord& r, const struct stat& st, int precisionSec) {
   return FloorDiv(r.mtimeSec, precisionSec) == FloorDiv(st.st_mtim.tv_sec, precisionSec);
 }
 
-// get(name) reads one extended attribute of the entry.
-template <typename Get>
-std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st,
-                              int precisionSec = 1) {
-  bool directory = S_ISDIR(st.st_mode);
+// Every attribute but read-only, which only the permissions tell. get(name)
+// reads one extended attribute of the entry; changed(record) tells whether
+// the file is no longer as its change record saw it, and is asked only where
+// a record decides the archive bit.
+template <typename Get, typename Changed>
+std::uint8_t DeriveMarks(Get get, std::string_view hostName, bool directory, Changed changed) {
   std::optional<std::string> raw = get(kDosAttribXattr);
   std::optional<DosAttribValue> stored = raw ? ParseDosAttrib(*raw) : std::nullopt;
 
@@ -165,14 +166,23 @@ std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct s
   } else if ((a & attr::Archive) == 0) {
     std::optional<std::string> text = get(kChangeRecordXattr);
     std::optional<ChangeRecord> record = text ? ParseChangeRecord(*text) : std::nullopt;
-    if (record && record->key == ChangeRecordKey(*raw) &&
-        (!SameTime(*record, st, precisionSec) ||
-         record->size != static_cast<std::uint64_t>(st.st_size))) {
-      a |= attr::Archive;
-    }
+    if (record && record->key == ChangeRecordKey(*raw) && changed(*record)) a |= attr::Archive;
   }
-  if ((st.st_mode & S_IWUSR) == 0) a |= attr::ReadOnly;
   if (!hostName.empty() && hostName.front() == '.') a |= attr::Hidden;
+  return a;
+}
+
+bool ChangedSince(const ChangeRecord& record, const struct stat& st, int precisionSec) {
+  return !SameTime(record, st, precisionSec) || record.size != static_cast<std::uint64_t>(st.st_size);
+}
+
+template <typename Get>
+std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st,
+                              int precisionSec = 1) {
+  std::uint8_t a = DeriveMarks(get, hostName, S_ISDIR(st.st_mode), [&](const ChangeRecord& record) {
+    return ChangedSince(record, st, precisionSec);
+  });
+  if ((st.st_mode & S_IWUSR) == 0) a |= attr::ReadOnly;
   return a;
 }
 
@@ -269,6 +279,24 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
   }
   auto get = [&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); };
   return DeriveAttributes(Remembering(get, memo, st), hostName, st);
+}
+
+std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
+                                            const std::string& hostName) {
+  XattrValue value = GetXattrAt(dirFd, dir, hostName, false, kDosAttribXattr);
+  if (!value.error.Ok() && value.error.code != ENODATA) return std::nullopt;
+  bool looked = true;
+  auto get = [&](const char* name) -> std::optional<std::string> {
+    if (Slot(name) == 0) return std::move(value.value);
+    return GetXattrAt(dirFd, dir, hostName, false, name).value;
+  };
+  const std::uint8_t a = DeriveMarks(get, hostName, false, [&](const ChangeRecord& record) {
+    struct stat st;
+    looked = fstatat(dirFd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    return looked && ChangedSince(record, st, 1);
+  });
+  if (!looked) return std::nullopt;
+  return a;
 }
 
 std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,

@@ -93,6 +93,14 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                   const struct stat& st, bool follow, XattrMemo* memo = nullptr,
                                   AttribStore* store = nullptr);
+// The attributes but read-only of the regular file hostName of the directory
+// dir, open as dirFd, on a drive with extended attributes, reading the
+// file's status only where a change record must be held against it. Empty
+// where the file could not be read so (it is gone, it is no longer a regular
+// file, or its file system keeps no extended attributes): the whole look
+// tells why.
+std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
+                                            const std::string& hostName);
 // The same for an open file of a drive with extended attributes, reached
 // through its descriptor alone; hostName is the name it was opened by.
 std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,8 +46,12 @@ struct FindState::Impl {
   int fd = -1;  // the stream's descriptor, or -1: entries looked at by path
   std::uint8_t mask = 0;
   bool dots = false;  // "." and ".." still to come
+  // Only the attributes but read-only wanted, and the directory is on a
+  // drive with extended attributes: its regular files need no status.
+  bool marks = false;
   std::vector<std::string> host;
   std::vector<std::string> dos;
+  std::vector<bool> regular;  // as listed, beside host; filled for marks alone
   std::size_t next = 0;
   int dotsDone = 0;
   // What was seen of the entries windowStart, windowStart + 1, ...
@@ -66,6 +72,35 @@ FindState& FindState::operator=(FindState&&) noexcept = default;
 
 namespace {
 
+// Windows of more entries are shared out among the helper threads.
+constexpr std::size_t kShareFrom = 64;
+constexpr std::size_t kMaxWindow = 1024;
+
+// Looks at the search's entry i, on any thread.
+void Look(AttribStores& stores, const FindState::Impl& s, std::size_t i, FindState::Impl::Looked& l) {
+  if (s.marks && s.regular[i]) {
+    if (const std::optional<std::uint8_t> marks = ReadHostMarksAt(s.fd, s.dir, s.host[i])) {
+      l.attributes = *marks;
+      l.exists = true;
+      return;
+    }
+  }
+  struct stat st;
+  if (s.fd >= 0) {
+    bool link = false;
+    if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
+    l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr,
+                                        stores.For(s.root, s.dir, st.st_dev));
+  } else {
+    if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
+    l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st,
+                                      stores.For(s.root, s.dir, st.st_dev));
+  }
+  l.exists = true;
+  l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
+  l.mtime = st.st_mtim.tv_sec;
+}
+
 bool DotsMatch(std::string_view pattern) {
   int dotsSeen = 0;
   for (char c : pattern) {
@@ -82,21 +117,23 @@ bool DotsMatch(std::string_view pattern) {
 HostDirectorySearch::HostDirectorySearch(AttribStores& stores) : stores_(stores) {}
 HostDirectorySearch::~HostDirectorySearch() = default;
 
-HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, FindState& state,
-                                      DirEntry& entry) {
+HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, bool marks,
+                                      FindState& state, DirEntry& entry) {
   state.impl.reset();
   auto impl = std::make_unique<FindState::Impl>();
   impl->root = where.root;
   impl->dir = where.HostPath();
   impl->mask = mask;
   std::vector<std::string> names;
+  std::vector<bool> regular;
   int fd = open(impl->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
     impl->stream = fdopendir(fd);
     if (impl->stream == nullptr) close(fd);
   }
   const SysError unread = impl->stream != nullptr
-                              ? ListHostNames(impl->stream, impl->root, impl->dir, names)
+                              ? ListHostNames(impl->stream, impl->root, impl->dir, names, nullptr,
+                                              marks ? &regular : nullptr)
                               : ListHostNames(impl->root, impl->dir, names);
   if (!unread.Ok()) {
     return CallFailed("cannot read", impl->dir, unread, doserr::PathNotFound);
@@ -107,12 +144,47 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
   if ((impl->fd >= 0 ? fstat(impl->fd, &ds) : stat(impl->dir.c_str(), &ds)) != 0) {
     return CallFailed("cannot read", impl->dir, LastError(), doserr::PathNotFound);
   }
-  std::vector<std::string> dos =
-      where.names != nullptr ? where.names->DosNames(impl->dir, ds, names) : AssignDosNames(names);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
-    impl->host.push_back(std::move(names[i]));
-    impl->dos.push_back(std::move(dos[i]));
+  impl->marks = !regular.empty() && stores_.For(impl->root, impl->dir, ds.st_dev) == nullptr;
+  if (impl->marks) {
+    // Every entry is looked at at once, while the DOS names are worked out:
+    // a few that do not match cost less than the wait.
+    impl->host = std::move(names);
+    impl->regular = std::move(regular);
+    impl->window.assign(impl->host.size(), FindState::Impl::Looked{});
+    FindState::Impl& s = *impl;
+    const std::function<void(std::size_t)> look = [this, &s](std::size_t i) {
+      Look(stores_, s, i, s.window[i]);
+    };
+    HostWorkers& workers = Workers();
+    workers.Start(s.host.size(), look);
+    std::vector<std::string> dos;
+    try {
+      dos = where.names != nullptr ? where.names->DosNames(s.dir, ds, s.host) : AssignDosNames(s.host);
+    } catch (...) {
+      workers.Finish();
+      throw;
+    }
+    workers.Finish();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < s.host.size(); ++i) {
+      if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+      s.host[kept] = std::move(s.host[i]);
+      s.regular[kept] = s.regular[i];
+      s.window[kept] = s.window[i];
+      s.dos.push_back(std::move(dos[i]));
+      ++kept;
+    }
+    s.host.resize(kept);
+    s.regular.resize(kept);
+    s.window.resize(kept);
+  } else {
+    std::vector<std::string> dos =
+        where.names != nullptr ? where.names->DosNames(impl->dir, ds, names) : AssignDosNames(names);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+      impl->host.push_back(std::move(names[i]));
+      impl->dos.push_back(std::move(dos[i]));
+    }
   }
   impl->dots =
       !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() && DotsMatch(where.last);
@@ -120,14 +192,6 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
   if (Next(state, entry)) return {};
   return HostStatus::Failed(doserr::FileNotFound, "no file matched");
 }
-
-namespace {
-
-// Windows of more entries are shared out among the helper threads.
-constexpr std::size_t kShareFrom = 64;
-constexpr std::size_t kMaxWindow = 1024;
-
-}  // namespace
 
 HostWorkers& HostDirectorySearch::Workers() {
   if (!workers_) {
@@ -142,25 +206,7 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   std::size_t n =
       std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
   s.window.assign(n, FindState::Impl::Looked{});
-  AttribStores& stores = stores_;
-  auto look = [&s, &stores](std::size_t k) {
-    std::size_t i = s.windowStart + k;
-    FindState::Impl::Looked& l = s.window[k];
-    struct stat st;
-    if (s.fd >= 0) {
-      bool link = false;
-      if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
-      l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr,
-                                          stores.For(s.root, s.dir, st.st_dev));
-    } else {
-      if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
-      l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st,
-                                        stores.For(s.root, s.dir, st.st_dev));
-    }
-    l.exists = true;
-    l.size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::uint64_t>(st.st_size);
-    l.mtime = st.st_mtim.tv_sec;
-  };
+  auto look = [this, &s](std::size_t k) { Look(stores_, s, s.windowStart + k, s.window[k]); };
   if (n >= kShareFrom) {
     Workers().ForEach(n, look);
   } else {

@@ -28,8 +28,10 @@ class HostDirectorySearch {
   // Starts a search of the directory `where` leads to for the pattern in
   // where.last (resolved with wantParent) and gives its first entry. Fails
   // with FileNotFound when nothing matches, or with the reason the
-  // directory cannot be read.
-  HostStatus First(const ResolvedPath& where, std::uint8_t mask, FindState& state, DirEntry& entry);
+  // directory cannot be read. marks: the entries need tell only their
+  // attributes but read-only (FileService::FindFirstMarks).
+  HostStatus First(const ResolvedPath& where, std::uint8_t mask, bool marks, FindState& state,
+                   DirEntry& entry);
   // The next entry of a search; false at its end (and for a search that
   // never started).
   bool Next(FindState& state, DirEntry& entry);

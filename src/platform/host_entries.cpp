@@ -93,9 +93,10 @@ SysError ListHostNames(const std::string& root, const std::string& dir, std::vec
 }
 
 SysError ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
-                       std::vector<std::string>& names, bool* links) {
+                       std::vector<std::string>& names, bool* links, std::vector<bool>* regular) {
   names.clear();
   if (links != nullptr) *links = false;
+  std::vector<bool> listedRegular;
   // readdir tells its end from a failure only by errno, which it leaves as
   // it was at the end.
   errno = 0;
@@ -109,11 +110,29 @@ SysError ListHostNames(DIR* stream, const std::string& root, const std::string& 
       struct stat st;
       keep = HostEntryExists(root, dir, name, st);
     }
-    if (keep) names.push_back(std::move(name));
+    if (keep) {
+      names.push_back(std::move(name));
+      if (regular != nullptr) listedRegular.push_back(e->d_type == DT_REG);
+    }
     errno = 0;
   }
   if (errno != 0) return SysError{errno};
-  std::sort(names.begin(), names.end());
+  if (regular == nullptr) {
+    std::sort(names.begin(), names.end());
+    return {};
+  }
+  std::vector<std::size_t> order(names.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return names[a] < names[b]; });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  regular->assign(names.size(), false);
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    sorted.push_back(std::move(names[order[i]]));
+    (*regular)[i] = listedRegular[order[i]];
+  }
+  names = std::move(sorted);
   return {};
 }
 

@@ -61,9 +61,11 @@ std::string MountTypeOf(dev_t dev);
 SysError ListHostNames(const std::string& root, const std::string& dir, std::vector<std::string>& names,
                        bool* links = nullptr);
 // The same over a directory stream already open on dir (read from where it
-// stands to its end).
+// stands to its end). regular, when given, tells of each name whether the
+// directory listed it as a regular file, which it then was as it was read.
 SysError ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
-                       std::vector<std::string>& names, bool* links = nullptr);
+                       std::vector<std::string>& names, bool* links = nullptr,
+                       std::vector<bool>* regular = nullptr);
 
 // A descriptor open on a directory, closed with its last owner.
 struct DirFd {

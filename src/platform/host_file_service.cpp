@@ -56,12 +56,22 @@ FileHandle HostFileService::Refuse(HostStatus failure) {
 
 // --- searching --------------------------------------------------------------
 
-bool HostFileService::FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
-                                DirEntry& entry) {
+bool HostFileService::StartSearch(std::string_view pattern, std::uint8_t mask, bool marks,
+                                  FindState& state, DirEntry& entry) {
   state = FindState{};  // a failed start leaves no search under way
   ResolvedPath where;
   if (!Report(resolver_.Resolve(pattern, true, where))) return false;
-  return Report(search_.First(where, mask, state, entry));
+  return Report(search_.First(where, mask, marks, state, entry));
+}
+
+bool HostFileService::FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                DirEntry& entry) {
+  return StartSearch(pattern, mask, false, state, entry);
+}
+
+bool HostFileService::FindFirstMarks(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                     DirEntry& entry) {
+  return StartSearch(pattern, mask, true, state, entry);
 }
 
 bool HostFileService::FindNext(FindState& state, DirEntry& entry) {

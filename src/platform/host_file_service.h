@@ -50,6 +50,8 @@ class HostFileService : public FileService {
 
   [[nodiscard]] bool FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
                                DirEntry& entry) override;
+  [[nodiscard]] bool FindFirstMarks(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                    DirEntry& entry) override;
   [[nodiscard]] bool FindNext(FindState& state, DirEntry& entry) override;
 
   [[nodiscard]] bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
@@ -125,6 +127,8 @@ class HostFileService : public FileService {
   [[nodiscard]] bool FinishCommand() override;
 
  private:
+  bool StartSearch(std::string_view pattern, std::uint8_t mask, bool marks, FindState& state,
+                   DirEntry& entry);
   // The host entry path names: its host directory and name, found as the
   // other calls find them (or, for a name no DOS name leads to, the name as
   // given), and its lstat where it exists.

@@ -48,9 +48,18 @@ void HostWorkers::Loop() {
 
 void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_t)>& work,
                           std::size_t piece) {
+  Start(count, work, piece);
+  Finish();
+}
+
+void HostWorkers::Start(std::size_t count, const std::function<void(std::size_t)>& work,
+                        std::size_t piece) {
   piece = std::max<std::size_t>(piece, 1);
-  if (threads_.empty() || count <= piece) {
-    for (std::size_t i = 0; i < count; ++i) work(i);
+  shared_ = !threads_.empty() && count > piece;
+  if (!shared_) {
+    // Too small to share: the caller does it all at Finish.
+    work_ = &work;
+    count_ = count;
     return;
   }
   {
@@ -63,7 +72,16 @@ void HostWorkers::ForEach(std::size_t count, const std::function<void(std::size_
     ++generation_;
   }
   wake_.notify_all();
-  Share(work, count, piece);
+}
+
+void HostWorkers::Finish() {
+  if (work_ == nullptr) return;
+  if (!shared_) {
+    for (std::size_t i = 0; i < count_; ++i) (*work_)(i);
+    work_ = nullptr;
+    return;
+  }
+  Share(*work_, count_, piece_);
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [&] { return finished_ == threads_.size(); });
   work_ = nullptr;

@@ -30,6 +30,15 @@ class HostWorkers {
   void ForEach(std::size_t count, const std::function<void(std::size_t)>& work,
                std::size_t piece = kPiece);
 
+  // ForEach in two halves, so that the calling thread can do other work
+  // while the helpers begin: Start hands the job out and returns at once;
+  // Finish takes the caller's share and returns when all calls have
+  // returned. Every Start needs its Finish before the next job, and work
+  // must live until then.
+  void Start(std::size_t count, const std::function<void(std::size_t)>& work,
+             std::size_t piece = kPiece);
+  void Finish();
+
   // The usual piece: few enough trips to the shared counter, small enough
   // that the threads end together.
   static constexpr std::size_t kPiece = 16;
@@ -49,6 +58,7 @@ class HostWorkers {
   std::atomic<std::size_t> next_{0};
   std::uint64_t generation_ = 0;
   std::size_t finished_ = 0;  // helpers done with the current generation
+  bool shared_ = false;       // the job started was handed to the helpers
   bool stop_ = false;
 };
 

@@ -114,7 +114,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
 
   FindState search;
   DirEntry entry;
-  bool found = m.fs.FindFirst(current + "*.*", kRootMask, search, entry);
+  bool found = m.fs.FindFirstMarks(current + "*.*", kRootMask, search, entry);
   if (!found) {
     // An empty root ends its search at once; a root that cannot be read
     // leaves nothing to show.
@@ -165,7 +165,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
     if (!queue.Dequeue(m.con, item)) break;
     scanned = item.Node;
     search = FindState{};
-    found = m.fs.FindFirst(item.Path + "\\*.*", attr::AllEntries, search, entry);
+    found = m.fs.FindFirstMarks(item.Path + "\\*.*", attr::AllEntries, search, entry);
     // Even an empty subdirectory lists "." and "..", so a search that finds
     // nothing failed. A directory the host refused to list may hold changed
     // files all the same; one removed since its parent was read holds none.

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -31,11 +32,15 @@ struct Listed {
   PackedTime time = 0;
 };
 
-std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pattern) {
+// marks: through FindFirstMarks, which need tell only the attributes but
+// read-only.
+std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pattern,
+                                      bool marks = false) {
   std::map<std::string, Listed> out;
   FindState s;
   DirEntry e;
-  for (bool ok = fs.FindFirst(pattern, 0x3F, s, e); ok; ok = fs.FindNext(s, e)) {
+  bool ok = marks ? fs.FindFirstMarks(pattern, 0x3F, s, e) : fs.FindFirst(pattern, 0x3F, s, e);
+  for (; ok; ok = fs.FindNext(s, e)) {
     EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time}).second)
         << "listed twice: " << e.name;
   }
@@ -134,6 +139,20 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
   }
   // Never backed up, stored, written since clearing, and the links to those.
   EXPECT_GT(withArchive, kEntries / 3);
+
+  // A count of marks, of all entries and of some, tells the same of each.
+  for (const char* pattern : {"C:\\BIG\\*.*", "C:\\BIG\\F*.DAT", "C:\\BIG\\LONG*.*"}) {
+    SCOPED_TRACE(pattern);
+    std::map<std::string, Listed> full = ListAll(fs, pattern);
+    std::map<std::string, Listed> marks = ListAll(fs, pattern, true);
+    ASSERT_EQ(marks.size(), full.size());
+    ASSERT_FALSE(marks.empty());
+    for (const auto& [name, l] : full) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(marks.count(name), 1u);
+      EXPECT_EQ(marks[name].attr & ~attr::ReadOnly, l.attr & ~attr::ReadOnly);
+    }
+  }
 }
 
 TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
@@ -157,6 +176,25 @@ TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
   EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
   EXPECT_EQ(seen, 2 + kEntries - 10);
   EXPECT_EQ(last, Numbered("F%05d.DAT", kEntries - 11));
+}
+
+TEST(HelperThreads, AStartedJobIsDoneByItsFinish) {
+  for (unsigned threads : {0u, 3u}) {
+    HostWorkers workers(threads);
+    for (std::size_t count : {0, 5, 3000}) {
+      SCOPED_TRACE(testing::Message() << threads << " helpers, " << count << " indexes");
+      auto calls = std::make_unique<std::atomic<int>[]>(count + 1);
+      const std::function<void(std::size_t)> work = [&](std::size_t i) { calls[i].fetch_add(1); };
+      workers.Start(count, work);
+      // The caller's own work meanwhile.
+      std::string other(1000, 'x');
+      workers.Finish();
+      EXPECT_EQ(other.size(), 1000u);
+      int wrong = 0;
+      for (std::size_t i = 0; i < count; ++i) wrong += calls[i].load() != 1;
+      EXPECT_EQ(wrong, 0);
+    }
+  }
 }
 
 TEST(HelperThreads, EveryIndexOnceInJobAfterJob) {
