@@ -147,18 +147,18 @@ std::string FreeAlias(std::string_view hostName, const std::function<bool(const 
 }
 
 std::vector<std::string> AssignDosNames(const std::vector<std::string>& hostNames) {
-  // The usual directory of DOS names: every host name is its own upper-case
-  // 8.3 name. Host names are unique, so each one owns its name and nothing
-  // is left to collide.
-  bool allExact = true;
-  for (std::size_t i = 0; i < hostNames.size() && allExact; ++i)
-    allExact = IsExactDosName(hostNames[i]);
-  if (allExact) return hostNames;
   return KeepDosNames(hostNames, nullptr);
 }
 
 std::vector<std::string> KeepDosNames(const std::vector<std::string>& hostNames,
                                       const std::function<const std::string*(std::size_t)>& previous) {
+  // The usual directory of DOS names: every host name is its own upper-case
+  // 8.3 name. Host names are unique, so each one owns its name and nothing
+  // is left to collide, whatever was given before.
+  bool allExact = true;
+  for (std::size_t i = 0; i < hostNames.size() && allExact; ++i)
+    allExact = IsExactDosName(hostNames[i]);
+  if (allExact) return hostNames;
   std::vector<std::string> dos(hostNames.size());
   const std::vector<std::size_t> order = ByteOrder(hostNames);
   std::unordered_set<std::string> taken;

@@ -26,19 +26,25 @@ namespace gp {
 // that has vanished since is skipped: in windows that double in size with
 // each, from a single entry up to kMaxWindow, so that a large directory is
 // looked at many entries at a time (side by side on the helper threads) and
-// a small one entry by entry. The directory stays open until the search
+// a small one entry by entry. While the caller goes through one window,
+// the helpers look at the next. The directory stays open until the search
 // ends, and its entries are looked at relative to it: the path to it is not
 // walked again for each.
 struct FindState::Impl {
   Impl() = default;
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
-  ~Impl() { Close(); }
+  ~Impl() {
+    if (owner != nullptr) owner->Settle(this);
+    Close();
+  }
   void Close() {
     if (stream != nullptr) closedir(stream);
     stream = nullptr;
     fd = -1;
   }
+
+  HostDirectorySearch* owner = nullptr;  // while the next window is being looked at
 
   std::string root;
   std::string dir;
@@ -63,6 +69,10 @@ struct FindState::Impl {
   };
   std::vector<Looked> window;
   std::size_t windowStart = 0;
+  // The window after it, once begun: it starts where window ends.
+  std::vector<Looked> ahead;
+  bool aheadBegun = false;
+  std::function<void(std::size_t)> aheadWork;
 };
 
 FindState::FindState() = default;
@@ -115,7 +125,7 @@ bool DotsMatch(std::string_view pattern) {
 }  // namespace
 
 HostDirectorySearch::HostDirectorySearch(AttribStores& stores) : stores_(stores) {}
-HostDirectorySearch::~HostDirectorySearch() = default;
+HostDirectorySearch::~HostDirectorySearch() { Settle(nullptr); }
 
 HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, bool marks,
                                       FindState& state, DirEntry& entry) {
@@ -156,6 +166,7 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
       Look(stores_, s, i, s.window[i]);
     };
     HostWorkers& workers = Workers();
+    Settle(nullptr);
     workers.Start(s.host.size(), look);
     std::vector<std::string> dos;
     try {
@@ -201,17 +212,42 @@ HostWorkers& HostDirectorySearch::Workers() {
   return *workers_;
 }
 
+void HostDirectorySearch::Settle(FindState::Impl* search) {
+  if (running_ == nullptr || (search != nullptr && search != running_)) return;
+  workers_->Finish();
+  running_->owner = nullptr;
+  running_ = nullptr;
+}
+
 void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   s.windowStart += s.window.size();
-  std::size_t n =
-      std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
-  s.window.assign(n, FindState::Impl::Looked{});
-  auto look = [this, &s](std::size_t k) { Look(stores_, s, s.windowStart + k, s.window[k]); };
-  if (n >= kShareFrom) {
-    Workers().ForEach(n, look);
+  if (s.aheadBegun) {
+    Settle(&s);
+    s.window.swap(s.ahead);
+    s.aheadBegun = false;
   } else {
-    for (std::size_t k = 0; k < n; ++k) look(k);
+    std::size_t n =
+        std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
+    s.window.assign(n, FindState::Impl::Looked{});
+    auto look = [this, &s](std::size_t k) { Look(stores_, s, s.windowStart + k, s.window[k]); };
+    if (n >= kShareFrom) {
+      Settle(nullptr);
+      Workers().ForEach(n, look);
+    } else {
+      for (std::size_t k = 0; k < n; ++k) look(k);
+    }
   }
+  // The window after this one, where it is large enough to share.
+  const std::size_t start = s.windowStart + s.window.size();
+  const std::size_t n = std::min({start, kMaxWindow, s.host.size() - start});
+  if (n < kShareFrom) return;
+  s.ahead.assign(n, FindState::Impl::Looked{});
+  s.aheadWork = [this, &s, start](std::size_t k) { Look(stores_, s, start + k, s.ahead[k]); };
+  Settle(nullptr);
+  Workers().Start(n, s.aheadWork);
+  running_ = &s;
+  s.owner = this;
+  s.aheadBegun = true;
 }
 
 bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {

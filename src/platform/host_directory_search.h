@@ -37,12 +37,18 @@ class HostDirectorySearch {
   bool Next(FindState& state, DirEntry& entry);
 
  private:
-  // Looks at the search's next entries, as many as it has looked at so far.
+  friend struct FindState::Impl;
+  // Makes the search's next window current and begins the one after: as
+  // many entries as it has looked at so far.
   void LookAhead(FindState::Impl& search);
+  // Waits for the window the helpers are looking at, where it is that of
+  // `search` (any search's for null): the helpers take one job at a time.
+  void Settle(FindState::Impl* search);
   HostWorkers& Workers();
 
   AttribStores& stores_;
   std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
+  FindState::Impl* running_ = nullptr;    // the search whose next window is being looked at
 };
 
 }  // namespace gp

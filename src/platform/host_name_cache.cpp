@@ -37,11 +37,13 @@ constexpr std::size_t kMaxListings = 64;
 constexpr std::size_t kMaxGiven = std::size_t{1} << 20;
 
 std::vector<std::pair<std::uint64_t, std::string>> Keyed(const std::vector<std::string>& names,
-                                                         std::vector<std::string> dos) {
+                                                         const std::vector<std::string>& dos) {
+  // An exact DOS name is its entry's own wherever it goes: there is
+  // nothing to keep of it.
   std::vector<std::pair<std::uint64_t, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i)
-    keyed.emplace_back(HostNameKey(names[i]), std::move(dos[i]));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (!IsExactDosName(names[i])) keyed.emplace_back(HostNameKey(names[i]), dos[i]);
+  }
   return keyed;
 }
 
@@ -433,11 +435,11 @@ SysError HostNameCache::Find(const std::string& root, const std::string& dir, st
     std::vector<std::string> dos = Give(dir, ds, unsettled);
     auto i = std::find(dos.begin(), dos.end(), upper);
     if (i == dos.end()) {
-      Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, std::move(dos)));
+      Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, dos));
       return kMissing;
     }
     hostName = unsettled[static_cast<std::size_t>(i - dos.begin())];
-    Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, std::move(dos)));
+    Remember(dir, ds.st_dev, ds.st_ino, Keyed(unsettled, dos));
     if (!HostEntryExists(root, dir, hostName, st)) return kMissing;
     return {};
   }

@@ -178,6 +178,48 @@ TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
   EXPECT_EQ(last, Numbered("F%05d.DAT", kEntries - 11));
 }
 
+// The helpers look at one search's next window while its caller goes
+// through the present one; other searches meanwhile must wait for it, and
+// a search given up or outliving its service must not leave it running.
+TEST(LargeDirectories, SearchesSideBySideEachListTheirOwnEntries) {
+  TempDrive drive('C');
+  constexpr int kEntries = 3000;
+  for (int i = 0; i < kEntries; ++i) {
+    drive.WriteFile(Numbered("A/F%05d.DAT", i), "a");
+    drive.WriteFile(Numbered("B/G%05d.DAT", i), "bb");
+  }
+  FindState outlives;
+  DirEntry last;
+  {
+    HostFileService fs(drive.Table());
+    FindState a;
+    FindState b;
+    DirEntry ea;
+    DirEntry eb;
+    ASSERT_TRUE(fs.FindFirst("C:\\A\\*.*", 0, a, ea));
+    ASSERT_TRUE(fs.FindFirst("C:\\B\\*.*", 0, b, eb));
+    for (int i = 0; i < kEntries; ++i) {
+      ASSERT_EQ(ea.name, Numbered("F%05d.DAT", i));
+      ASSERT_EQ(ea.size, 1u);
+      ASSERT_EQ(eb.name, Numbered("G%05d.DAT", i));
+      ASSERT_EQ(eb.size, 2u);
+      const bool more = i + 1 < kEntries;
+      ASSERT_EQ(fs.FindNext(a, ea), more);
+      // A third search, given up at once, between the two.
+      if (i % 500 == 0) {
+        FindState c;
+        DirEntry ec;
+        ASSERT_TRUE(fs.FindFirst("C:\\A\\*.*", 0, c, ec));
+        for (int k = 0; k < 300; ++k) ASSERT_TRUE(fs.FindNext(c, ec));
+      }
+      ASSERT_EQ(fs.FindNext(b, eb), more);
+    }
+    ASSERT_TRUE(fs.FindFirst("C:\\B\\*.*", 0, outlives, last));
+    for (int k = 0; k < 200; ++k) ASSERT_TRUE(fs.FindNext(outlives, last));
+  }
+  EXPECT_EQ(last.name, Numbered("G%05d.DAT", 200));
+}
+
 TEST(HelperThreads, AStartedJobIsDoneByItsFinish) {
   for (unsigned threads : {0u, 3u}) {
     HostWorkers workers(threads);
