@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "frame/errors.h"
 #include "frame/frame_state.h"
@@ -378,17 +379,24 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
     ShowEngineError(m, frame, errcode::CopiesNotWritten);
     return;
   }
-  bool told = false;  // one message for a drive that refuses them all
+  std::vector<const CopiedSource*> marking;
+  std::vector<FileService::BackedUpSource> sources;
   for (const CopiedSource& copied : ledger.Pending) {
     if ((copied.Attributes & attr::Archive) == 0) continue;
-    bool marked = false;
-    const auto backedUp = static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive);
-    const bool done = fs.MarkBackedUp(copied.Path, backedUp, copied.Stamp, copied.Size, marked);
-    const bool stored = told ? Succeeds(fs, done) : AttributesStored(m, frame, done);
+    marking.push_back(&copied);
+    sources.push_back({copied.Path, static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive),
+                       copied.Stamp, copied.Size});
+  }
+  const std::vector<FileService::BackedUpMark> marks = fs.MarkAllBackedUp(sources);
+  // Told in the batch's order, as if each had been marked in turn.
+  bool told = false;  // one message for a drive that refuses them all
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    fs.Pend(marks[i]);
+    const bool stored = told ? Succeeds(fs, marks[i].done) : AttributesStored(m, frame, marks[i].done);
     if (!stored)
       told = true;
-    else if (marked)
-      --copied.Directory->ArchiveCount;
+    else if (marks[i].marked)
+      --marking[i]->Directory->ArchiveCount;
   }
   ledger.Pending.clear();
 }

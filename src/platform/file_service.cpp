@@ -32,6 +32,19 @@ FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view s
   return copy;
 }
 
+std::vector<FileService::BackedUpMark> FileService::MarkAllBackedUp(
+    std::span<const BackedUpSource> sources) {
+  std::vector<BackedUpMark> marks(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const BackedUpSource& s = sources[i];
+    BackedUpMark& mark = marks[i];
+    mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
+    mark.error = IoErrorCode();
+    if (mark.error != 0) mark.reason = reason_;
+  }
+  return marks;
+}
+
 std::unique_ptr<FileService::CopyJob> FileService::PrepareCopy(std::string_view, std::string_view,
                                                                bool) {
   return nullptr;

@@ -188,6 +188,30 @@ class FileService {
   [[nodiscard]] virtual bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
                                           const FileStamp& copied, std::uint64_t size,
                                           bool& marked) = 0;
+  // MarkBackedUp's arguments, for MarkAllBackedUp.
+  struct BackedUpSource {
+    std::string_view path;
+    std::uint8_t attributes = 0;
+    FileStamp copied;
+    std::uint64_t size = 0;
+  };
+  // What MarkBackedUp gave for one source, and the failure it left pending
+  // (0: none).
+  struct BackedUpMark {
+    bool done = false;
+    bool marked = false;
+    int error = 0;
+    std::string reason;
+  };
+  // MarkBackedUp for every source, with what each call gave, index for
+  // index; leaves no failure pending. A host may mark them side by side.
+  [[nodiscard]] virtual std::vector<BackedUpMark> MarkAllBackedUp(
+      std::span<const BackedUpSource> sources);
+  // Leaves the failure MarkAllBackedUp told of for one source pending, as
+  // its own MarkBackedUp would have.
+  void Pend(const BackedUpMark& mark) {
+    if (mark.error != 0) (void)Fail(mark.error, mark.reason);
+  }
   [[nodiscard]] virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
   // bytes). unitsRead counts whole units only; the bytes of a trailing part

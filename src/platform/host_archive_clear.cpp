@@ -17,7 +17,6 @@
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -130,11 +129,6 @@ void ClearEntry(AttribStores& stores, Directory& d, std::size_t i) {
                                                 : Outcome::Failed;
 }
 
-unsigned HelperThreads() {
-  const unsigned cpus = std::thread::hardware_concurrency();
-  return std::min(cpus > 1 ? cpus - 1 : 0u, 7u);
-}
-
 }  // namespace
 
 void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
@@ -152,7 +146,7 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
   }
   (void)IoErrorCode();  // each entry's outcome is counted, not reported
 
-  HostWorkers workers(HelperThreads());
+  HostWorkers workers(HostWorkers::HelpersUpTo(7));
   for (std::size_t first = 0; first < all.size(); first += kBatch) {
     const std::size_t count = std::min(kBatch, all.size() - first);
     workers.ForEach(

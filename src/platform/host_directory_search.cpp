@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/dos_names.h"
@@ -206,8 +205,7 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
 
 HostWorkers& HostDirectorySearch::Workers() {
   if (!workers_) {
-    unsigned cpus = std::thread::hardware_concurrency();
-    workers_ = std::make_unique<HostWorkers>(std::min(cpus > 1 ? cpus - 1 : 0u, 3u));
+    workers_ = std::make_unique<HostWorkers>(HostWorkers::HelpersUpTo(3));
   }
   return *workers_;
 }

@@ -87,6 +87,8 @@ class HostFileService : public FileService {
   [[nodiscard]] bool SyncDue() const override;
   [[nodiscard]] bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
                                   const FileStamp& copied, std::uint64_t size, bool& marked) override;
+  [[nodiscard]] std::vector<BackedUpMark> MarkAllBackedUp(
+      std::span<const BackedUpSource> sources) override;
   [[nodiscard]] bool SetUnitSize(FileHandle file, std::uint32_t unitSize) override;
   [[nodiscard]] bool BlockRead(FileHandle file, void* buffer, std::uint32_t units,
                                std::uint32_t& unitsRead) override;

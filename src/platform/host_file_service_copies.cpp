@@ -10,12 +10,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos_names.h"
+#include "platform/host_attributes.h"
 #include "platform/host_copy_job.h"
 #include "platform/host_entries.h"
+#include "platform/host_workers.h"
 
 namespace gp {
 
@@ -124,30 +128,99 @@ bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }
 
 bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
 
-bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes,
-                                   const FileStamp& copied, std::uint64_t size, bool& marked) {
+namespace {
+
+// MarkBackedUp once the source is found; write() stores its attributes.
+template <typename Write>
+HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uint64_t size,
+                        bool& marked, Write write) {
   marked = false;
-  ResolvedPath r;
-  if (!Report(resolver_.Resolve(path, false, r))) return false;
   if (r.AtRoot() || !S_ISREG(r.st.st_mode))
-    return Fail(doserr::AccessDenied, r.HostPath() + ": not a file");
+    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
   struct stat own;
   const bool gotOwn = r.dir ? fstatat(r.dir->fd, r.host.back().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0
                             : lstat(r.HostPath().c_str(), &own) == 0;
   if (!gotOwn) {
     const SysError why = LastError();
-    return Report(CallFailed("cannot look at", r.HostPath(), why));
+    return CallFailed("cannot look at", r.HostPath(), why);
   }
-  if (r.link || S_ISLNK(own.st_mode)) return true;
+  if (r.link || S_ISLNK(own.st_mode)) return {};
   if (r.st.st_mtim.tv_sec != copied.hostSec || r.st.st_mtim.tv_nsec != copied.hostNsec ||
       static_cast<std::uint64_t>(r.st.st_size) != size) {
-    return true;
+    return {};
   }
-  if (SysError refused = StoreAttributesOf(r, false, attributes); !refused.Ok()) {
-    return Report(CallFailed("cannot set attributes of", r.HostPath(), refused));
+  if (SysError refused = write(); !refused.Ok()) {
+    return CallFailed("cannot set attributes of", r.HostPath(), refused);
   }
   marked = true;
-  return true;
+  return {};
+}
+
+// Fewer sources are marked one after the other: the helpers would cost more
+// than they save.
+constexpr std::size_t kMarkSideBySideFrom = 64;
+
+constexpr unsigned kMarkHelpers = 7;
+
+}  // namespace
+
+bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes,
+                                   const FileStamp& copied, std::uint64_t size, bool& marked) {
+  marked = false;
+  ResolvedPath r;
+  if (!Report(resolver_.Resolve(path, false, r))) return false;
+  return Report(
+      MarkResolved(r, copied, size, marked, [&] { return StoreAttributesOf(r, false, attributes); }));
+}
+
+std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
+    std::span<const BackedUpSource> sources) {
+  if (sources.size() < kMarkSideBySideFrom || HostWorkers::HelpersUpTo(kMarkHelpers) == 0)
+    return FileService::MarkAllBackedUp(sources);
+  // The sources are found here, where the name tables are, and marked on
+  // the helpers: those on drives with extended attributes, reached through
+  // their directory. Any other, and any the helpers could not mark, is
+  // marked here afterwards as MarkBackedUp would, its failure told.
+  struct Source {
+    ResolvedPath r;
+    bool aside = false;  // for the helpers
+    bool markedAside = false;
+  };
+  std::vector<Source> found(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    Source& f = found[i];
+    f.aside = resolver_.Resolve(sources[i].path, false, f.r).Ok() && f.r.dir && !f.r.link &&
+              !f.r.AtRoot() && StoreOf(f.r) == nullptr;
+  }
+  (void)IoErrorCode();
+  std::vector<BackedUpMark> marks(sources.size());
+  HostWorkers helpers(HostWorkers::HelpersUpTo(kMarkHelpers));
+  helpers.ForEach(sources.size(), [&](std::size_t i) {
+    Source& f = found[i];
+    if (!f.aside) return;
+    const BackedUpSource& s = sources[i];
+    const ResolvedPath& r = f.r;
+    bool marked = false;
+    f.markedAside = MarkResolved(r, s.copied, s.size, marked, [&] {
+                      return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st,
+                                                   false, s.attributes, nullptr, nullptr);
+                    }).Ok();
+    marks[i].done = f.markedAside;
+    marks[i].marked = marked && f.markedAside;
+  });
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (found[i].markedAside) {
+      // What the memo knew of the file is no longer so.
+      memo_.Forget(found[i].r.st);
+      continue;
+    }
+    const BackedUpSource& s = sources[i];
+    BackedUpMark& mark = marks[i];
+    mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
+    mark.error = IoErrorCode();
+    if (mark.error != 0) mark.reason = FailureReason();
+  }
+  return marks;
 }
 
 bool HostFileService::CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,

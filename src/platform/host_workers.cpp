@@ -8,6 +8,11 @@ HostWorkers::HostWorkers(unsigned threads) {
   for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { Loop(); });
 }
 
+unsigned HostWorkers::HelpersUpTo(unsigned most) {
+  const unsigned cpus = std::thread::hardware_concurrency();
+  return std::min(cpus > 1 ? cpus - 1 : 0u, most);
+}
+
 HostWorkers::~HostWorkers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -43,6 +43,10 @@ class HostWorkers {
   // that the threads end together.
   static constexpr std::size_t kPiece = 16;
 
+  // How many helpers a job may have: one fewer than the machine has CPUs,
+  // at most `most`.
+  static unsigned HelpersUpTo(unsigned most);
+
  private:
   void Loop();
   void Share(const std::function<void(std::size_t)>& work, std::size_t count, std::size_t piece);
