@@ -1,6 +1,7 @@
 // Loading a large directory into the file list with the start switches,
-// beside `ls -lt` on the same directory, and the heap the list keeps per
-// entry. The fixtures live under the system temp dir and are removed.
+// beside `ls -lt` on the same directory (the median ratio of pairs of runs,
+// which one first alternating), and the heap the list keeps per entry. The
+// fixtures live under the system temp dir and are removed.
 
 #include <fcntl.h>
 #include <sys/time.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "files/file_list.h"
@@ -22,6 +24,7 @@
 #include "platform/key_source.h"
 #include "platform/screen.h"
 
+#include "bench_dir.h"
 #include "heap_count.h"
 
 namespace {
@@ -37,6 +40,8 @@ struct NoKeys : gp::KeySource {
 };
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kPairs = 5;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
@@ -67,13 +72,9 @@ void MakeFixture(const std::string& dir, int n) {
 
 double TimeLs(const std::string& dir) {
   const std::string cmd = "ls -lt '" + dir + "' > /dev/null";
-  double best = 1e9;
-  for (int run = 0; run < 3; ++run) {
-    auto a = Clock::now();
-    if (std::system(cmd.c_str()) != 0) return -1;
-    best = std::min(best, Seconds(a, Clock::now()));
-  }
-  return best;
+  auto a = Clock::now();
+  if (std::system(cmd.c_str()) != 0) return -1;
+  return Seconds(a, Clock::now());
 }
 
 void Bench(const std::string& base, int n) {
@@ -88,25 +89,47 @@ void Bench(const std::string& base, int n) {
   NoKeys keys;
   gp::Program p(fs, con, keys);  // start switches: ArchiveFilesOnly, ARC only
 
-  double best = 1e9;
   long long perEntry = 0;
   std::int32_t loaded = 0;
-  for (int run = 0; run < 3; ++run) {
+  auto load = [&] {
     gp::FileList list;
     const long long before = gp_bench::LiveHeap();
     auto a = Clock::now();
     gp::ResetTotals(list);
     (void)gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
     gp::HomeCursor(list);
-    best = std::min(best, Seconds(a, Clock::now()));
+    const double seconds = Seconds(a, Clock::now());
     loaded = list.FileCount;
     if (loaded > 0) perEntry = (gp_bench::LiveHeap() - before) / loaded;
     gp::FreeFileList(list);
+    return seconds;
+  };
+  // Pairs of runs, the list's and ls's back to back, which one first
+  // alternating, after one of each to fill the caches alike.
+  (void)load();
+  if (TimeLs(dir) < 0) {
+    std::fprintf(stderr, "file_list_bench: ls -lt failed\n");
+    std::exit(1);
+  }
+  std::vector<double> loads, lss, ratios;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    double ours = 0;
+    double ls = 0;
+    if (pair % 2 == 0) {
+      ours = load();
+      ls = TimeLs(dir);
+    } else {
+      ls = TimeLs(dir);
+      ours = load();
+    }
+    loads.push_back(ours);
+    lss.push_back(ls);
+    ratios.push_back(ours / ls);
   }
   // The directory search alone, for telling the file service's share from
   // the list's own.
-  double search = 1e9;
-  for (int run = 0; run < 3; ++run) {
+  std::vector<double> searches;
+  for (int run = 0; run < kPairs; ++run) {
     auto a = Clock::now();
     gp::FindState state;
     gp::DirEntry entry;
@@ -114,13 +137,13 @@ void Bench(const std::string& base, int n) {
          ok = fs.FindNext(state, entry)) {
     }
     (void)fs.IoErrorCode();
-    search = std::min(search, Seconds(a, Clock::now()));
+    searches.push_back(Seconds(a, Clock::now()));
   }
-  const double ls = TimeLs(dir);
   std::printf(
       "%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
-      "   ratio %.2f   %lld bytes per entry (goals: ratio <= 0.35, < 100 bytes)\n",
-      n, loaded, best, search, ls, ls > 0 ? best / ls : 0.0, perEntry);
+      "   ratio %s   %lld bytes per entry (goal < 100 bytes)\n",
+      n, loaded, gp_bench::MedianOf(loads), gp_bench::MedianOf(searches), gp_bench::MedianOf(lss),
+      gp_bench::AgainstGoal(gp_bench::MedianOf(ratios), 0.35).c_str(), perEntry);
   std::filesystem::remove_all(dir);
 }
 
