@@ -394,6 +394,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       names.Replaced(f.copyDirPath, f.finalName);
     else
       names.Added(f.copyDirPath, f.finalName);
+    writeback_.Committed(dirFd, st.st_dev);
     if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
     unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
     const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
@@ -421,6 +422,7 @@ HostStatus HostBackupCopies::Sync() {
     }
     close(u.fd);
   }
+  writeback_.Release();
   unsynced_.clear();
   unsyncedBytes_ = 0;
   return status;

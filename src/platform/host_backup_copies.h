@@ -20,6 +20,7 @@
 #include "platform/file_service.h"
 #include "platform/host_attrib_store.h"
 #include "platform/host_attributes.h"
+#include "platform/host_early_writeback.h"
 #include "platform/host_errors.h"
 #include "platform/host_file_handles.h"
 #include "platform/host_name_cache.h"
@@ -94,6 +95,8 @@ class HostBackupCopies {
   // Names the unnamed copy f as `name` in its directory, never over an
   // entry that has it (EEXIST).
   SysError LinkUnnamed(const OpenFile& f, const std::string& name);
+  // Last, so that its thread is gone before the rest.
+  EarlyWriteback writeback_;
 };
 
 }  // namespace gp

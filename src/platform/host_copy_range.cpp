@@ -122,6 +122,9 @@ HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t o
         copied = static_cast<std::uint64_t>(data - first);
         return {};
       }
+      // Its write-back is begun at once, so that it goes on beside the rest
+      // of the copy rather than all in the sync that ends the batch.
+      (void)sync_file_range(out->fd, outPos, n, SYNC_FILE_RANGE_WRITE);
       data += n;
       outPos += n;
     }
