@@ -1,6 +1,9 @@
 // Scanning a drive of 200 directories holding 100,000 files, beside the
 // tools that read the same metadata: getfattr reading every entry's
-// user.DOSATTRIB, and rsync checking an up-to-date copy.
+// user.DOSATTRIB, and rsync checking an up-to-date copy. Each ratio is the
+// median of pairs of runs, the scan's and the tool's back to back, which
+// one first alternating, after one run of each so that all read from the
+// page cache alike.
 //
 // The fixture lives under the system temp directory and is removed at the
 // end. A third of the files have no stored attributes, a third carry a
@@ -10,7 +13,6 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/drive_table.h"
@@ -28,12 +31,14 @@
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 
+#include "bench_dir.h"
+
 namespace {
 
 constexpr int kTopDirs = 20;
 constexpr int kSubDirs = 9;  // 20 + 20 x 9 = 200 directories, 181 tree rows
 constexpr int kFilesPerDir = 500;
-constexpr int kRuns = 5;
+constexpr int kPairs = 5;
 
 namespace fs = std::filesystem;
 
@@ -43,13 +48,31 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Best of kRuns after one warm-up run, so that every tool reads from the
-// page cache alike.
-double Best(const std::function<void()>& work) {
-  work();
-  double best = 1e30;
-  for (int i = 0; i < kRuns; ++i) best = std::min(best, Seconds(work));
-  return best;
+struct Paired {
+  double ours = 0;    // median seconds
+  double theirs = 0;  // median seconds
+  double ratio = 0;   // median of the pairs' ratios
+};
+
+Paired Pairs(const std::function<void()>& ours, const std::function<void()>& theirs) {
+  ours();
+  theirs();
+  std::vector<double> a, b, ratios;
+  for (int pair = 0; pair < kPairs; ++pair) {
+    double x = 0;
+    double y = 0;
+    if (pair % 2 == 0) {
+      x = Seconds(ours);
+      y = Seconds(theirs);
+    } else {
+      y = Seconds(theirs);
+      x = Seconds(ours);
+    }
+    a.push_back(x);
+    b.push_back(y);
+    ratios.push_back(x / y);
+  }
+  return {gp_bench::MedianOf(a), gp_bench::MedianOf(b), gp_bench::MedianOf(ratios)};
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -120,7 +143,7 @@ int main() {
 
   int rows = 0;
   long archived = 0;
-  double scan = Best([&] {
+  auto scan = [&] {
     gp::FreeTree(p.tree.Slots[0].Root);
     p.tree.Slots[0].Root = nullptr;
     p.tree.ShowScanProgress = false;
@@ -133,22 +156,20 @@ int main() {
         if (cell.Occupied) archived += cell.Node->ArchiveCount;
       }
     }
-  });
+  };
 
-  double getfattr =
-      Best([&] { Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1"); });
-  double rsync = Best([&] {
+  const Paired getfattr = Pairs(
+      scan, [&] { Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1"); });
+  const Paired rsync = Pairs(scan, [&] {
     Shell("rsync -a --dry-run " + Quoted(drive + "/") + " " + Quoted(copy + "/") + " >/dev/null 2>&1");
   });
 
   std::printf("tree of %d rows, %ld entries with the archive bit\n", rows, archived);
-  std::printf("ScanTree                              %8.3f s\n", scan);
-  std::printf(
-      "getfattr -R -n user.DOSATTRIB         %8.3f s   ScanTree / getfattr = %.2f (goal <= 0.45)\n",
-      getfattr, scan / getfattr);
-  std::printf(
-      "rsync -a --dry-run, up-to-date copy   %8.3f s   ScanTree / rsync    = %.2f (goal <= 1.10)\n",
-      rsync, scan / rsync);
+  std::printf("ratios: medians of %d pairs of runs, which of the two goes first alternating\n", kPairs);
+  std::printf("ScanTree %.3f s   getfattr -R -n user.DOSATTRIB %.3f s   ScanTree / getfattr = %s\n",
+              getfattr.ours, getfattr.theirs, gp_bench::AgainstGoal(getfattr.ratio, 0.45).c_str());
+  std::printf("ScanTree %.3f s   rsync -a --dry-run, up-to-date copy %.3f s   ScanTree / rsync = %s\n",
+              rsync.ours, rsync.theirs, gp_bench::AgainstGoal(rsync.ratio, 1.10).c_str());
 
   std::error_code ec;
   fs::remove_all(base, ec);
