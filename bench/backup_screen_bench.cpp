@@ -359,7 +359,6 @@ int main() {
 
   // --- one large file, its progress shown or not ----------------------------
   gp_bench::WriteFile(root / "C" / "BIG.DAT", kBigSize, 1);
-  std::vector<double> shownTimes, bareTimes, ratios;
   long draws = 0;
   auto big = [&](bool shown) {
     fs::remove(a / "BIG.DAT");
@@ -371,24 +370,14 @@ int main() {
       std::exit(1);
     }
     if (shown) draws = r.count;
-    (shown ? shownTimes : bareTimes).push_back(r.seconds);
     return r.seconds;
   };
-  for (int i = 0; i < kPairs; ++i) {
-    double s = 0, b = 0;
-    if (i % 2 == 0) {
-      s = big(true);
-      b = big(false);
-    } else {
-      b = big(false);
-      s = big(true);
-    }
-    ratios.push_back(s / b);
-  }
+  const gp_bench::PairedRuns runs = gp_bench::AlternatingPairs(
+      kPairs, [&] { return big(true); }, [&] { return big(false); });
   std::printf(
       "1 GiB file      progress line on a terminal %.3f s (%ld shows)   no terminal %.3f s   ratio "
       "%.3f\n",
-      gp_bench::MedianOf(shownTimes), draws, gp_bench::MedianOf(bareTimes), gp_bench::MedianOf(ratios));
+      runs.ours, draws, runs.theirs, runs.ratio);
   const ChildResult cost = OnTerminal(DrawCost);
   std::printf(
       "                one drawing of the progress line, shown on the terminal: %.1f us (%zu bytes); "

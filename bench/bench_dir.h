@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,35 @@ inline double MedianOf(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Two contenders run back to back `pairs` times, which one first
+// alternating, so that whatever else the machine does weighs on both
+// alike. Each run returns its seconds; the figures are medians.
+struct PairedRuns {
+  double ours = 0;
+  double theirs = 0;
+  double ratio = 0;  // of the pairs' ratios, ours / theirs
+};
+
+inline PairedRuns AlternatingPairs(int pairs, const std::function<double()>& ours,
+                                   const std::function<double()>& theirs) {
+  std::vector<double> a, b, ratios;
+  for (int pair = 0; pair < pairs; ++pair) {
+    double x = 0;
+    double y = 0;
+    if (pair % 2 == 0) {
+      x = ours();
+      y = theirs();
+    } else {
+      y = theirs();
+      x = ours();
+    }
+    a.push_back(x);
+    b.push_back(y);
+    ratios.push_back(x / y);
+  }
+  return {MedianOf(a), MedianOf(b), MedianOf(ratios)};
 }
 
 // A ratio beside its goal: "1.23 (goal <= 1.05, missed)".

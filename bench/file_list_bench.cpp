@@ -111,21 +111,8 @@ void Bench(const std::string& base, int n) {
     std::fprintf(stderr, "file_list_bench: ls -lt failed\n");
     std::exit(1);
   }
-  std::vector<double> loads, lss, ratios;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    double ours = 0;
-    double ls = 0;
-    if (pair % 2 == 0) {
-      ours = load();
-      ls = TimeLs(dir);
-    } else {
-      ls = TimeLs(dir);
-      ours = load();
-    }
-    loads.push_back(ours);
-    lss.push_back(ls);
-    ratios.push_back(ours / ls);
-  }
+  const gp_bench::PairedRuns runs =
+      gp_bench::AlternatingPairs(kPairs, load, [&] { return TimeLs(dir); });
   // The directory search alone, for telling the file service's share from
   // the list's own.
   std::vector<double> searches;
@@ -142,8 +129,8 @@ void Bench(const std::string& base, int n) {
   std::printf(
       "%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
       "   ratio %s   %lld bytes per entry (goal < 100 bytes)\n",
-      n, loaded, gp_bench::MedianOf(loads), gp_bench::MedianOf(searches), gp_bench::MedianOf(lss),
-      gp_bench::AgainstGoal(gp_bench::MedianOf(ratios), 0.35).c_str(), perEntry);
+      n, loaded, runs.ours, gp_bench::MedianOf(searches), runs.theirs,
+      gp_bench::AgainstGoal(runs.ratio, 0.35).c_str(), perEntry);
   std::filesystem::remove_all(dir);
 }
 

@@ -20,7 +20,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "app/program.h"
 #include "platform/drive_table.h"
@@ -48,31 +47,12 @@ double Seconds(const std::function<void()>& work) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-struct Paired {
-  double ours = 0;    // median seconds
-  double theirs = 0;  // median seconds
-  double ratio = 0;   // median of the pairs' ratios
-};
-
-Paired Pairs(const std::function<void()>& ours, const std::function<void()>& theirs) {
+// After one run of each, so that both read from the page cache alike.
+gp_bench::PairedRuns Pairs(const std::function<void()>& ours, const std::function<void()>& theirs) {
   ours();
   theirs();
-  std::vector<double> a, b, ratios;
-  for (int pair = 0; pair < kPairs; ++pair) {
-    double x = 0;
-    double y = 0;
-    if (pair % 2 == 0) {
-      x = Seconds(ours);
-      y = Seconds(theirs);
-    } else {
-      y = Seconds(theirs);
-      x = Seconds(ours);
-    }
-    a.push_back(x);
-    b.push_back(y);
-    ratios.push_back(x / y);
-  }
-  return {gp_bench::MedianOf(a), gp_bench::MedianOf(b), gp_bench::MedianOf(ratios)};
+  return gp_bench::AlternatingPairs(
+      kPairs, [&] { return Seconds(ours); }, [&] { return Seconds(theirs); });
 }
 
 std::string Quoted(const std::string& path) { return "'" + path + "'"; }
@@ -158,9 +138,9 @@ int main() {
     }
   };
 
-  const Paired getfattr = Pairs(
+  const gp_bench::PairedRuns getfattr = Pairs(
       scan, [&] { Shell("getfattr -R -n user.DOSATTRIB " + Quoted(drive) + " >/dev/null 2>&1"); });
-  const Paired rsync = Pairs(scan, [&] {
+  const gp_bench::PairedRuns rsync = Pairs(scan, [&] {
     Shell("rsync -a --dry-run " + Quoted(drive + "/") + " " + Quoted(copy + "/") + " >/dev/null 2>&1");
   });
 
