@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,13 +163,40 @@ TEST(SettingsFileChild, AFileOfAnotherUserIsReadAndLeftAlone) {
   EXPECT_EQ(after.st_uid, 0u);
 }
 
-// How a save run under a tracer that kills it before its n-th system call
-// left the drive.
+// How a save run under a tracer that kills it before one of its system
+// calls left the drive.
 enum class Killed { BeforeTheEnd, NotAtAll, CannotTrace };
+
+// Where the tracer kills the save: before its n-th system call, or before
+// the first rename. The number of calls before the rename may differ from
+// one run to the next (a cache that was read, a wait that found nothing),
+// so a sweep over n alone can step over the one call that matters.
+struct KillAt {
+  int nth = 0;
+  bool rename = false;
+};
+
+bool IsRename(long nr) {
+#ifdef SYS_rename
+  if (nr == SYS_rename) return true;
+#endif
+  return nr == SYS_renameat || nr == SYS_renameat2;
+}
+
+// The number of the system call the child is entering, or -1 where the
+// kernel cannot tell.
+long EnteringCall(pid_t pid) {
+  __ptrace_syscall_info info{};
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 ||
+      info.op != PTRACE_SYSCALL_INFO_ENTRY) {
+    return -1;
+  }
+  return static_cast<long>(info.entry.nr);
+}
 
 // The child loads the settings, changes them, stops itself, and saves once
 // it is let go; the tracer counts the system calls of the save from there.
-Killed SaveKilledAt(TestProgram& t, const Settings& changed, int n) {
+Killed SaveKilledAt(TestProgram& t, const Settings& changed, KillAt at) {
   const pid_t pid = fork();
   if (pid < 0) return Killed::CannotTrace;
   if (pid == 0) {
@@ -196,7 +224,7 @@ Killed SaveKilledAt(TestProgram& t, const Settings& changed, int n) {
       deliver = WSTOPSIG(status);  // a signal of the child's own: handed on
       continue;
     }
-    if (entering && ++entries == n) {
+    if (entering && (++entries == at.nth || (at.rename && IsRename(EnteringCall(pid))))) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       return Killed::BeforeTheEnd;
@@ -205,60 +233,87 @@ Killed SaveKilledAt(TestProgram& t, const Settings& changed, int n) {
   }
 }
 
-// A save killed before any one of its system calls leaves the old settings
-// whole or the new ones whole, never a mixture or a cut file, and a
-// temporary it leaves is a hidden, unchanged file that the directory screen
-// does not list by default.
-TEST(SettingsFileChild, ASaveKilledAnywhereLeavesTheOldFileOrTheNew) {
-  Settings old;
-  old.GlobalDeleteSpec[0] = "*.OLD          ";
-  Settings changed;
-  changed.GlobalDeleteSpec[0] = "*.NEW          ";
-  changed.CopyImmediate = true;
+// What a killed save left on the drive: the old settings or the new ones,
+// whole, and temporaries that are hidden, complete and not listed by
+// default. Returns whether the old file is still there.
+bool CheckWhatASaveLeft(TestProgram& t, const std::string& oldFile, const std::string& newFile,
+                        int& temporaries) {
+  const std::string left = t.drive.ReadFile("gpprms.dat");
+  const bool old = left == oldFile;
+  if (!old) {
+    EXPECT_EQ(left, newFile);
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
+    const std::string name = entry.path().filename().string();
+    if (name == "gpprms.dat") continue;
+    ++temporaries;
+    EXPECT_EQ(name.rfind(".gpprms.dat.tmp-", 0), 0u) << name;
+    EXPECT_EQ(t.drive.ReadFile(name), newFile) << name;  // only ever named when complete
+  }
+  Program& p = t.Start();
+  FileList list;
+  EXPECT_TRUE(LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true));
+  for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
+    EXPECT_EQ(e->Name.Str(), "GPPRMS.DAT") << "listed by default";
+  }
+  // The next start reads whichever settings are there.
+  LoadSettings(p.m, p.frame);
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], old ? "*.OLD          " : "*.NEW          ");
+  return old;
+}
+
+Settings OldSettings() {
+  Settings s;
+  s.GlobalDeleteSpec[0] = "*.OLD          ";
+  return s;
+}
+
+Settings ChangedSettings() {
+  Settings s;
+  s.GlobalDeleteSpec[0] = "*.NEW          ";
+  s.CopyImmediate = true;
+  return s;
+}
+
+struct SettingsSaveKilled : ::testing::Test {
+  const Settings old = OldSettings();
+  const Settings changed = ChangedSettings();
   // Longer than a record, so that a save in place would leave a tail.
   const std::string oldFile = RecordBytes(old) + std::string(92, 'o');
   const std::string newFile = RecordBytes(changed);
+};
 
+// A save killed before any one of its system calls leaves the old settings
+// whole or the new ones whole, never a mixture or a cut file.
+TEST_F(SettingsSaveKilled, AnywhereLeavesTheOldFileOrTheNew) {
   int oldLeft = 0, newLeft = 0, temporaries = 0;
   bool finished = false;
   for (int n = 1; !finished && n < 5000; ++n) {
     SCOPED_TRACE(n);
     TestProgram t;
     t.drive.WriteFile("gpprms.dat", oldFile);
-    Killed how = SaveKilledAt(t, changed, n);
+    Killed how = SaveKilledAt(t, changed, KillAt{.nth = n});
     if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
     finished = how == Killed::NotAtAll;
-
-    const std::string left = t.drive.ReadFile("gpprms.dat");
-    if (left == oldFile) {
-      ++oldLeft;
-    } else {
-      ASSERT_EQ(left, newFile);
-      ++newLeft;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
-      const std::string name = entry.path().filename().string();
-      if (name == "gpprms.dat") continue;
-      ++temporaries;
-      EXPECT_EQ(name.rfind(".gpprms.dat.tmp-", 0), 0u) << name;
-      EXPECT_EQ(t.drive.ReadFile(name), newFile) << name;  // only ever named when complete
-    }
-    Program& p = t.Start();
-    FileList list;
-    EXPECT_TRUE(LoadFileList(p.m, p.frame, p.dir, list, "C:\\", true));
-    for (const FileEntry* e = list.Head; e != nullptr; e = e->Next) {
-      EXPECT_EQ(e->Name.Str(), "GPPRMS.DAT") << "listed by default";
-    }
-    // The next start reads whichever settings are there.
-    LoadSettings(p.m, p.frame);
-    EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0],
-              left == oldFile ? "*.OLD          " : "*.NEW          ");
+    ++(CheckWhatASaveLeft(t, oldFile, newFile, temporaries) ? oldLeft : newLeft);
   }
   EXPECT_TRUE(finished) << "the save never ended";
   // The kills fell both before the file was replaced and after.
   EXPECT_GT(oldLeft, 0);
   EXPECT_GT(newLeft, 1);
-  EXPECT_GT(temporaries, 0);
+}
+
+// Killed just before the rename, the save leaves the old settings and the
+// new ones complete under a hidden temporary name.
+TEST_F(SettingsSaveKilled, BeforeTheRenameLeavesACompleteHiddenTemporary) {
+  TestProgram t;
+  t.drive.WriteFile("gpprms.dat", oldFile);
+  Killed how = SaveKilledAt(t, changed, KillAt{.rename = true});
+  if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
+  ASSERT_EQ(how, Killed::BeforeTheEnd) << "the save made no rename the tracer could see";
+  int temporaries = 0;
+  EXPECT_TRUE(CheckWhatASaveLeft(t, oldFile, newFile, temporaries));
+  EXPECT_EQ(temporaries, 1);
 }
 
 }  // namespace
