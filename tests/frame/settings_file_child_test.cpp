@@ -183,15 +183,15 @@ bool IsRename(long nr) {
   return nr == SYS_renameat || nr == SYS_renameat2;
 }
 
-// The number of the system call the child is entering, or -1 where the
-// kernel cannot tell.
-long EnteringCall(pid_t pid) {
+// At a system call stop: whether the child is entering the call, and its
+// number (-1 where the kernel cannot tell). A kernel that cannot tell
+// leaves `entering` to the caller's count of stops.
+void AtCallStop(pid_t pid, bool& entering, long& nr) {
   __ptrace_syscall_info info{};
-  if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0 ||
-      info.op != PTRACE_SYSCALL_INFO_ENTRY) {
-    return -1;
-  }
-  return static_cast<long>(info.entry.nr);
+  nr = -1;
+  if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info) <= 0) return;
+  entering = info.op == PTRACE_SYSCALL_INFO_ENTRY;
+  if (entering) nr = static_cast<long>(info.entry.nr);
 }
 
 // The child loads the settings, changes them, stops itself, and saves once
@@ -224,7 +224,9 @@ Killed SaveKilledAt(TestProgram& t, const Settings& changed, KillAt at) {
       deliver = WSTOPSIG(status);  // a signal of the child's own: handed on
       continue;
     }
-    if (entering && (++entries == at.nth || (at.rename && IsRename(EnteringCall(pid))))) {
+    long nr = -1;
+    AtCallStop(pid, entering, nr);
+    if (entering && (++entries == at.nth || (at.rename && IsRename(nr)))) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
       return Killed::BeforeTheEnd;
