@@ -18,6 +18,7 @@
 #include "ops/batch_fixture.h"
 #include "ops/copy_ahead.h"
 #include "platform/host_attributes.h"
+#include "support/inotify_held.h"
 
 namespace gp::test {
 namespace {
@@ -210,6 +211,9 @@ TEST_F(CopyAheadTest, DiskFillingAsOneCopyAtATime) {
 TEST_F(CopyAheadTest, CopiesAheadOfAStopAreRemoved) {
   Fixture("");
   Load();
+  if (test::InotifyInstancesHeld() < 2) {
+    GTEST_SKIP() << "no inotify instance left for the program, which then copies one file at a time";
+  }
   TagAll();
   BatchStop stop;
   CopyLedger ledger;

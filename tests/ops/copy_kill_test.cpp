@@ -151,11 +151,13 @@ class CopyKillTest : public ::testing::Test {
   // Starts the child's copy and delivers `sig` once its temporary has
   // grown past kKillAt. Gives the temporary's name, empty after a failure.
   std::string KillMidCopy(int sig) {
-    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch < 0 ||
+    // Where the machine has no inotify instance or watch left, the
+    // temporary is looked at every millisecond instead.
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch >= 0 &&
         inotify_add_watch(watch, a.Root().c_str(), IN_MODIFY | IN_CREATE | IN_MOVED_TO) < 0) {
-      ADD_FAILURE() << "no inotify on the destination";
-      return {};
+      close(watch);
+      watch = -1;
     }
     const pid_t child = fork();
     if (child == 0) CopyAndExit(table);
@@ -178,18 +180,18 @@ class CopyKillTest : public ::testing::Test {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
           deadline - std::chrono::steady_clock::now());
       if (left.count() <= 0) break;
-      pollfd fds[2] = {{watch, POLLIN, 0}, {exited, POLLIN, 0}};
-      if (poll(fds, 2, static_cast<int>(left.count())) < 0) break;
+      pollfd fds[2] = {{exited, POLLIN, 0}, {watch, POLLIN, 0}};
+      if (poll(fds, watch >= 0 ? 2 : 1, watch >= 0 ? static_cast<int>(left.count()) : 1) < 0) break;
       char events[4096];
-      while (read(watch, events, sizeof events) > 0) {
+      while (watch >= 0 && read(watch, events, sizeof events) > 0) {
       }
-      childGone = (fds[1].revents & POLLIN) != 0;
+      childGone = (fds[0].revents & POLLIN) != 0;
     }
     if (temporary.empty() && child > 0 && !childGone) kill(child, SIGKILL);
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
     if (exited >= 0) close(exited);
-    close(watch);
+    if (watch >= 0) close(watch);
     if (temporary.empty()) {
       ADD_FAILURE() << (childGone
                             ? "the copy ended (status " + std::to_string(status) + ") before the kill"

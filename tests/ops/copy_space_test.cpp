@@ -208,8 +208,9 @@ TEST_F(CopySpaceTest, ASourcePastFourGibibytesIsRefusedAtOnce) {
   if (IsSkipped()) return;
   Source("HUGE.DAT", "");
   ASSERT_EQ(truncate(c.HostPath("DOCS/HUGE.DAT").c_str(), (off_t{4} << 30) + (1 << 20)), 0);
-  const int watch = inotify_init1(IN_NONBLOCK);
-  ASSERT_GE(watch, 0);
+  // Only a watch sees a file made and removed again.
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (watch < 0) GTEST_SKIP() << "no inotify instance left on this machine";
   ASSERT_GE(inotify_add_watch(watch, a.Root().c_str(), IN_CREATE), 0);
 
   EXPECT_FALSE(Copy("HUGE.DAT"));
