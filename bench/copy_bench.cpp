@@ -75,25 +75,20 @@ struct Contender {
 
 double Contender::Median() const { return gp_bench::MedianOf(times); }
 
-void RunOnce(Contender& c) {
+double RunOnce(Contender& c) {
   c.prepare();
   sync();
   c.times.push_back(Seconds(c.run));
+  return c.times.back();
 }
 
 // The ratio of ours to an anchor: the median of kRuns pairs of runs, one of
 // each back to back, which goes first alternating, so that whatever the
 // machine is busy with for a while weighs on both alike.
 double PairedRatio(Contender& ours, Contender& anchor) {
-  std::vector<double> ratios;
-  for (int i = 0; i < kRuns; ++i) {
-    Contender& first = i % 2 == 0 ? ours : anchor;
-    Contender& second = i % 2 == 0 ? anchor : ours;
-    RunOnce(first);
-    RunOnce(second);
-    ratios.push_back(ours.times.back() / anchor.times.back());
-  }
-  return gp_bench::MedianOf(ratios);
+  return gp_bench::AlternatingPairs(
+             kRuns, [&] { return RunOnce(ours); }, [&] { return RunOnce(anchor); })
+      .ratio;
 }
 
 // `count` files of kSmallSize in dir; their names.

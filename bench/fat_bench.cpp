@@ -272,25 +272,12 @@ int main() try {
       return Shell("find '" + (a / "G0").string() + "' -printf '%p %s %T@ %m\\n' >/dev/null");
     });
   };
-  std::vector<double> gpScans, findScans, scanRatios;
-  for (int r = 0; r < rounds; ++r) {
-    double gpScan = 0, findScan = 0;
-    if (r % 2 == 0) {
-      gpScan = ourListing();
-      findScan = findListing();
-    } else {
-      findScan = findListing();
-      gpScan = ourListing();
-    }
-    gpScans.push_back(gpScan);
-    findScans.push_back(findScan);
-    scanRatios.push_back(gpScan / findScan);
-  }
+  const gp_bench::PairedRuns listings = gp_bench::AlternatingPairs(rounds, ourListing, findListing);
   std::printf(
       "listing of %d files on FAT with .gpattrib, median of %d rounds: gp %.2f s, find -printf "
       "%.2f s, ratio %s\n",
-      kFiles, rounds, gp_bench::MedianOf(gpScans), gp_bench::MedianOf(findScans),
-      gp_bench::AgainstGoal(gp_bench::MedianOf(scanRatios), 1.5).c_str());
+      kFiles, rounds, listings.ours, listings.theirs,
+      gp_bench::AgainstGoal(listings.ratio, 1.5).c_str());
   mount.Unmount();
   std::error_code ec;
   fs::remove_all(root, ec);

@@ -235,20 +235,25 @@ Killed SaveKilledAt(TestProgram& t, const Settings& changed, KillAt at) {
   }
 }
 
+struct SaveLeft {
+  bool old = false;  // the old settings file is still there
+  int temporaries = 0;
+};
+
 // What a killed save left on the drive: the old settings or the new ones,
 // whole, and temporaries that are hidden, complete and not listed by
-// default. Returns whether the old file is still there.
-bool CheckWhatASaveLeft(TestProgram& t, const std::string& oldFile, const std::string& newFile,
-                        int& temporaries) {
+// default.
+SaveLeft CheckWhatASaveLeft(TestProgram& t, const std::string& oldFile, const std::string& newFile) {
+  SaveLeft out;
   const std::string left = t.drive.ReadFile("gpprms.dat");
-  const bool old = left == oldFile;
-  if (!old) {
+  out.old = left == oldFile;
+  if (!out.old) {
     EXPECT_EQ(left, newFile);
   }
   for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
     const std::string name = entry.path().filename().string();
     if (name == "gpprms.dat") continue;
-    ++temporaries;
+    ++out.temporaries;
     EXPECT_EQ(name.rfind(".gpprms.dat.tmp-", 0), 0u) << name;
     EXPECT_EQ(t.drive.ReadFile(name), newFile) << name;  // only ever named when complete
   }
@@ -260,8 +265,8 @@ bool CheckWhatASaveLeft(TestProgram& t, const std::string& oldFile, const std::s
   }
   // The next start reads whichever settings are there.
   LoadSettings(p.m, p.frame);
-  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], old ? "*.OLD          " : "*.NEW          ");
-  return old;
+  EXPECT_EQ(p.frame.settings.GlobalDeleteSpec[0], out.old ? "*.OLD          " : "*.NEW          ");
+  return out;
 }
 
 Settings OldSettings() {
@@ -288,7 +293,7 @@ struct SettingsSaveKilled : ::testing::Test {
 // A save killed before any one of its system calls leaves the old settings
 // whole or the new ones whole, never a mixture or a cut file.
 TEST_F(SettingsSaveKilled, AnywhereLeavesTheOldFileOrTheNew) {
-  int oldLeft = 0, newLeft = 0, temporaries = 0;
+  int oldLeft = 0, newLeft = 0;
   bool finished = false;
   for (int n = 1; !finished && n < 5000; ++n) {
     SCOPED_TRACE(n);
@@ -297,7 +302,7 @@ TEST_F(SettingsSaveKilled, AnywhereLeavesTheOldFileOrTheNew) {
     Killed how = SaveKilledAt(t, changed, KillAt{.nth = n});
     if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
     finished = how == Killed::NotAtAll;
-    ++(CheckWhatASaveLeft(t, oldFile, newFile, temporaries) ? oldLeft : newLeft);
+    ++(CheckWhatASaveLeft(t, oldFile, newFile).old ? oldLeft : newLeft);
   }
   EXPECT_TRUE(finished) << "the save never ended";
   // The kills fell both before the file was replaced and after.
@@ -313,9 +318,9 @@ TEST_F(SettingsSaveKilled, BeforeTheRenameLeavesACompleteHiddenTemporary) {
   Killed how = SaveKilledAt(t, changed, KillAt{.rename = true});
   if (how == Killed::CannotTrace) GTEST_SKIP() << "cannot trace a child process here";
   ASSERT_EQ(how, Killed::BeforeTheEnd) << "the save made no rename the tracer could see";
-  int temporaries = 0;
-  EXPECT_TRUE(CheckWhatASaveLeft(t, oldFile, newFile, temporaries));
-  EXPECT_EQ(temporaries, 1);
+  const SaveLeft left = CheckWhatASaveLeft(t, oldFile, newFile);
+  EXPECT_TRUE(left.old);
+  EXPECT_EQ(left.temporaries, 1);
 }
 
 }  // namespace
