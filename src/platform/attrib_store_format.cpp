@@ -6,7 +6,11 @@
 namespace gp {
 namespace {
 
-constexpr std::string_view kHeader = "gleamypolish attributes 1";
+// Version 2 gives each change record the inode number of its file (or '-'
+// where the file system's numbers do not last); a version 1 record names
+// no file.
+constexpr std::string_view kHeader = "gleamypolish attributes 2";
+constexpr std::string_view kHeaderV1 = "gleamypolish attributes 1";
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool Escaped(unsigned char c) { return c < 0x20 || c == 0x7F || c == '%'; }
@@ -67,7 +71,7 @@ bool PlausiblePath(std::string_view path) {
   }
 }
 
-std::optional<std::pair<std::string, StoredAttrib>> ParseLine(std::string_view line) {
+std::optional<std::pair<std::string, StoredAttrib>> ParseLine(std::string_view line, bool v2) {
   StoredAttrib entry;
   const auto bits = Field(line);
   unsigned attrib = 0;
@@ -83,6 +87,14 @@ std::optional<std::pair<std::string, StoredAttrib>> ParseLine(std::string_view l
       return std::nullopt;
     }
     entry.record = true;
+    if (v2) {
+      const auto ino = Field(line);
+      if (!ino) return std::nullopt;
+      if (*ino != "-") {
+        if (!Number(*ino, entry.ino)) return std::nullopt;
+        entry.identified = true;
+      }
+    }
   }
   std::optional<std::string> path = Unescape(line);
   if (!path || !PlausiblePath(*path)) return std::nullopt;
@@ -94,11 +106,14 @@ std::optional<std::pair<std::string, StoredAttrib>> ParseLine(std::string_view l
 AttribEntries ParseAttribStore(std::string_view bytes) {
   AttribEntries entries;
   std::size_t newline = bytes.find('\n');
-  if (newline == std::string_view::npos || bytes.substr(0, newline) != kHeader) return entries;
+  if (newline == std::string_view::npos) return entries;
+  const std::string_view header = bytes.substr(0, newline);
+  if (header != kHeader && header != kHeaderV1) return entries;
+  const bool v2 = header == kHeader;
   bytes.remove_prefix(newline + 1);
   // A last line without its newline was cut short: it is dropped.
   while ((newline = bytes.find('\n')) != std::string_view::npos) {
-    if (auto parsed = ParseLine(bytes.substr(0, newline)))
+    if (auto parsed = ParseLine(bytes.substr(0, newline), v2))
       entries.insert_or_assign(std::move(parsed->first), parsed->second);
     bytes.remove_prefix(newline + 1);
   }
@@ -115,6 +130,7 @@ std::string FormatAttribStore(const AttribEntries& entries) {
     if (e.record) {
       out +=
           std::to_string(e.mtimeSec) + ' ' + std::to_string(e.mtimeNsec) + ' ' + std::to_string(e.size);
+      out += e.identified ? ' ' + std::to_string(e.ino) : std::string(" -");
     } else {
       out.push_back('-');
     }

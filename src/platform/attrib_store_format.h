@@ -2,9 +2,13 @@
 // The file `.gpattrib`: what a drive without user extended attributes keeps
 // in place of user.DOSATTRIB and the change record, one line per file.
 //
-//   gleamypolish attributes 1
-//   <attributes, hex> <mtime seconds> <nanoseconds> <size> <path>
+//   gleamypolish attributes 2
+//   <attributes, hex> <mtime seconds> <nanoseconds> <size> <inode> <path>
 //   <attributes, hex> - <path>                      (no change record)
+//
+// <inode> is '-' where the file system's inode numbers do not last. A file
+// of version 1 (the same lines without <inode>) is read too: its records
+// name no file.
 //
 // The path is the file's host path relative to the directory the store sits
 // in, '/' between components; bytes below 0x20, 0x7F and '%' are written as
@@ -28,6 +32,10 @@ struct StoredAttrib {
   std::int64_t mtimeSec = 0;
   std::int32_t mtimeNsec = 0;
   std::uint64_t size = 0;
+  // The record names the file by its inode number (where the file
+  // system's inode numbers last; elsewhere by its path alone).
+  bool identified = false;
+  std::uint64_t ino = 0;
   bool operator==(const StoredAttrib&) const = default;
 };
 

@@ -46,6 +46,26 @@ int TimePrecision(const std::string& dir, dev_t dev) {
   }
 }
 
+// FAT and exFAT drivers number their files by where the entry lies, so a
+// rename or a remount gives a file another number; a user-space driver, or
+// an SMB mount without server inode numbers, may make them up at each
+// lookup. Elsewhere the number stays with the file.
+bool StableInodeNumbers(const std::string& dir) {
+  struct statfs fs;
+  if (statfs(dir.c_str(), &fs) != 0) return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0x4D44:      // msdos, vfat
+    case 0x2011BAB0:  // exfat
+    case 0x65735546:  // FUSE
+    case 0xFF534D42:  // cifs
+    case 0xFE534D42:  // smb2
+    case 0x517B:      // smbfs
+      return false;
+    default:
+      return true;
+  }
+}
+
 bool Below(const std::string& key, const std::string& top) {
   return key.size() > top.size() && key.compare(0, top.size(), top) == 0 && key[top.size()] == '/';
 }
@@ -54,8 +74,8 @@ bool Below(const std::string& key, const std::string& top) {
 
 // --- one store ------------------------------------------------------------------
 
-AttribStore::AttribStore(std::string dir, int precisionSec)
-    : dir_(std::move(dir)), precision_(precisionSec) {}
+AttribStore::AttribStore(std::string dir, int precisionSec, bool stableIds)
+    : dir_(std::move(dir)), precision_(precisionSec), stableIds_(stableIds) {}
 
 AttribStore::~AttribStore() {
   if (tempFd_ >= 0) {
@@ -265,7 +285,8 @@ AttribStore* AttribStores::StoreForLocked(const std::string& root, const std::st
   for (const auto& s : stores_) {
     if (s->Dir() == top) return s.get();
   }
-  stores_.push_back(std::make_unique<AttribStore>(top, TimePrecision(top, dev)));
+  stores_.push_back(
+      std::make_unique<AttribStore>(top, TimePrecision(top, dev), StableInodeNumbers(top)));
   return stores_.back().get();
 }
 

@@ -35,13 +35,16 @@ class AttribStore {
  public:
   // dir: the host directory the store file sits in. precisionSec: the
   // resolution of the file system's modification times (1: exact).
-  AttribStore(std::string dir, int precisionSec);
+  AttribStore(std::string dir, int precisionSec, bool stableIds = true);
   ~AttribStore();  // a temporary never renamed is removed
   AttribStore(const AttribStore&) = delete;
   AttribStore& operator=(const AttribStore&) = delete;
 
   const std::string& Dir() const { return dir_; }
   int PrecisionSec() const { return precision_; }
+  // Whether the file system's inode numbers stay with its files across
+  // renames and remounts, so that a change record may name a file by one.
+  bool StableIds() const { return stableIds_; }
   // The key of the entry `name` of the host directory hostDir (the store's
   // directory or one below it).
   std::string KeyOf(const std::string& hostDir, std::string_view name) const;
@@ -82,6 +85,7 @@ class AttribStore {
   std::mutex mutex_;
   std::string dir_;
   int precision_;
+  bool stableIds_;
   bool loaded_ = false;
   bool existed_ = false;  // a store file was there when it was read
   bool dirty_ = false;

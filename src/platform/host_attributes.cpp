@@ -22,7 +22,9 @@ bool NoXattrSupport(int e) { return e == ENOTSUP || e == EOPNOTSUPP; }
 // where it is short, as the layer's own text values always are, else by a
 // 64-bit FNV-1a of it; the length tells which.
 constexpr std::size_t kRawKeyMax = 7;
-constexpr std::size_t kRecordHead = 20;  // seconds, nanoseconds, size
+constexpr std::size_t kOldRecordHead = 20;  // seconds, nanoseconds, size
+constexpr std::size_t kRecordHead = 40;     // and inode number, birth time
+constexpr std::uint32_t kNoBirth = 0xFFFFFFFF;
 
 }  // namespace
 
@@ -59,18 +61,38 @@ std::string FormatChangeRecord(const ChangeRecord& record) {
   PutLittle(out, static_cast<std::uint64_t>(record.mtimeSec), 8);
   PutLittle(out, static_cast<std::uint64_t>(record.mtimeNsec), 4);
   PutLittle(out, record.size, 8);
+  if (record.identified) {
+    PutLittle(out, record.ino, 8);
+    PutLittle(out, record.birth ? static_cast<std::uint64_t>(record.birth->sec) : 0, 8);
+    PutLittle(out, record.birth ? record.birth->nsec : kNoBirth, 4);
+  }
   out += record.key;
   return out;
 }
 
 std::optional<ChangeRecord> ParseChangeRecord(std::string_view bytes) {
-  if (bytes.size() <= kRecordHead || bytes.size() > kRecordHead + 8) return std::nullopt;
+  // The two layouts cannot be taken for each other: their lengths differ.
+  const bool identified = bytes.size() > kRecordHead;
+  const std::size_t head = identified ? kRecordHead : kOldRecordHead;
+  if (bytes.size() <= head || bytes.size() > head + 8) return std::nullopt;
   ChangeRecord r;
   r.mtimeSec = static_cast<std::int64_t>(GetLittle(bytes, 0, 8));
   r.mtimeNsec = static_cast<std::int64_t>(GetLittle(bytes, 8, 4));
   r.size = GetLittle(bytes, 12, 8);
-  r.key = std::string(bytes.substr(kRecordHead));
   if (r.mtimeNsec >= 1000000000) return std::nullopt;
+  if (identified) {
+    r.identified = true;
+    r.ino = GetLittle(bytes, 20, 8);
+    const auto birthSec = static_cast<std::int64_t>(GetLittle(bytes, 28, 8));
+    const auto birthNsec = static_cast<std::uint32_t>(GetLittle(bytes, 36, 4));
+    if (birthNsec == kNoBirth) {
+      if (birthSec != 0) return std::nullopt;
+    } else {
+      if (birthNsec >= 1000000000) return std::nullopt;
+      r.birth = BirthTime{birthSec, birthNsec};
+    }
+  }
+  r.key = std::string(bytes.substr(head));
   return r;
 }
 
@@ -172,15 +194,32 @@ std::uint8_t DeriveMarks(Get get, std::string_view hostName, bool directory, Cha
   return a;
 }
 
-bool ChangedSince(const ChangeRecord& record, const struct stat& st, int precisionSec) {
-  return !SameTime(record, st, precisionSec) || record.size != static_cast<std::uint64_t>(st.st_size);
+// How a change record is held against a file: the resolution of its
+// file system's times, and whether that file system's inode numbers name
+// its files for good (a FAT driver's change with a rename or a remount, so
+// there a record tells the file by its path alone).
+struct RecordCheck {
+  int precisionSec = 1;
+  bool identity = true;
+};
+
+// birth() gives the file's birth time; it is asked last, only where all
+// else matches, since it may cost a call of its own.
+template <typename Birth>
+bool ChangedSince(const ChangeRecord& record, const struct stat& st, RecordCheck check, Birth birth) {
+  if (!SameTime(record, st, check.precisionSec) ||
+      record.size != static_cast<std::uint64_t>(st.st_size))
+    return true;
+  if (!check.identity) return false;
+  if (!record.identified || record.ino != static_cast<std::uint64_t>(st.st_ino)) return true;
+  return record.birth && birth() != record.birth;
 }
 
-template <typename Get>
-std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st,
-                              int precisionSec = 1) {
+template <typename Get, typename Birth>
+std::uint8_t DeriveAttributes(Get get, std::string_view hostName, const struct stat& st, Birth birth,
+                              RecordCheck check = {}) {
   std::uint8_t a = DeriveMarks(get, hostName, S_ISDIR(st.st_mode), [&](const ChangeRecord& record) {
-    return ChangedSince(record, st, precisionSec);
+    return ChangedSince(record, st, check, birth);
   });
   if ((st.st_mode & S_IWUSR) == 0) a |= attr::ReadOnly;
   return a;
@@ -207,8 +246,9 @@ struct ByStore {
     if (!e) return std::nullopt;
     if (Slot(name) == 0) return StoredText(*e);
     if (!e->record) return std::nullopt;
-    return FormatChangeRecord(
-        ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size, ChangeRecordKey(StoredText(*e))});
+    return FormatChangeRecord(ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size,
+                                           ChangeRecordKey(StoredText(*e)), e->identified, e->ino,
+                                           std::nullopt});
   }
   SysError set(const char* name, const std::string& value) {
     StoredAttrib e = store.Find(key).value_or(StoredAttrib{});
@@ -225,6 +265,8 @@ struct ByStore {
       e.mtimeSec = record->mtimeSec;
       e.mtimeNsec = static_cast<std::int32_t>(record->mtimeNsec);
       e.size = record->size;
+      e.identified = record->identified;
+      e.ino = record->ino;
     }
     return store.Put(key, e);
   }
@@ -239,6 +281,14 @@ struct ByStore {
     const SysError refused = inner.mode(m);
     return Unsupported(refused.code) ? SysError{} : refused;
   }
+  // The store keeps the inode number only, and only where it names the
+  // file for good.
+  ChangeRecord identity(const struct stat& st) {
+    ChangeRecord r;
+    r.identified = store.StableIds();
+    if (r.identified) r.ino = static_cast<std::uint64_t>(st.st_ino);
+    return r;
+  }
 };
 
 std::string DirOf(const std::string& path) {
@@ -247,12 +297,14 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+std::optional<BirthTime> NoBirth() { return std::nullopt; }
+
 template <typename Inner>
 std::uint8_t DeriveFromStore(Inner& inner, AttribStore& store, const std::string& key,
                              std::string_view hostName, const struct stat& st) {
   ByStore<Inner> at{inner, store, key};
-  return DeriveAttributes([&](const char* name) { return at.get(name); }, hostName, st,
-                          store.PrecisionSec());
+  return DeriveAttributes([&](const char* name) { return at.get(name); }, hostName, st, NoBirth,
+                          RecordCheck{store.PrecisionSec(), store.StableIds()});
 }
 
 struct NoMode {
@@ -267,7 +319,8 @@ std::uint8_t ReadHostAttributes(const std::string& path, std::string_view hostNa
     NoMode none;
     return DeriveFromStore(none, *store, store->KeyOf(DirOf(path), hostName), hostName, st);
   }
-  return DeriveAttributes([&](const char* name) { return GetXattr(path, name).value; }, hostName, st);
+  return DeriveAttributes([&](const char* name) { return GetXattr(path, name).value; }, hostName, st,
+                          [&] { return BirthTimeByPath(path, st); });
 }
 
 std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
@@ -278,7 +331,8 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
     return DeriveFromStore(none, *store, store->KeyOf(dir, hostName), hostName, st);
   }
   auto get = [&](const char* name) { return GetXattrAt(dirFd, dir, hostName, follow, name); };
-  return DeriveAttributes(Remembering(get, memo, st), hostName, st);
+  return DeriveAttributes(Remembering(get, memo, st), hostName, st,
+                          [&] { return BirthTimeAt(dirFd, dir, hostName, follow, st); });
 }
 
 std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
@@ -292,8 +346,9 @@ std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
   };
   const std::uint8_t a = DeriveMarks(get, hostName, false, [&](const ChangeRecord& record) {
     struct stat st;
-    looked = fstatat(dirFd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    return looked && ChangedSince(record, st, 1);
+    std::optional<BirthTime> birth;
+    looked = StatWithBirthAt(dirFd, hostName, st, birth) && S_ISREG(st.st_mode);
+    return looked && ChangedSince(record, st, RecordCheck{}, [&] { return birth; });
   });
   if (!looked) return std::nullopt;
   return a;
@@ -302,7 +357,8 @@ std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
 std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,
                                   XattrMemo* memo) {
   auto get = [fd](const char* name) { return GetXattr(fd, name); };
-  return DeriveAttributes(Remembering(get, memo, st), hostName, st);
+  return DeriveAttributes(Remembering(get, memo, st), hostName, st,
+                          [&] { return BirthTimeOf(fd, st); });
 }
 
 namespace {
@@ -339,8 +395,11 @@ SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attribut
   SysError failed = same ? SysError{} : at.set(kDosAttribXattr, value);
   if (failed.Ok()) {
     if (!directory && (attributes & attr::Archive) == 0) {
-      ChangeRecord record{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, static_cast<std::uint64_t>(st.st_size),
-                          ChangeRecordKey(value)};
+      ChangeRecord record = at.identity(st);
+      record.mtimeSec = st.st_mtim.tv_sec;
+      record.mtimeNsec = st.st_mtim.tv_nsec;
+      record.size = static_cast<std::uint64_t>(st.st_size);
+      record.key = ChangeRecordKey(value);
       recordTouched = true;
       failed = at.set(kChangeRecordXattr, FormatChangeRecord(record));
     } else if (!same) {
@@ -372,12 +431,22 @@ SysError StoreAttributes(Place& at, const struct stat& st, std::uint8_t attribut
   return {};
 }
 
+// The identity part of a change record for the file st describes.
+ChangeRecord Identified(const struct stat& st, std::optional<BirthTime> birth) {
+  ChangeRecord r;
+  r.identified = true;
+  r.ino = static_cast<std::uint64_t>(st.st_ino);
+  r.birth = birth;
+  return r;
+}
+
 struct ByPath {
   const std::string& path;
   std::optional<std::string> get(const char* name) { return GetXattr(path, name).value; }
   SysError set(const char* name, const std::string& value) { return SetXattr(path, name, value); }
   SysError remove(const char* name) { return RemoveXattr(path, name); }
   SysError mode(mode_t m) { return chmod(path.c_str(), m) == 0 ? SysError{} : LastError(); }
+  ChangeRecord identity(const struct stat& st) { return Identified(st, BirthTimeByPath(path, st)); }
 };
 
 struct ByDirectory {
@@ -413,6 +482,9 @@ struct ByDirectory {
     if (S_ISLNK(now.st_mode)) return refused;
     return fchmodat(dirFd, entry.c_str(), m, 0) == 0 ? SysError{} : LastError();
   }
+  ChangeRecord identity(const struct stat& s) {
+    return Identified(s, BirthTimeAt(dirFd, dir, entry, follow, s));
+  }
 };
 
 struct ByDescriptor {
@@ -421,6 +493,7 @@ struct ByDescriptor {
   SysError set(const char* name, const std::string& value) { return SetXattr(fd, name, value); }
   SysError remove(const char* name) { return RemoveXattr(fd, name); }
   SysError mode(mode_t m) { return fchmod(fd, m) == 0 ? SysError{} : LastError(); }
+  ChangeRecord identity(const struct stat& st) { return Identified(st, BirthTimeOf(fd, st)); }
 };
 
 }  // namespace

@@ -9,8 +9,9 @@
 //   - stored bit set: set;
 //   - stored bit clear with a change record (kChangeRecordXattr) that was
 //     written together with the present user.DOSATTRIB value: set when the
-//     file's modification time or size differs from the record, clear
-//     otherwise;
+//     record names another file (its inode number or birth time differ, or
+//     it names none) or the file's modification time or size differs from
+//     the record, clear otherwise;
 //   - stored bit clear and no such record: clear, as stored.
 // A directory has the archive bit only when it is stored.
 
@@ -22,17 +23,22 @@
 #include <string_view>
 
 #include "platform/host_errors.h"
+#include "platform/host_identity.h"
 
 namespace gp {
 
 class AttribStore;
 
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
-// Written whenever the layer stores attributes without the archive bit, 21
-// to 28 bytes, little-endian: the modification time's seconds (8 bytes) and
-// nanoseconds (4), the size (8), then the key of the user.DOSATTRIB value
-// written with it (ChangeRecordKey). Small enough to sit in an ext4 inode
-// beside user.DOSATTRIB, so setting it allocates no block of its own.
+// Written whenever the layer stores attributes without the archive bit,
+// little-endian: the modification time's seconds (8 bytes) and nanoseconds
+// (4), the size (8), the inode number (8), the birth time's seconds (8) and
+// nanoseconds (4, all ones where the file system keeps no birth time), then
+// the key of the user.DOSATTRIB value written with it (ChangeRecordKey):
+// 41 to 48 bytes, small enough to sit in an ext4 inode beside
+// user.DOSATTRIB, so setting it allocates no block of its own. Records of
+// earlier versions have no inode number and birth time (21 to 28 bytes):
+// they name no file, so the file they sit on reads as changed.
 inline constexpr const char* kChangeRecordXattr = "user.gleamypolish";
 
 struct ChangeRecord {
@@ -40,6 +46,10 @@ struct ChangeRecord {
   std::int64_t mtimeNsec = 0;
   std::uint64_t size = 0;
   std::string key;  // ChangeRecordKey of the user.DOSATTRIB value
+  // The file it was written for; none in a record of an earlier version.
+  bool identified = false;
+  std::uint64_t ino = 0;
+  std::optional<BirthTime> birth;
 };
 
 // The value itself when it has at most 7 bytes (the layer's own text values

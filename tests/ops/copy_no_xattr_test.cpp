@@ -34,6 +34,7 @@ class FatCopyTest : public EngineTest {
 
 TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
   MountFat(a.Root());
+  if (IsSkipped()) return;
   Source("PLAIN.TXT", Pattern(38401));
   Source("SECRET.TXT", "s", attr::ReadOnly | attr::Hidden | attr::Archive);
   ASSERT_TRUE(Copy("PLAIN.TXT")) << MessageRow();
@@ -62,6 +63,7 @@ TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
 // (C:\DOCS), and its files read as backed up after a restart.
 TEST_F(FatCopyTest, ASourceOnFatReadsAsBackedUpAfterARestart) {
   MountFat(c.HostPath("DOCS"));
+  if (IsSkipped()) return;
   c.WriteFile("DOCS/CARD.JPG", Pattern(5000));
   ASSERT_EQ(Attr("C:\\DOCS\\CARD.JPG"), attr::Archive);
   ASSERT_TRUE(Copy("CARD.JPG")) << MessageRow();
