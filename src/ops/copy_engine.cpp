@@ -80,7 +80,8 @@ bool DestinationDirectoryWhole(const CopyDestination& destination) {
 }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec;
+  return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec &&
+         a.changeSec == b.changeSec && a.changeNsec == b.changeNsec;
 }
 
 // The state of one copy from the opening of the source on. The first

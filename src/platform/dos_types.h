@@ -85,6 +85,11 @@ struct FileStamp {
   // 0); a stamp without it gives the modification time as access time too.
   std::int64_t accessSec = 0;
   std::int32_t accessNsec = -1;
+  // The change time, where the stamp came from a host file (changeNsec >=
+  // 0): no program can set it back, so a write whose modification time was
+  // put back afterwards still shows in it.
+  std::int64_t changeSec = 0;
+  std::int32_t changeNsec = -1;
 };
 
 // One directory entry as a search returns it.

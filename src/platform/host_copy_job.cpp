@@ -72,6 +72,8 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   stamp.accessSec = st.st_atim.tv_sec;
   stamp.accessNsec = static_cast<std::int32_t>(st.st_atim.tv_nsec);
+  stamp.changeSec = st.st_ctim.tv_sec;
+  stamp.changeNsec = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
 
   // The older back-up, of exactly the source's host name, is replaced only
   // where it is a plain writable file that is not the source itself.
@@ -132,9 +134,13 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   source.fd = in;
   source.writable = false;
   if (!MoveBytes(source, st, moved)) return;
-  // A source that changed under the copy is not what the copy holds.
+  // A source that changed under the copy is not what the copy holds; the
+  // change time tells a write whose modification time was put back.
   struct stat now;
-  if (fstat(in, &now) != 0 || now.st_size != st.st_size || !SameTime(now.st_mtim, st.st_mtim)) return;
+  if (fstat(in, &now) != 0 || now.st_size != st.st_size || !SameTime(now.st_mtim, st.st_mtim) ||
+      !SameTime(now.st_ctim, st.st_ctim)) {
+    return;
+  }
   const timespec times[2] = {st.st_atim, st.st_mtim};
   if (futimens(fd, times) != 0) return;
   copy.timeSet = true;

@@ -409,6 +409,8 @@ HostStatus HostFileHandles::GetFileTime(FileHandle file, FileStamp& stamp) {
   stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
   stamp.accessSec = st.st_atim.tv_sec;
   stamp.accessNsec = static_cast<std::int32_t>(st.st_atim.tv_nsec);
+  stamp.changeSec = st.st_ctim.tv_sec;
+  stamp.changeNsec = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
   return {};
 }
 

@@ -149,6 +149,11 @@ HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uin
       static_cast<std::uint64_t>(r.st.st_size) != size) {
     return {};
   }
+  // Written since the copy began, though its time was put back.
+  if (copied.changeNsec >= 0 &&
+      (own.st_ctim.tv_sec != copied.changeSec || own.st_ctim.tv_nsec != copied.changeNsec)) {
+    return {};
+  }
   if (SysError refused = write(); !refused.Ok()) {
     return CallFailed("cannot set attributes of", r.HostPath(), refused);
   }

@@ -60,16 +60,34 @@ TEST_F(CopySafetyTest, NamesThatDifferOnlyInCaseAreCopiedApart) {
   }
 }
 
-// A copy that fails part way (here: the source grows while it is read, by
-// blocks and by the kernel) leaves the older back-up exactly as it was, and
-// no temporary behind; the source stays changed and the batch goes on. The
-// source grows from the copy's own progress, after the first bytes moved.
+// Writes 8 bytes into the middle of a file and puts its times back, as a
+// program that hides its writes would: only the change time tells.
+void OverwriteKeepingTime(const std::string& path) {
+  struct stat before;
+  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  const int fd = open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(pwrite(fd, "CHANGED!", 8, 1000), 8);
+  close(fd);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// A copy that fails part way (here: the source grows, or is overwritten in
+// the middle with its time put back, while it is read, by blocks and by the
+// kernel) leaves the older back-up exactly as it was, and no temporary
+// behind; the source stays changed and the batch goes on. The source
+// changes from the copy's own progress, after the first bytes moved.
 TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
   struct Case {
     const char* how;
     std::size_t size;
+    bool overwrite;
   };
-  for (const Case& k : {Case{"by blocks", 200u << 10}, Case{"by the kernel", 8u << 20}}) {
+  for (const Case& k : {Case{"grows, by blocks", 200u << 10, false},
+                        Case{"grows, by the kernel", 8u << 20, false},
+                        Case{"overwritten, by blocks", 200u << 10, true},
+                        Case{"overwritten, by the kernel", 20u << 20, true}}) {
     SCOPED_TRACE(k.how);
     Source("GROW.DAT", Pattern(k.size));
     a.WriteFile("GROW.DAT", "the older back-up");
@@ -79,7 +97,12 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
     int told = 0;
     const CopyProgress grow = [&](std::uint64_t copied, std::uint64_t size) {
       EXPECT_LE(copied, size);
-      if (told++ == 0) c.AppendFile("DOCS/GROW.DAT", "+");
+      if (told++ != 0) return;
+      if (k.overwrite) {
+        OverwriteKeepingTime(c.HostPath("DOCS/GROW.DAT"));
+      } else {
+        c.AppendFile("DOCS/GROW.DAT", "+");
+      }
     };
     const bool copied = CopyOneFile(p->m, p->frame, docs, "GROW.DAT", ToA(), stop, ledger, grow);
     SettleCopies(p->m, p->frame, ledger);
@@ -139,6 +162,14 @@ TEST_F(CopySafetyTest, SourcesAreMarkedOnlyWhenSettledAndUnchanged) {
   EXPECT_EQ(Attr("C:\\DOCS\\KEPT.TXT"), 0);
   EXPECT_EQ(Attr("C:\\DOCS\\EDITED.TXT"), attr::Archive);
   EXPECT_EQ(docs.ArchiveCount, 4);
+
+  // Written after its copy with its time put back: the same size, the same
+  // time, but not what was copied.
+  Source("HIDDEN.TXT", Pattern(4000));
+  ASSERT_TRUE(CopyOneFile(p->m, p->frame, docs, "HIDDEN.TXT", ToA(), stop, ledger));
+  OverwriteKeepingTime(c.HostPath("DOCS/HIDDEN.TXT"));
+  SettleCopies(p->m, p->frame, ledger);
+  EXPECT_EQ(Attr("C:\\DOCS\\HIDDEN.TXT"), attr::Archive);
   EXPECT_TRUE(ledger.Pending.empty());
   EXPECT_EQ(Messages(), 0u);
 }
