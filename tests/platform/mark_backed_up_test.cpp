@@ -27,13 +27,21 @@ std::string Name(int i) {
   return name;
 }
 
-// The batch as the copies left it; then, before the marking, every fifth
-// source is written again, every fifth made read-only, every fifth replaced
-// by a link, every fifth removed, and one is a directory.
+// The batch as the copies left it, every fifth source read-only; then,
+// before the marking, every fifth source is written again, every fifth
+// replaced by a link, every fifth removed, and one is a directory.
 std::vector<std::string> MakeBatch(const TempDrive& drive, HostFileService& fs,
                                    std::vector<FileStamp>& stamps) {
   std::vector<std::string> paths;
-  for (int i = 0; i < kSources; ++i) drive.WriteFile("DIR/" + Name(i), "copied");
+  // Every fifth source is read-only as it was copied; a change of mode
+  // after the copy moves the change time, and the source then reads as
+  // written since.
+  for (int i = 0; i < kSources; ++i) {
+    drive.WriteFile("DIR/" + Name(i), "copied");
+    if (i % 5 == 2) {
+      EXPECT_EQ(chmod(drive.HostPath("DIR/" + Name(i)).c_str(), 0444), 0);
+    }
+  }
   drive.WriteFile("DIR/OTHER.DAT", "other");
   drive.MakeDir("DIR/SUBDIR.DAT");
   for (int i = 0; i <= kSources; ++i) {
@@ -53,9 +61,6 @@ std::vector<std::string> MakeBatch(const TempDrive& drive, HostFileService& fs,
     switch (i % 5) {
       case 1:
         drive.AppendFile("DIR/" + Name(i), " and changed");
-        break;
-      case 2:
-        EXPECT_EQ(chmod(host.c_str(), 0444), 0);
         break;
       case 3:
         EXPECT_EQ(unlink(host.c_str()), 0);
