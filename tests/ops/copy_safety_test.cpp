@@ -84,10 +84,10 @@ TEST_F(CopySafetyTest, ASourceThatChangesWhileCopiedKeepsTheOldBackUp) {
     std::size_t size;
     bool overwrite;
   };
-  for (const Case& k : {Case{"grows, by blocks", 200u << 10, false},
-                        Case{"grows, by the kernel", 8u << 20, false},
-                        Case{"overwritten, by blocks", 200u << 10, true},
-                        Case{"overwritten, by the kernel", 20u << 20, true}}) {
+  for (const Case& k :
+       {Case{"grows, by blocks", 200u << 10, false}, Case{"grows, by the kernel", 8u << 20, false},
+        Case{"overwritten, by blocks", 200u << 10, true},
+        Case{"overwritten, by the kernel", 20u << 20, true}}) {
     SCOPED_TRACE(k.how);
     Source("GROW.DAT", Pattern(k.size));
     a.WriteFile("GROW.DAT", "the older back-up");
