@@ -19,7 +19,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 37> kErrorTexts = {
+constexpr std::array<std::string_view, 38> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -57,6 +57,7 @@ constexpr std::array<std::string_view, 37> kErrorTexts = {
     "                  The disk is full",
     "          The attributes could not be stored",
     "    The destination did not keep the file's time",
+    "   The destination went away - nothing since counts",
 };
 
 // A message for the user's terminal: no control characters from a host
@@ -115,6 +116,22 @@ void EndCommand(Machine& m, const FrameState& frame) {
     ShowError(m, frame, message);
     ClearMessageBox(pen);
   }
+}
+
+void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::string_view reason) {
+  // A host reason reads "<what> <path>: <error>"; the error is what the
+  // user needs, the path is known from the screen.
+  const std::size_t colon = reason.rfind(": ");
+  if (colon != std::string_view::npos) reason.remove_prefix(colon + 2);
+  constexpr std::size_t kRoom = 56;
+  std::string text = Printable(reason.substr(0, kRoom));
+  if (!text.empty()) {
+    const Pen pen = PenOf(m, frame);
+    SetColor(pen, ColorRole::BoxText);
+    m.con.GotoXY(static_cast<int>(12 + (58 - text.size()) / 2), 13);
+    m.con.Write(text);
+  }
+  ShowError(m, frame, code);
 }
 
 void ShowError(Machine& m, const FrameState& frame, int code) {

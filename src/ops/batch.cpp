@@ -52,12 +52,26 @@ bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source
   return copied;
 }
 
+// A copied file is done, and loses its tag, only once its source's new
+// attributes are stored: when the copies are settled, not when the copy is
+// in place.
+void TakeStored(FileList& list, CopyLedger& ledger) {
+  for (FileEntry* e : ledger.Stored) {
+    if (e == nullptr) continue;
+    e->Done = true;
+    SetTag(list, *e, false);
+  }
+  ledger.Stored.clear();
+}
+
 void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchKind kind,
                      DirNode& source, const CopyDestination& destination, BatchStop& stop,
                      bool pollAfterStep, CopyLedger& ledger) {
+  const bool copies = IsCopy(kind);
   if (list.NoneTagged) {
+    ledger.Entry = list.Current;
     if (list.Current != nullptr &&
-        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger, nullptr, 1))
+        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger, nullptr, 1) && !copies)
       list.Current->Done = true;
     return;
   }
@@ -71,13 +85,17 @@ void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchK
   for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
     keys.Poll();
     if (e->Tagged) {
-      if (RunOne(m, frame, kind, source, *e, destination, stop, ledger, ahead ? &*ahead : nullptr,
-                 stillToDo)) {
+      ledger.Entry = e;
+      const bool made = RunOne(m, frame, kind, source, *e, destination, stop, ledger,
+                               ahead ? &*ahead : nullptr, stillToDo);
+      if (made && !copies) {
         e->Done = true;
         SetTag(list, *e, false);
       }
+      TakeStored(list, ledger);
       --stillToDo;
-      ShowBatchList(PenOf(m, frame), list, e);
+      // A copy waiting to be settled leaves the list as a done one does.
+      ShowBatchList(PenOf(m, frame), list, made && e->Tagged ? e->Next : e);
     }
     e = e->Next;
     if (pollAfterStep) keys.Poll();
@@ -92,9 +110,15 @@ void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchK
 void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
                 const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
   CopyLedger ledger;
+  // Where the user chose, as it is now: copies that would land anywhere
+  // else (the medium gone from under its path) do not count.
+  if (IsCopy(kind) && !m.fs.HoldCopyDestination(destination.Directory)) (void)m.fs.IoErrorCode();
   RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
   m.con.Flush();  // the last file's state stays in view through the sync
-  if (IsCopy(kind)) SettleCopies(m, frame, ledger);
+  if (IsCopy(kind)) {
+    SettleCopies(m, frame, ledger);
+    TakeStored(list, ledger);
+  }
 }
 
 void RunErase(Machine& m, const FrameState& frame, FileList& list, DirNode& source) {

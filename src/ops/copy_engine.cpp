@@ -43,7 +43,10 @@ bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
   const int failure = Outcome(m.fs, succeeded);
   if (failure == 0) return true;
   if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
-    ShowEngineError(m, frame, message);
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowErrorWithReason(m, frame, message, m.fs.FailureReason());
+    ClearMessageBox(pen);
   }
   return false;
 }
@@ -170,6 +173,7 @@ void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& l
     const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
     ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
   }
+  copied.Entry = ledger.Entry;
   ledger.Pending.push_back(std::move(copied));
 }
 
@@ -375,15 +379,20 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (!Succeeds(fs, fs.SyncCopies())) {
+  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
     ledger.Pending.clear();
-    ShowEngineError(m, frame, errcode::CopiesNotWritten);
+    ShowEngineError(
+        m, frame,
+        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten);
     return;
   }
   std::vector<const CopiedSource*> marking;
   std::vector<FileService::BackedUpSource> sources;
   for (const CopiedSource& copied : ledger.Pending) {
-    if ((copied.Attributes & attr::Archive) == 0) continue;
+    if ((copied.Attributes & attr::Archive) == 0) {
+      ledger.Stored.push_back(copied.Entry);
+      continue;
+    }
     marking.push_back(&copied);
     sources.push_back({copied.Path, static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive),
                        copied.Stamp, copied.Size});
@@ -394,10 +403,12 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   for (std::size_t i = 0; i < marks.size(); ++i) {
     fs.Pend(marks[i]);
     const bool stored = told ? Succeeds(fs, marks[i].done) : AttributesStored(m, frame, marks[i].done);
-    if (!stored)
+    if (!stored) {
       told = true;
-    else if (marks[i].marked)
-      --marking[i]->Directory->ArchiveCount;
+      continue;
+    }
+    if (marks[i].marked) --marking[i]->Directory->ArchiveCount;
+    ledger.Stored.push_back(marking[i]->Entry);
   }
   ledger.Pending.clear();
 }

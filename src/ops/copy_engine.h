@@ -25,6 +25,7 @@ namespace gp {
 struct FrameState;
 struct Machine;
 struct DirNode;
+struct FileEntry;
 
 // Longest path the engine acts on. A longer one is refused, never cut: a cut
 // path can name another existing file.
@@ -72,6 +73,7 @@ struct CopiedSource {
   FileStamp Stamp;              // the time that was copied
   std::uint64_t Size = 0;       // the bytes that were copied
   DirNode* Directory = nullptr;
+  FileEntry* Entry = nullptr;  // the batch's entry of the source, if any
 };
 
 // The copies of one batch still waiting for SettleCopies, and the room
@@ -80,6 +82,12 @@ struct CopiedSource {
 // by the write that meets it).
 struct CopyLedger {
   std::vector<CopiedSource> Pending;
+  // The batch's entry whose file is being copied, given to its source in
+  // Pending; and the entries whose sources SettleCopies found stored as
+  // backed up (their new attributes written, or none to write), which the
+  // batch then shows as done.
+  FileEntry* Entry = nullptr;
+  std::vector<FileEntry*> Stored;
   bool SpaceKnown = false;
   std::int64_t FreeBytes = 0;
   std::int64_t ClusterBytes = 0;
@@ -113,7 +121,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
-// stay changed; so is the first source that cannot be marked.
+// stay changed; so is the first source that cannot be marked, with the
+// reason. The entries of the sources whose attributes were stored go to
+// ledger.Stored.
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.

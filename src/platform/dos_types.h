@@ -65,6 +65,10 @@ inline constexpr int SameFile = 0x104;        // the destination is the source i
 inline constexpr int FileProtected = 0x105;   // an immutable or otherwise protected file
 inline constexpr int TimeNotKept = 0x106;     // the destination did not keep the copied time
 inline constexpr int NotSupported = 0x107;    // the file system cannot do what was asked
+// The destination directory of the copies is no longer the one they were
+// made in under its path (the medium unmounted or pulled, the directory
+// removed or replaced): nothing written there since counts.
+inline constexpr int DestinationGone = 0x108;
 }  // namespace doserr
 
 // Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |

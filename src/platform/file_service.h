@@ -137,6 +137,14 @@ class FileService {
   // hold room the copies need, and nothing else can see them. Failures are
   // no one's concern: a directory that cannot be looked at fails the copy.
   virtual void RemoveLeftCopies(std::string_view directory) = 0;
+  // The directory (a path ending in a backslash) the user chose for the
+  // copies of the present command, held as it is now: a copy is put in
+  // place only in that very directory, and a sync fails (DestinationGone)
+  // once it is no longer the one under its path. Every directory a copy
+  // goes to is held so from its first copy on; FinishCommand lets them go.
+  // False where the directory cannot be looked at (the copies then fail on
+  // their own).
+  [[nodiscard]] virtual bool HoldCopyDestination(std::string_view) { return true; }
   // Makes every copy committed since the last call durable: each file system
   // they went to is synced. Only then may their sources count as backed up.
   [[nodiscard]] virtual bool SyncCopies() = 0;

@@ -133,6 +133,14 @@ SysError AttribStore::PrepareLocked() {
     dirFd_ = open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) return LastError();
   }
+  // The store is put in place by a rename, which an entry of its name that
+  // is no file (a directory, a link) refuses: the change is refused now,
+  // with that reason, not only at the write-back.
+  struct stat there;
+  if (fstatat(dirFd_, std::string(kAttribStoreName).c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      !S_ISREG(there.st_mode)) {
+    return SysError{S_ISDIR(there.st_mode) ? EISDIR : EEXIST};
+  }
   tempName_ = std::string(kAttribStoreTempPrefix) + std::to_string(getpid());
   tempFd_ =
       openat(dirFd_, tempName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -275,9 +275,44 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   return {};
 }
 
+void HostBackupCopies::Hold(const std::string& dir, dev_t dev, ino_t ino) {
+  for (Held& h : held_) {
+    if (h.path == dir) {
+      h = Held{dir, dev, ino, nullptr};
+      return;
+    }
+  }
+  held_.push_back(Held{dir, dev, ino, nullptr});
+}
+
+namespace {
+
+HostStatus Gone(const std::string& dir) {
+  return HostStatus::Failed(doserr::DestinationGone,
+                            dir + ": the destination went away (not the directory the copies went to)");
+}
+
+}  // namespace
+
+HostStatus HostBackupCopies::CheckHeld(const OpenFile& f) {
+  const auto it =
+      std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.path == f.copyDirPath; });
+  if (it != held_.end() && it->seen == f.copyDir.get()) return {};
+  struct stat ds;
+  if (fstat(f.copyDir->fd, &ds) != 0) return Gone(f.copyDirPath);
+  if (it == held_.end()) {
+    held_.push_back(Held{f.copyDirPath, ds.st_dev, ds.st_ino, f.copyDir.get()});
+    return {};
+  }
+  if (ds.st_dev != it->dev || ds.st_ino != it->ino) return Gone(f.copyDirPath);
+  it->seen = f.copyDir.get();
+  return {};
+}
+
 HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
   const std::string host = HostJoin(f.copyDirPath, f.finalName);
   HostStatus status = f.Flush();
+  if (status.Ok()) status = CheckHeld(f);
   // A new file without a stored value already reads as archive set.
   attributes = static_cast<std::uint8_t>(
       attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
@@ -415,6 +450,15 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
 
 HostStatus HostBackupCopies::Sync() {
   HostStatus status;
+  // A directory no longer under its path (a stick unmounted, even lazily,
+  // with its copies still written out through the descriptor) holds copies
+  // nobody finds there: none of them counts.
+  for (const Held& h : held_) {
+    struct stat now;
+    if (stat(h.path.c_str(), &now) != 0 || now.st_dev != h.dev || now.st_ino != h.ino) {
+      if (status.Ok()) status = Gone(h.path);
+    }
+  }
   for (const Unsynced& u : unsynced_) {
     const SysError why = syncfs(u.fd) == 0 ? SysError{} : LastError();
     if (!why.Ok() && status.Ok()) {

@@ -55,8 +55,19 @@ class HostBackupCopies {
   // closed and its temporary name is no longer f's to remove.
   HostStatus Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names);
   // The FileService::SyncCopies and SyncDue of the copies committed here.
+  // Before anything counts, every directory copied into since the last
+  // sync is checked to be still the one under its path (DestinationGone
+  // where it is not: the medium was unmounted or pulled, the directory
+  // removed or replaced).
   HostStatus Sync();
   bool SyncDue() const;
+  // The directory at host path `dir` (dev, ino) is where the copies of the
+  // present command go: a copy is put in place only in that directory, and
+  // a copy into another directory of that path is refused with
+  // DestinationGone. Every directory copied into is held so from its first
+  // copy on; Release lets them all go, at the end of the command.
+  void Hold(const std::string& dir, dev_t dev, ino_t ino);
+  void Release() { held_.clear(); }
   // For a copy made elsewhere (HostCopyJob): the next temporary name, the
   // umask (-1: not known), and whether the directory (dev, ino), open as
   // dirFd, has a default ACL, which would set the mode of a new file in the
@@ -79,7 +90,16 @@ class HostBackupCopies {
     dev_t dev = 0;
     int fd = -1;
   };
+  struct Held {
+    std::string path;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    const void* seen = nullptr;  // the descriptor last found to be it
+  };
+  // Whether the copy's own directory is the one held for its path.
+  HostStatus CheckHeld(const OpenFile& f);
   AttribStores& stores_;
+  std::vector<Held> held_;
   std::vector<Unsynced> unsynced_;
   std::uint64_t unsyncedBytes_ = 0;
   timespec unsyncedSince_{};

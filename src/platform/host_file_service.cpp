@@ -43,7 +43,10 @@ AttribStore* HostFileService::StoreOf(const ResolvedPath& r, std::string* key) {
   return store;
 }
 
-bool HostFileService::FinishCommand() { return Report(stores_.WriteBack()); }
+bool HostFileService::FinishCommand() {
+  copies_.Release();
+  return Report(stores_.WriteBack());
+}
 
 bool HostFileService::Report(HostStatus status) {
   return status.Ok() || Fail(status.dosError, std::move(status.reason));

@@ -83,6 +83,7 @@ class HostFileService : public FileService {
   [[nodiscard]] std::unique_ptr<CopyJob> PrepareCopy(std::string_view sourcePath,
                                                      std::string_view destPath, bool sameLook) override;
   [[nodiscard]] CopyFinish FinishCopy(std::unique_ptr<CopyJob> job, std::uint8_t attributes) override;
+  [[nodiscard]] bool HoldCopyDestination(std::string_view directory) override;
   [[nodiscard]] bool SyncCopies() override;
   [[nodiscard]] bool SyncDue() const override;
   [[nodiscard]] bool MarkBackedUp(std::string_view path, std::uint8_t attributes,

@@ -66,6 +66,17 @@ void HostFileService::RemoveLeftCopies(std::string_view directory) {
   if (!where.dir) close(fd);
 }
 
+bool HostFileService::HoldCopyDestination(std::string_view directory) {
+  ResolvedPath where;
+  if (!Report(resolver_.Resolve(std::string(directory) + "*", true, where))) return false;
+  const std::string dir = where.HostPath();
+  struct stat st;
+  const bool looked = where.dir ? fstat(where.dir->fd, &st) == 0 : stat(dir.c_str(), &st) == 0;
+  if (!looked) return Report(CallFailed("cannot look at", dir, LastError(), doserr::PathNotFound));
+  copies_.Hold(dir, st.st_dev, st.st_ino);
+  return true;
+}
+
 std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_view sourcePath,
                                                                    std::string_view destPath,
                                                                    bool sameLook) {

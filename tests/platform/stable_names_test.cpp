@@ -304,6 +304,9 @@ TEST_P(StableNames, TheListedNamesReachTheListedEntriesWhateverComesAndGoes) {
   for (int i = 0; i < 80; ++i) drive.MakeDir("CROWD/D" + std::to_string(i));
   for (const Sequence& seq : sequences) {
     SCOPED_TRACE(seq.what);
+    // Each sequence is a command of its own: the last one's destination is
+    // let go before its directory is made anew.
+    ASSERT_TRUE(fs.FinishCommand()) << fs.FailureReason();
     std::error_code ec;
     std::filesystem::remove_all(drive.HostPath("SUB"), ec);
     std::filesystem::remove_all(drive.HostPath("DST"), ec);
