@@ -66,7 +66,9 @@ class FileService {
   // pattern: a path whose last component may hold DOS wildcards ("C:\*.*").
   // mask: normal and read-only files are always returned; hidden, system
   // and directory entries only when their bit is in the mask; "." and ".."
-  // in every directory but a drive's root. Entries come in a fixed order.
+  // in every directory but a drive's root. Entries come in a fixed order. A
+  // symbolic link inside the drive comes as what it leads to, marked as a
+  // link (DirEntry::link).
   // FindFirst returns false when nothing matches (FileNotFound or
   // NoMoreFiles pending) or the directory cannot be read; FindNext returns
   // false at the end (NoMoreFiles pending).
