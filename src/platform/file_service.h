@@ -288,13 +288,14 @@ class FileService {
   // Clears the archive bit of every entry of each directory (a path ending
   // in a backslash) that reads as having it, files and subdirectories,
   // hidden, system and read-only alike, keeping the other bits, exactly as
-  // SetAttributes does. An entry counts as cleared only once its
-  // attributes are stored without the bit; one whose change fails keeps it
-  // and is not counted. A directory that cannot be listed has nothing
-  // cleared. Each directory gets reports while it is under way and one
-  // finished report; several may be under way at once, but every report is
-  // made on the calling thread, between two pieces of the work. Leaves no
-  // failure pending.
+  // SetAttributes does. A symbolic link is left alone: the bit it shows is
+  // its target's, cleared with the target's own directory. An entry counts
+  // as cleared only once its attributes are stored without the bit; one
+  // whose change fails keeps it and is not counted. A directory that cannot
+  // be listed has nothing cleared. Each directory gets reports while it is
+  // under way and one finished report; several may be under way at once,
+  // but every report is made on the calling thread, between two pieces of
+  // the work. Leaves no failure pending.
   virtual void ClearArchiveBits(std::span<const std::string> directories,
                                 const ArchiveClearReporter& report);
 
