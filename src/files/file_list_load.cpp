@@ -71,7 +71,10 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
     std::vector<FileEntry> found;
     const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
-      if (!PassesDisplayFilter(d.attr, dir.DisplayFilter, filter)) return;
+      // A link is shown with its target's attributes, but the archive bit
+      // is the target's to be backed up by: a link is never a changed file.
+      const auto own = static_cast<std::uint8_t>(d.link ? d.attr & ~attr::Archive : d.attr);
+      if (!PassesDisplayFilter(own, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
       e.Name.Assign(d.name);
       e.Size = ClampSize(d.size);

@@ -82,6 +82,14 @@ bool DestinationDirectoryWhole(const CopyDestination& destination) {
   return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
 }
 
+// Whether path names a symbolic link (one inside the drive, since it was
+// listed). Its archive bit is its target's, counted and backed up where the
+// target lies: nothing done through the link moves its directory's count.
+bool IsLink(FileService& fs, std::string_view path) {
+  EntryKind kind = EntryKind::None;
+  return Succeeds(fs, fs.GetEntryKind(path, kind)) && kind == EntryKind::Link;
+}
+
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
   return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec &&
          a.changeSec == b.changeSec && a.changeNsec == b.changeNsec;
@@ -425,8 +433,9 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
     ShowEngineError(m, frame, errcode::EraseReadOnly);
     return false;
   }
+  const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
   if (DeleteFile(m.fs, path) != 0) return false;
-  if (attributes & attr::Archive) --source.ArchiveCount;
+  if (counted) --source.ArchiveCount;
   return true;
 }
 
@@ -435,6 +444,9 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
+  // A link has no archive bit of its own to clear; its target's is cleared
+  // where the target lies.
+  if (IsLink(fs, path)) return true;
   if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
@@ -455,8 +467,7 @@ bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
   if (!Succeeds(fs, fs.GetAttributes(path, now))) return false;
   const bool had = (old & attr::Archive) != 0;
   const bool has = (now & attr::Archive) != 0;
-  if (has && !had) ++source.ArchiveCount;
-  if (!has && had) --source.ArchiveCount;
+  if (has != had && !IsLink(fs, path)) source.ArchiveCount += has ? 1 : -1;
   constexpr std::uint8_t kChosenBits = attr::Archive | attr::System | attr::Hidden | attr::ReadOnly;
   return wrote && (now & kChosenBits) == chosen;
 }

@@ -3,7 +3,8 @@
 // archive bit and setting new attributes. Every operation keeps the archive
 // counts of the loaded trees in step with the disk: a DirNode's ArchiveCount
 // moves by one exactly when an archive bit of one of its entries changed on
-// disk.
+// disk. A symbolic link is no such entry: the bit it shows is its target's,
+// counted in the target's own directory.
 //
 // Errors are shown to the user inside the operation (message box, beep, wait
 // for a key) and reach the caller only through the result. No operation asks
@@ -136,7 +137,9 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
-// (a write-protected disk, a protected file, a full disk).
+// (a write-protected disk, a protected file, a full disk). A symbolic link
+// has no bit of its own to clear: it is left as it is, its target too, and
+// true.
 [[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source,
                                    std::string_view name);
 

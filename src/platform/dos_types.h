@@ -102,6 +102,11 @@ struct DirEntry {
   std::uint8_t attr = 0;   // attribute byte
   std::uint64_t size = 0;  // bytes; 64-bit on a host
   PackedTime time = 0;     // packed local modification time
+  // A symbolic link inside the drive, listed as what it leads to: attr,
+  // size and time are its target's. The archive bit is the target's mark,
+  // counted where the target itself is listed, never as a change of the
+  // link's own directory.
+  bool link = false;
 };
 
 // Capacity of a drive, in bytes, 64-bit throughout.

@@ -66,7 +66,9 @@ class FileService {
   // pattern: a path whose last component may hold DOS wildcards ("C:\*.*").
   // mask: normal and read-only files are always returned; hidden, system
   // and directory entries only when their bit is in the mask; "." and ".."
-  // in every directory but a drive's root. Entries come in a fixed order.
+  // in every directory but a drive's root. Entries come in a fixed order. A
+  // symbolic link inside the drive comes as what it leads to, marked as a
+  // link (DirEntry::link).
   // FindFirst returns false when nothing matches (FileNotFound or
   // NoMoreFiles pending) or the directory cannot be read; FindNext returns
   // false at the end (NoMoreFiles pending).
@@ -294,13 +296,14 @@ class FileService {
   // Clears the archive bit of every entry of each directory (a path ending
   // in a backslash) that reads as having it, files and subdirectories,
   // hidden, system and read-only alike, keeping the other bits, exactly as
-  // SetAttributes does. An entry counts as cleared only once its
-  // attributes are stored without the bit; one whose change fails keeps it
-  // and is not counted. A directory that cannot be listed has nothing
-  // cleared. Each directory gets reports while it is under way and one
-  // finished report; several may be under way at once, but every report is
-  // made on the calling thread, between two pieces of the work. Leaves no
-  // failure pending.
+  // SetAttributes does. A symbolic link is left alone: the bit it shows is
+  // its target's, cleared with the target's own directory. An entry counts
+  // as cleared only once its attributes are stored without the bit; one
+  // whose change fails keeps it and is not counted. A directory that cannot
+  // be listed has nothing cleared. Each directory gets reports while it is
+  // under way and one finished report; several may be under way at once,
+  // but every report is made on the calling thread, between two pieces of
+  // the work. Leaves no failure pending.
   virtual void ClearArchiveBits(std::span<const std::string> directories,
                                 const ArchiveClearReporter& report);
 

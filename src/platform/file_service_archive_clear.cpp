@@ -11,7 +11,7 @@ void FileService::ClearArchiveBitsOf(std::size_t index, const std::string& direc
   // step over entries that change under it.
   std::vector<DirEntry> archived;
   ForEachEntry(*this, directory + "*.*", attr::AllEntries, [&archived](const DirEntry& entry) {
-    if ((entry.attr & attr::Archive) != 0) archived.push_back(entry);
+    if ((entry.attr & attr::Archive) != 0 && !entry.link) archived.push_back(entry);
   });
   (void)IoErrorCode();  // each entry's outcome is counted, not reported
   for (const DirEntry& entry : archived) {

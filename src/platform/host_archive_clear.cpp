@@ -108,6 +108,9 @@ void ClearEntry(AttribStores& stores, Directory& d, std::size_t i) {
   // A FIFO or device swapped in since the listing, or a link that leads out
   // of the drive, is not an entry of the drive.
   if (!HostEntryExistsAt(d.fd->fd, d.root, d.host, name, st, link)) return;
+  // A link inside the drive shows its target's bit, which the target's own
+  // directory clears and counts.
+  if (link) return;
   // An entry on another file system (a mount point) may have its own.
   AttribStore* store = st.st_dev == d.dev ? d.store : stores.For(d.root, d.host, st.st_dev);
   // What is read to decide is not read again to write, where the file's

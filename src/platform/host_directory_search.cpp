@@ -65,6 +65,7 @@ struct FindState::Impl {
     std::int64_t mtime = 0;  // seconds: local time is worked out on the search's own thread
     std::uint8_t attributes = 0;
     bool exists = false;
+    bool link = false;
   };
   std::vector<Looked> window;
   std::size_t windowStart = 0;
@@ -96,12 +97,11 @@ void Look(AttribStores& stores, const FindState::Impl& s, std::size_t i, FindSta
   }
   struct stat st;
   if (s.fd >= 0) {
-    bool link = false;
-    if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, link)) return;
-    l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, link, nullptr,
+    if (!HostEntryExistsAt(s.fd, s.root, s.dir, s.host[i], st, l.link)) return;
+    l.attributes = ReadHostAttributesAt(s.fd, s.dir, s.host[i], st, l.link, nullptr,
                                         stores.For(s.root, s.dir, st.st_dev));
   } else {
-    if (!HostEntryExists(s.root, s.dir, s.host[i], st)) return;
+    if (!HostEntryExists(s.root, s.dir, s.host[i], st, &l.link)) return;
     l.attributes = ReadHostAttributes(HostJoin(s.dir, s.host[i]), s.host[i], st,
                                       stores.For(s.root, s.dir, st.st_dev));
   }
@@ -257,7 +257,7 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
     struct stat st;
     std::string path = s->dotsDone == 1 ? s->dir : HostJoin(s->dir, "..");
     if (stat(path.c_str(), &st) != 0) continue;
-    entry = DirEntry{name, attr::Directory, 0, PackDosTime(st.st_mtim.tv_sec)};
+    entry = DirEntry{name, attr::Directory, 0, PackDosTime(st.st_mtim.tv_sec), false};
     return true;
   }
   while (s->next < s->host.size()) {
@@ -267,7 +267,7 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
     if (!l.exists) continue;  // gone since
     std::uint8_t special = l.attributes & (attr::Hidden | attr::System | attr::Directory);
     if ((special & ~s->mask) != 0) continue;
-    entry = DirEntry{s->dos[i], l.attributes, l.size, PackDosTime(l.mtime)};
+    entry = DirEntry{s->dos[i], l.attributes, l.size, PackDosTime(l.mtime), l.link};
     return true;
   }
   s->Close();

@@ -46,10 +46,12 @@ std::string HostJoin(const std::string& dir, std::string_view name) {
 }
 
 bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
-                     struct stat& st) {
+                     struct stat& st, bool* link) {
   std::string path = HostJoin(dir, name);
+  if (link != nullptr) *link = false;
   if (lstat(path.c_str(), &st) != 0) return false;
   if (!S_ISLNK(st.st_mode)) return Kind(st);
+  if (link != nullptr) *link = true;
   std::string target = Canonical(path);
   std::string top = Canonical(root);
   if (target.empty() || top.empty() || !Inside(top, target) || stat(path.c_str(), &st) != 0 ||

@@ -33,9 +33,10 @@ std::string HostJoin(const std::string& dir, std::string_view name);
 // root: the drive's root (host path); dir: a host directory inside it. True
 // with st the entry's stat, links followed, when the entry exists; false for
 // anything else, whatever the reason (missing, unreadable, another kind of
-// entry, a link that leads out).
+// entry, a link that leads out). link, when given, tells whether the entry
+// is a symbolic link.
 bool HostEntryExists(const std::string& root, const std::string& dir, const std::string& name,
-                     struct stat& st);
+                     struct stat& st, bool* link = nullptr);
 
 // HostEntryExists for the entry `name` of dir, open as dirFd: the entry is
 // looked at relative to the descriptor, and only a symbolic link (link set)

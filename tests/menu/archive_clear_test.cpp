@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "menu/counter_text.h"
+#include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
 #include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
@@ -203,6 +204,30 @@ TEST(ClearArchiveEverywhere, LeavesLinksOutOfTheDriveAndFifosAlone) {
   EXPECT_EQ(Stored(f.t.drive, "IN.TXT"), "0x0");
   EXPECT_FALSE(outside.GetXattr("SECRET.TXT", "user.DOSATTRIB"));
   EXPECT_FALSE(outside.GetXattr("", "user.DOSATTRIB"));
+}
+
+// Links inside the drive to a file the walk clears where it lies, one in a
+// directory the walk reaches before the target's and one after: neither
+// counts, so once the walk is done no directory is highlighted, and the
+// counts are what a new scan finds.
+TEST(ClearArchiveEverywhere, LinksInsideTheDriveLeaveNoDirectoryHighlighted) {
+  MenuFixture f;
+  f.t.drive.WriteFile("L1/f.txt", "changed");
+  f.t.drive.MakeDir("L1/L");
+  f.t.drive.MakeDir("A");
+  ASSERT_EQ(symlink("../f.txt", f.t.drive.HostPath("L1/L/l.txt").c_str()), 0);
+  ASSERT_EQ(symlink("../L1/f.txt", f.t.drive.HostPath("A/early.txt").c_str()), 0);
+  f.Scan();
+  ASSERT_NE(Find(f.Root(), "C:\\L1\\L\\"), nullptr);
+  EXPECT_EQ(Find(f.Root(), "C:\\L1\\")->ArchiveCount, 1);
+  f.t.keys.Add({"2", "y", Plain(key::Esc)});
+  MainMenu(f.Parts(), f.Root());
+  ASSERT_EQ(f.t.Reads(), 3u);
+  EXPECT_EQ(f.t.Seen(2, 25).substr(0, 57), "  Clear Archive Bit from    1 File(s) in   1 Directories.");
+  EXPECT_EQ(Stored(f.t.drive, "L1/f.txt"), "0x0");
+  ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_FALSE(HoldsChanges(n)) << n.Path; });
+  f.Scan();
+  ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_EQ(n.ArchiveCount, 0) << n.Path; });
 }
 
 TEST(CounterText, ShowsTheNumberWhileItFitsThenItsShortForm) {

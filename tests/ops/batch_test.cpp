@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
+#include "tree/tree_scan.h"
 #include "ui/colors.h"
 
 namespace gp {
@@ -351,6 +354,59 @@ TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
   EXPECT_EQ(list.TaggedCount, 1);
   EXPECT_EQ(list.TaggedSize, 200);
   EXPECT_EQ(Data().ArchiveCount, 1);
+}
+
+// A directory of links to files elsewhere on the drive, and one changed
+// file of its own, copied whole with Archive Only off: each link is copied
+// as its target under its own name and marks nothing, its own file is
+// backed up, and the directory is no longer highlighted while the targets
+// stay changed where they lie, as a new scan finds too.
+TEST_F(BatchRunTest, ADirectoryOfLinksIsBackedUpAndNoLongerHighlighted) {
+  c.WriteFile("DATA/OWN.TXT", "its own");
+  const std::vector<std::string> linked{"T1.TXT", "T2.TXT", "T3.TXT"};
+  for (const std::string& name : linked) {
+    c.WriteFile("OTHER/" + name, "target " + name);
+    ASSERT_EQ(symlink(("../OTHER/" + name).c_str(), c.HostPath("DATA/L" + name).c_str()), 0);
+  }
+  TreeSlot& slot = p->tree.Slots[0];
+  auto rescan = [&] {
+    FreeTree(slot.Root);
+    slot.Root = nullptr;
+    p->tree.ShowScanProgress = false;
+    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
+    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->tree.ColumnLastRow));
+    p->tree.View.Root = slot.Root;
+  };
+  rescan();
+  ASSERT_EQ(Data().Path, "C:\\DATA\\");
+  EXPECT_EQ(Data().ArchiveCount, 1);
+  EXPECT_EQ(Other().ArchiveCount, 3);
+
+  Load();
+  ASSERT_EQ(list.FileCount, 4);
+  TagAll();
+  keys.Wait({Plain(key::Return)});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
+
+  for (const std::string& name : linked) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(a.ReadFile("L" + name), "target " + name);
+    EXPECT_TRUE(Entry("L" + name)->Done);
+    EXPECT_EQ(Attr("C:\\OTHER\\" + name), attr::Archive);
+  }
+  EXPECT_EQ(Attr("C:\\DATA\\OWN.TXT"), 0);
+  EXPECT_EQ(list.TaggedCount, 0);
+  EXPECT_FALSE(HoldsChanges(Data()));
+  EXPECT_EQ(Other().ArchiveCount, 3);
+
+  // Archive Only lists nothing left to back up here.
+  FreeFileList(list);
+  ResetTotals(list);
+  ASSERT_TRUE(LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", true));
+  EXPECT_EQ(list.FileCount, 0);
+  rescan();
+  EXPECT_EQ(Data().ArchiveCount, 0);
+  EXPECT_EQ(Other().ArchiveCount, 3);
 }
 
 // A directory whose path and a 12-character name make 87 characters: cut to

@@ -115,6 +115,38 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   EXPECT_EQ(fast.GetXattr("D0/F2.TXT", "user.DOSATTRIB"), std::string("0x3\0", 4));
 }
 
+// A link inside the drive shows its target's bit: each way leaves it to the
+// target's own directory, however early the link's directory comes, so that
+// each directory's count is what it cleared of its own entries.
+TEST(ClearArchiveBits, ALinkIsLeftToItsTargetsDirectory) {
+  test::TempDrive probe('C');
+  if (!probe.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
+  for (const bool host : {true, false}) {
+    SCOPED_TRACE(host ? "the host way" : "the plain way");
+    test::TempDrive d('C');
+    d.WriteFile("REAL/F.TXT", "x");
+    d.MakeDir("REAL/MARKED");
+    d.SetXattr("REAL/MARKED", "user.DOSATTRIB", std::string("0x30\0", 5));
+    d.WriteFile("LINKS/OWN.TXT", "x");
+    ASSERT_EQ(symlink("../REAL/F.TXT", d.HostPath("LINKS/F.TXT").c_str()), 0);
+    ASSERT_EQ(symlink("../REAL/MARKED", d.HostPath("LINKS/MARKED").c_str()), 0);
+    HostFileService fs(d.Table());
+    const std::vector<std::string> dirs{"C:\\LINKS\\", "C:\\REAL\\"};
+    Totals totals;
+    if (host)
+      fs.ClearArchiveBits(dirs, Collect(totals));
+    else
+      fs.FileService::ClearArchiveBits(dirs, Collect(totals));
+    EXPECT_EQ(fs.IoErrorCode(), 0);
+    EXPECT_EQ(totals.cleared[0], 1);  // OWN.TXT
+    EXPECT_EQ(totals.cleared[1], 2);  // F.TXT and MARKED
+    EXPECT_EQ(totals.finished[0], 1);
+    EXPECT_EQ(totals.finished[1], 1);
+    for (const char* dir : {"C:\\LINKS\\", "C:\\REAL\\"}) EXPECT_EQ(ArchivedIn(fs, dir), 0) << dir;
+    EXPECT_EQ(d.GetXattr("REAL/F.TXT", "user.DOSATTRIB"), std::string("0x0\0", 4));
+  }
+}
+
 // A file system without extended attributes (ramfs, as root): its store
 // keeps the cleared bits, which the end of the command writes out.
 TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesKeepsItsClearInItsStore) {

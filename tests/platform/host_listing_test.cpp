@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct Listed {
   std::uint8_t attr = 0;
   std::uint64_t size = 0;
   PackedTime time = 0;
+  bool link = false;
 };
 
 // marks: through FindFirstMarks, which need tell only the attributes but
@@ -41,7 +43,7 @@ std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pa
   DirEntry e;
   bool ok = marks ? fs.FindFirstMarks(pattern, 0x3F, s, e) : fs.FindFirst(pattern, 0x3F, s, e);
   for (; ok; ok = fs.FindNext(s, e)) {
-    EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time}).second)
+    EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time, e.link}).second)
         << "listed twice: " << e.name;
   }
   EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
@@ -65,6 +67,7 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
   // windows of every size and across the helper threads.
   constexpr int kEntries = 3000;
   int expected = 0;
+  std::set<std::string> links;  // by DOS name
   for (int i = 0; i < kEntries; ++i) {
     std::string name = Numbered("BIG/F%05d.DAT", i);
     std::string dos = Numbered("C:\\BIG\\F%05d.DAT", i);
@@ -102,6 +105,7 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
         break;
       case 8:  // a link to a (cleared) file of the drive is listed as that file
         ASSERT_EQ(symlink(Numbered("F%05d.DAT", i - 6).c_str(), drive.HostPath(name).c_str()), 0);
+        links.insert(Numbered("F%05d.DAT", i));
         break;
     }
     ++expected;
@@ -121,6 +125,7 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
     std::uint8_t a = 0xFF;
     ASSERT_TRUE(fs.GetAttributes("C:\\BIG\\" + name, a));
     EXPECT_EQ(l.attr, a);
+    EXPECT_EQ(l.link, links.count(name) == 1);
     if ((a & attr::Archive) != 0) ++withArchive;
     FileHandle h = kNoFile;
     if ((a & attr::Directory) == 0) {
@@ -151,6 +156,7 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
       SCOPED_TRACE(name);
       ASSERT_EQ(marks.count(name), 1u);
       EXPECT_EQ(marks[name].attr & ~attr::ReadOnly, l.attr & ~attr::ReadOnly);
+      EXPECT_EQ(marks[name].link, l.link);
     }
   }
 }
