@@ -10,6 +10,7 @@
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
+#include "support/mounted_fs.h"
 #include "tree/tree_scan.h"
 #include "ui/colors.h"
 
@@ -17,6 +18,8 @@ namespace gp {
 namespace {
 
 using test::BatchTest;
+using test::FsKind;
+using test::MountedFs;
 using test::Numbered;
 
 std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
@@ -339,6 +342,45 @@ TEST_F(BatchRunTest, EraseOfThreeTaggedWhoseMiddleIsReadOnly) {
   EXPECT_EQ(columns[2], NameRange(2, 3));
   // The last erase redraws from its successor, which is none.
   EXPECT_TRUE(FileColumn().empty());
+}
+
+// C:\DATA on a file system of its own without extended attributes, whose
+// attributes live in DATA/.gpattrib.
+class BatchOnStoreTest : public BatchRunTest {
+ protected:
+  void SetUp() override {
+    c.MakeDir("DATA");
+    if (std::string why = mount.Mount(FsKind::Ramfs, c.HostPath("DATA")); !why.empty())
+      GTEST_SKIP() << why;
+    BatchRunTest::SetUp();
+  }
+  MountedFs mount;  // after the drives: unmounted before their directories go
+};
+
+// A source is done, untagged and uncounted only once its new attributes are
+// stored: where the attribute store cannot take them (a directory in the
+// place of .gpattrib) the copies are there, but every file keeps its tag
+// and its archive bit, and the message names the reason.
+TEST_F(BatchOnStoreTest, MarksTheStoreCannotHoldLeaveTheFilesAsTheyWere) {
+  Files(3);
+  c.MakeDir("DATA/.gpattrib");
+  Load();
+  TagAll();
+  keys.Wait({Plain(key::Return), " "});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_NE(t.Seen(1, 15).find("The attributes could not be stored"), std::string::npos)
+      << t.Seen(1, 15);
+  EXPECT_NE(t.Seen(1, 13).find("Is a directory"), std::string::npos) << t.Seen(1, 13);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(Numbered(i));
+    EXPECT_EQ(a.ReadFile(Numbered(i)), c.ReadFile("DATA/" + Numbered(i)));
+    EXPECT_TRUE(Entry(Numbered(i))->Tagged);
+    EXPECT_FALSE(Entry(Numbered(i))->Done);
+    EXPECT_EQ(Attr("C:\\DATA\\" + Numbered(i)), attr::Archive);
+  }
+  EXPECT_EQ(list.TaggedCount, 3);
+  EXPECT_EQ(Data().ArchiveCount, 3);
 }
 
 TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
