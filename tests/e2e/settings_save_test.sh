@@ -35,7 +35,7 @@ e2e_wait_for 'Erasing this file'
 e2e_capture | grep -qF 'GPPRMS.DAT' || e2e_fail "the settings file is not up for erasing"
 e2e_keys Enter
 e2e_wait_for 'File Name'
-for i in $(seq 100); do [ -e "$c/gpprms.dat" ] || break; sleep 0.05; done
+for _ in $(seq 100); do [ -e "$c/gpprms.dat" ] || break; sleep 0.05; done
 [ -e "$c/gpprms.dat" ] && e2e_fail "the purge did not erase gpprms.dat"
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
