@@ -10,6 +10,7 @@
 #include "files/size_total.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
+#include "platform/dos_wildcard.h"
 #include "platform/file_service.h"
 #include "platform/find_entries.h"
 #include "platform/machine.h"
@@ -99,6 +100,12 @@ FileChain BuildGdsList(Machine& m, const FrameState& frame) {
       if (pat.empty()) continue;
       Search(m.fs, SearchPattern(frame.CurrentPath, pat), [&](const DirEntry& d) {
         if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
+        // The search matched the DOS name. An alias takes the first three
+        // letters of a longer extension (notes.bakery is NOTES~20.BAK), and
+        // the review shows only the alias: the host file is erased only
+        // when its own name matches as well. A name that is its own DOS
+        // name passes this as it passed the search.
+        if (!HostNameWildcardMatch(pat, d.hostName)) return;
         FileEntry e;
         e.Name.Assign(d.name);
         if (!seen.insert(e.Name.Str()).second) return;

@@ -39,7 +39,9 @@ bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flag
 // The files of frame.CurrentPath that match the seven GlobalDeleteSpec
 // patterns, each once, in the order found pattern by pattern, all tagged;
 // hidden files are never included. Each pattern is searched as SearchSpec
-// is. Size and Time are 0. Counts are left alone.
+// is, and a file listed under an alias matches only when its host name
+// matches the pattern too (HostNameWildcardMatch). Size and Time are 0.
+// Counts are left alone.
 FileChain BuildGdsList(Machine& m, const FrameState& frame);
 
 }  // namespace gp

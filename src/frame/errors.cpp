@@ -71,6 +71,14 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
+// The terminal first, so that the line lands on the user's own screen and
+// not on the alternate one that is about to vanish.
+void WriteAfterTheScreen(Machine& m, const std::string& line) {
+  m.con.ReleaseDisplay();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
 [[noreturn]] void EndWithMessage(Machine& m, const FrameState& frame, int code) {
   // A scan may have narrowed the window to its list; the message box belongs
   // to the whole screen.
@@ -170,12 +178,12 @@ void UnrecoverableIoError(Machine& m, std::string_view what) {
 void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
   if (!reason.empty()) line += ": " + Printable(reason);
-  // The terminal first, so that the message lands on the user's own screen
-  // and not on the alternate one that is about to vanish.
-  m.con.ReleaseDisplay();
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  WriteAfterTheScreen(m, line);
   throw ProgramExit{kIoErrorExitCode};
+}
+
+void TellSettingsNotSaved(Machine& m, std::string_view why) {
+  WriteAfterTheScreen(m, "gp: " + Printable(why));
 }
 
 }  // namespace gp

@@ -98,4 +98,9 @@ void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::str
 // The same with the host's reason given: empty where `what` says it all.
 [[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason);
 
+// Settings the end could not save (SaveSettings said why): the terminal is
+// given back and one line on standard error, "gp: " and why, tells it. The
+// run then ends with kIoErrorExitCode.
+void TellSettingsNotSaved(Machine& m, std::string_view why);
+
 }  // namespace gp

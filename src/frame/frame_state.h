@@ -13,6 +13,10 @@ namespace gp {
 struct FrameState {
   Settings settings;
   std::string SettingsPath;  // fixed when the settings are loaded
+  // The settings file could be opened only for reading at the start (read-
+  // only, another user's, on a write-protected disk): the end leaves it as
+  // it is.
+  bool SettingsReadOnly = false;
   int StartMode = 3;
   char StartDrive = 'C';
   char CurrentDrive = 'C';

@@ -98,7 +98,11 @@ struct FileStamp {
 
 // One directory entry as a search returns it.
 struct DirEntry {
-  std::string name;        // DOS 8.3 name, upper case, at most 12 characters
+  std::string name;  // DOS 8.3 name, upper case, at most 12 characters
+  // The host's own name of the entry: where it differs from `name` beyond
+  // case, `name` is an alias, and what the alias says (its extension, above
+  // all) need not hold for the file.
+  std::string hostName;
   std::uint8_t attr = 0;   // attribute byte
   std::uint64_t size = 0;  // bytes; 64-bit on a host
   PackedTime time = 0;     // packed local modification time

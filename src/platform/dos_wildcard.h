@@ -11,4 +11,10 @@ namespace gp {
 
 bool DosWildcardMatch(std::string_view pattern, std::string_view name);
 
+// The same rules on a host name, which may be longer than 8.3 and hold
+// several dots: its extension is all that follows the last dot, its base
+// all before it. "*.BAK" matches "Long name.bak" and not "notes.bakery",
+// whose alias NOTES~20.BAK it does match.
+bool HostNameWildcardMatch(std::string_view pattern, std::string_view hostName);
+
 }  // namespace gp

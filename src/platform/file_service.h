@@ -251,16 +251,17 @@ class FileService {
   // sockets, devices, links that lead out of it or nowhere) are seen too, as
   // Link or Other. None when nothing has that name.
   [[nodiscard]] virtual bool GetEntryKind(std::string_view path, EntryKind& kind) = 0;
-  // Replaces the existing regular file at path with `bytes` bytes of data,
-  // whole: they go to a temporary file beside it (a hidden name) that is
-  // flushed to the disk and renamed over it, so that an interruption at any
-  // moment leaves either the old file or the new one. The new file keeps the
-  // old one's permissions and stored attributes, and has the archive bit
-  // set, as any write gives. Refuses (AccessDenied) a read-only file, a
-  // directory, a link and anything but a regular file, and fails
-  // (FileNotFound) where there is no file to replace.
-  [[nodiscard]] virtual bool ReplaceFile(std::string_view path, const void* data,
-                                         std::size_t bytes) = 0;
+  // Makes the regular file at path hold `bytes` bytes of data, whole: they
+  // go to a temporary file beside it (a hidden name) that is flushed to the
+  // disk and renamed over it, so that an interruption at any moment leaves
+  // either the old file or the new one. A file that is there is replaced:
+  // the new one keeps its permissions (where the file system keeps any) and
+  // stored attributes. Where there is none, the file is made, as Create
+  // makes one. Either way it has the archive bit set, as any write gives.
+  // Refuses (AccessDenied) a read-only file, one the caller may not write,
+  // a directory, a link and anything but a regular file.
+  [[nodiscard]] virtual bool WriteWholeFile(std::string_view path, const void* data,
+                                            std::size_t bytes) = 0;
 
   // --- Names and directories ----------------------------------------------
   // Delete refuses read-only files and directories (AccessDenied).

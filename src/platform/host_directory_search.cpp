@@ -257,7 +257,12 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
     struct stat st;
     std::string path = s->dotsDone == 1 ? s->dir : HostJoin(s->dir, "..");
     if (stat(path.c_str(), &st) != 0) continue;
-    entry = DirEntry{name, attr::Directory, 0, PackDosTime(st.st_mtim.tv_sec), false};
+    entry.name = name;
+    entry.hostName = name;
+    entry.attr = attr::Directory;
+    entry.size = 0;
+    entry.time = PackDosTime(st.st_mtim.tv_sec);
+    entry.link = false;
     return true;
   }
   while (s->next < s->host.size()) {
@@ -267,7 +272,14 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
     if (!l.exists) continue;  // gone since
     std::uint8_t special = l.attributes & (attr::Hidden | attr::System | attr::Directory);
     if ((special & ~s->mask) != 0) continue;
-    entry = DirEntry{s->dos[i], l.attributes, l.size, PackDosTime(l.mtime), l.link};
+    // Field by field, so that a caller's entry reused from one call to the
+    // next keeps its strings' room: a long host name costs no allocation.
+    entry.name = s->dos[i];
+    entry.hostName = s->host[i];
+    entry.attr = l.attributes;
+    entry.size = l.size;
+    entry.time = PackDosTime(l.mtime);
+    entry.link = l.link;
     return true;
   }
   s->Close();

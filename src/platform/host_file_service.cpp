@@ -343,7 +343,7 @@ bool HostFileService::ReadTextByte(FileHandle file, std::uint8_t& byte) {
 
 bool HostFileService::Close(FileHandle file) { return Report(handles_.Close(file)); }
 
-// --- entries looked at as they are (host_replace_file.cpp) ---------------------
+// --- entries looked at as they are (host_whole_file.cpp) ---------------------
 
 bool HostFileService::LocateEntry(std::string_view path, HostEntry& out) {
   out = HostEntry{};

@@ -103,12 +103,13 @@ class HostFileService : public FileService {
   [[nodiscard]] bool ReadTextByte(FileHandle file, std::uint8_t& byte) override;
   [[nodiscard]] bool Close(FileHandle file) override;
 
-  // Defined in host_replace_file.cpp.
+  // Defined in host_whole_file.cpp.
   [[nodiscard]] bool GetEntryKind(std::string_view path, EntryKind& kind) override;
   // A leftover temporary of a save cut short is hidden and has the archive
   // bit clear, so that it is neither listed by default nor counted as a
   // changed file (on drives that keep attributes).
-  [[nodiscard]] bool ReplaceFile(std::string_view path, const void* data, std::size_t bytes) override;
+  [[nodiscard]] bool WriteWholeFile(std::string_view path, const void* data,
+                                    std::size_t bytes) override;
 
   [[nodiscard]] bool Delete(std::string_view path) override;
   [[nodiscard]] bool Rename(std::string_view oldPath, std::string_view newPath) override;

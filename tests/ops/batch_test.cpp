@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
+#include "platform/dos_wildcard.h"
+#include "platform/find_entries.h"
 #include "support/mounted_fs.h"
 #include "tree/tree_scan.h"
 #include "ui/colors.h"
@@ -572,6 +576,53 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
     EXPECT_TRUE(c.Exists(std::string("DATA/") + name)) << name;
   EXPECT_EQ(list.FileCount, 5);  // reloaded, unchanged
   EXPECT_EQ(list.TaggedCount, 0);
+}
+
+// An alias keeps only the first three letters of a longer extension, and
+// the review shows only the alias: "*.BAK" lists NOTES~xx.BAK, which is
+// notes.bakery, a file the user never meant. It takes only the files whose
+// host names match too, through the list and the erase alike.
+TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
+  const std::vector<std::string> hostNames = {"Long name.bak", "PLAIN.BAK", "notes.bakery"};
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> erased;  // host names, in the order listed
+  } cases[] = {
+      {"*.BAK", {"Long name.bak", "PLAIN.BAK"}},
+      {"*.*", {"Long name.bak", "PLAIN.BAK", "notes.bakery"}},
+      {"NOTES*.BAK", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.pattern);
+    for (const std::string& host : hostNames) c.WriteFile("DATA/" + host, host);
+    Data().ArchiveCount = 3;
+    std::map<std::string, std::string> dosName;
+    ForEachEntry(*fs, "C:\\DATA\\*.*", 0, [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
+    (void)fs->IoErrorCode();  // the end of the search
+    ASSERT_EQ(dosName.size(), 3u);
+    ASSERT_TRUE(DosWildcardMatch("*.BAK", dosName["notes.bakery"])) << dosName["notes.bakery"];
+    ASSERT_NE(dosName["Long name.bak"], "Long name.bak");  // an alias as well
+
+    Gds({k.pattern});
+    Load();
+    std::vector<std::string> review;
+    keys.onPoll = [&] {
+      if (review.empty()) review = FileColumn(true);
+    };
+    keys.Wait({k.erased.empty() ? ScriptItem(" ") : Plain(key::Return)});  // " ": No file matched
+    CommandGlobalDelete(p->Parts(), list);
+    keys.onPoll = nullptr;
+    EXPECT_EQ(keys.Remaining(), 0u);
+
+    std::vector<std::string> listed;
+    for (const std::string& host : k.erased) listed.push_back(dosName[host]);
+    EXPECT_EQ(review, listed);
+    for (const std::string& host : hostNames) {
+      const bool erased = std::find(k.erased.begin(), k.erased.end(), host) != k.erased.end();
+      EXPECT_EQ(c.Exists("DATA/" + host), !erased) << host;
+    }
+    EXPECT_EQ(list.FileCount, static_cast<int>(hostNames.size() - k.erased.size()));
+  }
 }
 
 TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {

@@ -44,5 +44,35 @@ TEST(DosWildcard, Matching) {
   }
 }
 
+// A host name splits at its last dot, and each part is matched whole: no
+// part is cut to 8 or 3 characters first.
+TEST(DosWildcard, HostNames) {
+  struct Case {
+    const char* pattern;
+    const char* hostName;
+    bool match;
+  } cases[] = {
+      {"*.BAK", "Long name.bak", true},
+      {"*.BAK", "notes.bakery", false},
+      {"*.BAK", "archive.tar.bak", true},
+      {"*.TAR", "archive.tar.bak", false},
+      {"*.*", "notes.bakery", true},
+      {"*.*", "Makefile of mine", true},
+      {"*", "Makefile of mine", true},
+      {"*", "notes.bakery", false},
+      {"NOTES.*", "notes.bakery", true},
+      {"NOTES*.BAK", "notes.bakery", false},
+      {"????????.*", "Long name.bak", false},  // nine characters before the dot
+      {"?????????.*", "Long name.bak", true},
+      {"*.?", "notes.b", true},
+      {"*.", "trailing.", true},
+      {"README.TXT", "readme.txt", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HostNameWildcardMatch(c.pattern, c.hostName), c.match)
+        << c.pattern << " vs " << c.hostName;
+  }
+}
+
 }  // namespace
 }  // namespace gp

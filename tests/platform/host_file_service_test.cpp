@@ -248,6 +248,13 @@ TEST_F(HostFiles, ListingOrderDotsAndWildcards) {
   std::string alias = PreferredAlias("zz top.txt");
   EXPECT_EQ(List("C:\\SRC\\*.*"),
             (std::vector<std::string>{".", "..", "A.C", "MAKEFILE", "OLD.BAK", "B.C", alias}));
+  // Each entry carries its host name beside the DOS one, aliases above all.
+  std::vector<std::string> hostNames;
+  ForEachEntry(fs, "C:\\SRC\\*.*", attr::AllEntries,
+               [&](const DirEntry& e) { hostNames.push_back(e.hostName); });
+  (void)fs.IoErrorCode();  // the end of the listing
+  EXPECT_EQ(hostNames,
+            (std::vector<std::string>{".", "..", "A.C", "Makefile", "OLD.BAK", "b.c", "zz top.txt"}));
   EXPECT_EQ(List("C:\\SRC\\*.BAK"), (std::vector<std::string>{"OLD.BAK"}));
   EXPECT_EQ(List("C:\\SRC\\*"), (std::vector<std::string>{".", "..", "MAKEFILE"}));
   EXPECT_EQ(List("C:\\SRC\\?.C"), (std::vector<std::string>{"A.C", "B.C"}));

@@ -1,5 +1,5 @@
 // The calls for a file the program keeps whole (the settings file): what kind
-// of entry a name is, links not followed, and replacing a file in one step.
+// of entry a name is, links not followed, and writing a file in one step.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -61,13 +61,14 @@ struct Temporary {
 
 // Unnamed (O_TMPFILE) where the file system can make such a file, so that
 // an end before it is complete leaves nothing behind; elsewhere named now.
-bool MakeTemporary(Temporary& t, const std::string& base) {
-  t.fd = openat(t.dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+// mode: as open takes it, the umask applied.
+bool MakeTemporary(Temporary& t, const std::string& base, mode_t mode) {
+  t.fd = openat(t.dirFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
   if (t.fd >= 0) return true;
   std::random_device random;
   for (int i = 0; i < kNameTries; ++i) {
     std::string name = TemporaryName(base, random);
-    t.fd = openat(t.dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    t.fd = openat(t.dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (t.fd >= 0) {
       t.name = std::move(name);
       return true;
@@ -124,14 +125,22 @@ bool GiveAttributes(int fd, const std::optional<std::string>& raw) {
   return set.code == ENOTSUP || set.code == EOPNOTSUPP;
 }
 
+// What fchown and fchmod answer, on the caller's own new file, where the
+// file system keeps no owners or modes at all: FAT through fusefat says
+// ENOSYS, vfat EPERM, others "not supported". Every file there has what the
+// mount gives it, the old one too, so nothing of it is lost.
+bool KeepsNoSuch(int error) {
+  return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
 // The old file's permissions, and its owner where the host lets the caller
 // give it (EPERM: the new file is the caller's own).
 bool GiveOwnerAndMode(int fd, const struct stat& old) {
   if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(fd, old.st_uid, old.st_gid) != 0 &&
-      errno != EPERM) {
+      !KeepsNoSuch(errno)) {
     return false;
   }
-  return fchmod(fd, old.st_mode & 07777) == 0;
+  return fchmod(fd, old.st_mode & 07777) == 0 || KeepsNoSuch(errno);
 }
 
 }  // namespace
@@ -143,42 +152,49 @@ bool HostFileService::GetEntryKind(std::string_view path, EntryKind& kind) {
   return true;
 }
 
-bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::size_t bytes) {
+bool HostFileService::WriteWholeFile(std::string_view path, const void* data, std::size_t bytes) {
   HostEntry e;
   if (!LocateEntry(path, e)) return false;
   const std::string host = HostJoin(e.dir, e.name);
   switch (KindOf(e.exists, e.st.st_mode)) {
     case EntryKind::None:
-      return Fail(doserr::FileNotFound, host + ": no such file");
+    case EntryKind::File:
+      break;
     case EntryKind::Link:
       return Fail(doserr::AccessDenied, host + ": a link");
     case EntryKind::Directory:
       return Fail(doserr::AccessDenied, host + ": a directory");
     case EntryKind::Other:
       return Fail(doserr::AccessDenied, host + ": not a file");
-    case EntryKind::File:
-      break;
   }
   Temporary t;
   t.dirFd = open(e.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (t.dirFd < 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot open", e.dir));
-  AttribStore* store = stores_.For(e.root, e.dir, e.st.st_dev);
-  if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) !=
-      0) {
-    return Fail(doserr::AccessDenied, host + ": read-only");
+  // A file that is gone is made where its directory is, on that file
+  // system and with what a new file gets there.
+  struct stat dirSt;
+  if (!e.exists && fstat(t.dirFd, &dirSt) != 0) {
+    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot look at", e.dir));
   }
-  // A file the caller may not write is not replaced either, though the
-  // directory would let him: it is left as an open for writing leaves it.
-  if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
+  AttribStore* store = stores_.For(e.root, e.dir, e.exists ? e.st.st_dev : dirSt.st_dev);
+  std::optional<std::string> stored;
+  if (e.exists) {
+    if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) !=
+        0) {
+      return Fail(doserr::AccessDenied, host + ": read-only");
+    }
+    // A file the caller may not write is not replaced either, though the
+    // directory would let him: it is left as an open for writing leaves it.
+    if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+      return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
+    }
+    stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
   }
-  const std::optional<std::string> stored =
-      GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
-  if (!MakeTemporary(t, e.name))
+  if (!MakeTemporary(t, e.name, e.exists ? 0600 : 0666))
     return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
   // Complete and on the disk before it takes the old file's place.
   if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) ||
-      !GiveOwnerAndMode(t.fd, e.st) || fsync(t.fd) != 0) {
+      (e.exists && !GiveOwnerAndMode(t.fd, e.st)) || fsync(t.fd) != 0) {
     return Fail(DosErrorOf(errno, doserr::PathNotFound),
                 Why("cannot write the temporary file for", host));
   }
@@ -193,13 +209,15 @@ bool HostFileService::ReplaceFile(std::string_view path, const void* data, std::
                 Why("cannot rename the temporary file over", host));
   }
   t.name.clear();
+  if (!e.exists) names_.Added(e.dir, e.name);
   // Makes the rename itself last; a file system that cannot has made it as
   // lasting as it makes anything.
   fsync(t.dirFd);
-  // The file is replaced whatever this says; a failure is still told, as
+  // The file is written whatever this says; a failure is still told, as
   // the file would read as unchanged.
-  const SysError marked = store != nullptr ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name))
-                                           : MarkArchiveStored(t.fd);
+  const SysError marked = store != nullptr
+                              ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name), !e.exists)
+                              : MarkArchiveStored(t.fd);
   if (!marked.Ok()) {
     return Report(CallFailed("cannot set the archive bit of", host, marked, doserr::PathNotFound));
   }
