@@ -6,6 +6,7 @@
 
 #include "files/file_row_cells.h"
 #include "files/size_total.h"
+#include "platform/dos_names.h"
 
 namespace gp {
 
@@ -73,9 +74,26 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found) {
   return chain;
 }
 
+void KeepHostName(std::vector<std::string>& names, FileEntry& entry, std::string_view hostName) {
+  const std::string_view own = HostNameBeside(entry.Name.View(), hostName);
+  if (own.empty()) {
+    entry.HostName = 0;
+    return;
+  }
+  names.emplace_back(own);
+  entry.HostName = static_cast<std::uint32_t>(names.size());
+}
+
+std::string_view HostNameOf(const FileList& list, const FileEntry& entry) {
+  if (entry.HostName == 0 || entry.HostName > list.HostNames.size()) return {};
+  return list.HostNames[entry.HostName - 1];
+}
+
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
   list.Block = std::move(chain.Block);
+  list.HostNames = std::move(chain.HostNames);
+  chain.HostNames.clear();
   chain.Head = nullptr;
   chain.BlockSize = 0;
 }
@@ -84,6 +102,8 @@ FileChain TakeChain(FileList& list) {
   FileChain chain;
   chain.Head = list.Head;
   chain.Block = std::move(list.Block);
+  chain.HostNames = std::move(list.HostNames);
+  list.HostNames.clear();
   list.Head = list.Current = list.Top = nullptr;
   return chain;
 }
@@ -91,11 +111,13 @@ FileChain TakeChain(FileList& list) {
 void FreeFileList(FileList& list) {
   list.Head = list.Current = list.Top = nullptr;
   list.Block.reset();
+  list.HostNames = {};
 }
 
 void FreeFileList(FileChain& chain) {
   chain.Head = nullptr;
   chain.Block.reset();
+  chain.HostNames = {};
   chain.BlockSize = 0;
 }
 
