@@ -28,8 +28,9 @@ std::string HostNameCells(std::string_view hostName, std::size_t width) {
 
 void WriteHostNameToEnd(Screen& con, std::string_view hostName, int column, int row) {
   if (hostName.empty() || column < 1 || column > Screen::kCols) return;
+  const int room = Screen::kCols - column + 1;
   con.GotoXY(column, row);
-  con.WriteGlyphs(HostNameCells(hostName, static_cast<std::size_t>(Screen::kCols - column + 1)));
+  con.WriteGlyphs(HostNameCells(hostName, static_cast<std::size_t>(room)));
 }
 
 void ShowPathLineWithName(Pen pen, std::string_view path, std::string_view hostName, int kind,
