@@ -1,6 +1,7 @@
 #include "files/file_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -74,25 +75,27 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found) {
   return chain;
 }
 
-void KeepHostName(std::vector<std::string>& names, FileEntry& entry, std::string_view hostName) {
+void KeepHostName(std::string& names, FileEntry& entry, std::string_view hostName) {
+  entry.HostName = 0;
   const std::string_view own = HostNameBeside(entry.Name.View(), hostName);
-  if (own.empty()) {
-    entry.HostName = 0;
-    return;
-  }
-  names.emplace_back(own);
-  entry.HostName = static_cast<std::uint32_t>(names.size());
+  // A directory of more than 4 GB of names shows the rest by their DOS
+  // names alone.
+  if (own.empty() || names.size() + own.size() >= std::numeric_limits<std::uint32_t>::max()) return;
+  entry.HostName = static_cast<std::uint32_t>(names.size() + 1);
+  names += own;
+  names += '\0';
 }
 
 std::string_view HostNameOf(const FileList& list, const FileEntry& entry) {
   if (entry.HostName == 0 || entry.HostName > list.HostNames.size()) return {};
-  return list.HostNames[entry.HostName - 1];
+  return list.HostNames.c_str() + (entry.HostName - 1);
 }
 
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
   list.Block = std::move(chain.Block);
   list.HostNames = std::move(chain.HostNames);
+  list.HostNames.shrink_to_fit();  // kept as long as the list: no room to spare
   chain.HostNames.clear();
   chain.Head = nullptr;
   chain.BlockSize = 0;

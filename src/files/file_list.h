@@ -52,9 +52,9 @@ struct FileEntry {
   PackedTime Time = 0;                  // packed DOS date (high 16 bits) and time
   bool Tagged = false;
   bool Done = false;  // copied or archive-cleared during this visit
-  // 1 + the index of the host name in the HostNames of the entry's list or
-  // chain; 0 where the host name is the DOS name. An index, not the name:
-  // it takes what the record had free, and most names are their own.
+  // 1 + where the host name starts in the HostNames of the entry's list or
+  // chain; 0 where the host name is the DOS name. A place, not the name: it
+  // takes what the record had free, and most names are their own.
   std::uint32_t HostName = 0;
   FileEntry* Prev = nullptr;  // newer or equal time
   FileEntry* Next = nullptr;  // older or equal time
@@ -68,8 +68,10 @@ struct FileChain {
   // The number of entries a builder placed in Block, for linking them. A list
   // does not keep it, so a chain taken from a list has 0 here.
   std::size_t BlockSize = 0;
-  // The host names of the entries that have one of their own (HostName).
-  std::vector<std::string> HostNames;
+  // The host names of the entries that have one of their own (HostName),
+  // one after the other, each ended by a NUL (which no host name holds): a
+  // long name costs its bytes and one more.
+  std::string HostNames;
 };
 
 struct FileList {
@@ -91,7 +93,7 @@ struct FileList {
 
   // Owner of every entry reachable from Head (and of unlinked ones).
   std::unique_ptr<FileEntry[]> Block;
-  std::vector<std::string> HostNames;  // of the entries, as in FileChain
+  std::string HostNames;  // of the entries, as in FileChain
 };
 
 // Signed comparison of packed times: a date in 2044 or later has the top bit
@@ -108,7 +110,7 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found);
 
 // Gives `entry` its host name where that is not its DOS name (which `entry`
 // holds already), kept in `names`, the HostNames of the chain it goes into.
-void KeepHostName(std::vector<std::string>& names, FileEntry& entry, std::string_view hostName);
+void KeepHostName(std::string& names, FileEntry& entry, std::string_view hostName);
 // The host name of an entry of `list` where it is not its DOS name, else
 // empty.
 std::string_view HostNameOf(const FileList& list, const FileEntry& entry);

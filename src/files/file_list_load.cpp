@@ -70,7 +70,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
   if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
-    std::vector<std::string> hostNames;
+    std::string hostNames;
     const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
       // A link is shown with its target's attributes, but the archive bit
@@ -98,7 +98,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
 FileChain BuildGdsList(Machine& m, const FrameState& frame) {
   try {
     std::vector<FileEntry> found;
-    std::vector<std::string> hostNames;
+    std::string hostNames;
     std::unordered_set<std::string> seen;
     for (const std::string& spec : frame.settings.GlobalDeleteSpec) {
       std::string_view pat = TrimRight(std::string_view(spec).substr(0, kGdsPatternUsed));
