@@ -35,11 +35,13 @@ namespace gp {
 // opaque to it. Several searches may be under way at once.
 class FindState {
  public:
-  FindState();
-  ~FindState();
-  FindState(FindState&&) noexcept;
-  FindState& operator=(FindState&&) noexcept;
-  struct Impl;
+  // What a file service keeps of a search: each service derives its own.
+  struct Impl {
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    virtual ~Impl() = default;
+  };
   std::unique_ptr<Impl> impl;
 };
 

@@ -29,11 +29,8 @@ namespace gp {
 // the helpers look at the next. The directory stays open until the search
 // ends, and its entries are looked at relative to it: the path to it is not
 // walked again for each.
-struct FindState::Impl {
-  Impl() = default;
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
-  ~Impl() {
+struct HostSearch final : FindState::Impl {
+  ~HostSearch() override {
     if (owner != nullptr) owner->Settle(this);
     Close();
   }
@@ -75,11 +72,6 @@ struct FindState::Impl {
   std::function<void(std::size_t)> aheadWork;
 };
 
-FindState::FindState() = default;
-FindState::~FindState() = default;
-FindState::FindState(FindState&&) noexcept = default;
-FindState& FindState::operator=(FindState&&) noexcept = default;
-
 namespace {
 
 // Windows of more entries are shared out among the helper threads.
@@ -87,7 +79,7 @@ constexpr std::size_t kShareFrom = 64;
 constexpr std::size_t kMaxWindow = 1024;
 
 // Looks at the search's entry i, on any thread.
-void Look(AttribStores& stores, const FindState::Impl& s, std::size_t i, FindState::Impl::Looked& l) {
+void Look(AttribStores& stores, const HostSearch& s, std::size_t i, HostSearch::Looked& l) {
   if (s.marks && s.regular[i]) {
     if (const std::optional<std::uint8_t> marks = ReadHostMarksAt(s.fd, s.dir, s.host[i])) {
       l.attributes = *marks;
@@ -129,7 +121,7 @@ HostDirectorySearch::~HostDirectorySearch() { Settle(nullptr); }
 HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, bool marks,
                                       FindState& state, DirEntry& entry) {
   state.impl.reset();
-  auto impl = std::make_unique<FindState::Impl>();
+  auto impl = std::make_unique<HostSearch>();
   impl->root = where.root;
   impl->dir = where.HostPath();
   impl->mask = mask;
@@ -159,8 +151,8 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     // a few that do not match cost less than the wait.
     impl->host = std::move(names);
     impl->regular = std::move(regular);
-    impl->window.assign(impl->host.size(), FindState::Impl::Looked{});
-    FindState::Impl& s = *impl;
+    impl->window.assign(impl->host.size(), HostSearch::Looked{});
+    HostSearch& s = *impl;
     const std::function<void(std::size_t)> look = [this, &s](std::size_t i) {
       Look(stores_, s, i, s.window[i]);
     };
@@ -210,14 +202,14 @@ HostWorkers& HostDirectorySearch::Workers() {
   return *workers_;
 }
 
-void HostDirectorySearch::Settle(FindState::Impl* search) {
+void HostDirectorySearch::Settle(HostSearch* search) {
   if (running_ == nullptr || (search != nullptr && search != running_)) return;
   workers_->Finish();
   running_->owner = nullptr;
   running_ = nullptr;
 }
 
-void HostDirectorySearch::LookAhead(FindState::Impl& s) {
+void HostDirectorySearch::LookAhead(HostSearch& s) {
   s.windowStart += s.window.size();
   if (s.aheadBegun) {
     Settle(&s);
@@ -226,7 +218,7 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   } else {
     std::size_t n =
         std::min({std::max<std::size_t>(s.windowStart, 1), kMaxWindow, s.host.size() - s.windowStart});
-    s.window.assign(n, FindState::Impl::Looked{});
+    s.window.assign(n, HostSearch::Looked{});
     auto look = [this, &s](std::size_t k) { Look(stores_, s, s.windowStart + k, s.window[k]); };
     if (n >= kShareFrom) {
       Settle(nullptr);
@@ -239,7 +231,7 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
   const std::size_t start = s.windowStart + s.window.size();
   const std::size_t n = std::min({start, kMaxWindow, s.host.size() - start});
   if (n < kShareFrom) return;
-  s.ahead.assign(n, FindState::Impl::Looked{});
+  s.ahead.assign(n, HostSearch::Looked{});
   s.aheadWork = [this, &s, start](std::size_t k) { Look(stores_, s, start + k, s.ahead[k]); };
   Settle(nullptr);
   Workers().Start(n, s.aheadWork);
@@ -250,7 +242,7 @@ void HostDirectorySearch::LookAhead(FindState::Impl& s) {
 
 bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
   if (!state.impl) return false;
-  FindState::Impl* s = state.impl.get();
+  auto* s = static_cast<HostSearch*>(state.impl.get());
   while (s->dots && s->dotsDone < 2) {
     const char* name = s->dotsDone == 0 ? "." : "..";
     ++s->dotsDone;
@@ -268,7 +260,7 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
   while (s->next < s->host.size()) {
     if (s->next >= s->windowStart + s->window.size()) LookAhead(*s);
     std::size_t i = s->next++;
-    const FindState::Impl::Looked& l = s->window[i - s->windowStart];
+    const HostSearch::Looked& l = s->window[i - s->windowStart];
     if (!l.exists) continue;  // gone since
     std::uint8_t special = l.attributes & (attr::Hidden | attr::System | attr::Directory);
     if ((special & ~s->mask) != 0) continue;

@@ -16,6 +16,9 @@
 
 namespace gp {
 
+// What a search of a host directory keeps between its entries.
+struct HostSearch;
+
 class HostDirectorySearch {
  public:
   // stores: where the attributes of drives without extended attributes are
@@ -37,18 +40,18 @@ class HostDirectorySearch {
   bool Next(FindState& state, DirEntry& entry);
 
  private:
-  friend struct FindState::Impl;
+  friend struct HostSearch;
   // Makes the search's next window current and begins the one after: as
   // many entries as it has looked at so far.
-  void LookAhead(FindState::Impl& search);
+  void LookAhead(HostSearch& search);
   // Waits for the window the helpers are looking at, where it is that of
   // `search` (any search's for null): the helpers take one job at a time.
-  void Settle(FindState::Impl* search);
+  void Settle(HostSearch* search);
   HostWorkers& Workers();
 
   AttribStores& stores_;
   std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
-  FindState::Impl* running_ = nullptr;    // the search whose next window is being looked at
+  HostSearch* running_ = nullptr;         // the search whose next window is being looked at
 };
 
 }  // namespace gp
