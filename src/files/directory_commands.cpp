@@ -8,7 +8,7 @@
 #include "frame/errors.h"
 #include "help/help_terminal.h"
 #include "help/screen_help.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/drives.h"
 #include "ui/key_table.h"

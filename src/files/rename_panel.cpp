@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "dos/dos_names.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/left_panel.h"
 #include "files/list_directory.h"
 #include "frame/errors.h"
-#include "platform/dos_names.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 

@@ -11,9 +11,9 @@
 #include "frame/errors.h"
 #include "ops/batch_screen.h"
 #include "ops/copy_engine.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

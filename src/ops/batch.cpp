@@ -10,10 +10,10 @@
 #include "ops/copy_ahead.h"
 #include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
+#include "dos/file_service.h"
+#include "dos/find_entries.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/dos_names.h"
-#include "platform/file_service.h"
-#include "platform/find_entries.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
@@ -18,6 +17,7 @@
 #include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 

@@ -7,7 +7,7 @@
 #include "frame/frame_state.h"
 #include "help/help_terminal.h"
 #include "help/screen_help.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/directory_commands.h"
 #include "tree/drives.h"

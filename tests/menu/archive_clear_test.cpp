@@ -15,8 +15,8 @@
 #include "menu/counter_text.h"
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
-#include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {
