@@ -9,7 +9,7 @@
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/left_panel.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
 #include "term/screen.h"
 #include "ui/keyboard.h"
@@ -55,7 +55,7 @@ bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newNa
   // replacing the long name an alias stands for.
   if (DosUpper(newName) == DosUpper(entry.Name.View())) return true;
 
-  ListDirectory directory(p.frame, p.tree);
+  ListedDirectory directory(p.frame, p.tree);
   const std::optional<std::string> from = FilePathIn(directory.Path(), entry.Name.View());
   const std::optional<std::string> to = FilePathIn(directory.Path(), newName);
   if (!from || !to) return RefuseRename(p);

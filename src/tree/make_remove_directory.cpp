@@ -1,4 +1,4 @@
-#include "tree/directory_commands.h"
+#include "tree/make_remove_directory.h"
 
 #include <optional>
 #include <string>
@@ -45,26 +45,26 @@ DirNode** ChildLink(DirNode* parent, const std::string& dir) {
   return nullptr;
 }
 
-struct Listing {
+struct DirectoryContents {
   std::vector<DirEntry> files;
   bool hasSubdirectory = false;
 };
 
 // Every entry of a directory but "." and "..", hidden and system ones
 // included. Taken whole before anything is erased.
-Listing ListDirectory(FileService& fs, const std::string& dir) {
-  Listing listing;
+DirectoryContents ContentsOf(FileService& fs, const std::string& dir) {
+  DirectoryContents contents;
   ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
     if (entry.attr & attr::Directory) {
-      if (entry.name != "." && entry.name != "..") listing.hasSubdirectory = true;
+      if (entry.name != "." && entry.name != "..") contents.hasSubdirectory = true;
     } else {
-      listing.files.push_back(entry);
+      contents.files.push_back(entry);
     }
   });
   // A directory that cannot be listed lists nothing: its removal has failed
   // already and is refused for it.
   (void)fs.IoErrorCode();
-  return listing;
+  return contents;
 }
 
 // Restores the default drive and its current directory. Its failure (the
@@ -218,11 +218,11 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   bool removed = m.fs.RemoveDir(dir);
   int refusal = m.fs.IoErrorCode();
   if (!removed) {
-    Listing listing = ListDirectory(m.fs, dir);
+    DirectoryContents contents = ContentsOf(m.fs, dir);
     // The disk is asked too: a subdirectory made behind the program's back
     // (or one the scan does not list) would otherwise have the files erased
     // and the removal still fail.
-    if ((link != nullptr && (*link)->FirstChild != nullptr) || listing.hasSubdirectory) {
+    if ((link != nullptr && (*link)->FirstChild != nullptr) || contents.hasSubdirectory) {
       Refuse(m, frame, errcode::HoldsSubdirectory);
       ChangeBack(m.fs, remembered);
       return false;
@@ -230,10 +230,10 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     // Erasing can help only a directory refused for not being empty. One
     // refused for anything else (the current directory of its drive, a link
     // to a directory elsewhere, whose files are not its own) keeps its files.
-    if (refusal == doserr::AccessDenied && !listing.files.empty()) {
+    if (refusal == doserr::AccessDenied && !contents.files.empty()) {
       bool erase = AskToErase(m, frame, dir);
       if (erase) {
-        EraseFiles(m.fs, dir, listing.files);
+        EraseFiles(m.fs, dir, contents.files);
         removed = m.fs.RemoveDir(dir);
         (void)m.fs.IoErrorCode();  // every reason gets the same message below
       }

@@ -1,4 +1,4 @@
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 
 #include "files/file_list_load.h"
 #include "files/file_list_moves.h"

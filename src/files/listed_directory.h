@@ -13,11 +13,11 @@ struct TreeState;
 // directory of the list, and its ArchiveCount follows the changes made to
 // the files. Without one (no tree loaded) a stand-in named CurrentPath,
 // whose count goes nowhere. Not copied: it may point into itself.
-class ListDirectory {
+class ListedDirectory {
  public:
-  ListDirectory(const FrameState& frame, TreeState& tree);
-  ListDirectory(const ListDirectory&) = delete;
-  ListDirectory& operator=(const ListDirectory&) = delete;
+  ListedDirectory(const FrameState& frame, TreeState& tree);
+  ListedDirectory(const ListedDirectory&) = delete;
+  ListedDirectory& operator=(const ListedDirectory&) = delete;
 
   DirNode& Node() { return *node_; }
   const std::string& Path() const { return node_->Path; }

@@ -1,4 +1,4 @@
-#include "tree/directory_commands.h"
+#include "tree/make_remove_directory.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
