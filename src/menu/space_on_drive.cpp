@@ -74,7 +74,7 @@ void SpaceOnDrive(Machine& m, FrameState& frame) {
   m.con.WriteGlyphs(std::string(1, letter));
   SetCursor(m.con, false);
   if (letter == static_cast<char>(key::Esc)) return;
-  if (!DriveUsable(m.fs, letter, m.FloppyCount)) {
+  if (!DriveUsable(m.fs, letter)) {
     RefuseDrive(m, frame, errcode::InvalidDriveLetter);
     return;
   }

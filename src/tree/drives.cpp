@@ -51,9 +51,9 @@ DriveSpace DiskSpace(FileService& fs, int driveNumber) {
   return space;
 }
 
-bool DriveUsable(FileService& fs, char letter, int floppyCount) {
+bool DriveUsable(FileService& fs, char letter) {
   if (letter == 'A') return true;
-  if (letter == 'B') return floppyCount >= 2;
+  if (letter == 'B') return fs.FloppyCount() >= 2;
   // DOS would read '@' as drive 0, the default drive; only letters name
   // drives here.
   if (letter < 'C' || letter > 'Z') return false;
@@ -127,7 +127,7 @@ std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind
   }
 
   int refusal = 0;
-  if (!DriveUsable(m.fs, letter, m.FloppyCount)) {
+  if (!DriveUsable(m.fs, letter)) {
     refusal = errcode::InvalidDriveLetter;
   } else if (!DriveReady(m, letter)) {
     refusal = errcode::DriveNotReady;

@@ -51,8 +51,8 @@ class DrivesTest : public ::testing::Test {
     e.AddTo(table);
     b.AddTo(table);
     table.SetDrive('M', c.Root() + "-missing", "/");
+    table.FloppyCount = floppies;
     t.Start(std::move(table));
-    p->m.FloppyCount = floppies;
     p->frame.StartDrive = p->frame.CurrentDrive = 'C';
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
@@ -137,9 +137,9 @@ TEST_F(DrivesTest, DriveUsableTakesOnlyDriveLetters) {
       {'Z', 1, false}, {'1', 1, false}, {'@', 1, false},  {'[', 1, false},
       {';', 1, false}, {27, 1, false},  {'\0', 1, false}, {'c', 1, false},
   };
-  Start();
   for (const Case& k : cases) {
-    EXPECT_EQ(DriveUsable(p->m.fs, k.letter, k.floppies), k.usable)
+    Start(k.floppies);
+    EXPECT_EQ(DriveUsable(p->m.fs, k.letter), k.usable)
         << "letter " << static_cast<int>(k.letter) << " with " << k.floppies << " floppies";
   }
 }
