@@ -344,6 +344,13 @@ int main(int argc, char** argv) {
     gp_bench::WriteFile(many / name, kSmallSize, static_cast<unsigned>(i));
   }
 
+  // Only the system calls, for a quick look at what a change saves.
+  if (argc == 2 && std::string(argv[1]) == "--count") {
+    CountCalls(root);
+    fs::remove_all(root);
+    return 0;
+  }
+
   // --- the back-up through the screens --------------------------------------
   std::vector<double> gpTimes, cpTimes, cpSyncTimes, toCp, toCpSync;
   std::size_t bytes = 0;
