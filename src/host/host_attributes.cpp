@@ -18,132 +18,7 @@ constexpr std::uint8_t kStoredBits = attr::ReadOnly | attr::Hidden | attr::Syste
 
 bool NoXattrSupport(int e) { return e == ENOTSUP || e == EOPNOTSUPP; }
 
-// The record names the user.DOSATTRIB value it goes with by the value itself
-// where it is short, as the layer's own text values always are, else by a
-// 64-bit FNV-1a of it; the length tells which.
-constexpr std::size_t kRawKeyMax = 7;
-constexpr std::size_t kOldRecordHead = 20;  // seconds, nanoseconds, size
-constexpr std::size_t kRecordHead = 40;     // and inode number, birth time
-constexpr std::uint32_t kNoBirth = 0xFFFFFFFF;
-
 }  // namespace
-
-std::string ChangeRecordKey(std::string_view dosAttrib) {
-  if (dosAttrib.size() <= kRawKeyMax) return std::string(dosAttrib);
-  std::uint64_t h = 14695981039346656037ull;
-  for (char c : dosAttrib) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  std::string key(8, '\0');
-  for (int i = 0; i < 8; ++i) key[static_cast<std::size_t>(i)] = static_cast<char>(h >> (8 * i));
-  return key;
-}
-
-namespace {
-
-void PutLittle(std::string& out, std::uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
-}
-
-std::uint64_t GetLittle(std::string_view in, std::size_t at, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = bytes - 1; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
-  return v;
-}
-
-}  // namespace
-
-std::string FormatChangeRecord(const ChangeRecord& record) {
-  std::string out;
-  out.reserve(kRecordHead + 8);
-  PutLittle(out, static_cast<std::uint64_t>(record.mtimeSec), 8);
-  PutLittle(out, static_cast<std::uint64_t>(record.mtimeNsec), 4);
-  PutLittle(out, record.size, 8);
-  if (record.identified) {
-    PutLittle(out, record.ino, 8);
-    PutLittle(out, record.birth ? static_cast<std::uint64_t>(record.birth->sec) : 0, 8);
-    PutLittle(out, record.birth ? record.birth->nsec : kNoBirth, 4);
-  }
-  out += record.key;
-  return out;
-}
-
-std::optional<ChangeRecord> ParseChangeRecord(std::string_view bytes) {
-  // The two layouts cannot be taken for each other: their lengths differ.
-  const bool identified = bytes.size() > kRecordHead;
-  const std::size_t head = identified ? kRecordHead : kOldRecordHead;
-  if (bytes.size() <= head || bytes.size() > head + 8) return std::nullopt;
-  ChangeRecord r;
-  r.mtimeSec = static_cast<std::int64_t>(GetLittle(bytes, 0, 8));
-  r.mtimeNsec = static_cast<std::int64_t>(GetLittle(bytes, 8, 4));
-  r.size = GetLittle(bytes, 12, 8);
-  if (r.mtimeNsec >= 1000000000) return std::nullopt;
-  if (identified) {
-    r.identified = true;
-    r.ino = GetLittle(bytes, 20, 8);
-    const auto birthSec = static_cast<std::int64_t>(GetLittle(bytes, 28, 8));
-    const auto birthNsec = static_cast<std::uint32_t>(GetLittle(bytes, 36, 4));
-    if (birthNsec == kNoBirth) {
-      if (birthSec != 0) return std::nullopt;
-    } else {
-      if (birthNsec >= 1000000000) return std::nullopt;
-      r.birth = BirthTime{birthSec, birthNsec};
-    }
-  }
-  r.key = std::string(bytes.substr(head));
-  return r;
-}
-
-namespace {
-
-int Slot(const char* name) { return std::string_view(name) == kChangeRecordXattr ? 1 : 0; }
-
-bool SameFile(const struct stat& a, dev_t dev, ino_t ino, const timespec& ctime) {
-  return a.st_dev == dev && a.st_ino == ino && a.st_ctim.tv_sec == ctime.tv_sec &&
-         a.st_ctim.tv_nsec == ctime.tv_nsec;
-}
-
-}  // namespace
-
-const std::optional<std::string>* XattrMemo::Find(const struct stat& st, const char* name) const {
-  const int slot = Slot(name);
-  for (const Entry& e : entries_) {
-    if (e.known[slot] && SameFile(st, e.dev, e.ino, e.ctime)) return &e.value[slot];
-  }
-  return nullptr;
-}
-
-void XattrMemo::Keep(const struct stat& st, const char* name, const std::optional<std::string>& value) {
-  // A change made in the same tick of the clock as the one the change time
-  // shows could leave it as it is; a change time a second old is past that.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  const bool settled = st.st_ctim.tv_sec + 1 < now.tv_sec ||
-                       (st.st_ctim.tv_sec + 1 == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
-  if (!settled) return;
-  Entry* entry = nullptr;
-  for (Entry& e : entries_) {
-    if (e.dev == st.st_dev && e.ino == st.st_ino) entry = &e;
-  }
-  if (entry == nullptr) {
-    entry = &entries_[next_];
-    next_ = (next_ + 1) % kEntries;
-    *entry = Entry{};
-  }
-  if (!SameFile(st, entry->dev, entry->ino, entry->ctime))
-    *entry = Entry{st.st_dev, st.st_ino, st.st_ctim, {}, {}};
-  const int slot = Slot(name);
-  entry->known[slot] = true;
-  entry->value[slot] = value;
-}
-
-void XattrMemo::Forget(const struct stat& st) {
-  for (Entry& e : entries_) {
-    if (e.dev == st.st_dev && e.ino == st.st_ino) e = Entry{};
-  }
-}
 
 namespace {
 
@@ -244,7 +119,7 @@ struct ByStore {
   std::optional<std::string> get(const char* name) {
     const std::optional<StoredAttrib> e = store.Find(key);
     if (!e) return std::nullopt;
-    if (Slot(name) == 0) return StoredText(*e);
+    if (!IsChangeRecordName(name)) return StoredText(*e);
     if (!e->record) return std::nullopt;
     return FormatChangeRecord(ChangeRecord{e->mtimeSec, e->mtimeNsec, e->size,
                                            ChangeRecordKey(StoredText(*e)), e->identified, e->ino,
@@ -252,7 +127,7 @@ struct ByStore {
   }
   SysError set(const char* name, const std::string& value) {
     StoredAttrib e = store.Find(key).value_or(StoredAttrib{});
-    if (Slot(name) == 0) {
+    if (!IsChangeRecordName(name)) {
       const std::optional<DosAttribValue> parsed = ParseDosAttrib(value);
       const auto bits = static_cast<std::uint8_t>(parsed ? parsed->attrib & kStoredBits : 0);
       // A record holds only beside the value it was written with.
@@ -273,7 +148,7 @@ struct ByStore {
   SysError remove(const char* name) {
     std::optional<StoredAttrib> e = store.Find(key);
     if (!e) return {};
-    if (Slot(name) == 0) return store.Put(key, std::nullopt);
+    if (!IsChangeRecordName(name)) return store.Put(key, std::nullopt);
     e->record = false;
     return store.Put(key, e);
   }
@@ -341,7 +216,7 @@ std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
   if (!value.error.Ok() && value.error.code != ENODATA) return std::nullopt;
   bool looked = true;
   auto get = [&](const char* name) -> std::optional<std::string> {
-    if (Slot(name) == 0) return std::move(value.value);
+    if (!IsChangeRecordName(name)) return std::move(value.value);
     return GetXattrAt(dirFd, dir, hostName, false, name).value;
   };
   const std::uint8_t a = DeriveMarks(get, hostName, false, [&](const ChangeRecord& record) {

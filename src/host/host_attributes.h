@@ -22,72 +22,16 @@
 #include <string>
 #include <string_view>
 
+#include "host/change_record.h"
 #include "host/host_errors.h"
 #include "host/host_identity.h"
+#include "host/xattr_memo.h"
 
 namespace gp {
 
 class AttribStore;
 
 inline constexpr const char* kDosAttribXattr = "user.DOSATTRIB";
-// Written whenever the layer stores attributes without the archive bit,
-// little-endian: the modification time's seconds (8 bytes) and nanoseconds
-// (4), the size (8), the inode number (8), the birth time's seconds (8) and
-// nanoseconds (4, all ones where the file system keeps no birth time), then
-// the key of the user.DOSATTRIB value written with it (ChangeRecordKey):
-// 41 to 48 bytes, small enough to sit in an ext4 inode beside
-// user.DOSATTRIB, so setting it allocates no block of its own. Records of
-// earlier versions have no inode number and birth time (21 to 28 bytes):
-// they name no file, so the file they sit on reads as changed.
-inline constexpr const char* kChangeRecordXattr = "user.gleamypolish";
-
-struct ChangeRecord {
-  std::int64_t mtimeSec = 0;
-  std::int64_t mtimeNsec = 0;
-  std::uint64_t size = 0;
-  std::string key;  // ChangeRecordKey of the user.DOSATTRIB value
-  // The file it was written for; none in a record of an earlier version.
-  bool identified = false;
-  std::uint64_t ino = 0;
-  std::optional<BirthTime> birth;
-};
-
-// The value itself when it has at most 7 bytes (the layer's own text values
-// have 4 or 5), else its 64-bit FNV-1a hash in 8 bytes.
-std::string ChangeRecordKey(std::string_view dosAttrib);
-std::string FormatChangeRecord(const ChangeRecord& record);
-std::optional<ChangeRecord> ParseChangeRecord(std::string_view text);
-
-// The extended attributes last read of a few files, given again while the
-// file's change time shows nothing has changed them. Every change of an
-// extended attribute (or of the permissions) moves the change time to the
-// present, so a file whose change time lies well before the moment its
-// attributes were read cannot have had them changed since without the
-// change time saying so. Meant for local file systems, whose change times
-// are their own; filled and asked on one thread.
-class XattrMemo {
- public:
-  // The value of name (kDosAttribXattr or kChangeRecordXattr) when it is
-  // known for the file st describes.
-  const std::optional<std::string>* Find(const struct stat& st, const char* name) const;
-  // Keeps what was read of name just now, unless the file changed too
-  // recently for its change time to tell later changes apart.
-  void Keep(const struct stat& st, const char* name, const std::optional<std::string>& value);
-  // Before the layer changes the file itself.
-  void Forget(const struct stat& st);
-
- private:
-  struct Entry {
-    dev_t dev = 0;
-    ino_t ino = 0;
-    timespec ctime{};
-    bool known[2] = {false, false};
-    std::optional<std::string> value[2];
-  };
-  static constexpr std::size_t kEntries = 8;
-  Entry entries_[kEntries];
-  std::size_t next_ = 0;
-};
 
 // Attribute byte of the entry at path (links already checked and followed);
 // st is its stat, hostName its last component.

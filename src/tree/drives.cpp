@@ -37,9 +37,9 @@ void TakeActiveSlot(TreeState& tree) {
 
 std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
-DriveSpace DiskSpace(FileService& fs, int driveNumber) {
+DriveSpace DiskSpace(FileService& fs, char letter) {
   DriveSpace space;
-  char letter = driveNumber == 0 ? '\0' : static_cast<char>(driveNumber + 64);
+  if (letter != '\0' && (letter < 'A' || letter > 'Z')) return space;
   DiskInfo info;
   bool known = fs.DiskFree(letter, info);
   (void)fs.IoErrorCode();  // a drive without figures shows zeros
@@ -57,7 +57,7 @@ bool DriveUsable(FileService& fs, char letter) {
   // DOS would read '@' as drive 0, the default drive; only letters name
   // drives here.
   if (letter < 'C' || letter > 'Z') return false;
-  return DiskSpace(fs, letter - 64).Valid();
+  return DiskSpace(fs, letter).Valid();
 }
 
 bool DriveReady(Machine& m, char letter) {
