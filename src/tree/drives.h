@@ -34,9 +34,9 @@ std::string RootOf(char letter);
 DriveSpace DiskSpace(FileService& fs, char letter);
 
 // Whether a letter typed at a drive prompt names a drive. A and B are taken
-// from the file service's floppy count without touching the drive (an empty floppy must not be
-// asked); any other letter is a drive exactly when the file service knows
-// it. Anything that is not a letter A..Z is refused.
+// from the file service's floppy count without touching the drive (an
+// empty floppy must not be asked); any other letter is a drive exactly when
+// the file service knows it. Anything that is not a letter A..Z is refused.
 [[nodiscard]] bool DriveUsable(FileService& fs, char letter);
 
 // Whether the drive's root can be entered. Lasting effect: the drive's own
