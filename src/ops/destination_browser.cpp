@@ -5,8 +5,7 @@
 
 #include "frame/frame_state.h"
 #include "ops/copy_engine.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
@@ -15,6 +14,7 @@
 #include "ui/host_names.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -5,17 +5,17 @@
 #include <span>
 #include <string>
 
+#include "dos/cp437.h"
+#include "dos/file_service.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/frame_state.h"
-#include "platform/cp437.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
-#include "platform/utf8.h"
+#include "dos/utf8.h"
+#include "term/screen.h"
 #include "ui/host_names.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -290,7 +290,7 @@ void ViewTextFile(Machine& m, const FrameState& frame, std::string_view director
 void CommandView(DirectoryParts p, FileList& list) {
   if (list.Current == nullptr) return;
   {
-    ListDirectory directory(p.frame, p.tree);
+    ListedDirectory directory(p.frame, p.tree);
     ViewTextFile(p.m, p.frame, directory.Path(), list.Current->Name.View(),
                  HostNameOf(list, *list.Current));
   }

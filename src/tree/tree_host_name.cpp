@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/host_names.h"
 #include "ui/primitives.h"
 

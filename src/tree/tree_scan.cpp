@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/dos_names.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "dos/dos_names.h"
+#include "term/screen.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 

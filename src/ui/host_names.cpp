@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "dos/cp437.h"
+#include "term/screen.h"
 #include "ui/primitives.h"
 
 namespace gp {

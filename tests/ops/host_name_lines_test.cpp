@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "files/dialog_fixture.h"
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 
 namespace gp::test {
 namespace {
