@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "files/file_row_cells.h"
 #include "files/size_total.h"
-#include "dos/dos_names.h"
 #include "ui/number_text.h"
 
 namespace gp {

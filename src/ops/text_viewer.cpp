@@ -7,11 +7,11 @@
 
 #include "dos/cp437.h"
 #include "dos/file_service.h"
+#include "dos/utf8.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/listed_directory.h"
 #include "frame/frame_state.h"
-#include "dos/utf8.h"
 #include "term/screen.h"
 #include "ui/host_names.h"
 #include "ui/keyboard.h"

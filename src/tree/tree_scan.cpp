@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "dos/dos_names.h"
 #include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "dos/dos_names.h"
 #include "term/screen.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "files/dialog_fixture.h"
 #include "dos/dos_names.h"
+#include "files/dialog_fixture.h"
 
 namespace gp::test {
 namespace {
