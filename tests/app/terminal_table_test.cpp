@@ -21,9 +21,9 @@
 
 #include "app/screen_loop.h"
 #include "files/dir_fixture.h"
-#include "platform/cp437.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_palette.h"
+#include "dos/cp437.h"
+#include "term/terminal_display.h"
+#include "term/terminal_palette.h"
 #include "support/pty_child.h"
 #include "support/test_program.h"
 #include "support/vt_screen.h"

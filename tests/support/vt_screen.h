@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal_output.h"
+#include "term/terminal_output.h"
 
 namespace gp::test {
 
