@@ -17,9 +17,9 @@
 #include "app/screen_loop.h"
 #include "files/dir_fixture.h"
 #include "files/directory_screen.h"
-#include "term/terminal_display.h"
 #include "support/pty_child.h"
 #include "support/test_program.h"
+#include "term/terminal_display.h"
 #include "ui/keyboard.h"
 
 namespace gp {

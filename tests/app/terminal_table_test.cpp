@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "app/screen_loop.h"
-#include "files/dir_fixture.h"
 #include "dos/cp437.h"
-#include "term/terminal_display.h"
-#include "term/terminal_palette.h"
+#include "files/dir_fixture.h"
 #include "support/pty_child.h"
 #include "support/test_program.h"
 #include "support/vt_screen.h"
+#include "term/terminal_display.h"
+#include "term/terminal_palette.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/keyboard.h"
