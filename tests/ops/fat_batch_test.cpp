@@ -1,18 +1,20 @@
 // Copy batches to a FAT drive, a FAT16 image through fusefat (root only;
 // skipped otherwise), run headless through the real batch as the directory
-// screen starts it. fusefat stamps a file with the present as it renames
-// it; that may not let a copy count that is not what it claims, and the
-// image stays sound for fsck.
+// screen starts it. fusefat stamps a file with the present as it renames it
+// and answers a write that finds no room with EPERM; neither may let a copy
+// count that is not what it claims, and the image stays sound for fsck.
 
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,12 @@ class FatBatchTest : public BatchTest {
     } catch (const ScriptExhausted&) {
       ADD_FAILURE() << "one message more than " << messages << ": " << Row(15);
     }
+  }
+
+  std::uint64_t FreeOnA() const {
+    struct statvfs vfs {};
+    EXPECT_EQ(statvfs(a.Root().c_str(), &vfs), 0);
+    return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   }
 
   // Names of A's directory `rel` that are copies in progress.
@@ -170,6 +178,84 @@ TEST_F(FatBatchTest, ThreeHundredFilesWrittenJustBeforeKeepTheirTimes) {
   EXPECT_EQ(sourceCount, 0);
   EXPECT_EQ(many.ArchiveCount, kFiles);
   EXPECT_TRUE(temps.empty());
+}
+
+// A FAT drive that fills part way through a batch: the driver's refusal
+// (EPERM) reads as "Not enough space" once, the batch stops there, and
+// every source not copied stays changed and tagged. fusefat counts its
+// space in blocks of 1 KiB while each file takes clusters of 2 KiB, so the
+// room the batch counts down from its one look is more than there is.
+struct FullCase {
+  const char* what;
+  std::vector<std::size_t> sizes;  // of F01, F02 ..., copied in that order
+};
+
+const FullCase kFullCases[] = {
+    {"small files, each in a cluster of its own", std::vector<std::size_t>(30, 1000)},
+    {"a larger file that fills the disk part way",
+     {1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 30000, 1000, 1000}},
+};
+
+TEST_F(FatBatchTest, AFullDriveStopsTheBatchWithNotEnoughSpace) {
+  for (const FullCase& full : kFullCases) {
+    SCOPED_TRACE(full.what);
+    TearDown();
+    MountThenStart(16384);
+    if (IsSkipped()) return;
+    // Room for about 20 clusters left.
+    {
+      const std::uint64_t fill = FreeOnA() - 40 * 1024;
+      std::ofstream filler(a.HostPath("FILL.BIN"), std::ios::binary);
+      const std::string block(1 << 20, 'f');
+      for (std::uint64_t done = 0; done < fill; done += block.size()) {
+        filler.write(block.data(),
+                     static_cast<std::streamsize>(std::min<std::uint64_t>(block.size(), fill - done)));
+      }
+      ASSERT_TRUE(filler.flush()) << "cannot fill the image";
+    }
+    std::filesystem::remove_all(c.HostPath("DATA"));
+    c.MakeDir("DATA");
+    const int files = static_cast<int>(full.sizes.size());
+    for (int i = 1; i <= files; ++i) {
+      const std::string rel = "DATA/" + Numbered(i);
+      c.WriteFile(rel, Content(full.sizes[static_cast<std::size_t>(i - 1)], i));
+      c.SetMtime(rel, Utc(2020, 1, 2, 3, 0) - 60 * i);
+    }
+    Data().ArchiveCount = files;
+    DirNode root{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
+
+    CopyAllTo("A:\\", root, 1);
+    EXPECT_EQ(keys.Remaining(), 0u);
+    EXPECT_EQ(t.Reads(), 2u);
+    if (t.Reads() >= 2) {
+      const std::string message = Cp437ToUtf8(t.SeenRows(1).at(15));
+      EXPECT_NE(message.find("Not enough space in drive A"), std::string::npos) << message;
+    }
+    // The files before the one that met the full disk are copied and
+    // backed up; that one and those after it are not, and stay tagged.
+    int copied = 0;
+    while (copied < files && a.Exists(Numbered(copied + 1))) ++copied;
+    EXPECT_GT(copied, 0);
+    EXPECT_LT(copied, files);
+    for (int i = 1; i <= files; ++i) {
+      SCOPED_TRACE(Numbered(i));
+      const bool done = i <= copied;
+      EXPECT_EQ(a.Exists(Numbered(i)), done);
+      EXPECT_EQ(Attr("C:\\DATA\\" + Numbered(i)), done ? 0 : attr::Archive);
+      EXPECT_EQ(Entry(Numbered(i))->Tagged, !done);
+      if (done) {
+        EXPECT_TRUE(a.ReadFile(Numbered(i)) == c.ReadFile("DATA/" + Numbered(i)));
+      }
+    }
+    EXPECT_EQ(list.TaggedCount, files - copied);
+    EXPECT_EQ(Data().ArchiveCount, files - copied);
+    EXPECT_EQ(root.ArchiveCount, copied);
+    EXPECT_TRUE(TempsIn("").empty());
+
+    p.reset();
+    fs.reset();
+    EXPECT_EQ(fat.CheckImage(), "");
+  }
 }
 
 }  // namespace
