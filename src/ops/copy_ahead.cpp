@@ -5,8 +5,8 @@
 #include <string>
 
 #include "files/file_list.h"
-#include "platform/machine.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 
 namespace gp {
 namespace {

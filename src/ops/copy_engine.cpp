@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/copy_failures.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -43,7 +43,10 @@ bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
   const int failure = Outcome(m.fs, succeeded);
   if (failure == 0) return true;
   if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
-    ShowEngineError(m, frame, message);
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowErrorWithReason(m, frame, message, m.fs.FailureReason());
+    ClearMessageBox(pen);
   }
   return false;
 }
@@ -77,6 +80,14 @@ std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& dir
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
   return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
+}
+
+// Whether path names a symbolic link (one inside the drive, since it was
+// listed). Its archive bit is its target's, counted and backed up where the
+// target lies: nothing done through the link moves its directory's count.
+bool IsLink(FileService& fs, std::string_view path) {
+  EntryKind kind = EntryKind::None;
+  return Succeeds(fs, fs.GetEntryKind(path, kind)) && kind == EntryKind::Link;
 }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
@@ -192,13 +203,14 @@ void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& l
     const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
     ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
   }
+  copied.Entry = ledger.Entry;
   ledger.Pending.push_back(std::move(copied));
 }
 
 }  // namespace
 
 bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger) {
-  const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
+  const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
   ledger.SpaceKnown = space.Valid();
   ledger.FreeBytes = space.FreeBytes;
   ledger.ClusterBytes = space.BytesPerCluster;
@@ -413,15 +425,20 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (!Succeeds(fs, fs.SyncCopies())) {
+  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
     ledger.Pending.clear();
-    ShowEngineError(m, frame, errcode::CopiesNotWritten);
+    ShowEngineError(
+        m, frame,
+        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten);
     return;
   }
   std::vector<const CopiedSource*> marking;
   std::vector<FileService::BackedUpSource> sources;
   for (const CopiedSource& copied : ledger.Pending) {
-    if ((copied.Attributes & attr::Archive) == 0) continue;
+    if ((copied.Attributes & attr::Archive) == 0) {
+      ledger.Stored.push_back(copied.Entry);
+      continue;
+    }
     marking.push_back(&copied);
     sources.push_back({copied.Path, static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive),
                        copied.Stamp, copied.Size});
@@ -432,10 +449,12 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   for (std::size_t i = 0; i < marks.size(); ++i) {
     fs.Pend(marks[i]);
     const bool stored = told ? Succeeds(fs, marks[i].done) : AttributesStored(m, frame, marks[i].done);
-    if (!stored)
+    if (!stored) {
       told = true;
-    else if (marks[i].marked)
-      --marking[i]->Directory->ArchiveCount;
+      continue;
+    }
+    if (marks[i].marked) --marking[i]->Directory->ArchiveCount;
+    ledger.Stored.push_back(marking[i]->Entry);
   }
   ledger.Pending.clear();
 }
@@ -452,8 +471,9 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
     ShowEngineError(m, frame, errcode::EraseReadOnly);
     return false;
   }
+  const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
   if (DeleteFile(m.fs, path) != 0) return false;
-  if (attributes & attr::Archive) --source.ArchiveCount;
+  if (counted) --source.ArchiveCount;
   return true;
 }
 
@@ -462,6 +482,9 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
+  // A link has no archive bit of its own to clear; its target's is cleared
+  // where the target lies.
+  if (IsLink(fs, path)) return true;
   if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
@@ -482,8 +505,7 @@ bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
   if (!Succeeds(fs, fs.GetAttributes(path, now))) return false;
   const bool had = (old & attr::Archive) != 0;
   const bool has = (now & attr::Archive) != 0;
-  if (has && !had) ++source.ArchiveCount;
-  if (!has && had) --source.ArchiveCount;
+  if (has != had && !IsLink(fs, path)) source.ArchiveCount += has ? 1 : -1;
   constexpr std::uint8_t kChosenBits = attr::Archive | attr::System | attr::Hidden | attr::ReadOnly;
   return wrote && (now & kChosenBits) == chosen;
 }

@@ -3,7 +3,8 @@
 // archive bit and setting new attributes. Every operation keeps the archive
 // counts of the loaded trees in step with the disk: a DirNode's ArchiveCount
 // moves by one exactly when an archive bit of one of its entries changed on
-// disk.
+// disk. A symbolic link is no such entry: the bit it shows is its target's,
+// counted in the target's own directory.
 //
 // Errors are shown to the user inside the operation (message box, beep, wait
 // for a key) and reach the caller only through the result. No operation asks
@@ -17,14 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 
 namespace gp {
 
 struct FrameState;
 struct Machine;
 struct DirNode;
+struct FileEntry;
 
 // Longest path the engine acts on. A longer one is refused, never cut: a cut
 // path can name another existing file.
@@ -72,6 +74,7 @@ struct CopiedSource {
   FileStamp Stamp;              // the time that was copied
   std::uint64_t Size = 0;       // the bytes that were copied
   DirNode* Directory = nullptr;
+  FileEntry* Entry = nullptr;  // the batch's entry of the source, if any
 };
 
 // The copies of one batch still waiting for SettleCopies, and the room
@@ -81,6 +84,12 @@ struct CopiedSource {
 // it).
 struct CopyLedger {
   std::vector<CopiedSource> Pending;
+  // The batch's entry whose file is being copied, given to its source in
+  // Pending; and the entries whose sources SettleCopies found stored as
+  // backed up (their new attributes written, or none to write), which the
+  // batch then shows as done.
+  FileEntry* Entry = nullptr;
+  std::vector<FileEntry*> Stored;
   bool SpaceKnown = false;
   std::int64_t FreeBytes = 0;
   std::int64_t ClusterBytes = 0;
@@ -121,7 +130,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
-// stay changed; so is the first source that cannot be marked.
+// stay changed; so is the first source that cannot be marked, with the
+// reason. The entries of the sources whose attributes were stored go to
+// ledger.Stored.
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.
@@ -134,7 +145,9 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
-// (a write-protected disk, a protected file, a full disk).
+// (a write-protected disk, a protected file, a full disk). A symbolic link
+// has no bit of its own to clear: it is left as it is, its target too, and
+// true.
 [[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source,
                                    std::string_view name);
 

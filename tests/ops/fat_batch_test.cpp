@@ -20,7 +20,7 @@
 
 #include "ops/batch.h"
 #include "ops/batch_fixture.h"
-#include "platform/dos_names.h"
+#include "dos/dos_names.h"
 #include "support/mounted_fs.h"
 
 namespace gp::test {
