@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "ops/batch.h"
 #include "ops/batch_fixture.h"
-#include "dos/dos_names.h"
 #include "support/mounted_fs.h"
 
 namespace gp::test {
