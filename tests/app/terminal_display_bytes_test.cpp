@@ -4,16 +4,11 @@
 // shows so that the bytes of each can be counted.
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -23,6 +18,7 @@
 #include "app/screen_loop.h"
 #include "files/dir_fixture.h"
 #include "files/directory_screen.h"
+#include "support/pty_child.h"
 #include "support/test_program.h"
 #include "term/terminal_display.h"
 #include "ui/keyboard.h"
@@ -80,60 +76,6 @@ int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys, const char* longNa
   return 0;
 }
 
-int EightThreeNamesOnTerminal(const std::vector<PcKey>& keys) {
-  return DirectoryScreenOnTerminal(keys, nullptr);
-}
-
-int ALongNameOnTerminal(const std::vector<PcKey>& keys) {
-  return DirectoryScreenOnTerminal(keys, "A long name of a report.txt");
-}
-
-struct ChildRun {
-  int status = 0;
-  std::string output;
-};
-
-// Runs `body` in a child on the slave side of a new pseudo-terminal and keeps
-// all it writes until it has ended.
-ChildRun OnTerminal(int (*body)(const std::vector<PcKey>&), const std::vector<PcKey>& keys) {
-  ChildRun run;
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = Screen::kRows;
-  size.ws_col = Screen::kCols;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return run;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-    if (slave > STDERR_FILENO) close(slave);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    std::_Exit(body(keys));
-  }
-  close(slave);
-  // Read until the last writer of the slave side is gone.
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      run.output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  close(master);
-  waitpid(pid, &run.status, 0);
-  return run;
-}
-
 // What each show sent, in order.
 std::vector<std::string> Shows(const std::string& output) {
   std::vector<std::string> shows;
@@ -172,7 +114,8 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   constexpr std::size_t kMostPerMove = kBarCells + 2 * (8 + 8 + 3 * 3);
   // The rows of the bar before and after each move.
   const int bars[][2] = {{5, 6}, {6, 7}, {7, 8}, {8, 7}};
-  const ChildRun run = OnTerminal(EightThreeNamesOnTerminal, keys);
+  const test::ChildRun run =
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   if (WEXITSTATUS(run.status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
   if (WEXITSTATUS(run.status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
@@ -206,9 +149,11 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
 TEST(TerminalDisplayBytes, OnlyAMoveOntoOrOffALongNameSendsItsRows) {
   const std::vector<PcKey> keys = {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down),
                                    Plain(key::Esc)};
-  const ChildRun plain = OnTerminal(EightThreeNamesOnTerminal, keys);
-  const ChildRun mixed = OnTerminal(ALongNameOnTerminal, keys);
-  for (const ChildRun* run : {&plain, &mixed}) {
+  const test::ChildRun plain =
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
+  const test::ChildRun mixed = test::OnTerminal(
+      "xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, "A long name of a report.txt"); });
+  for (const test::ChildRun* run : {&plain, &mixed}) {
     ASSERT_TRUE(WIFEXITED(run->status)) << run->status;
     if (WEXITSTATUS(run->status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
     if (WEXITSTATUS(run->status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
