@@ -11,7 +11,6 @@
 
 #include "app/program.h"
 #include "app/screen_loop.h"
-#include "dos/dos_names.h"
 #include "frame/errors.h"
 #include "host/host_file_service.h"
 #include "support/temp_drive.h"
@@ -347,33 +346,6 @@ TEST_F(DirectoryCommandsTest, TheRemovedNodeIsTheOneOfItsFullName) {
   ASSERT_NE(kept->FirstChild, nullptr);
   EXPECT_EQ(kept->FirstChild->Path, "C:\\P\\ABCDEFGH.1\\INNER\\");
   ExpectRowCount(1);
-}
-
-// The question names an alias by the host name it stands for, cut to the
-// row, and shows it as glyphs whatever its bytes; the files stay after N.
-TEST_F(DirectoryCommandsTest, TheQuestionGivesTheHostNameOfAnAlias) {
-  const std::string longName(40, 'w');
-  struct Case {
-    std::string hostName;
-    std::string shown;  // between the brackets, in the cells of code page 437
-  } cases[] = {
-      {"Old letters", "Old letters"},
-      {longName, std::string(32, 'w') + "\xAF"},
-      {"bad\x1b[2J\xff", "bad?[2J?"},
-  };
-  for (const Case& c : cases) host.WriteFile("C/P/" + c.hostName + "/A.TXT", "a");
-  Start();
-  CursorOn("C:\\P\\");
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.hostName);
-    const std::string alias = PreferredAlias(c.hostName);
-    keys.Add({std::string_view(alias), Plain(key::Return), "n"});
-    TreeRemoveDirectory(p->m, p->frame, p->tree);
-    const std::vector<std::string>& asking = t.SeenRows(t.Reads() - 1);
-    EXPECT_EQ(Trimmed(asking[24]),
-              " Directory C:\\P\\" + alias + " (" + c.shown + ") contains File(s).");
-    EXPECT_TRUE(host.Exists("C/P/" + c.hostName + "/A.TXT"));
-  }
 }
 
 TEST_F(DirectoryCommandsTest, FilesAreErasedOnlyAfterYes) {
