@@ -9,11 +9,11 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/drive_table.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keys.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
+#include "term/screen.h"
+#include "term/terminal_display.h"
+#include "term/terminal_keys.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_types.h"
 #include "frame/frame_state.h"
-#include "platform/dos_types.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 

@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "dos/dos_names.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/left_panel.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
-#include "platform/dos_names.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 
@@ -55,7 +55,7 @@ bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newNa
   // replacing the long name an alias stands for.
   if (DosUpper(newName) == DosUpper(entry.Name.View())) return true;
 
-  ListDirectory directory(p.frame, p.tree);
+  ListedDirectory directory(p.frame, p.tree);
   const std::optional<std::string> from = FilePathIn(directory.Path(), entry.Name.View());
   const std::optional<std::string> to = FilePathIn(directory.Path(), newName);
   if (!from || !to) return RefuseRename(p);

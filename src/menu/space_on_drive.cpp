@@ -8,7 +8,7 @@
 #include "frame/frame_state.h"
 #include "menu/menu_box.h"
 #include "menu/space_figures.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/drives.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"

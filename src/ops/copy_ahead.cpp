@@ -5,9 +5,9 @@
 #include <string>
 
 #include "files/file_list.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 
 namespace gp {
 namespace {

@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/copy_failures.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -3,11 +3,10 @@
 #include <limits>
 #include <string>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
@@ -15,6 +14,7 @@
 #include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace gp {
 

@@ -1,7 +1,7 @@
 #include "ui/keyboard.h"
 
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 
 namespace gp {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 
 namespace gp {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "files/dialog_fixture.h"
-#include "platform/dos_names.h"
 
 namespace gp::test {
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_wildcard.h"
+#include "dos/find_entries.h"
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
-#include "platform/dos_wildcard.h"
-#include "platform/find_entries.h"
 #include "support/mounted_fs.h"
 #include "tree/tree_scan.h"
 #include "ui/colors.h"

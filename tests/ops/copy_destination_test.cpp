@@ -51,7 +51,7 @@ class LoopImage {
   }
   // The image mounted again, apart, to see what it holds.
   std::string Look() {
-    const std::string look = dir_ + "/look";
+    std::string look = dir_ + "/look";
     std::filesystem::create_directories(look);
     if (std::system(
             ("mount -o loop,ro '" + dir_ + "/ext4.img' '" + look + "' >/dev/null 2>&1").c_str()) != 0)
@@ -128,6 +128,7 @@ TEST_F(CopyDestinationTest, AStickUnmountedUnderABatchCountsNothingSinceTheLastS
     EXPECT_EQ(EntriesOf(a.Root()), std::vector<std::string>{});
     // What counts is on the image, and only what was settled before counts.
     std::vector<bool> counted;
+    counted.reserve(names.size());
     for (const std::string& name : names)
       counted.push_back((Attr("C:\\DOCS\\" + name) & attr::Archive) == 0);
     // The service lets go of the unmounted stick, so that it can be looked at.
