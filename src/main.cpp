@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   gp::DriveTable drives = gp::MakeDriveTable(gp::ProcessEnvironment(), cwd);
-  int floppies = drives.FloppyCount;
   gp::HostFileService files(std::move(drives));
 
   std::string error;
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
   gp::Screen screen(*display);
   gp::TerminalKeys keys(*display);
   gp::Program program(files, screen, keys);
-  program.m.FloppyCount = floppies;
 
   int code = gp::RunProgram(program, args);
   display->Release();

@@ -32,7 +32,6 @@ void ShowUsage(Screen& con, const FrameState& frame) {
 void SetStartState(Program& p) {
   Machine& m = p.m;
   p.frame.StartMode = GetVideoMode(m.con).mode;
-  m.FloppyCount = std::clamp(m.FloppyCount, 1, 4);
 
   std::string current;
   bool known = m.fs.GetCurrentDir('\0', current);

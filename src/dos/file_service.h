@@ -282,6 +282,9 @@ class FileService {
   [[nodiscard]] virtual bool GetCurrentDir(char drive, std::string& path) = 0;
   // The default drive's letter, upper case.
   virtual char DefaultDrive() const = 0;
+  // The number of floppy drives, 1 to 4: A: is always one, B: one when
+  // there are at least two.
+  virtual int FloppyCount() const = 0;
   // Capacity of a drive by letter. An invalid drive (a letter with no
   // directory) fails with InvalidDrive. A mapped drive whose directory is
   // missing reports the space where it would be, so that only entering it

@@ -28,18 +28,6 @@ bool RefuseRename(DirectoryParts p) {
   return false;
 }
 
-// RenameEnabled holds only while the rename field is edited.
-class RenameEdit {
- public:
-  explicit RenameEdit(DirectoryState& dir) : dir_(dir) { dir_.RenameEnabled = true; }
-  ~RenameEdit() { dir_.RenameEnabled = false; }
-  RenameEdit(const RenameEdit&) = delete;
-  RenameEdit& operator=(const RenameEdit&) = delete;
-
- private:
-  DirectoryState& dir_;
-};
-
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -75,23 +63,20 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   if (list.Head == nullptr || list.Current == nullptr) return;
   const Pen pen = p.pen();
   FileEntry& current = *list.Current;
-  {
-    RenameEdit edit(p.dir);
-    DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
-    SetColor(pen, ColorRole::BrightText);
-    pen.con.WriteGlyphs(current.Name.View());
-    SetColor(pen, ColorRole::Heading);
-    pen.con.GotoXY(11, 17);
-    pen.con.Write("To: ");
-    SetColor(pen, ColorRole::Normal);
+  DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
+  SetColor(pen, ColorRole::BrightText);
+  pen.con.WriteGlyphs(current.Name.View());
+  SetColor(pen, ColorRole::Heading);
+  pen.con.GotoXY(11, 17);
+  pen.con.Write("To: ");
+  SetColor(pen, ColorRole::Normal);
 
-    std::string field(kEditFieldLength, ' ');
-    const std::optional<std::string_view> restore =
-        p.dir.RenameEnabled ? std::optional<std::string_view>(current.Name.View()) : std::nullopt;
-    if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, restore) == key::Return) {
-      const std::string newName = TrimRight(field);
-      if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
-    }
+  // Ctrl-R brings back the old name.
+  std::string field(kEditFieldLength, ' ');
+  if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, current.Name.View()) ==
+      key::Return) {
+    const std::string newName = TrimRight(field);
+    if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
   }
   RedrawListColumns(pen);
   DrawRows(pen, list);

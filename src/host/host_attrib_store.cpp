@@ -197,11 +197,6 @@ void AttribStore::Move(const std::string& from, const std::string& to) {
   if (changed) ChangedLocked();
 }
 
-bool AttribStore::Dirty() {
-  std::lock_guard lock(mutex_);
-  return dirty_;
-}
-
 HostStatus AttribStore::WriteBack() {
   std::lock_guard lock(mutex_);
   if (!dirty_) return {};

@@ -60,8 +60,6 @@ class AttribStore {
   void Drop(const std::string& key);
   void Move(const std::string& from, const std::string& to);
 
-  bool Dirty();
-
   // What the back-up copies learn of the file system, so as not to ask it
   // again for each copy: it keeps no permission bits (chmod is not
   // supported), and a rename stamps the file with the present, so that a

@@ -130,6 +130,7 @@ class HostFileService : public FileService {
   [[nodiscard]] bool ChangeDir(std::string_view path) override;
   [[nodiscard]] bool GetCurrentDir(char drive, std::string& path) override;
   char DefaultDrive() const override { return resolver_.DefaultDrive(); }
+  int FloppyCount() const override { return resolver_.Drives().FloppyCount; }
   [[nodiscard]] bool DiskFree(char drive, DiskInfo& info) override;
   // Defined in host_archive_clear.cpp. The entries are looked at and
   // changed relative to their directory's descriptor, many at a time on

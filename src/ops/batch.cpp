@@ -25,14 +25,14 @@ namespace {
 // make it forgotten. Other keys are read and dropped.
 class EscapePoll {
  public:
-  explicit EscapePoll(Machine& m) : m_(m) {}
+  explicit EscapePoll(Machine& m) : keyboard_(m) {}
   void Poll() {
-    if (PollEscape(m_) == static_cast<char>(key::Esc)) escaped_ = true;
+    if (keyboard_.PollEscape() == static_cast<char>(key::Esc)) escaped_ = true;
   }
   bool Escaped() const { return escaped_; }
 
  private:
-  Machine& m_;
+  KeyboardText keyboard_;
   bool escaped_ = false;
 };
 

@@ -253,7 +253,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
-    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
+    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
     ledger.SpaceKnown = true;
     ledger.FreeBytes = space.FreeBytes;
     ledger.ClusterBytes = space.BytesPerCluster;

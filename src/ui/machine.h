@@ -1,7 +1,9 @@
 #pragma once
-// The machine the program runs on: its file services, its screen and its
-// keyboard, with what the keyboard and the equipment word keep. Owned by
-// main for the whole run; every layer above reaches the machine through it.
+// The machine the program runs on: its file services (the drives, the
+// floppy count among them), its screen and its keyboard. Owned by main for
+// the whole run; every layer above reaches the machine through it. It sits
+// in ui, the lowest layer that sees both dos's file service and term's
+// screen and keys.
 
 namespace gp {
 
@@ -18,10 +20,6 @@ struct Machine {
   FileService& fs;
   Screen& con;
   KeySource& keys;
-  int FloppyCount = 1;  // 1..4
-  // KeyboardText's scan code still to be read after the ESC it gave for an
-  // extended key; -1 when none (ui/keyboard.cpp).
-  int KeyboardPending = -1;
 };
 
 }  // namespace gp

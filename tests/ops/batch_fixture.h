@@ -44,13 +44,18 @@ class BatchTest : public ::testing::Test {
     if (!c.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
     c.MakeDir("DATA");
     c.MakeDir("OTHER");
+    StartWith(2);
+  }
+
+  // A new start over the drives, with `floppies` floppy drives: the tree of
+  // C: in slot A, the tree cursor on DATA.
+  void StartWith(int floppies) {
     DriveTable table = c.Table();
     a.AddTo(table);
     b.AddTo(table);
     d.AddTo(table);
-    table.FloppyCount = 2;
+    table.FloppyCount = floppies;
     t.Start(std::move(table));
-    p->m.FloppyCount = 2;
 
     // The Program releases the slot's tree.
     TreeSlot& slot = p->tree.Slots[0];

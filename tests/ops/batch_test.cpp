@@ -660,9 +660,9 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
 }
 
 TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
+  StartWith(1);  // B is no drive now
   Files(1);
   Load();
-  p->m.FloppyCount = 1;  // B is no drive now
   for (const char* typed : {"1", "b", "q"}) {
     SCOPED_TRACE(typed);
     keys.Wait({typed, " "});
