@@ -17,6 +17,7 @@
 #   e2e_dosattrib FILE                   # the stored DOS attributes ("0x20")
 #   e2e_format '#{cursor_flag}'          # a tmux format of the pane
 #   e2e_fail 'why'                       # report, show the pane, exit 1
+#   e2e_skip 'why'                       # cannot run here: exit 77, Skipped in ctest
 #
 # gp is the program the test runs (its first argument, as a full path):
 # e2e_run_gp runs "$gp" and echoes its exit code after it as gp-exit=N.
@@ -92,6 +93,14 @@ e2e_wait_for() {
     sleep 0.05
   done
   e2e_fail "timed out waiting for: $text"
+}
+
+# 77 is the skip status of automake's test driver; CMake gives it to ctest
+# as SKIP_RETURN_CODE, so that a test that could not run is not counted as
+# passed.
+e2e_skip() {
+  echo "SKIP: $*"
+  exit 77
 }
 
 e2e_fail() {
