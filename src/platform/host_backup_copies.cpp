@@ -20,12 +20,6 @@
 namespace gp {
 namespace {
 
-// The one name a copy in progress is known by: the process that writes it
-// holds a lock on it for as long as it lives.
-std::string CopyTempName(pid_t pid, unsigned serial) {
-  return std::string(kCopyTempPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
-}
-
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
   return CallFailed(what, where, why, doserr::PathNotFound);
@@ -71,7 +65,7 @@ int ReadUmask() {
 
 HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
 
-std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
+std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_, false); }
 
 int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
   const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
@@ -130,16 +124,14 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
     return;
   }
   while (dirent* e = readdir(stream)) {
-    if (!IsPrivateHostName(e->d_name)) continue;
+    pid_t writer = 0;
+    if (!ParseCopyTempName(e->d_name, writer)) continue;
     // A copy still being written is locked by its writer; where the file
     // system keeps no locks, a writer that is gone tells the same.
     const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
     bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!abandoned && errno != EWOULDBLOCK) {
-      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
-      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    }
+    if (!abandoned && errno != EWOULDBLOCK) abandoned = kill(writer, 0) != 0 && errno == ESRCH;
     close(fd);
     if (abandoned) unlinkat(dirFd, e->d_name, 0);
   }
@@ -217,13 +209,14 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
     bool unsupported = false;
     fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
     madeUnnamed = fd >= 0;
-    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_);
+    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
     if (unsupported) NoUnnamedOn(ds.st_dev);
   }
   // A name left by an earlier process of the same number, still locked or
-  // not, is passed over.
+  // not, is passed over. Drives without extended attributes get the short
+  // form: their FAT drivers keep it in a single directory entry.
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    temp = CopyTempName(pid_, ++copySerial_);
+    temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
     fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd < 0) {
       refused = LastError();

@@ -7,8 +7,16 @@
 
 #include <sys/mount.h>
 #include <sys/statfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -64,17 +72,23 @@ class MountedFs {
            mount("ramfs", dir_.c_str(), "ramfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   }
 
+  // For a FAT image: unmounts it and has fsck.vfat look it over without
+  // changing it. Its exit code (0: clean, 1: faults found; -1 where it
+  // could not be run), and what it said in `report`.
+  int CheckFat(std::string& report) {
+    report.clear();
+    if (kind_ != FsKind::Fat || imageDir_.empty()) return -1;
+    Detach();
+    FILE* out = popen(("fsck.vfat -n '" + imageDir_ + "/fat.img' 2>&1").c_str(), "r");
+    if (out == nullptr) return -1;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) report.append(buffer, n);
+    const int status = pclose(out);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
   void Unmount() {
-    if (mounted_) {
-      if (kind_ == FsKind::Ramfs) {
-        umount2(dir_.c_str(), MNT_DETACH);
-      } else {
-        const std::string cmd =
-            "fusermount -u '" + dir_ + "' >/dev/null 2>&1 || umount -l '" + dir_ + "'";
-        static_cast<void>(std::system(cmd.c_str()));
-      }
-      mounted_ = false;
-    }
+    Detach();
     if (!imageDir_.empty()) {
       std::error_code ec;
       std::filesystem::remove_all(imageDir_, ec);
@@ -83,6 +97,38 @@ class MountedFs {
   }
 
  private:
+  void Detach() {
+    if (mounted_) {
+      if (kind_ == FsKind::Ramfs) {
+        umount2(dir_.c_str(), MNT_DETACH);
+      } else {
+        const pid_t driver = FatDriver();
+        const std::string cmd =
+            "fusermount -u '" + dir_ + "' >/dev/null 2>&1 || umount -l '" + dir_ + "'";
+        static_cast<void>(std::system(cmd.c_str()));
+        // The driver may still be writing the image out as it ends.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (driver > 0 && kill(driver, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      mounted_ = false;
+    }
+  }
+
+  // The fusefat process serving this image; 0 where none is found.
+  pid_t FatDriver() const {
+    const std::string image = imageDir_ + "/fat.img";
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = e.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(e.path() / "cmdline");
+      const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (cmdline.find("fusefat") != std::string::npos && cmdline.find(image) != std::string::npos)
+        return static_cast<pid_t>(std::stol(pid));
+    }
+    return 0;
+  }
+
   FsKind kind_ = FsKind::Ramfs;
   std::string dir_;
   std::string imageDir_;
