@@ -124,16 +124,20 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
     return;
   }
   while (dirent* e = readdir(stream)) {
+    // Only the writer named in a temporary's name knows whether it is still
+    // at work: a process of that number that is there, or one this process
+    // may not signal, is taken to be it. (A writer's lock alone does not
+    // tell: it is taken a moment after the temporary is made, and no lock
+    // is kept where the file system keeps none.)
     pid_t writer = 0;
-    if (!ParseCopyTempName(e->d_name, writer)) continue;
-    // A copy still being written is locked by its writer; where the file
-    // system keeps no locks, a writer that is gone tells the same.
+    if (!ParseCopyTempName(e->d_name, writer) || kill(writer, 0) == 0 || errno != ESRCH) continue;
+    // A writer of another pid namespace (a container sharing the directory)
+    // has a number that means nothing here; its lock, where there are
+    // locks, still tells that it is at work.
     const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
-    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!abandoned && errno != EWOULDBLOCK) abandoned = kill(writer, 0) != 0 && errno == ESRCH;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) unlinkat(dirFd, e->d_name, 0);
     close(fd);
-    if (abandoned) unlinkat(dirFd, e->d_name, 0);
   }
   closedir(stream);
 }
@@ -324,6 +328,8 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     SysError refused = LinkUnnamed(f, f.finalName);
     linked = refused.Ok();
     if (refused.code == EEXIST && !f.noReplace) {
+      // Named for a moment, and so locked as any named copy is.
+      flock(f.fd, LOCK_EX | LOCK_NB);
       refused = LinkUnnamed(f, f.tempName);
       if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
         refused = LastError();

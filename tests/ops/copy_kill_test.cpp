@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ops/engine_fixture.h"
+#include "ops/engine_session.h"
 #include "support/file_queries.h"
 
 namespace gp::test {
@@ -35,39 +36,14 @@ constexpr std::uint64_t kKillAt = std::uint64_t{64} << 20;
 constexpr std::size_t kOldBackupSize = 50 * 1024;
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-// The copy engine over a fresh file service, as a new run of the program
-// has it. Built only after any fork: the service may start threads.
-struct Session {
-  explicit Session(const DriveTable& table) : fs(table), p(fs, screen, keys) {
-    p.frame.LastDriveLetter = 'A';
-  }
-
-  bool Copy(std::string_view name) {
-    return CopyOneFile(p.m, p.frame, docs, name, CopyDestination{'A', "A:\\", &root}, stop, ledger);
-  }
-  int Attr(std::string_view dosPath) { return test::AttributesOf(fs, dosPath); }
-  // The names a search of A:\ gives.
-  std::vector<std::string> ListA() { return test::ListNames(fs, "A:\\*.*", 0x27); }
-
-  HostFileService fs;
-  HeadlessDisplay display;
-  Screen screen{display};
-  ScriptedKeys keys;  // none: a message in the copy ends it with a throw
-  Program p;
-  DirNode docs{"DOCS", nullptr, nullptr, 1, "C:\\DOCS\\"};
-  DirNode root{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
-  BatchStop stop;
-  CopyLedger ledger;
-};
-
 // The child's whole life: one copy, settled as a batch settles it. Its exit
 // status tells the parent the copy ended before it was killed.
 [[noreturn]] void CopyAndExit(const DriveTable& table) {
   int status = 3;
   try {
-    Session run(table);
+    EngineSession run(table);
     const bool copied = run.Copy("BIG.DAT");
-    SettleCopies(run.p.m, run.p.frame, run.ledger);
+    run.Settle();
     status = copied ? 0 : 1;
   } catch (...) {
   }
@@ -235,7 +211,7 @@ TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
     {
       // A new run: the source has not been backed up, and the leftover is
       // no file of the drive.
-      Session next(table);
+      EngineSession next(table);
       EXPECT_EQ(next.Attr("C:\\DOCS\\BIG.DAT"), attr::Archive);
       EXPECT_EQ(next.Attr("A:\\BIG.DAT"), attr::Archive);
       EXPECT_EQ(next.ListA(), std::vector<std::string>{"BIG.DAT"});
