@@ -11,6 +11,7 @@
 #include "app/startup.h"
 #include "platform/drive_table.h"
 #include "platform/host_file_service.h"
+#include "platform/live_copies.h"
 #include "platform/screen.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
   gp::DriveTable drives = gp::MakeDriveTable(gp::ProcessEnvironment(), cwd);
   int floppies = drives.FloppyCount;
   gp::HostFileService files(std::move(drives));
+  // Before the display and any copy thread: the display passes the
+  // terminating signals on to this, so a run ended by one leaves no copy
+  // half-made under a temporary name.
+  gp::RemoveLiveCopiesOnSignals();
 
   std::string error;
   std::unique_ptr<gp::TerminalDisplay> display = gp::TerminalDisplay::Open(error);

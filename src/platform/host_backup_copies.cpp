@@ -219,18 +219,24 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   // A name left by an earlier process of the same number, still locked or
   // not, is passed over. Drives without extended attributes get the short
   // form: their FAT drivers keep it in a single directory entry.
+  LiveCopy live;
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
     temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
+    live.Enter(dirFd->fd, temp.c_str());
     fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd < 0) {
       refused = LastError();
+      live.Leave();  // the name is another's
       if (refused.code != EEXIST) break;
     }
   }
   if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
   // Not every file system keeps locks; the writer's number in the name
   // stands in for the lock there.
-  if (!madeUnnamed) flock(fd, LOCK_EX | LOCK_NB);
+  if (!madeUnnamed) {
+    live.Made();
+    flock(fd, LOCK_EX | LOCK_NB);
+  }
   // Stored at once where Samba and the DOS emulators look (they read a
   // file without a value by its mode instead); CommitCopy writes any other
   // value. (A drive with a store has no such place: a file without an
@@ -258,6 +264,7 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   copy->copyDir = std::move(dirFd);
   copy->copyDirPath = dir;
   copy->tempName = std::move(temp);
+  copy->live = std::move(live);
   copy->unnamed = madeUnnamed;
   copy->finalName = hostName;
   copy->replaces = replaces;
@@ -328,9 +335,11 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     SysError refused = LinkUnnamed(f, f.finalName);
     linked = refused.Ok();
     if (refused.code == EEXIST && !f.noReplace) {
-      // Named for a moment, and so locked as any named copy is.
+      // Named for a moment, and so entered and locked as any named copy is.
+      f.live.Enter(dirFd, f.tempName.c_str());
       flock(f.fd, LOCK_EX | LOCK_NB);
       refused = LinkUnnamed(f, f.tempName);
+      f.live.Made();
       if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
         refused = LastError();
         unlinkat(dirFd, f.tempName.c_str(), 0);
@@ -409,6 +418,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     }
   }
   f.tempName.clear();
+  f.live.Leave();
   return status;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
 #include "platform/screen.h"
+#include "platform/signal_chain.h"
 #include "platform/terminal_output.h"
 #include "platform/terminal_palette.h"
 #include "platform/terminal_size.h"
@@ -113,12 +114,11 @@ void RestoreFromSignal(int sig) {
     }
     if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
   }
-  // Die of the signal as if nothing had caught it.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  // What handled the signal before the display does its part (the copies
+  // remove their temporaries); then the process dies of it.
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == sig) PassOnAndEnd(sig, g_previous[i]);
+  }
 }
 
 // Taken before curses starts: curses puts handlers of its own on SIGINT and

@@ -2,7 +2,9 @@
 // source over an older back-up and is killed while the copy is being
 // written. The older back-up must survive whole under its name, the source
 // must still read as changed, and the next run's copy must clear away what
-// the dead one left and put a complete copy in place.
+// the dead one left and put a complete copy in place. A process that has
+// the terminating signals remove its temporaries, as the program does,
+// leaves nothing for the next run when one of them ends it.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -24,6 +26,7 @@
 
 #include "ops/engine_fixture.h"
 #include "ops/engine_session.h"
+#include "platform/live_copies.h"
 #include "support/file_queries.h"
 
 namespace gp::test {
@@ -38,7 +41,8 @@ constexpr std::size_t kBlock = std::size_t{1} << 20;
 
 // The child's whole life: one copy, settled as a batch settles it. Its exit
 // status tells the parent the copy ended before it was killed.
-[[noreturn]] void CopyAndExit(const DriveTable& table) {
+[[noreturn]] void CopyAndExit(const DriveTable& table, bool removeOnSignals) {
+  if (removeOnSignals) RemoveLiveCopiesOnSignals();
   int status = 3;
   try {
     EngineSession run(table);
@@ -126,7 +130,7 @@ class CopyKillTest : public ::testing::Test {
 
   // Starts the child's copy and delivers `sig` once its temporary has
   // grown past kKillAt. Gives the temporary's name, empty after a failure.
-  std::string KillMidCopy(int sig) {
+  std::string KillMidCopy(int sig, bool removeOnSignals) {
     // Where the machine has no inotify instance or watch left, the
     // temporary is looked at every millisecond instead.
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -136,7 +140,7 @@ class CopyKillTest : public ::testing::Test {
       watch = -1;
     }
     const pid_t child = fork();
-    if (child == 0) CopyAndExit(table);
+    if (child == 0) CopyAndExit(table, removeOnSignals);
     const int exited = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     EXPECT_GE(child, 0);
     EXPECT_GE(exited, 0);
@@ -187,16 +191,19 @@ class CopyKillTest : public ::testing::Test {
 TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
   struct Case {
     int sig;
+    bool removeOnSignals;  // as the program has them
     const char* name;
   };
-  // The program gives the terminal back on SIGTERM and SIGHUP and then dies
-  // of the signal as if nothing had caught it; a process without a terminal
-  // dies of it at once, as of SIGKILL.
-  const Case cases[] = {{SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  // Nothing catches SIGKILL; a process that does not catch SIGTERM dies of
+  // it at once as well.
+  const Case cases[] = {{SIGKILL, true, "SIGKILL"},
+                        {SIGTERM, false, "SIGTERM, not caught"},
+                        {SIGTERM, true, "SIGTERM"},
+                        {SIGHUP, true, "SIGHUP"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     WriteOldBackup();
-    const std::string temporary = KillMidCopy(k.sig);
+    const std::string temporary = KillMidCopy(k.sig, k.removeOnSignals);
     ASSERT_FALSE(temporary.empty());
 
     // The dead copy is only ever its temporary: the old back-up is whole
@@ -206,7 +213,8 @@ TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
     ASSERT_EQ(stat(a.HostPath("BIG.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 5);
-    EXPECT_TRUE(a.Exists(temporary)) << "nothing left for the next run to clear";
+    const bool removed = k.removeOnSignals && k.sig != SIGKILL;
+    EXPECT_EQ(a.Exists(temporary), !removed);
 
     {
       // A new run: the source has not been backed up, and the leftover is
