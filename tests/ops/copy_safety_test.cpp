@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -237,15 +236,6 @@ TEST_F(CopySafetyTest, KeepsModeBitsAndHoles) {
   EXPECT_EQ(dst.st_size, kSize);
   EXPECT_LT(dst.st_blocks * 512, off_t{1} << 20);
   EXPECT_TRUE(a.ReadFile("SPARSE.IMG") == c.ReadFile("DOCS/SPARSE.IMG"));
-}
-
-// A process number no process has: a child that has ended and been waited
-// for.
-pid_t GoneProcess() {
-  const pid_t pid = fork();
-  if (pid == 0) _exit(0);
-  waitpid(pid, nullptr, 0);
-  return pid;
 }
 
 // A temporary copy is never a file of the drive, in either form, and no file
