@@ -4,31 +4,38 @@
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
 #include "frame/settings_file.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
 
-void ShutDown(Machine& m, const FrameState& frame) {
-  SaveSettings(m.fs, frame);
+bool ShutDown(Machine& m, const FrameState& frame, std::string& unsaved) {
+  const bool saved = SaveSettings(m.fs, frame, unsaved);
   EndCommand(m, frame);
   SetCursor(m.con, true);
   m.con.TextMode(video::Bw80);
   m.con.ClrScr();
   m.con.Flush();
+  return saved;
 }
 
 int RunToEnd(Machine& m, const FrameState& frame, const std::function<void()>& body) {
   int code = 0;
+  bool saved = true;
+  std::string unsaved;
   try {
     body();
-    ShutDown(m, frame);
+    saved = ShutDown(m, frame, unsaved);
   } catch (const ProgramExit& exit) {
-    if (exit.shutDown) ShutDown(m, frame);
+    if (exit.shutDown) saved = ShutDown(m, frame, unsaved);
     code = exit.code;
   }
   m.con.Flush();
+  if (!saved) {
+    TellSettingsNotSaved(m, unsaved);
+    code = kIoErrorExitCode;
+  }
   return code;
 }
 

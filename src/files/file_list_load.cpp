@@ -6,13 +6,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dos/dos_wildcard.h"
+#include "dos/file_service.h"
+#include "dos/find_entries.h"
 #include "files/directory_state.h"
 #include "files/size_total.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/find_entries.h"
-#include "platform/machine.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -71,7 +72,10 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
     std::vector<FileEntry> found;
     const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
-      if (!PassesDisplayFilter(d.attr, dir.DisplayFilter, filter)) return;
+      // A link is shown with its target's attributes, but the archive bit
+      // is the target's to be backed up by: a link is never a changed file.
+      const auto own = static_cast<std::uint8_t>(d.link ? d.attr & ~attr::Archive : d.attr);
+      if (!PassesDisplayFilter(own, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
       e.Name.Assign(d.name);
       e.Size = ClampSize(d.size);
@@ -96,6 +100,12 @@ FileChain BuildGdsList(Machine& m, const FrameState& frame) {
       if (pat.empty()) continue;
       Search(m.fs, SearchPattern(frame.CurrentPath, pat), [&](const DirEntry& d) {
         if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
+        // The search matched the DOS name. An alias takes the first three
+        // letters of a longer extension (notes.bakery is NOTES~20.BAK), and
+        // the review shows only the alias: the host file is erased only
+        // when its own name matches as well. A name that is its own DOS
+        // name passes this as it passed the search.
+        if (!HostNameWildcardMatch(pat, d.hostName)) return;
         FileEntry e;
         e.Name.Assign(d.name);
         if (!seen.insert(e.Name.Str()).second) return;

@@ -24,19 +24,24 @@ bool PassesDisplayFilter(std::uint8_t attributes, const DisplayFilterFlags& flag
 
 // Reads directory `path` (ending in a backslash) through dir.SearchSpec into
 // `list` (whose previous entries the caller has released) newest first and
-// adds every file to FileCount and TotalSize. A blank SearchSpec becomes
-// "*.*" for good. A pattern names files of `path` itself: one holding "\",
-// "/" or ":" matches nothing, and none is cut, however long the path. A missing directory gives an
-// empty list. Returns false, the list left empty, when the host refused to list the directory (access
-// denied): the caller must not show that as a directory without files. An
-// exhausted heap ends the program (HeapExhausted).
+// adds every file to FileCount and TotalSize; a symbolic link passes the
+// filter by its target's attributes but the archive bit, which is the
+// target's alone. A blank SearchSpec becomes "*.*" for good. A pattern names
+// files of `path` itself: one holding "\", "/" or ":" matches nothing, and
+// none is cut, however long the path. A missing directory gives an empty
+// list. Returns false, the list left empty, when the host refused to list
+// the directory (access denied): the caller must not show that as a
+// directory without files. An exhausted heap ends the program
+// (HeapExhausted).
 [[nodiscard]] bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir,
                                 FileList& list, std::string_view path, bool filter);
 
 // The files of frame.CurrentPath that match the seven GlobalDeleteSpec
 // patterns, each once, in the order found pattern by pattern, all tagged;
 // hidden files are never included. Each pattern is searched as SearchSpec
-// is. Size and Time are 0. Counts are left alone.
+// is, and a file listed under an alias matches only when its host name
+// matches the pattern too (HostNameWildcardMatch). Size and Time are 0.
+// Counts are left alone.
 FileChain BuildGdsList(Machine& m, const FrameState& frame);
 
 }  // namespace gp

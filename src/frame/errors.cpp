@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -19,7 +19,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 37> kErrorTexts = {
+constexpr std::array<std::string_view, 38> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -57,6 +57,7 @@ constexpr std::array<std::string_view, 37> kErrorTexts = {
     "                  The disk is full",
     "          The attributes could not be stored",
     "    The destination did not keep the file's time",
+    "   The destination went away - nothing since counts",
 };
 
 // A message for the user's terminal: no control characters from a host
@@ -68,6 +69,14 @@ std::string Printable(std::string_view text) {
     out.push_back(c < 0x20 || c == 0x7F ? '?' : ch);
   }
   return out;
+}
+
+// The terminal first, so that the line lands on the user's own screen and
+// not on the alternate one that is about to vanish.
+void WriteAfterTheScreen(Machine& m, const std::string& line) {
+  m.con.ReleaseDisplay();
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
 }
 
 [[noreturn]] void EndWithMessage(Machine& m, const FrameState& frame, int code) {
@@ -117,6 +126,22 @@ void EndCommand(Machine& m, const FrameState& frame) {
   }
 }
 
+void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::string_view reason) {
+  // A host reason reads "<what> <path>: <error>"; the error is what the
+  // user needs, the path is known from the screen.
+  const std::size_t colon = reason.rfind(": ");
+  if (colon != std::string_view::npos) reason.remove_prefix(colon + 2);
+  constexpr std::size_t kRoom = 56;
+  std::string text = Printable(reason.substr(0, kRoom));
+  if (!text.empty()) {
+    const Pen pen = PenOf(m, frame);
+    SetColor(pen, ColorRole::BoxText);
+    m.con.GotoXY(static_cast<int>(12 + (58 - text.size()) / 2), 13);
+    m.con.Write(text);
+  }
+  ShowError(m, frame, code);
+}
+
 void ShowError(Machine& m, const FrameState& frame, int code) {
   const Pen pen = PenOf(m, frame);
   SetCursor(m.con, false);
@@ -153,12 +178,12 @@ void UnrecoverableIoError(Machine& m, std::string_view what) {
 void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason) {
   std::string line = "GleamyPolish: unrecoverable I/O error: " + Printable(what);
   if (!reason.empty()) line += ": " + Printable(reason);
-  // The terminal first, so that the message lands on the user's own screen
-  // and not on the alternate one that is about to vanish.
-  m.con.ReleaseDisplay();
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  WriteAfterTheScreen(m, line);
   throw ProgramExit{kIoErrorExitCode};
+}
+
+void TellSettingsNotSaved(Machine& m, std::string_view why) {
+  WriteAfterTheScreen(m, "gp: " + Printable(why));
 }
 
 }  // namespace gp

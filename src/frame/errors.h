@@ -52,6 +52,8 @@ inline constexpr int FileProtected = 34;
 inline constexpr int DiskFull = 35;
 inline constexpr int AttributesNotChanged = 36;
 inline constexpr int TimeNotKept = 37;
+// The destination went away under a batch: its copies since do not count.
+inline constexpr int DestinationWentAway = 38;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.
@@ -72,6 +74,9 @@ void EndCommand(Machine& m, const FrameState& frame);
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
 // for a key. Draws no box itself.
 void ShowError(Machine& m, const FrameState& frame, int code);
+// The same with the host's reason for the failure on the box's top row,
+// where it is given: the error of the call that failed.
+void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::string_view reason);
 
 // The two ends below draw a fresh message box on the full screen, whatever
 // window was in force, show their code and end the program through
@@ -92,5 +97,10 @@ void ShowError(Machine& m, const FrameState& frame, int code);
 [[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what);
 // The same with the host's reason given: empty where `what` says it all.
 [[noreturn]] void UnrecoverableIoError(Machine& m, std::string_view what, std::string_view reason);
+
+// Settings the end could not save (SaveSettings said why): the terminal is
+// given back and one line on standard error, "gp: " and why, tells it. The
+// run then ends with kIoErrorExitCode.
+void TellSettingsNotSaved(Machine& m, std::string_view why);
 
 }  // namespace gp

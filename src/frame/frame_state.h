@@ -5,14 +5,18 @@
 #include <string>
 
 #include "frame/settings.h"
-#include "platform/machine.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 
 struct FrameState {
   Settings settings;
   std::string SettingsPath;  // fixed when the settings are loaded
+  // The settings file could be opened only for reading at the start (read-
+  // only, another user's, on a write-protected disk): the end leaves it as
+  // it is.
+  bool SettingsReadOnly = false;
   int StartMode = 3;
   char StartDrive = 'C';
   char CurrentDrive = 'C';

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -52,11 +52,11 @@ void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
 }
 
 // The settings file opened for reading, and for writing where it may be
-// written; kNoFile when there is none. Any other entry of that name ends the
-// program with a message that says what it is: it is neither the user's
-// settings nor to be cut and made a file. A link is never followed, wherever
-// it leads.
-FileHandle OpenExisting(Machine& m, const FrameState& frame) {
+// written (else SettingsReadOnly is set); kNoFile when there is none. Any
+// other entry of that name ends the program with a message that says what
+// it is: it is neither the user's settings nor to be cut and made a file. A
+// link is never followed, wherever it leads.
+FileHandle OpenExisting(Machine& m, FrameState& frame) {
   const std::string& path = frame.SettingsPath;
   EntryKind kind = EntryKind::None;
   if (!m.fs.GetEntryKind(path, kind) || m.fs.IoErrorCode() != 0) {
@@ -77,10 +77,11 @@ FileHandle OpenExisting(Machine& m, const FrameState& frame) {
   FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
   if (m.fs.IoErrorCode() == 0 && file != kNoFile) return file;
   // A file we may read but not write (read-only) still holds the user's
-  // settings; the save at the end finds it unwritable and leaves it alone.
-  // One we may not even read says why, not that it is read-only.
+  // settings, and the save at the end leaves it alone. One we may not even
+  // read says why, not that it is read-only.
   file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
   if (m.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(m, path + " cannot be read");
+  frame.SettingsReadOnly = true;
   return file;
 }
 
@@ -125,6 +126,7 @@ Settings DefaultSettings(int startMode) {
 void LoadSettings(Machine& m, FrameState& frame) {
   frame.SettingsPath = std::string(1, frame.CurrentDrive) + ":\\gpprms.dat";
   const std::string& path = frame.SettingsPath;
+  frame.SettingsReadOnly = false;
 
   FileHandle file = OpenExisting(m, frame);
   if (file == kNoFile) {
@@ -148,15 +150,23 @@ void LoadSettings(Machine& m, FrameState& frame) {
   SetCursor(m.con, false);
 }
 
-void SaveSettings(FileService& fs, const FrameState& frame) {
-  if (frame.SettingsPath.empty()) return;  // never loaded
-  // Whole, in one step: a longer file loses its stale tail, and an end in
-  // the middle leaves the old settings rather than a torn file. A file that
-  // cannot be replaced (gone, read-only) is left as it is, without a word.
+bool SaveSettings(FileService& fs, const FrameState& frame, std::string& why) {
+  if (frame.SettingsPath.empty() || frame.SettingsReadOnly) return true;  // never loaded; kept as it is
+  // Whatever a screen left pending is no concern of the save, and would
+  // stand in for its own failure.
+  (void)fs.IoErrorCode();
+  // Whole, in one step: a longer file loses its stale tail, an end in the
+  // middle leaves the old settings rather than a torn file, and a file
+  // erased during the run (a purge of the root takes it as any other file)
+  // is made anew.
   auto record = EncodeSettings(frame.settings);
-  bool replaced = fs.ReplaceFile(frame.SettingsPath, record.data(), record.size());
-  if (fs.IoErrorCode() != 0 || !replaced) return;
+  const bool written = fs.WriteWholeFile(frame.SettingsPath, record.data(), record.size());
+  if (fs.IoErrorCode() != 0 || !written) {
+    why = "the settings were not saved in " + frame.SettingsPath + ": " + fs.FailureReason();
+    return false;
+  }
   ClearArchive(fs, frame.SettingsPath);
+  return true;
 }
 
 }  // namespace gp

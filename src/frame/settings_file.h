@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "frame/settings.h"
 
@@ -26,13 +27,15 @@ Settings DefaultSettings(int startMode);
 // Reads the settings (or takes the defaults), selects the text mode and
 // hides the cursor (the start-up then switches ArchiveDirsOnly on). A file
 // shorter than one record is read as absent; a file that cannot be opened for
-// writing is read for the settings and left alone (the save then skips it).
-// A directory, a link (never
-// followed), any other entry that is no regular file, or a file that cannot
-// be read ends the program (UnrecoverableIoError) with a message naming it.
+// writing is read for the settings and left alone (SettingsReadOnly: the
+// save then skips it). A directory, a link (never followed), any other entry
+// that is no regular file, or a file that cannot be read ends the program
+// (UnrecoverableIoError) with a message naming it.
 void LoadSettings(Machine& m, FrameState& frame);
-// Replaces the file with the whole record, atomically; a file that cannot be
-// replaced (gone, read-only) is silently skipped.
-void SaveSettings(FileService& fs, const FrameState& frame);
+// Writes the whole record to the file atomically, making it anew where it
+// has gone during the run; a file that was read-only at the start is left as
+// it is. False when the settings could not be saved (the file became a
+// link, the disk refuses a write), with a line saying so in `why`.
+[[nodiscard]] bool SaveSettings(FileService& fs, const FrameState& frame, std::string& why);
 
 }  // namespace gp

@@ -3,17 +3,17 @@
 #include <optional>
 
 #include "files/file_list.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/copy_ahead.h"
 #include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -25,14 +25,14 @@ namespace {
 // make it forgotten. Other keys are read and dropped.
 class EscapePoll {
  public:
-  explicit EscapePoll(Machine& m) : m_(m) {}
+  explicit EscapePoll(Machine& m) : keyboard_(m) {}
   void Poll() {
-    if (PollEscape(m_) == static_cast<char>(key::Esc)) escaped_ = true;
+    if (keyboard_.PollEscape() == static_cast<char>(key::Esc)) escaped_ = true;
   }
   bool Escaped() const { return escaped_; }
 
  private:
-  Machine& m_;
+  KeyboardText keyboard_;
   bool escaped_ = false;
 };
 
@@ -52,12 +52,26 @@ bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source
   return copied;
 }
 
+// A copied file is done, and loses its tag, only once its source's new
+// attributes are stored: when the copies are settled, not when the copy is
+// in place.
+void TakeStored(FileList& list, CopyLedger& ledger) {
+  for (FileEntry* e : ledger.Stored) {
+    if (e == nullptr) continue;
+    e->Done = true;
+    SetTag(list, *e, false);
+  }
+  ledger.Stored.clear();
+}
+
 void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchKind kind,
                      DirNode& source, const CopyDestination& destination, BatchStop& stop,
                      bool pollAfterStep, CopyLedger& ledger) {
+  const bool copies = IsCopy(kind);
   if (list.NoneTagged) {
+    ledger.Entry = list.Current;
     if (list.Current != nullptr &&
-        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger, nullptr, 1))
+        RunOne(m, frame, kind, source, *list.Current, destination, stop, ledger, nullptr, 1) && !copies)
       list.Current->Done = true;
     return;
   }
@@ -71,13 +85,17 @@ void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchK
   for (FileEntry* e = list.Head; e != nullptr && stillToDo > 0 && !keys.Escaped();) {
     keys.Poll();
     if (e->Tagged) {
-      if (RunOne(m, frame, kind, source, *e, destination, stop, ledger, ahead ? &*ahead : nullptr,
-                 stillToDo)) {
+      ledger.Entry = e;
+      const bool made = RunOne(m, frame, kind, source, *e, destination, stop, ledger,
+                               ahead ? &*ahead : nullptr, stillToDo);
+      if (made && !copies) {
         e->Done = true;
         SetTag(list, *e, false);
       }
+      TakeStored(list, ledger);
       --stillToDo;
-      ShowBatchList(PenOf(m, frame), list, e);
+      // A copy waiting to be settled leaves the list as a done one does.
+      ShowBatchList(PenOf(m, frame), list, made && e->Tagged ? e->Next : e);
     }
     e = e->Next;
     if (pollAfterStep) keys.Poll();
@@ -92,9 +110,15 @@ void RunMarkingFiles(Machine& m, const FrameState& frame, FileList& list, BatchK
 void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, DirNode& source,
                 const CopyDestination& destination, BatchStop& stop, bool pollAfterStep) {
   CopyLedger ledger;
+  // Where the user chose, as it is now: copies that would land anywhere
+  // else (the medium gone from under its path) do not count.
+  if (IsCopy(kind) && !m.fs.HoldCopyDestination(destination.Directory)) (void)m.fs.IoErrorCode();
   RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
   m.con.Flush();  // the last file's state stays in view through the sync
-  if (IsCopy(kind)) SettleCopies(m, frame, ledger);
+  if (IsCopy(kind)) {
+    SettleCopies(m, frame, ledger);
+    TakeStored(list, ledger);
+  }
 }
 
 void RunErase(Machine& m, const FrameState& frame, FileList& list, DirNode& source) {
@@ -148,7 +172,7 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
 void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind,
               const CopyDestination& destination) {
   const Pen pen = PenOf(m, frame);
-  ListDirectory source(frame, tree);
+  ListedDirectory source(frame, tree);
   CopyDestination target = destination;
   const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
@@ -170,7 +194,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
 
 void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list,
                       const CopyDestination& destination) {
-  ListDirectory source(frame, tree);
+  ListedDirectory source(frame, tree);
   SetCursor(m.con, false);
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
   m.con.Flush();

@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/copy_failures.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -43,7 +43,10 @@ bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
   const int failure = Outcome(m.fs, succeeded);
   if (failure == 0) return true;
   if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
-    ShowEngineError(m, frame, message);
+    const Pen pen = PenOf(m, frame);
+    DrawMessageBox(pen);
+    ShowErrorWithReason(m, frame, message, m.fs.FailureReason());
+    ClearMessageBox(pen);
   }
   return false;
 }
@@ -79,6 +82,14 @@ bool DestinationDirectoryWhole(const CopyDestination& destination) {
   return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
 }
 
+// Whether path names a symbolic link (one inside the drive, since it was
+// listed). Its archive bit is its target's, counted and backed up where the
+// target lies: nothing done through the link moves its directory's count.
+bool IsLink(FileService& fs, std::string_view path) {
+  EntryKind kind = EntryKind::None;
+  return Succeeds(fs, fs.GetEntryKind(path, kind)) && kind == EntryKind::Link;
+}
+
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
   return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec &&
          a.changeSec == b.changeSec && a.changeNsec == b.changeNsec;
@@ -91,24 +102,46 @@ class CopyRun {
  public:
   explicit CopyRun(FileService& fs) : fs_(fs) {}
 
-  // Notes the outcome of a call made at `step`; true when it succeeded.
-  bool Track(bool succeeded, CopyStep step) {
-    const int failure = Outcome(fs_, succeeded);
-    if (failure == 0) return true;
-    Fail(CopyFailureFor(step, failure));
-    return false;
-  }
-  void Fail(CopyFailure failure) {
-    if (!failure_) failure_ = failure;
+  // Notes the outcome of a call made at `step`, on the source (Track) or
+  // on the copy (TrackCopy); true when it succeeded.
+  bool Track(bool succeeded, CopyStep step) { return Noted(succeeded, step, false); }
+  bool TrackCopy(bool succeeded, CopyStep step) { return Noted(succeeded, step, true); }
+  void Fail(CopyFailure failure, bool onCopy = false) {
+    if (failure_) return;
+    failure_ = failure;
+    onCopy_ = onCopy;
   }
 
   bool good() const { return !failure_; }
   CopyFailure failure() const { return failure_.value_or(CopyFailure{}); }
+  // The first failure was the copy's on its way to the disk: writing it,
+  // cutting it, putting it in place. (A copy whose time the drive did not
+  // keep is whole, and in place.)
+  bool failedOnCopy() const { return failure_ && onCopy_ && failure_->message != errcode::TimeNotKept; }
 
  private:
+  bool Noted(bool succeeded, CopyStep step, bool onCopy) {
+    const int failure = Outcome(fs_, succeeded);
+    if (failure == 0) return true;
+    Fail(CopyFailureFor(step, failure), onCopy);
+    return false;
+  }
+
   FileService& fs_;
   std::optional<CopyFailure> failure_;
+  bool onCopy_ = false;
 };
+
+// Whether a copy of `need` bytes that failed on its way to the disk, and
+// is gone again, met the end of the room: a write that finds no room fails
+// with whatever the driver calls it (fusefat says EPERM, others EIO or
+// EFBIG), and the room counted down from one look misses what the file
+// system spends beyond the bytes (the slack of whole clusters, blocks
+// kept by partly written files). So the room is asked again, and where it
+// holds less than the file that failed, the failure is lack of space.
+bool OutOfSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger, std::int64_t need) {
+  return LookAtSpace(m, destination, ledger) && need > ledger.FreeBytes;
+}
 
 // Moves the bytes in blocks of 75 units. A block that is not full goes out
 // with one unit more, so the trailing part of the last unit is written along
@@ -136,9 +169,9 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
     if (failure != 0 || written != toWrite) {
       const bool diskFull = failure == 0 || failure == doserr::DiskFull;
       if (!diskFull) {
-        run.Fail(CopyFailureFor(CopyStep::Move, failure));
+        run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
       } else if (unitsWritten * kCopyUnitSize < size) {
-        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull));
+        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull), true);
       }
       break;
     }
@@ -170,10 +203,19 @@ void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& l
     const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
     ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
   }
+  copied.Entry = ledger.Entry;
   ledger.Pending.push_back(std::move(copied));
 }
 
 }  // namespace
+
+bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger) {
+  const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
+  ledger.SpaceKnown = space.Valid();
+  ledger.FreeBytes = space.FreeBytes;
+  ledger.ClusterBytes = space.BytesPerCluster;
+  return ledger.SpaceKnown;
+}
 
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   const FileHandle file = fs.Open(path, OpenMode::Read, 1);
@@ -240,12 +282,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   fs.RemoveLeftCopies(destination.Directory);
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
-    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
-    ledger.SpaceKnown = true;
-    ledger.FreeBytes = space.FreeBytes;
-    ledger.ClusterBytes = space.BytesPerCluster;
-  }
+  if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
   if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true});
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
@@ -282,11 +319,11 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
         if (failure == doserr::NotSupported) {
           // The blocks start over from the first byte, in both files.
           byKernel = false;
-          if (done != 0) run.Track(fs.Seek(to, 0), CopyStep::Move);
+          if (done != 0) run.TrackCopy(fs.Seek(to, 0), CopyStep::Move);
           break;
         }
         if (failure != 0) {
-          run.Fail(CopyFailureFor(CopyStep::Move, failure));
+          run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
           break;
         }
         done += copied;
@@ -314,21 +351,28 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       }
     }
   }
-  if (run.good() && run.Track(fs.SetUnitSize(to, 1), CopyStep::Move) &&
-      run.Track(fs.Seek(to, size), CopyStep::Move)) {
-    run.Track(fs.Truncate(to), CopyStep::Move);
+  if (run.good() && run.TrackCopy(fs.SetUnitSize(to, 1), CopyStep::Move) &&
+      run.TrackCopy(fs.Seek(to, size), CopyStep::Move)) {
+    run.TrackCopy(fs.Truncate(to), CopyStep::Move);
   }
-  if (run.good()) run.Track(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
+  if (run.good()) run.TrackCopy(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
   Succeeds(fs, fs.Close(from));
   opened = false;
   if (run.good()) {
-    run.Track(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
-              CopyStep::PutInPlace);
+    run.TrackCopy(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
+                  CopyStep::PutInPlace);
   } else {
     // Closed uncommitted, the copy is thrown away; the old back-up stays.
     Succeeds(fs, fs.Close(to));
   }
-  if (!run.good()) return refuse(run.failure());
+  if (!run.good()) {
+    // Asked once the copy is gone, the room is what the whole file would
+    // find.
+    if (run.failedOnCopy() && OutOfSpace(m, destination, ledger, need)) {
+      return refuse({errcode::NotEnoughSpace, true});
+    }
+    return refuse(run.failure());
+  }
   Counted(destCounted, destination, ledger, CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
   return true;
 }
@@ -353,6 +397,12 @@ CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source,
       return CopyJobOutcome::Again;
     case FileService::CopyFinish::Failed: {
       const CopyFailure failure = CopyFailureFor(CopyStep::PutInPlace, Outcome(fs, false));
+      // Where the disk holds less than the file now, with the copies ahead
+      // still on it, the file is made again alone once they are gone, and
+      // that copy tells whether it fits.
+      if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
+        return CopyJobOutcome::Again;
+      }
       ShowEngineError(m, frame, failure.message);
       if (failure.stopsBatch) stop.Raised = true;
       return CopyJobOutcome::Failed;
@@ -375,15 +425,20 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (!Succeeds(fs, fs.SyncCopies())) {
+  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
     ledger.Pending.clear();
-    ShowEngineError(m, frame, errcode::CopiesNotWritten);
+    ShowEngineError(
+        m, frame,
+        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten);
     return;
   }
   std::vector<const CopiedSource*> marking;
   std::vector<FileService::BackedUpSource> sources;
   for (const CopiedSource& copied : ledger.Pending) {
-    if ((copied.Attributes & attr::Archive) == 0) continue;
+    if ((copied.Attributes & attr::Archive) == 0) {
+      ledger.Stored.push_back(copied.Entry);
+      continue;
+    }
     marking.push_back(&copied);
     sources.push_back({copied.Path, static_cast<std::uint8_t>(copied.Attributes & ~attr::Archive),
                        copied.Stamp, copied.Size});
@@ -394,10 +449,12 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   for (std::size_t i = 0; i < marks.size(); ++i) {
     fs.Pend(marks[i]);
     const bool stored = told ? Succeeds(fs, marks[i].done) : AttributesStored(m, frame, marks[i].done);
-    if (!stored)
+    if (!stored) {
       told = true;
-    else if (marks[i].marked)
-      --marking[i]->Directory->ArchiveCount;
+      continue;
+    }
+    if (marks[i].marked) --marking[i]->Directory->ArchiveCount;
+    ledger.Stored.push_back(marking[i]->Entry);
   }
   ledger.Pending.clear();
 }
@@ -414,8 +471,9 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
     ShowEngineError(m, frame, errcode::EraseReadOnly);
     return false;
   }
+  const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
   if (DeleteFile(m.fs, path) != 0) return false;
-  if (attributes & attr::Archive) --source.ArchiveCount;
+  if (counted) --source.ArchiveCount;
   return true;
 }
 
@@ -424,6 +482,9 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
   const auto file = PathAndAttributes(fs, source, name);
   if (!file) return false;
   const auto& [path, attributes] = *file;
+  // A link has no archive bit of its own to clear; its target's is cleared
+  // where the target lies.
+  if (IsLink(fs, path)) return true;
   if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
@@ -444,8 +505,7 @@ bool SetFileAttributes(FileService& fs, DirNode& source, std::string_view name,
   if (!Succeeds(fs, fs.GetAttributes(path, now))) return false;
   const bool had = (old & attr::Archive) != 0;
   const bool has = (now & attr::Archive) != 0;
-  if (has && !had) ++source.ArchiveCount;
-  if (!has && had) --source.ArchiveCount;
+  if (has != had && !IsLink(fs, path)) source.ArchiveCount += has ? 1 : -1;
   constexpr std::uint8_t kChosenBits = attr::Archive | attr::System | attr::Hidden | attr::ReadOnly;
   return wrote && (now & kChosenBits) == chosen;
 }

@@ -3,7 +3,8 @@
 // archive bit and setting new attributes. Every operation keeps the archive
 // counts of the loaded trees in step with the disk: a DirNode's ArchiveCount
 // moves by one exactly when an archive bit of one of its entries changed on
-// disk.
+// disk. A symbolic link is no such entry: the bit it shows is its target's,
+// counted in the target's own directory.
 //
 // Errors are shown to the user inside the operation (message box, beep, wait
 // for a key) and reach the caller only through the result. No operation asks
@@ -17,14 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 
 namespace gp {
 
 struct FrameState;
 struct Machine;
 struct DirNode;
+struct FileEntry;
 
 // Longest path the engine acts on. A longer one is refused, never cut: a cut
 // path can name another existing file.
@@ -72,18 +74,31 @@ struct CopiedSource {
   FileStamp Stamp;              // the time that was copied
   std::uint64_t Size = 0;       // the bytes that were copied
   DirNode* Directory = nullptr;
+  FileEntry* Entry = nullptr;  // the batch's entry of the source, if any
 };
 
 // The copies of one batch still waiting for SettleCopies, and the room
 // left on the destination: asked once, counted down by each copy, and
-// asked again only when a file seems not to fit (a full disk is still told
-// by the write that meets it).
+// asked again when a file seems not to fit and after a copy that failed on
+// its way to the disk (a full disk is still told by the write that meets
+// it).
 struct CopyLedger {
   std::vector<CopiedSource> Pending;
+  // The batch's entry whose file is being copied, given to its source in
+  // Pending; and the entries whose sources SettleCopies found stored as
+  // backed up (their new attributes written, or none to write), which the
+  // batch then shows as done.
+  FileEntry* Entry = nullptr;
+  std::vector<FileEntry*> Stored;
   bool SpaceKnown = false;
   std::int64_t FreeBytes = 0;
   std::int64_t ClusterBytes = 0;
 };
+
+// Asks the destination's room afresh into the ledger; false where the
+// drive does not tell it (SpaceKnown stays false, FreeBytes -1), so that
+// the next copy asks again.
+bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger);
 
 // Copies `name` from the source directory to the destination: the exact
 // bytes, the source's time stamp at full host precision, its host name, its
@@ -100,7 +115,9 @@ struct CopyLedger {
 // What came of a copy made on another thread (FileService::PrepareCopy),
 // taken in the batch's order: Copied and Failed as CopyOneFile's true and
 // false (a failure shown, BatchStop raised where it stops the batch);
-// Again: nothing done, the file is to be copied by CopyOneFile.
+// Again: nothing done (nor left on the disk), the file is to be copied by
+// CopyOneFile, alone: also where its copy failed on a disk that no longer
+// holds it.
 enum class CopyJobOutcome { Copied, Failed, Again };
 CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                            const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
@@ -113,7 +130,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 // Syncs the copies made since the last settling, then clears the archive bit
 // of each source that is still as it was copied (a copy through a link
 // leaves the link's target alone). A failed sync is shown, and its sources
-// stay changed; so is the first source that cannot be marked.
+// stay changed; so is the first source that cannot be marked, with the
+// reason. The entries of the sources whose attributes were stored go to
+// ledger.Stored.
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // The same, once the copies waiting are a few seconds old or a few hundred
 // megabytes large; a long batch calls it after every file.
@@ -126,7 +145,9 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 
 // Clears the archive bit and keeps read-only, hidden and system. True when
 // the attributes were written; a failure is shown by what kept them from it
-// (a write-protected disk, a protected file, a full disk).
+// (a write-protected disk, a protected file, a full disk). A symbolic link
+// has no bit of its own to clear: it is left as it is, its target too, and
+// true.
 [[nodiscard]] bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source,
                                    std::string_view name);
 

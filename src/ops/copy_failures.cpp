@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "dos/dos_types.h"
 #include "frame/errors.h"
-#include "platform/dos_types.h"
 
 namespace gp {
 namespace {
@@ -28,6 +28,9 @@ constexpr std::array kRules = {
     Rule{std::nullopt, doserr::WriteProtect, {errcode::WriteProtected, true}},
     Rule{std::nullopt, doserr::AccessDenied, {errcode::CannotWriteThere, true}},
     Rule{std::nullopt, doserr::PathNotFound, {errcode::DestinationGone, true}},
+    // The medium went from under the destination's path: nothing that goes
+    // on there would count.
+    Rule{std::nullopt, doserr::DestinationGone, {errcode::DestinationWentAway, true}},
     Rule{std::nullopt, doserr::IsDirectory, {errcode::DirectoryInTheWay, false}},
     Rule{std::nullopt, doserr::LinkOutOfDrive, {errcode::LinkInTheWay, false}},
     Rule{std::nullopt, doserr::SameFile, {errcode::CopyOntoItself, false}},

@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -135,7 +135,9 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
   for (;;) {
     bool firstChild = true;
     while (found) {
-      if (entry.attr & attr::Archive) ++scanned->ArchiveCount;
+      // A link shows its target's mark, which the target's own directory
+      // counts.
+      if ((entry.attr & attr::Archive) && !entry.link) ++scanned->ArchiveCount;
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
         if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
         DirNode* child = NewDirNode(m, frame, entry.name, current);

@@ -16,7 +16,9 @@ struct DirNode {
   std::string Name;  // at most 8 characters; the root is "C:(ROOT)"
   DirNode* FirstChild = nullptr;
   DirNode* NextSibling = nullptr;
-  // Entries of the directory (files and subdirectories) with the archive bit.
+  // Entries of the directory (files and subdirectories) with the archive
+  // bit. Symbolic links are not among them: what one shows is its target's
+  // bit, counted in the target's own directory.
   std::int32_t ArchiveCount = 0;
   std::string Path;  // "C:\" or "C:\DOS\UTIL\", at most 80 characters
   // The scan was refused the directory's entries (access denied): whatever

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <limits>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "dos/dos_time.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
 #include "support/mounted_fs.h"
@@ -88,6 +90,40 @@ TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
                                    << c.flags.Hid << " R/O " << c.flags.ReadOnly << " ALL "
                                    << c.flags.All;
   }
+}
+
+// A link to a file elsewhere on the drive is listed as that file (its time,
+// size and attributes), but never as a changed file: the archive bit it
+// shows is its target's. Its other bits still select it.
+TEST_F(LoadFileListTest, ALinkIsListedAsItsTargetButNeverAsChanged) {
+  MakeFile(h.drive, "OTHER/CHANGED.TXT", day - 60, "", 300);
+  MakeFile(h.drive, "OTHER/SYSTEM.TXT", day - 120, "0x24", 4000);
+  File("OWN.TXT", day);
+  ASSERT_EQ(symlink("../OTHER/CHANGED.TXT", h.drive.HostPath("DATA/TO_CHG.TXT").c_str()), 0);
+  ASSERT_EQ(symlink("../OTHER/SYSTEM.TXT", h.drive.HostPath("DATA/TO_SYS.TXT").c_str()), 0);
+  struct Case {
+    DisplayFilterFlags flags;
+    bool filter;
+    Strings names;
+    std::int64_t total;
+  };
+  const Case cases[] = {
+      {{{.Arc = true}, false}, true, {"OWN.TXT"}, 10},
+      {{{.Arc = true, .Sys = true}, false}, true, {"OWN.TXT", "TO_SYS.TXT"}, 4010},
+      {{{.Arc = true}, true}, true, {"OWN.TXT", "TO_CHG.TXT", "TO_SYS.TXT"}, 4310},
+      {{{.Arc = true}, false}, false, {"OWN.TXT", "TO_CHG.TXT", "TO_SYS.TXT"}, 4310},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "SYS " << c.flags.Sys << " ALL " << c.flags.All << " filter " << c.filter);
+    h.p->dir.DisplayFilter = c.flags;
+    EXPECT_EQ(Load(c.filter), c.names);
+    EXPECT_EQ(list.TotalSize, c.total);
+  }
+  const FileEntry* link = list.Head->Next;
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Time, PackDosTime(day - 60));
+  EXPECT_EQ(link->SizeText.View(), "        300");
 }
 
 TEST_F(LoadFileListTest, NewestFirstLaterFoundFirstAndAfter2043Last) {

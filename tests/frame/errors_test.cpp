@@ -1,6 +1,7 @@
 #include "frame/errors.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 #include "app/program.h"
 #include "app/shutdown.h"
 #include "frame/program_exit.h"
+#include "frame/settings_file.h"
 #include "support/test_program.h"
 #include "ui/primitives.h"
 
@@ -94,7 +96,7 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 38, -1}) {
+  for (int code : {0, 39, -1}) {
     Shown s(code);
     EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
     EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
@@ -160,6 +162,35 @@ TEST(ErrorMessages, UnrecoverableIoErrorNamesTheFailureAndGivesTheTerminalBack) 
   EXPECT_NE(err.find("cannot read the settings file C:\\GP?[2JPRMS.DAT"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.back(), '\n');
+}
+
+// Settings the end could not save are told once the terminal is given
+// back, after the rest of the end, whether the run ended in order or after
+// a fatal message, and the exit code says so.
+TEST(ErrorMessages, SettingsTheEndCannotSaveAreToldWithCodeThree) {
+  for (bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "a fatal end" : "an orderly end");
+    test::TestProgram h;
+    LoadSettings(h.p->m, h.p->frame);
+    // A link that took the file's place is never written through.
+    const std::string host = h.drive.HostPath("gpprms.dat");
+    ASSERT_EQ(unlink(host.c_str()), 0);
+    ASSERT_EQ(symlink("elsewhere.dat", host.c_str()), 0);
+    if (fatal) h.keys.Add({"k"});
+    ::testing::internal::CaptureStderr();
+    const int code = RunToEnd(h.p->m, h.p->frame, [&] {
+      if (fatal) FatalError(h.p->m, h.p->frame, 1);
+    });
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, kIoErrorExitCode);
+    EXPECT_TRUE(h.display.Released());
+    EXPECT_EQ(h.con.Mode(), video::Bw80);
+    EXPECT_EQ(h.display.Shown(1, 1), (Cell{' ', 0x07}));  // the cleared screen went out first
+    EXPECT_EQ(err.rfind("gp: the settings were not saved in C:\\gpprms.dat: ", 0), 0u) << err;
+    EXPECT_NE(err.find("a link"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(h.drive.Exists("elsewhere.dat"));
+  }
 }
 
 }  // namespace

@@ -144,7 +144,8 @@ TEST(SettingsFileChild, AFileOfAnotherUserIsReadAndLeftAlone) {
       LoadSettings(p.m, p.frame);
       if (!p.frame.settings.CopyImmediate) _exit(1);
       p.frame.settings.CopyImmediate = false;
-      SaveSettings(p.m.fs, p.frame);
+      std::string why;
+      if (!SaveSettings(p.m.fs, p.frame, why)) _exit(1);
     } catch (const ProgramExit& exit) {
       _exit(exit.code == 0 ? 1 : exit.code);
     }
@@ -205,8 +206,8 @@ Killed SaveKilledAt(TestProgram& t, const Settings& changed, KillAt at) {
     LoadSettings(p.m, p.frame);
     p.frame.settings = changed;
     raise(SIGSTOP);
-    SaveSettings(p.m.fs, p.frame);
-    _exit(0);
+    std::string why;
+    _exit(SaveSettings(p.m.fs, p.frame, why) ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);

@@ -1,6 +1,7 @@
 #include "frame/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,10 +11,11 @@
 #include <string>
 
 #include "app/program.h"
+#include "dos/file_service.h"
 #include "frame/program_exit.h"
-#include "platform/file_service.h"
-#include "platform/screen.h"
+#include "support/mounted_fs.h"
 #include "support/test_program.h"
+#include "term/screen.h"
 
 namespace gp {
 namespace {
@@ -55,6 +57,20 @@ std::string LoadMustEnd(Program& p) {
   return err;
 }
 
+// A save that must succeed.
+void Save(Program& p) {
+  std::string why;
+  EXPECT_TRUE(SaveSettings(p.m.fs, p.frame, why)) << why;
+}
+
+// A save that must fail; what it said.
+std::string SaveMustFail(Program& p) {
+  std::string why;
+  EXPECT_FALSE(SaveSettings(p.m.fs, p.frame, why));
+  EXPECT_EQ(p.m.fs.IoErrorCode(), 0);  // told in `why`, not left pending
+  return why;
+}
+
 Settings Custom() {
   Settings s;
   s.GlobalDeleteSpec[0] = "*.BAK          ";
@@ -88,7 +104,7 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), "");
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
 
-    SaveSettings(p.m.fs, p.frame);
+    Save(p);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
     EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
   }
@@ -107,7 +123,7 @@ TEST(SettingsFile, AWholeRecordIsReadAndWrittenBack) {
   EXPECT_EQ(t.con.Mode(), video::Bw80);
   EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
   p.frame.settings.CopyImmediate = false;
-  SaveSettings(p.m.fs, p.frame);
+  Save(p);
   Settings expected = Custom();
   expected.CopyImmediate = false;
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(expected));
@@ -124,7 +140,7 @@ TEST(SettingsFile, AShortFileReadsAsAbsent) {
     LoadSettings(p.m, p.frame);
     EXPECT_TRUE(p.frame.settings.StartInTree);
     EXPECT_FALSE(p.frame.settings.CopyImmediate);
-    SaveSettings(p.m.fs, p.frame);
+    Save(p);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(p.frame.settings));
   }
 }
@@ -150,7 +166,7 @@ TEST(SettingsFile, AReadOnlyFileIsReadAndNotWritten) {
     EXPECT_TRUE(p.frame.settings.CopyImmediate);
     EXPECT_FALSE(p.frame.settings.StartInTree);
     p.frame.settings.StartInTree = true;
-    SaveSettings(p.m.fs, p.frame);
+    Save(p);
     EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), original);
     EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});
     struct stat after;
@@ -179,7 +195,7 @@ TEST(SettingsFile, ALongerFileBecomesExactlyOneRecord) {
   LoadSettings(p.m, p.frame);
   EXPECT_TRUE(p.frame.settings.CopyImmediate);
   p.frame.settings.CopyImmediate = false;
-  SaveSettings(p.m.fs, p.frame);
+  Save(p);
 
   Settings expected = Custom();
   expected.CopyImmediate = false;
@@ -264,8 +280,9 @@ TEST(SettingsFile, AnEntryThatIsNoFileStopsTheStartNamingIt) {
   }
 }
 
-// What took the file's place during the run is not written through.
-TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
+// What took the file's place during the run is not written through, and
+// the save says that it could not save the settings.
+TEST(SettingsFile, ALinkThatTookTheFilesPlaceIsLeftAndTheSaveSaysSo) {
   TempDrive outside('D');
   outside.WriteFile("target.dat", "outside");
   for (bool out : {false, true}) {
@@ -278,8 +295,9 @@ TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
     ASSERT_EQ(std::remove(host.c_str()), 0);
     const std::string target = out ? outside.HostPath("target.dat") : std::string("target.dat");
     ASSERT_EQ(symlink(target.c_str(), host.c_str()), 0);
-    SaveSettings(p.m.fs, p.frame);
-    EXPECT_EQ(p.m.fs.IoErrorCode(), 0);
+    const std::string why = SaveMustFail(p);
+    EXPECT_EQ(why.rfind("the settings were not saved in C:\\gpprms.dat: ", 0), 0u) << why;
+    EXPECT_NE(why.find("a link"), std::string::npos) << why;
     char link[512] = {};
     ASSERT_GT(readlink(host.c_str(), link, sizeof link - 1), 0);
     EXPECT_EQ(std::string(link), target);
@@ -288,14 +306,135 @@ TEST(SettingsFile, TheSaveLeavesALinkThatTookTheFilesPlace) {
   }
 }
 
-TEST(SettingsFile, SaveWithoutAFileWritesNothing) {
+// A purge of the root erases gpprms.dat as any other file, and another
+// program may remove it: the end makes it anew, as the first start made it,
+// with the settings of the run.
+TEST(SettingsFile, AFileErasedDuringTheRunIsWrittenAnew) {
+  struct Case {
+    const char* what;
+    void (*erase)(TestProgram& t);
+  } cases[] = {
+      {"erased through the drive",
+       [](TestProgram& t) {
+         ASSERT_TRUE(t.P().m.fs.Delete("C:\\gpprms.dat")) << t.P().m.fs.FailureReason();
+       }},
+      {"removed by another program",
+       [](TestProgram& t) { ASSERT_EQ(unlink(t.drive.HostPath("gpprms.dat").c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestProgram t;
+    Program& p = t.Start();
+    LoadSettings(p.m, p.frame);
+    const std::string host = t.drive.HostPath("gpprms.dat");
+    struct stat made;
+    ASSERT_EQ(stat(host.c_str(), &made), 0);
+    // Looked up once, as the tree's scan of the root does.
+    EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
+    c.erase(t);
+    p.frame.settings = Custom();
+    Save(p);
+    ASSERT_TRUE(t.drive.Exists("gpprms.dat"));
+    EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), RecordBytes(Custom()));
+    EXPECT_EQ(HostNames(t.drive), std::set<std::string>{"gpprms.dat"});  // no temporary left
+    struct stat after;
+    ASSERT_EQ(stat(host.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, made.st_mode);
+    EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
+
+    t.Start();
+    LoadSettings(t.P().m, t.P().frame);
+    EXPECT_EQ(t.P().frame.settings.GlobalDeleteSpec[3], "*.TMP          ");
+    EXPECT_TRUE(t.P().frame.settings.CopyImmediate);
+  }
+}
+
+// Drives that keep no extended attributes, the start drive among them: FAT
+// through fusefat keeps no modes either (fchmod says ENOSYS), which is no
+// failure of the save. The first end fills the empty file the start made,
+// and a file erased later is made anew there too.
+class SettingsOnDrivesWithoutXattrs : public ::testing::TestWithParam<test::FsKind> {
+ protected:
+  // The settings file by the name the root lists: FAT keeps "GPPRMS.DAT"
+  // for the file the start made, and the kernel's look-up of another case of
+  // that name on a FUSE drive may still find the file it replaced.
+  std::string ReadSettingsFile() {
+    for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
+      const std::string name = entry.path().filename().string();
+      if (strcasecmp(name.c_str(), "gpprms.dat") == 0) return t.drive.ReadFile(name);
+    }
+    ADD_FAILURE() << "no gpprms.dat";
+    return {};
+  }
+  // The entries of the root that are the settings file or one of its
+  // temporaries (the drive's .gpattrib and the temporary it keeps ready
+  // are not).
+  int SettingsFiles() {
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(t.drive.Root())) {
+      const std::string name = entry.path().filename().string();
+      n += strncasecmp(name.c_str(), ".gpattrib", 9) != 0 ? 1 : 0;
+    }
+    return n;
+  }
+  void TearDown() override {
+    // The service holds directories of the mount open.
+    t.p.reset();
+    t.fs.reset();
+    mount.Unmount();
+  }
   TestProgram t;
+  test::MountedFs mount;  // after the drive: unmounted before its directory goes
+};
+
+TEST_P(SettingsOnDrivesWithoutXattrs, TheSaveWritesTheWholeRecord) {
+  if (std::string why = mount.Mount(GetParam(), t.drive.Root()); !why.empty()) GTEST_SKIP() << why;
   Program& p = t.Start();
   LoadSettings(p.m, p.frame);
-  std::remove(t.drive.HostPath("gpprms.dat").c_str());
-  SaveSettings(p.m.fs, p.frame);
-  EXPECT_FALSE(t.drive.Exists("gpprms.dat"));
-  EXPECT_EQ(p.m.fs.IoErrorCode(), 0);  // nothing left pending either
+  ASSERT_EQ(ReadSettingsFile(), "");
+  p.frame.settings = Custom();
+  Save(p);
+  EXPECT_EQ(ReadSettingsFile(), RecordBytes(Custom()));
+  EXPECT_FALSE(ArchiveSet(p, "C:\\gpprms.dat"));
+  ASSERT_TRUE(p.m.fs.FinishCommand()) << p.m.fs.FailureReason();
+
+  Program& again = t.Start();
+  LoadSettings(again.m, again.frame);
+  EXPECT_TRUE(again.frame.settings.CopyImmediate);
+  EXPECT_FALSE(again.frame.SettingsReadOnly);
+  ASSERT_TRUE(again.m.fs.Delete("C:\\gpprms.dat")) << again.m.fs.FailureReason();
+  again.frame.settings.StartInTree = true;
+  Save(again);
+  Settings expected = Custom();
+  expected.StartInTree = true;
+  EXPECT_EQ(ReadSettingsFile(), RecordBytes(expected));
+  EXPECT_EQ(SettingsFiles(), 1);  // and no temporary of its own left
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsOnDrivesWithoutXattrs,
+                         ::testing::Values(test::FsKind::Ramfs, test::FsKind::Fat),
+                         [](const auto& info) { return std::string(test::FsName(info.param)); });
+
+// A disk that refuses the write (a read-only mount, as a write-protected
+// stick is) leaves the file as it was and says why.
+TEST(SettingsFile, ASaveTheDiskRefusesSaysWhy) {
+  TestProgram t;
+  test::MountedFs mount;
+  if (std::string why = mount.Mount(test::FsKind::Ramfs, t.drive.Root()); !why.empty())
+    GTEST_SKIP() << why;
+  Program& p = t.Start();
+  LoadSettings(p.m, p.frame);
+  ASSERT_FALSE(p.frame.SettingsReadOnly);
+  // The end of a command closes the temporary the drive's .gpattrib keeps
+  // ready, which would hold the mount writable.
+  ASSERT_TRUE(p.m.fs.FinishCommand()) << p.m.fs.FailureReason();
+  ASSERT_TRUE(mount.RemountReadOnly());
+  p.frame.settings = Custom();
+  const std::string why = SaveMustFail(p);
+  EXPECT_EQ(why.rfind("the settings were not saved in C:\\gpprms.dat: ", 0), 0u) << why;
+  EXPECT_NE(why.find("Read-only file system"), std::string::npos) << why;
+  EXPECT_EQ(t.drive.ReadFile("gpprms.dat"), "");
+  EXPECT_EQ(HostNames(t.drive), (std::set<std::string>{".gpattrib", "gpprms.dat"}));  // no temporary
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "menu/counter_text.h"
+#include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
-#include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {
@@ -205,30 +205,28 @@ TEST(ClearArchiveEverywhere, LeavesLinksOutOfTheDriveAndFifosAlone) {
   EXPECT_FALSE(outside.GetXattr("", "user.DOSATTRIB"));
 }
 
-TEST(CounterText, ShowsTheNumberWhileItFitsThenItsShortForm) {
-  struct Case {
-    std::int64_t count;
-    int width;
-    const char* want;
-  };
-  const Case cases[] = {
-      {0, 5, "    0"},
-      {99'999, 5, "99999"},
-      {100'000, 5, " 100K"},
-      {999'999, 5, " 999K"},
-      {1'000'000, 5, "   1M"},
-      {2'500'000, 5, "   2M"},
-      {40'000'000'000, 5, "  40G"},
-      {-3, 5, "    0"},
-      {999, 3, "999"},
-      {1'000, 3, " 1K"},
-      {1'400, 3, " 1K"},
-      {99'999, 3, "99K"},
-      {9'999'999, 4, "  9M"},
-      {1'000'000, 7, "1000000"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(CounterText(c.count, c.width), c.want) << c.count << " in " << c.width;
+// Links inside the drive to a file the walk clears where it lies, one in a
+// directory the walk reaches before the target's and one after: neither
+// counts, so once the walk is done no directory is highlighted, and the
+// counts are what a new scan finds.
+TEST(ClearArchiveEverywhere, LinksInsideTheDriveLeaveNoDirectoryHighlighted) {
+  MenuFixture f;
+  f.t.drive.WriteFile("L1/f.txt", "changed");
+  f.t.drive.MakeDir("L1/L");
+  f.t.drive.MakeDir("A");
+  ASSERT_EQ(symlink("../f.txt", f.t.drive.HostPath("L1/L/l.txt").c_str()), 0);
+  ASSERT_EQ(symlink("../L1/f.txt", f.t.drive.HostPath("A/early.txt").c_str()), 0);
+  f.Scan();
+  ASSERT_NE(Find(f.Root(), "C:\\L1\\L\\"), nullptr);
+  EXPECT_EQ(Find(f.Root(), "C:\\L1\\")->ArchiveCount, 1);
+  f.t.keys.Add({"2", "y", Plain(key::Esc)});
+  MainMenu(f.Parts(), f.Root());
+  ASSERT_EQ(f.t.Reads(), 3u);
+  EXPECT_EQ(f.t.Seen(2, 25).substr(0, 57), "  Clear Archive Bit from    1 File(s) in   1 Directories.");
+  EXPECT_EQ(Stored(f.t.drive, "L1/f.txt"), "0x0");
+  ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_FALSE(HoldsChanges(n)) << n.Path; });
+  f.Scan();
+  ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_EQ(n.ArchiveCount, 0) << n.Path; });
 }
 
 }  // namespace

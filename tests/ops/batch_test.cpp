@@ -2,18 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "dos/dos_wildcard.h"
+#include "dos/find_entries.h"
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
+#include "support/mounted_fs.h"
+#include "tree/tree_scan.h"
 #include "ui/colors.h"
 
 namespace gp {
 namespace {
 
 using test::BatchTest;
+using test::FsKind;
+using test::MountedFs;
 using test::Numbered;
 
 std::uint8_t Role(ColorRole role) { return *RoleAttribute(role, true); }
@@ -338,6 +348,45 @@ TEST_F(BatchRunTest, EraseOfThreeTaggedWhoseMiddleIsReadOnly) {
   EXPECT_TRUE(FileColumn().empty());
 }
 
+// C:\DATA on a file system of its own without extended attributes, whose
+// attributes live in DATA/.gpattrib.
+class BatchOnStoreTest : public BatchRunTest {
+ protected:
+  void SetUp() override {
+    c.MakeDir("DATA");
+    if (std::string why = mount.Mount(FsKind::Ramfs, c.HostPath("DATA")); !why.empty())
+      GTEST_SKIP() << why;
+    BatchRunTest::SetUp();
+  }
+  MountedFs mount;  // after the drives: unmounted before their directories go
+};
+
+// A source is done, untagged and uncounted only once its new attributes are
+// stored: where the attribute store cannot take them (a directory in the
+// place of .gpattrib) the copies are there, but every file keeps its tag
+// and its archive bit, and the message names the reason.
+TEST_F(BatchOnStoreTest, MarksTheStoreCannotHoldLeaveTheFilesAsTheyWere) {
+  Files(3);
+  c.MakeDir("DATA/.gpattrib");
+  Load();
+  TagAll();
+  keys.Wait({Plain(key::Return), " "});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
+  EXPECT_EQ(keys.Remaining(), 0u);
+  EXPECT_NE(t.Seen(1, 15).find("The attributes could not be stored"), std::string::npos)
+      << t.Seen(1, 15);
+  EXPECT_NE(t.Seen(1, 13).find("Is a directory"), std::string::npos) << t.Seen(1, 13);
+  for (int i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(Numbered(i));
+    EXPECT_EQ(a.ReadFile(Numbered(i)), c.ReadFile("DATA/" + Numbered(i)));
+    EXPECT_TRUE(Entry(Numbered(i))->Tagged);
+    EXPECT_FALSE(Entry(Numbered(i))->Done);
+    EXPECT_EQ(Attr("C:\\DATA\\" + Numbered(i)), attr::Archive);
+  }
+  EXPECT_EQ(list.TaggedCount, 3);
+  EXPECT_EQ(Data().ArchiveCount, 3);
+}
+
 TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
   Files(3);
   Load();
@@ -351,6 +400,59 @@ TEST_F(BatchRunTest, AFileThatCouldNotBeClearedStaysTaggedAndCounted) {
   EXPECT_EQ(list.TaggedCount, 1);
   EXPECT_EQ(list.TaggedSize, 200);
   EXPECT_EQ(Data().ArchiveCount, 1);
+}
+
+// A directory of links to files elsewhere on the drive, and one changed
+// file of its own, copied whole with Archive Only off: each link is copied
+// as its target under its own name and marks nothing, its own file is
+// backed up, and the directory is no longer highlighted while the targets
+// stay changed where they lie, as a new scan finds too.
+TEST_F(BatchRunTest, ADirectoryOfLinksIsBackedUpAndNoLongerHighlighted) {
+  c.WriteFile("DATA/OWN.TXT", "its own");
+  const std::vector<std::string> linked{"T1.TXT", "T2.TXT", "T3.TXT"};
+  for (const std::string& name : linked) {
+    c.WriteFile("OTHER/" + name, "target " + name);
+    ASSERT_EQ(symlink(("../OTHER/" + name).c_str(), c.HostPath("DATA/L" + name).c_str()), 0);
+  }
+  TreeSlot& slot = p->tree.Slots[0];
+  auto rescan = [&] {
+    FreeTree(slot.Root);
+    slot.Root = nullptr;
+    p->tree.ShowScanProgress = false;
+    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
+    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->tree.ColumnLastRow));
+    p->tree.View.Root = slot.Root;
+  };
+  rescan();
+  ASSERT_EQ(Data().Path, "C:\\DATA\\");
+  EXPECT_EQ(Data().ArchiveCount, 1);
+  EXPECT_EQ(Other().ArchiveCount, 3);
+
+  Load();
+  ASSERT_EQ(list.FileCount, 4);
+  TagAll();
+  keys.Wait({Plain(key::Return)});
+  RunBatch(p->m, p->frame, p->tree, list, BatchKind::Copy, ToA());
+
+  for (const std::string& name : linked) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(a.ReadFile("L" + name), "target " + name);
+    EXPECT_TRUE(Entry("L" + name)->Done);
+    EXPECT_EQ(Attr("C:\\OTHER\\" + name), attr::Archive);
+  }
+  EXPECT_EQ(Attr("C:\\DATA\\OWN.TXT"), 0);
+  EXPECT_EQ(list.TaggedCount, 0);
+  EXPECT_FALSE(HoldsChanges(Data()));
+  EXPECT_EQ(Other().ArchiveCount, 3);
+
+  // Archive Only lists nothing left to back up here.
+  FreeFileList(list);
+  ResetTotals(list);
+  ASSERT_TRUE(LoadFileList(p->m, p->frame, p->dir, list, "C:\\DATA\\", true));
+  EXPECT_EQ(list.FileCount, 0);
+  rescan();
+  EXPECT_EQ(Data().ArchiveCount, 0);
+  EXPECT_EQ(Other().ArchiveCount, 3);
 }
 
 // A directory whose path and a 12-character name make 87 characters: cut to
@@ -476,6 +578,53 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
   EXPECT_EQ(list.TaggedCount, 0);
 }
 
+// An alias keeps only the first three letters of a longer extension, and
+// the review shows only the alias: "*.BAK" lists NOTES~xx.BAK, which is
+// notes.bakery, a file the user never meant. It takes only the files whose
+// host names match too, through the list and the erase alike.
+TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
+  const std::vector<std::string> hostNames = {"Long name.bak", "PLAIN.BAK", "notes.bakery"};
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> erased;  // host names, in the order listed
+  } cases[] = {
+      {"*.BAK", {"Long name.bak", "PLAIN.BAK"}},
+      {"*.*", {"Long name.bak", "PLAIN.BAK", "notes.bakery"}},
+      {"NOTES*.BAK", {}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.pattern);
+    for (const std::string& host : hostNames) c.WriteFile("DATA/" + host, host);
+    Data().ArchiveCount = 3;
+    std::map<std::string, std::string> dosName;
+    ForEachEntry(*fs, "C:\\DATA\\*.*", 0, [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
+    (void)fs->IoErrorCode();  // the end of the search
+    ASSERT_EQ(dosName.size(), 3u);
+    ASSERT_TRUE(DosWildcardMatch("*.BAK", dosName["notes.bakery"])) << dosName["notes.bakery"];
+    ASSERT_NE(dosName["Long name.bak"], "Long name.bak");  // an alias as well
+
+    Gds({k.pattern});
+    Load();
+    std::vector<std::string> review;
+    keys.onPoll = [&] {
+      if (review.empty()) review = FileColumn(true);
+    };
+    keys.Wait({k.erased.empty() ? ScriptItem(" ") : Plain(key::Return)});  // " ": No file matched
+    CommandGlobalDelete(p->Parts(), list);
+    keys.onPoll = nullptr;
+    EXPECT_EQ(keys.Remaining(), 0u);
+
+    std::vector<std::string> listed;
+    for (const std::string& host : k.erased) listed.push_back(dosName[host]);
+    EXPECT_EQ(review, listed);
+    for (const std::string& host : hostNames) {
+      const bool erased = std::find(k.erased.begin(), k.erased.end(), host) != k.erased.end();
+      EXPECT_EQ(c.Exists("DATA/" + host), !erased) << host;
+    }
+    EXPECT_EQ(list.FileCount, static_cast<int>(hostNames.size() - k.erased.size()));
+  }
+}
+
 TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
   struct Case {
     const char* what;
@@ -511,9 +660,9 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
 }
 
 TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
+  StartWith(1);  // B is no drive now
   Files(1);
   Load();
-  p->m.FloppyCount = 1;  // B is no drive now
   for (const char* typed : {"1", "b", "q"}) {
     SCOPED_TRACE(typed);
     keys.Wait({typed, " "});

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "host/live_copies.h"
 #include "ops/engine_fixture.h"
 #include "ops/engine_session.h"
-#include "platform/live_copies.h"
 #include "support/file_queries.h"
 
 namespace gp::test {

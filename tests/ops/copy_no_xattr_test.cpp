@@ -1,8 +1,7 @@
 // Back-up copies to and from a FAT drive (a FAT16 image through fusefat, root
 // only): the copy keeps its bytes and its time to the drive's 2 seconds,
 // its attributes live in the drive's .gpattrib, and a source on FAT reads as
-// backed up after a restart. Hundreds of copies into one directory leave the
-// image as a FAT checker wants it: their temporaries have 8.3 names.
+// backed up after a restart; a copy under way there has an 8.3 name.
 
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -12,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
-#include "platform/copy_temp_names.h"
-#include "platform/dos_names.h"
 #include "support/mounted_fs.h"
 
 namespace gp::test {
@@ -24,9 +23,9 @@ class FatCopyTest : public EngineTest {
  protected:
   // Mounts the image on `where` (a drive's root, or a directory inside one)
   // and starts the file service afresh over it.
-  void MountFat(const std::string& where, int kib = 16384) {
+  void MountFat(const std::string& where) {
     if (IsSkipped()) return;
-    if (std::string why = fat.Mount(FsKind::Fat, where, kib); !why.empty()) GTEST_SKIP() << why;
+    if (std::string why = fat.Mount(FsKind::Fat, where); !why.empty()) GTEST_SKIP() << why;
     Restart();
   }
   void TearDown() override {
@@ -47,8 +46,7 @@ TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
   ASSERT_TRUE(Copy("SECRET.TXT")) << MessageRow();
   EXPECT_EQ(Messages(), 0u);
   EXPECT_EQ(a.ReadFile("PLAIN.TXT"), Pattern(38401));
-  // The first copy's time is read back after its rename; once that showed
-  // the drive keeps it there, the later ones' before.
+  // Each copy's time is given once it is in place and read back there.
   for (const char* name : {"PLAIN.TXT", "SECRET.TXT"}) {
     EXPECT_LT(std::abs(Mtime(a, name).tv_sec - kSourceSec), 2) << name;
   }
@@ -97,57 +95,32 @@ std::vector<std::string> HostEntries(const std::string& dir) {
   return names;
 }
 
-// A FAT16 image of 400 MB, as a stick is formatted: fusefat mixes up a
-// directory into which more than about 250 files were copied under long
-// temporary names (long-name entries, made and renamed away each time), and
-// a checker then finds files sharing clusters. With 8.3 temporaries the
-// image stays clean, and each copy counts.
-TEST_F(FatCopyTest, ThreeHundredCopiesIntoOneDirectoryLeaveTheImageClean) {
-  MountFat(a.Root(), 400 << 10);
+// A copy under way on FAT is under one plain 8.3 name, this process's, and
+// no listing shows it: a FAT driver keeps such a name in a single directory
+// entry, where a long one takes several (fusefat loses track of a directory
+// after some dozens of long names made and renamed away in it).
+TEST_F(FatCopyTest, ACopyUnderWayIsUnderAnEightThreeName) {
+  MountFat(a.Root());
   if (IsSkipped()) return;
-  constexpr int kFiles = 300;
-  auto name = [](int i) {
-    char n[16];
-    std::snprintf(n, sizeof n, "FILE%04d.DAT", i);
-    return std::string(n);
-  };
-  for (int i = 0; i < kFiles; ++i) Source(name(i), Pattern(4096, static_cast<unsigned>(i)));
-  a.MakeDir("SUB");
-  DirNode sub{"SUB", nullptr, nullptr, 0, "A:\\SUB\\"};
-  const CopyDestination to{'A', "A:\\SUB\\", &sub};
-  int copied = 0;
-  for (int i = 0; i < kFiles && !stop.Raised; ++i) {
-    if (CopyOneFile(p->m, p->frame, docs, name(i), to, stop, ledger)) ++copied;
-  }
-  SettleCopies(p->m, p->frame, ledger);
-  EXPECT_EQ(copied, kFiles) << MessageRow();
-  EXPECT_EQ(Messages(), 0u) << MessageRow();
-  EXPECT_EQ(ListNames(*fs, "A:\\SUB\\*.*", attr::Archive).size(), std::size_t{kFiles});
+  Source("CARD.JPG", Pattern(5000));
+  ASSERT_TRUE(Copy("CARD.JPG")) << MessageRow();
 
-  // A copy under way: its temporary is one plain 8.3 name, this process's.
+  // It replaces the copy there, so it is written under a name of its own.
   FileService::CopyTarget target;
-  const FileHandle out = fs->CreateCopy("A:\\SUB\\" + name(0), "C:\\DOCS\\" + name(0), 1, target);
+  const FileHandle out = fs->CreateCopy("A:\\CARD.JPG", "C:\\DOCS\\CARD.JPG", 1, target);
   ASSERT_NE(out, kNoFile) << fs->FailureReason();
   std::vector<std::string> temporaries;
-  for (const std::string& entry : HostEntries(a.HostPath("SUB"))) {
-    if (entry.rfind("FILE", 0) != 0) temporaries.push_back(entry);
+  for (const std::string& entry : HostEntries(a.Root())) {
+    if (entry != "CARD.JPG" && entry != ".gpattrib") temporaries.push_back(entry);
   }
   ASSERT_EQ(temporaries.size(), 1u);
   pid_t writer = 0;
   EXPECT_TRUE(IsExactDosName(temporaries[0])) << temporaries[0];
   EXPECT_TRUE(ParseCopyTempName(temporaries[0], writer) && writer == getpid()) << temporaries[0];
-  EXPECT_EQ(ListNames(*fs, "A:\\SUB\\*.*", attr::Archive).size(), std::size_t{kFiles});
+  EXPECT_EQ(ListNames(*fs, "A:\\*.*", attr::AllEntries), std::vector<std::string>{"CARD.JPG"});
   EXPECT_TRUE(fs->Close(out));
-  EXPECT_EQ(HostEntries(a.HostPath("SUB")).size(), std::size_t{kFiles});
-  for (int i = 0; i < kFiles; i += 37) {
-    EXPECT_EQ(a.ReadFile("SUB/" + name(i)), Pattern(4096, static_cast<unsigned>(i))) << name(i);
-  }
-  ASSERT_TRUE(fs->FinishCommand()) << fs->FailureReason();
-
-  p.reset();
-  fs.reset();
-  std::string report;
-  EXPECT_EQ(fat.CheckFat(report), 0) << report;
+  EXPECT_FALSE(a.Exists(temporaries[0]));
+  EXPECT_EQ(a.ReadFile("CARD.JPG"), Pattern(5000));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
-#include "platform/copy_temp_names.h"
 #include "support/file_queries.h"
 
 namespace gp::test {

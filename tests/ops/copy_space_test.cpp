@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
-#include "platform/copy_temp_names.h"
 
 namespace gp::test {
 namespace {

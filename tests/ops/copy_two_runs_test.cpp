@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "host/host_entries.h"
 #include "ops/engine_fixture.h"
 #include "ops/engine_session.h"
-#include "platform/host_entries.h"
 
 namespace gp::test {
 namespace {

@@ -129,6 +129,34 @@ TEST_F(FileOpsTest, SetFileAttributesGivesExactlyTheChosenBits) {
   EXPECT_EQ(Messages(), 0u);
 }
 
+// A link inside the drive shows its target's archive bit, which is not
+// among its directory's changes: nothing done to the link moves the count.
+// Clearing has nothing of the link's own to clear and leaves the target to
+// be backed up where it lies; new attributes reach the target, as every
+// other call through the link does; erasing removes the link alone.
+TEST_F(FileOpsTest, NothingDoneToALinkMovesItsDirectorysCount) {
+  c.WriteFile("REAL/TARGET.TXT", "the target");
+  ASSERT_EQ(symlink("../REAL/TARGET.TXT", c.HostPath("DOCS/LINK.TXT").c_str()), 0);
+  const int before = docs.ArchiveCount;
+
+  EXPECT_TRUE(ClearArchiveBit(p->m, p->frame, docs, "LINK.TXT"));
+  EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, before);
+
+  EXPECT_TRUE(SetFileAttributes(p->m.fs, docs, "LINK.TXT", AttributeFlags{.Sys = true}));
+  EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), attr::System);
+  EXPECT_EQ(docs.ArchiveCount, before);
+  EXPECT_TRUE(SetFileAttributes(p->m.fs, docs, "LINK.TXT", AttributeFlags{.Arc = true}));
+  EXPECT_EQ(Attr("C:\\REAL\\TARGET.TXT"), attr::Archive);
+  EXPECT_EQ(docs.ArchiveCount, before);
+
+  EXPECT_TRUE(EraseOneFile(p->m, p->frame, docs, "LINK.TXT"));
+  EXPECT_FALSE(c.Exists("DOCS/LINK.TXT"));
+  EXPECT_EQ(c.ReadFile("REAL/TARGET.TXT"), "the target");
+  EXPECT_EQ(docs.ArchiveCount, before);
+  EXPECT_EQ(Messages(), 0u);
+}
+
 // On a read-only file system the attributes can be read but not written:
 // nothing may be counted or reported done (root only, for the mount).
 TEST_F(FileOpsTest, AttributeChangesThatDoNotReachTheDiskCountNothing) {

@@ -3,18 +3,13 @@
 // directory for one test: a ramfs, or a FAT16 image (mkfs.vfat) through
 // fusefat. Both need root (and FAT /dev/fuse and the two tools); Mount says
 // why not, for the test to skip. Unmounted when the object goes, whatever
-// the test did.
+// the test did. A FAT image can be checked with fsck.vfat between two
+// mounts, and mounted again to read what reached it.
 
+#include <dirent.h>
 #include <sys/mount.h>
 #include <sys/statfs.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <csignal>
-#include <fstream>
-#include <iterator>
-#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,35 +51,41 @@ class MountedFs {
     const std::string make =
         "mkfs.vfat -F 16 -C '" + image + "' " + std::to_string(kib) + " >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) return "mkfs.vfat failed";
-    const std::string mountCmd = "fusefat -o rw+ '" + image + "' '" + dir + "' >/dev/null 2>&1";
+    return MountAgain();
+  }
+
+  // The FAT image mounted once more on its directory, after CheckImage.
+  std::string MountAgain() {
+    const std::string image = imageDir_ + "/fat.img";
+    const std::string mountCmd = "fusefat -o rw+ '" + image + "' '" + dir_ + "' >/dev/null 2>&1";
     if (std::system(mountCmd.c_str()) != 0) return "fusefat failed";
     mounted_ = true;
     struct statfs fs;
-    if (statfs(dir.c_str(), &fs) != 0 || static_cast<unsigned long>(fs.f_type) != 0x65735546) {
+    if (statfs(dir_.c_str(), &fs) != 0 || static_cast<unsigned long>(fs.f_type) != 0x65735546) {
       return "fusefat mounted nothing";
     }
     return {};
+  }
+
+  // Unmounts the FAT image (whatever holds its files open must be gone) and
+  // runs `fsck.vfat -n` on it: empty when it finds the image clean, else
+  // what it reported.
+  std::string CheckImage() {
+    Detach();
+    const std::string cmd = "fsck.vfat -n '" + imageDir_ + "/fat.img' 2>&1";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (out == nullptr) return "cannot run fsck.vfat";
+    std::string report;
+    char line[512];
+    while (std::fgets(line, sizeof line, out) != nullptr) report += line;
+    const int status = pclose(out);
+    return status == 0 ? std::string() : report;
   }
 
   // A ramfs made read-only, as a write-protected stick is.
   bool RemountReadOnly() {
     return kind_ == FsKind::Ramfs &&
            mount("ramfs", dir_.c_str(), "ramfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
-  }
-
-  // For a FAT image: unmounts it and has fsck.vfat look it over without
-  // changing it. Its exit code (0: clean, 1: faults found; -1 where it
-  // could not be run), and what it said in `report`.
-  int CheckFat(std::string& report) {
-    report.clear();
-    if (kind_ != FsKind::Fat || imageDir_.empty()) return -1;
-    Detach();
-    FILE* out = popen(("fsck.vfat -n '" + imageDir_ + "/fat.img' 2>&1").c_str(), "r");
-    if (out == nullptr) return -1;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) report.append(buffer, n);
-    const int status = pclose(out);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   void Unmount() {
@@ -102,31 +103,41 @@ class MountedFs {
       if (kind_ == FsKind::Ramfs) {
         umount2(dir_.c_str(), MNT_DETACH);
       } else {
-        const pid_t driver = FatDriver();
         const std::string cmd =
             "fusermount -u '" + dir_ + "' >/dev/null 2>&1 || umount -l '" + dir_ + "'";
         static_cast<void>(std::system(cmd.c_str()));
-        // The driver may still be writing the image out as it ends.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (driver > 0 && kill(driver, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ImageLetGo();
       }
       mounted_ = false;
     }
   }
 
-  // The fusefat process serving this image; 0 where none is found.
-  pid_t FatDriver() const {
+  // fusefat may still be writing the image out after the unmount returned:
+  // waits (a few seconds at most) until no process holds it open.
+  void ImageLetGo() const {
     const std::string image = imageDir_ + "/fat.img";
-    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
-      const std::string pid = e.path().filename().string();
-      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-      std::ifstream in(e.path() / "cmdline");
-      const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (cmdline.find("fusefat") != std::string::npos && cmdline.find(image) != std::string::npos)
-        return static_cast<pid_t>(std::stol(pid));
+    for (int tries = 0; tries < 500 && ImageHeld(image); ++tries) usleep(10000);
+  }
+  static bool ImageHeld(const std::string& image) {
+    DIR* procs = opendir("/proc");
+    if (procs == nullptr) return false;
+    bool held = false;
+    while (dirent* proc = readdir(procs)) {
+      if (proc->d_name[0] < '0' || proc->d_name[0] > '9') continue;
+      const std::string fdDir = std::string("/proc/") + proc->d_name + "/fd";
+      DIR* fds = opendir(fdDir.c_str());
+      if (fds == nullptr) continue;
+      while (dirent* fd = readdir(fds)) {
+        char target[4096];
+        const ssize_t n = readlink((fdDir + "/" + fd->d_name).c_str(), target, sizeof target);
+        if (n > 0 && image.compare(0, std::string::npos, target, static_cast<std::size_t>(n)) == 0)
+          held = true;
+      }
+      closedir(fds);
+      if (held) break;
     }
-    return 0;
+    closedir(procs);
+    return held;
   }
 
   FsKind kind_ = FsKind::Ramfs;

@@ -13,9 +13,9 @@
 
 #include "app/program.h"
 #include "frame/program_exit.h"
-#include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 
 namespace gp {
@@ -329,6 +329,36 @@ TEST(ScanTree, ALinkToADirectoryIsShownButNotFollowed) {
   EXPECT_EQ(Child(root, "TOC")->Path, "C:\\TOC\\");
   EXPECT_EQ(Child(c, "M")->Path, "C:\\C\\M\\");
   EXPECT_EQ(t.fs->IoErrorCode(), 0);
+}
+
+// A link inside the drive shows its target's archive bit; the target counts
+// where it lies, and the link never in its own directory, whether it leads
+// to a file or to a directory whose stored attributes carry the bit.
+TEST(ScanTree, ALinkCountsOnlyWhereItsTargetLies) {
+  TestProgram t;
+  t.drive.WriteFile("REAL/CHANGED.TXT", "x");
+  t.drive.WriteFile("REAL/SAVED.TXT", "x");
+  t.SetDosAttributes("REAL/SAVED.TXT", 0x00);
+  t.drive.MakeDir("REAL/MARKED");
+  t.SetDosAttributes("REAL/MARKED", 0x30);
+  t.drive.WriteFile("LINKS/OWN.TXT", "x");
+  for (const char* name : {"CHANGED.TXT", "SAVED.TXT", "MARKED"}) {
+    const std::string target = std::string("../REAL/") + name;
+    ASSERT_EQ(symlink(target.c_str(), t.drive.HostPath(std::string("LINKS/") + name).c_str()), 0);
+  }
+  ASSERT_EQ(symlink("REAL/CHANGED.TXT", t.drive.HostPath("TOP.TXT").c_str()), 0);
+  t.Start();
+  DirNode* root = Scan(t);
+  const DirNode* real = Child(root, "REAL");
+  const DirNode* links = Child(root, "LINKS");
+  ASSERT_NE(real, nullptr);
+  ASSERT_NE(links, nullptr);
+  EXPECT_EQ(real->ArchiveCount, 2);   // CHANGED.TXT and MARKED
+  EXPECT_EQ(links->ArchiveCount, 1);  // OWN.TXT alone
+  EXPECT_EQ(root->ArchiveCount, 0);
+  EXPECT_FALSE(HoldsChanges(*root));
+  EXPECT_EQ(ChildNames(links), std::vector<std::string>{"MARKED"});
+  EXPECT_EQ(Child(links, "MARKED")->ArchiveCount, 0);
 }
 
 TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
