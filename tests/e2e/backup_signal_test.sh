@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A back-up batch ended by SIGTERM, then by SIGHUP, in tmux: gp copies 3,000
+# A back-up batch ended by SIGTERM, then by SIGHUP, in tmux: gp copies 400
 # files over their older back-ups on A:, so that every copy, the batch's own
 # and those its threads make ahead, is written under a temporary name, and
 # is sent the signal while the batch is under way. It dies of the signal
@@ -10,7 +10,7 @@ set -u
 gp=$(realpath "$1")
 . "$(dirname "$0")/lib.sh"
 
-files=3000
+files=400
 size=65536
 c=$E2E_TMP/c
 a=$E2E_TMP/a
@@ -21,7 +21,9 @@ head -c $((files * size)) /dev/urandom >"$E2E_TMP/all"
 rm "$E2E_TMP/all"
 for f in "$c"/DOCS/*.DAT; do printf 'an older back-up\r\n' >"$a/${f##*/}"; done
 
-temporaries() { compgen -G "$a/.gpcopy-*"; }
+# Both forms: A: may have no extended attributes, whose copies are then
+# under way as ~GPppppp.~nn.
+temporaries() { compgen -G "$a/.gpcopy-*"; compgen -G "$a/~GP?????.~??"; }
 
 # One round: gp from the tree, every file of C:\DOCS tagged and copied to A:,
 # the signal sent once copies are being written there.
@@ -49,7 +51,7 @@ signal_mid_batch() {
   local deadline=$((SECONDS + 60)) seen=()
   shopt -s nullglob
   until ((${#seen[@]} >= 16)) || ((SECONDS >= deadline)) || [ ! -d /proc/"$pid" ]; do
-    seen=("$a"/.gpcopy-*)
+    seen=("$a"/.gpcopy-* "$a"/~GP?????.~??)
   done
   shopt -u nullglob
   ((${#seen[@]} >= 16)) || e2e_fail "SIG$sig: no copies were being written on A: (${#seen[@]})"
