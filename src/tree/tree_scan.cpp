@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "dos/dos_names.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -50,10 +52,9 @@ bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path)
     return false;
   }
   EntryKind kind = EntryKind::None;
-  const bool known = fs.GetEntryKind(path, kind);
   // One that cannot be looked at is searched all the same; that search
   // tells what became of it.
-  (void)fs.IoErrorCode();
+  const bool known = quiet::GetEntryKind(fs, path, kind);
   if (!known || kind != EntryKind::Link) return true;
   // Its path is whole, as a scanned directory's is.
   child->Path = path + "\\";
@@ -141,6 +142,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
         if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
         DirNode* child = NewDirNode(m, frame, entry.name, current);
+        child->HostName = HostNameBeside(entry.name, entry.hostName);
         std::string childPath = current + entry.name;
         // A full ring has said so on the screen; the directory stays in the
         // tree, unscanned.
@@ -155,11 +157,10 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
           if (rows > kMaxRows) FatalError(m, frame, 1);
         }
       }
-      found = m.fs.FindNext(search, entry);
+      // The end of the search; a directory that stops listing part way
+      // keeps what it listed.
+      found = quiet::FindNext(m.fs, search, entry);
     }
-    // The end of the search; a directory that stops listing part way keeps
-    // what it listed.
-    (void)m.fs.IoErrorCode();
     scanned->Path = current;
 
     if (queue.Empty()) break;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <ctime>
@@ -46,15 +47,18 @@ void Mirror(const Screen& from, Screen& to) {
   to.SetCursorShape(from.CursorShape());
 }
 
-// The directory screen of C:\DATA with twelve files, run by `keys` in a
-// child on a new pseudo-terminal of 80 x 25; the child's exit code.
-int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys) {
+// The directory screen of C:\DATA with twelve files, with `longName` third
+// when there is one, run by `keys` in a child on a new pseudo-terminal of
+// 80 x 25; the child's exit code.
+int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys, const char* longName) {
   test::TestProgram h;
   if (!h.drive.SupportsXattrs()) return kNoXattrs;
   h.drive.MakeDir("DATA");
   for (int i = 1; i <= 12; ++i)
     test::MakeFile(h.drive, "DATA/F" + std::to_string(10 + i) + ".TXT",
                    test::Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
+  if (longName != nullptr)
+    test::MakeFile(h.drive, std::string("DATA/") + longName, test::Utc(1999, 1, 2, 3, 0) - 150, "", 25);
   test::OneDirectoryUnderCursor(*h.p, "DATA", 1, "C:\\DATA\\");
 
   std::string error;
@@ -111,7 +115,7 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   // The rows of the bar before and after each move.
   const int bars[][2] = {{5, 6}, {6, 7}, {7, 8}, {8, 7}};
   const test::ChildRun run =
-      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys); });
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   if (WEXITSTATUS(run.status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
   if (WEXITSTATUS(run.status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
@@ -138,6 +142,42 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
     std::cout << ' ' << sent.size();
   }
   std::cout << '\n';
+}
+
+// Among 8.3 names the host name rows are never sent; a move onto a long
+// name sends them, and a move off it their blanks.
+TEST(TerminalDisplayBytes, OnlyAMoveOntoOrOffALongNameSendsItsRows) {
+  const std::vector<PcKey> keys = {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down),
+                                   Plain(key::Esc)};
+  const test::ChildRun plain =
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
+  const test::ChildRun mixed = test::OnTerminal(
+      "xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, "A long name of a report.txt"); });
+  for (const test::ChildRun* run : {&plain, &mixed}) {
+    ASSERT_TRUE(WIFEXITED(run->status)) << run->status;
+    if (WEXITSTATUS(run->status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
+    if (WEXITSTATUS(run->status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
+    ASSERT_EQ(WEXITSTATUS(run->status), 0);
+  }
+  const std::vector<std::string> before = Shows(plain.output);
+  const std::vector<std::string> shows = Shows(mixed.output);
+  ASSERT_GE(before.size(), 5u);
+  ASSERT_GE(shows.size(), 5u);
+  // F11 to F12, F12 to the long name, on to F13, F13 to F14.
+  const std::vector<int> bars[] = {{5, 6}, {6, 7, 12, 13}, {7, 8, 12, 13}, {8, 9}};
+  std::cout << "bytes to the terminal per cursor move, a long name third:";
+  for (std::size_t i = 1; i <= 4; ++i) {
+    std::vector<int> rows = AddressedRows(shows[i]);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, bars[i - 1]) << "move " << i;
+    std::cout << ' ' << shows[i].size();
+  }
+  std::cout << '\n';
+  // Both names 8.3: the bytes of the same move where every name is 8.3;
+  // after the panel's rows the terminal is in their look, so the move goes
+  // at most as the first one after a whole screen does.
+  EXPECT_EQ(shows[1].size(), before[1].size());
+  EXPECT_LE(shows[4].size(), before[1].size());
 }
 
 }  // namespace
