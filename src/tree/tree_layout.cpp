@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "tree/tree_state.h"
@@ -59,7 +60,8 @@ ScreenPos CursorScreenPos(const TreeCursor& c) {
 
 void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root) {
   TreeSlot& slot = tree.ActiveSlot();
-  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow)) FatalError(m, frame, 2);
+  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow))
+    FatalError(m, frame, FatalCause::TreeTooWide);
 }
 
 namespace {
@@ -87,8 +89,8 @@ void PlaceCursor(TreeState& tree, int row, int column) {
 void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home) {
   if (!home) {
     std::string current;
-    bool known = fs.GetCurrentDir(frame.CurrentDrive, current);
-    (void)fs.IoErrorCode();  // not known: the cursor goes home
+    bool known =
+        quiet::GetCurrentDir(fs, frame.CurrentDrive, current);  // not known: the cursor goes home
     if (known) {
       if (current.size() > 3) current += '\\';
       const TreeGrid& grid = tree.ActiveSlot().Grid;
