@@ -130,7 +130,7 @@ int main() {
         SetEveryArchiveBit(files);
         gp::FreeTree(p.tree.Slots[0].Root);
         p.tree.Slots[0].Root = nullptr;
-        gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+        gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
         gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
         before = sum();
         keys.Add({"y"});

@@ -127,7 +127,7 @@ int main() {
     gp::FreeTree(p.tree.Slots[0].Root);
     p.tree.Slots[0].Root = nullptr;
     p.tree.ShowScanProgress = false;
-    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     rows = p.tree.ActiveSlot().RowCount;
     archived = 0;

@@ -24,8 +24,8 @@ struct FrameState;
 struct Machine;
 
 // Views `name` in `directory` (a path ending in a backslash) until the user
-// leaves. A path over 80 characters, or a directory that lost its closing
-// backslash, is not opened, as a file that cannot be. The window is the
+// leaves. A directory that lost its closing backslash is not opened, as a
+// file that cannot be. The window is the
 // whole screen again on every way out.
 void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory,
                   std::string_view name);

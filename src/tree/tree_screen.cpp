@@ -58,8 +58,7 @@ constexpr MoveCommand kMoveCommands[] = {
 void Move(Machine& m, FrameState& frame, TreeState& tree, TreeMove move) {
   tree.View.PreviousRow = tree.Cursor.Row;
   tree.View.PreviousColumn = tree.Cursor.Column;
-  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.View.Root, tree.Cursor,
-                 tree.View);
+  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.Cursor, tree.View);
   TakeCurrentPathFromCursor(frame, tree);
   AimTreeCursor(tree);
 }
@@ -107,7 +106,7 @@ void AfterCommand(Machine& m, FrameState& frame, TreeState& tree) {
     ShowPathLine(PenOf(m, frame), frame.CurrentPath, 1, 2);
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
-  tree.View.ScreenColumn = CursorScreenColumn(tree.Cursor.Column);
+  tree.View.ScreenColumn = CursorScreenPos(tree.Cursor).Column;
 }
 
 }  // namespace
@@ -131,8 +130,7 @@ void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
   DrawTreeLegend(pen, tree, true);
   TakeCurrentPathFromCursor(frame, tree);
   ShowPathLine(pen, frame.CurrentPath, 1, 2);
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
-           tree.Cursor.TopOffset);
+  DrawTree(pen, tree.ActiveSlot().Grid, tree.Cursor);
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 

@@ -56,7 +56,7 @@ class DirectoryCommandsTest : public ::testing::Test {
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
     TreeSlot& slot = p->tree.Slots[0];
-    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
+    ScanTree(p->m, p->frame, p->tree, slot, 'C');
     LayoutTree(p->m, p->frame, p->tree, slot.Root);
     p->tree.View.Root = slot.Root;
     p->tree.View.RowCount = slot.RowCount;
@@ -64,21 +64,22 @@ class DirectoryCommandsTest : public ::testing::Test {
   }
 
   DirNode* Node(const std::string& path) {
-    for (auto& row : p->tree.ActiveSlot().Grid)
-      for (GridCell& cell : row)
-        if (cell.Occupied && cell.Node->Path == path) return cell.Node;
+    const TreeGrid& grid = p->tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i)
+      if (grid.Node(i)->Path == path) return grid.Node(i);
     return nullptr;
   }
   void CursorOn(const std::string& path) {
-    for (int r = 1; r <= kGridRows; ++r)
-      for (int c = 1; c <= kGridColumns; ++c) {
-        const GridCell& cell = p->tree.ActiveSlot().Grid[r - 1][c - 1];
-        if (cell.Occupied && cell.Node->Path == path) {
-          p->tree.Cursor = {r, c, 0};
-          p->tree.CursorTarget = {CursorScreenColumn(c), r + 3};
-          return;
-        }
+    const TreeGrid& grid = p->tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i) {
+      if (grid.Node(i)->Path == path) {
+        const int r = grid.RowOf(i);
+        const int c = grid.ColumnOf(i);
+        p->tree.Cursor = {r, c, ShiftFor(c, 0)};
+        p->tree.CursorTarget = CursorScreenPos(p->tree.Cursor);
+        return;
       }
+    }
     FAIL() << "no directory " << path;
   }
   std::vector<std::string> Children(const std::string& path) {

@@ -16,27 +16,38 @@ struct TreeSpec {
 };
 
 // Children are linked in the order given; Paths are built from the names.
-inline DirNode* BuildNode(const TreeSpec& spec, const std::string& parentPath) {
-  auto* node = new DirNode;
+// The nodes belong to `nodes`.
+inline DirNode* BuildNode(DirTree& nodes, const TreeSpec& spec, const std::string& parentPath) {
+  DirNode* node = nodes.NewNode();
   node->Name = spec.name;
   node->ArchiveCount = spec.archiveCount;
   node->Path = parentPath.empty() ? std::string("C:\\") : parentPath + spec.name + "\\";
   DirNode** link = &node->FirstChild;
   for (const TreeSpec& child : spec.children) {
-    *link = BuildNode(child, node->Path);
+    *link = BuildNode(nodes, child, node->Path);
+    (*link)->Parent = node;
     link = &(*link)->NextSibling;
   }
   return node;
 }
 
-struct TreeDeleter {
-  void operator()(DirNode* root) const { FreeTree(root); }
+// A hand-built tree with the nodes it owns.
+class OwnedTree {
+ public:
+  explicit OwnedTree(const TreeSpec& root) : nodes_(std::make_unique<DirTree>()) {
+    root_ = BuildNode(*nodes_, root, "");
+  }
+  DirNode* get() const { return root_; }
+  DirNode* operator->() const { return root_; }
+
+ private:
+  std::unique_ptr<DirTree> nodes_;
+  DirNode* root_ = nullptr;
 };
-using OwnedTree = std::unique_ptr<DirNode, TreeDeleter>;
 
 // The root is "C:(ROOT)" with Path "C:\".
 inline OwnedTree BuildTree(std::vector<TreeSpec> children, int rootArchive = 0) {
-  return OwnedTree(BuildNode(TreeSpec{"C:(ROOT)", std::move(children), rootArchive}, ""));
+  return OwnedTree(TreeSpec{"C:(ROOT)", std::move(children), rootArchive});
 }
 
 // A chain of `depth` directories below the root, D1\D2\...
