@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
+#include "dos/dos_types.h"
 
 namespace gp {
 
@@ -128,10 +128,5 @@ void SetTag(FileList& list, FileEntry& entry, bool tagged);
 // the letter K, M, G, T, P or E (the smallest unit that fits):
 // 1,000,000,000 gives "  976,563 K", 20 GiB gives "   20,480 M".
 std::string FormatGrouped(std::uint64_t value);
-
-// The 4-character count box: digits up to 9999; above that the count in
-// thousands or millions, cut down, with the letter K or M ("12K", "100K",
-// "2M"), so the box keeps its width.
-std::string FormatCount(std::int64_t count);
 
 }  // namespace gp

@@ -9,7 +9,7 @@
 #include "menu/installation_screen.h"
 #include "menu/raw_key.h"
 #include "menu/space_on_drive.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
@@ -12,21 +13,11 @@ constexpr int kStartRow = 4, kStartColumn = 4;
 // The message box's inside, columns 12 to 69.
 constexpr int kBoxRow = 15, kBoxLeft = 12, kBoxWidth = 58;
 
-std::string Grouped(std::int64_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  const int n = static_cast<int>(digits.size());
-  for (int i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[static_cast<std::size_t>(i)];
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string ScanCountText(std::int64_t directories, std::int64_t files) {
-  return Grouped(directories) + " directories and " + Grouped(files) + " files read";
+  return GroupedDigits(static_cast<std::uint64_t>(directories)) + " directories and " +
+         GroupedDigits(static_cast<std::uint64_t>(files)) + " files read";
 }
 
 ScanCount::ScanCount(Pen pen, bool startUp, bool windowed)

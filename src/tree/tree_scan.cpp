@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/scan_count.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 
