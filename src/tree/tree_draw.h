@@ -17,7 +17,6 @@ struct TreeState;
 // Leaves the hardware cursor shown.
 void DrawTree(Pen pen, const TreeGrid& grid, const TreeCursor& cursor);
 
-
 // Row 1: "Directory Tree" (full form only) and the F1 switch text from
 // column 30; the hardware cursor goes back to tree.CursorTarget.
 void DrawTreeTitle(Pen pen, const TreeState& tree, bool archiveOnly, bool fullForm);

@@ -44,7 +44,9 @@ ScreenPos CursorScreenPos(const TreeCursor& c) {
 }
 
 int ShiftFor(int column, int shift) {
-  if (column > shift && column <= shift + kWindowLevels) return shift;
+  // A cursor in the window's first column of a shifted window would have
+  // its parent hidden.
+  if (column > shift + (shift > 0 ? 1 : 0) && column <= shift + kWindowLevels) return shift;
   return std::max(column - kWindowLevels, 0);
 }
 

@@ -25,8 +25,9 @@ constexpr int CursorScreenRow(const TreeCursor& c) { return c.Row + 3 - c.TopOff
 ScreenPos CursorScreenPos(const TreeCursor& c);
 
 // The levels hidden to the left once the cursor is on level `column`, from
-// `shift` hidden before: none while the cursor's level shows, else as many
-// as put it in the window's last column, its parent beside it.
+// `shift` hidden before: unchanged while the cursor's level shows with its
+// parent, else as many as put it in the window's last column (or none when
+// it is within the first seven), its parent beside it.
 int ShiftFor(int column, int shift);
 
 // The pure layout: clears `grid`, places the tree, sets every node's Parent

@@ -39,7 +39,7 @@ DirNode* TreeGrid::At(int row, int column) const {
   if (row < 1 || row > Rows()) return nullptr;
   const int offset = column - FirstColumn(row);
   if (offset < 0 || offset >= RowLength(row)) return nullptr;
-  return cells_[static_cast<std::size_t>(RowStart(row) + offset)];
+  return Node(RowStart(row) + offset);
 }
 
 int TreeGrid::RowOf(int index) const {

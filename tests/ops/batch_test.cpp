@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 

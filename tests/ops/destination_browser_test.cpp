@@ -22,7 +22,8 @@ class BrowserTest : public ::testing::Test {
  protected:
   void Tree(std::vector<TreeSpec> children, int row = 1, int column = 2) {
     TreeSlot& slot = h.p->tree.Slots[0];
-    slot.Root = testing::BuildNode(slot.Nodes, {"C:(ROOT)", std::move(children)}, "");  // the Program frees it
+    // The slot owns the nodes.
+    slot.Root = testing::BuildNode(slot.Nodes, {"C:(ROOT)", std::move(children)}, "");
     slot.DriveLetter = 'C';
     LayoutGrid(slot.Root, slot.Grid, slot.RowCount);
     h.p->tree.View.Root = slot.Root;
@@ -140,7 +141,7 @@ TEST_F(BrowserTest, ALongDestinationPathIsKeptWholeAndShownByItsEnd) {
   EXPECT_FALSE(Browse({Ext(key::Down), Plain(key::Return)}));
   EXPECT_EQ(destination.Directory, longDir->Path);
   // "    TO >> ", the mark, and the last 69 characters.
-  EXPECT_EQ(h.Row(2).substr(10), "\xAE" + longDir->Path.substr(longDir->Path.size() - 69));
+  EXPECT_EQ(h.Row(2).substr(10), "«" + longDir->Path.substr(longDir->Path.size() - 69));
 }
 
 }  // namespace

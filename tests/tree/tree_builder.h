@@ -39,6 +39,7 @@ class OwnedTree {
   }
   DirNode* get() const { return root_; }
   DirNode* operator->() const { return root_; }
+  DirTree& Nodes() const { return *nodes_; }
 
  private:
   std::unique_ptr<DirTree> nodes_;
@@ -57,10 +58,21 @@ inline std::string Numbered(const char* prefix, int n) {
   return name;
 }
 
+// Built node by node rather than as nested specs: a chain of any depth costs
+// neither a copy per level nor a recursion as deep. Paths are given to the
+// first 100 levels only; below, each would cost the length of the chain.
 inline OwnedTree BuildChain(int depth) {
-  TreeSpec leaf{Numbered("D", depth)};
-  for (int d = depth - 1; d >= 1; --d) leaf = TreeSpec{Numbered("D", d), {leaf}};
-  return BuildTree(depth > 0 ? std::vector<TreeSpec>{leaf} : std::vector<TreeSpec>{});
+  OwnedTree tree = BuildTree({});
+  DirNode* node = tree.get();
+  for (int d = 1; d <= depth; ++d) {
+    DirNode* child = tree.Nodes().NewNode();
+    child->Name = Numbered("D", d);
+    if (d <= 100) child->Path = node->Path + child->Name + "\\";
+    child->Parent = node;
+    node->FirstChild = child;
+    node = child;
+  }
+  return tree;
 }
 
 // The example of the tree screen: A (A1 with A1X, and A2), B, C (C1).

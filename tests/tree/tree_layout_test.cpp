@@ -112,6 +112,7 @@ TEST(LayoutGrid, ALaterLayoutClearsTheEarlierOne) {
 
 TEST(LayoutGrid, AnyNumberOfRows) {
   std::vector<testing::TreeSpec> children;
+  children.reserve(250);
   for (int i = 0; i < 250; ++i) children.push_back({testing::Numbered("D", 1000 + i)});
   OwnedTree tree = BuildTree(children);
   Layout l = Lay(tree.get());
@@ -128,9 +129,9 @@ TEST(TreeGrid, PositionsAroundAnyCell) {
     int row, column, after, before;
   };
   const Case cases[] = {
-      {1, 1, 1, -1}, {1, 4, 4, 2},  {1, 7, 4, 3},  // past the row's end
-      {2, 1, 4, 3},  {2, 3, 5, 3},                 // before the row's first cell
-      {4, 3, 8, 6},  {5, 1, 8, 7},  {0, 1, 0, -1},
+      {1, 1, 1, -1}, {1, 4, 4, 2}, {1, 7, 4, 3},  // past the row's end
+      {2, 1, 4, 3},  {2, 3, 5, 3},                // before the row's first cell
+      {4, 3, 8, 6},  {5, 1, 8, 7}, {0, 1, 0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
@@ -146,8 +147,8 @@ TEST(ShiftFor, TheCursorLevelStaysInTheWindow) {
     int column, shift, expected;
   };
   const Case cases[] = {
-      {1, 0, 0},  {7, 0, 0},  {8, 0, 1},    // one level deeper shifts by one
-      {13, 0, 6}, {13, 6, 6}, {7, 6, 0},    // back out of the window: cursor last again, or none
+      {1, 0, 0},  {7, 0, 0},  {8, 0, 1},  // one level deeper shifts by one
+      {13, 0, 6}, {13, 6, 6}, {7, 6, 0},  // back out of the window: cursor last again, or none
       {9, 6, 6},  {6, 6, 0},  {20, 3, 13},
   };
   for (const Case& c : cases) {
