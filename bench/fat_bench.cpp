@@ -34,6 +34,7 @@
 
 #include "app/program.h"
 #include "bench_dir.h"
+#include "host/copy_temp_names.h"
 #include "host/drive_table.h"
 #include "host/host_file_service.h"
 #include "ops/copy_engine.h"
@@ -79,15 +80,17 @@ struct Mount {
 };
 
 // The calls a copy that keeps an older back-up whole needs, bare: a look
-// for the older back-up, the copy made under a temporary name, its times
-// given, and the rename into place. What is left between this and cp is
-// the cost of that promise on the drive; what is left above it is ours.
+// for the older back-up, the copy made under a temporary name, the rename
+// into place, and its times given and read back there (fusefat stamps a
+// file with the present as it renames it). What is left between this and
+// cp is the cost of that promise on the drive; what is left above it is
+// ours.
 bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<std::string>& names) {
   const int dir = open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
   std::vector<char> buffer(kFileSize * 2);
   bool ok = true;
-  int serial = 0;
+  unsigned serial = 0;
   for (const std::string& name : names) {
     const int in = open((from / name).c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -95,18 +98,18 @@ bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<st
     const ssize_t got = ok ? read(in, buffer.data(), buffer.size()) : -1;
     if (in >= 0) close(in);
     struct stat old;
-    // As long as ours: a FAT directory entry for each 13 characters.
-    const std::string temp = std::string(".gpcopy-99999-").append(std::to_string(++serial));
+    // Named as ours are on such a drive: an 8.3 name, one directory entry.
+    const std::string temp = gp::CopyTempName(99999, ++serial, true);
     const int out = ok && fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0
                         ? openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
                         : -1;
     ok = out >= 0 && got >= 0 && write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
-    if (ok) {
-      const timespec times[2] = {st.st_atim, st.st_mtim};
-      ok = futimens(out, times) == 0;
-    }
     if (out >= 0) ok = close(out) == 0 && ok;
     ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    struct stat kept;
+    ok = ok && utimensat(dir, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstatat(dir, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0;
     if (!ok) break;
   }
   close(dir);

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -20,12 +21,6 @@
 namespace gp {
 namespace {
 
-// The one name a copy in progress is known by: the process that writes it
-// holds a lock on it for as long as it lives.
-std::string CopyTempName(pid_t pid, unsigned serial) {
-  return std::string(kCopyTempPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
-}
-
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
   return CallFailed(what, where, why, doserr::PathNotFound);
@@ -36,19 +31,21 @@ HostStatus DestinationFailed(const char* what, const std::string& where, SysErro
 constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
 constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 
+// The file system type of every user-space driver (statfs).
+constexpr unsigned long kFuseMagic = 0x65735546;
+
 // FAT keeps modification times to 2 seconds; a time off by less is kept.
 constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
 
-bool TimeKept(const struct stat& kept, const timespec& given) {
+// Whether the entry `name` of the directory open as dirFd has the
+// modification time `given`, to that precision.
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
   const std::int64_t off =
       (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
       (kept.st_mtim.tv_nsec - given.tv_nsec);
   return off > -kTimeKeptNs && off < kTimeKeptNs;
-}
-
-bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
-  struct stat kept;
-  return fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && TimeKept(kept, given);
 }
 
 }  // namespace
@@ -71,7 +68,10 @@ int ReadUmask() {
 
 HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
 
-std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
+// Copies made ahead go only to drives with extended attributes (a drive
+// with an attribute store is copied to one file at a time), so theirs is
+// the long form.
+std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_, false); }
 
 int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
   const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
@@ -102,6 +102,19 @@ SysError HostBackupCopies::LinkUnnamed(const OpenFile& f, const std::string& nam
                                                                                      : LastError();
 }
 
+bool HostBackupCopies::TimesAfterRename(const OpenFile& f) {
+  if (f.store != nullptr) return true;
+  for (const auto& [dev, fuse] : fuseDevs_) {
+    if (dev == f.copyDev) return fuse;
+  }
+  struct statfs fs;
+  const bool fuse =
+      fstatfs(f.copyDir->fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic;
+  if (fuseDevs_.size() >= 64) fuseDevs_.clear();
+  fuseDevs_.emplace_back(f.copyDev, fuse);
+  return fuse;
+}
+
 bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
   const std::pair<dev_t, ino_t> id{dev, ino};
   for (const auto& [dir, acl] : aclDirs_) {
@@ -130,18 +143,20 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
     return;
   }
   while (dirent* e = readdir(stream)) {
-    if (!IsPrivateHostName(e->d_name)) continue;
-    // A copy still being written is locked by its writer; where the file
-    // system keeps no locks, a writer that is gone tells the same.
+    // Only the writer named in a temporary's name knows whether it is still
+    // at work: a process of that number that is there, or one this process
+    // may not signal, is taken to be it. (A writer's lock alone does not
+    // tell: it is taken a moment after the temporary is made, and no lock
+    // is kept where the file system keeps none.)
+    pid_t writer = 0;
+    if (!ParseCopyTempName(e->d_name, writer) || kill(writer, 0) == 0 || errno != ESRCH) continue;
+    // A writer of another pid namespace (a container sharing the directory)
+    // has a number that means nothing here; its lock, where there are
+    // locks, still tells that it is at work.
     const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
-    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!abandoned && errno != EWOULDBLOCK) {
-      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
-      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) unlinkat(dirFd, e->d_name, 0);
     close(fd);
-    if (abandoned) unlinkat(dirFd, e->d_name, 0);
   }
   closedir(stream);
 }
@@ -217,23 +232,30 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
     bool unsupported = false;
     fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
     madeUnnamed = fd >= 0;
-    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_);
+    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
     if (unsupported) NoUnnamedOn(ds.st_dev);
   }
   // A name left by an earlier process of the same number, still locked or
-  // not, is passed over.
+  // not, is passed over. Drives without extended attributes get the short
+  // form: their FAT drivers keep it in a single directory entry.
+  LiveCopy live;
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    temp = CopyTempName(pid_, ++copySerial_);
+    temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
+    live.Enter(dirFd->fd, temp.c_str());
     fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd < 0) {
       refused = LastError();
+      live.Leave();  // the name is another's
       if (refused.code != EEXIST) break;
     }
   }
   if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
   // Not every file system keeps locks; the writer's number in the name
   // stands in for the lock there.
-  if (!madeUnnamed) flock(fd, LOCK_EX | LOCK_NB);
+  if (!madeUnnamed) {
+    live.Made();
+    flock(fd, LOCK_EX | LOCK_NB);
+  }
   // Stored at once where Samba and the DOS emulators look (they read a
   // file without a value by its mode instead); CommitCopy writes any other
   // value. (A drive with a store has no such place: a file without an
@@ -261,6 +283,7 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   copy->copyDir = std::move(dirFd);
   copy->copyDirPath = dir;
   copy->tempName = std::move(temp);
+  copy->live = std::move(live);
   copy->unnamed = madeUnnamed;
   copy->finalName = hostName;
   copy->replaces = replaces;
@@ -345,18 +368,6 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot set the attributes of", host, refused);
     }
   }
-  // The time is read back where the drive may not keep it (below). Once a
-  // rename on the drive was seen to keep it, the open copy's own look, which
-  // the file system answered as the time was set (a user-space one without
-  // another request), tells it before the rename.
-  const bool checkedOpen = f.timeSet && f.store != nullptr && f.store->RenameKeepsTime();
-  if (status.Ok() && checkedOpen) {
-    struct stat kept;
-    if (fstat(f.fd, &kept) != 0 || !TimeKept(kept, f.timesGiven[1])) {
-      status =
-          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-    }
-  }
   // An unnamed copy is linked into place while it is open. It never takes
   // a name something has; where something took it since the copy looked
   // (and found it free), that is replaced, as a named copy's rename would.
@@ -366,7 +377,11 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     SysError refused = LinkUnnamed(f, f.finalName);
     linked = refused.Ok();
     if (refused.code == EEXIST && !f.noReplace) {
+      // Named for a moment, and so entered and locked as any named copy is.
+      f.live.Enter(dirFd, f.tempName.c_str());
+      flock(f.fd, LOCK_EX | LOCK_NB);
       refused = LinkUnnamed(f, f.tempName);
+      f.live.Made();
       if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
         refused = LastError();
         unlinkat(dirFd, f.tempName.c_str(), 0);
@@ -399,22 +414,23 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
   }
-  // The time is read back once the copy is in place: some user-space file
-  // systems stamp a file with the present as it is renamed (fusefat), so it
-  // is given once more where it was lost. A drive may keep it to its own
-  // precision only (FAT: 2 seconds); one that does not keep it at all has
-  // no back-up. Those are the drives without extended attributes; where a
-  // drive keeps them, the time given to the open copy is the copy's.
-  const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
-  if (status.Ok() && f.timeSet && f.store != nullptr && !checkedOpen) {
-    if (!lostAtRename && TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
-      f.store->SetRenameKeepsTime();
-    } else if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
-               !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+  // In place from here on, even where what follows fails: the copy then
+  // does not count, but its entry is there.
+  const bool inPlace = status.Ok();
+  // A drive without extended attributes or in user space may stamp a file
+  // with the present as it renames it, as fusefat does at every rename; a
+  // time seen kept once says nothing of the next copy's. So each copy there
+  // is given its times once it is in place, and they are read back from the
+  // entry that holds it: a time kept to the drive's own precision (FAT: 2
+  // seconds) is a good copy, any other is no back-up. On a local disk with
+  // extended attributes, the time given to the open copy is the copy's.
+  if (status.Ok() && f.timeSet && TimesAfterRename(f)) {
+    if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0) {
+      const SysError why = LastError();
+      status = CallFailed("cannot set the time of", host, why);
+    } else if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status =
           HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-    } else {
-      f.store->SetRenameLosesTime();
     }
   }
   if (status.Ok() && f.store != nullptr) {
@@ -422,13 +438,14 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot keep the attributes of", host, refused);
     }
   }
-  if (!status.Ok()) {
-    if (!f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
-  } else {
+  if (!inPlace && !f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
+  if (inPlace) {
     if (f.replaces)
       names.Replaced(f.copyDirPath, f.finalName);
     else
       names.Added(f.copyDirPath, f.finalName);
+  }
+  if (status.Ok()) {
     writeback_.Committed(dirFd, st.st_dev);
     if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
     unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
@@ -445,6 +462,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     }
   }
   f.tempName.clear();
+  f.live.Leave();
   return status;
 }
 

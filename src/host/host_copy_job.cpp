@@ -12,6 +12,7 @@
 #include "dos/dos_types.h"
 #include "host/host_attributes.h"
 #include "host/host_backup_copies.h"
+#include "host/live_copies.h"
 
 namespace gp {
 namespace {
@@ -30,6 +31,28 @@ struct CloseAtEnd {
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+enum class SmallCopy { Copied, Refused, Failed };
+
+// All `size` bytes of `in` into `out`, both from their start, by the kernel
+// in as few calls as it takes (one, as a rule).
+SmallCopy CopySmallByKernel(int in, int out, std::uint64_t size) {
+  off_t inAt = 0;
+  off_t outAt = 0;
+  while (static_cast<std::uint64_t>(inAt) < size) {
+    const ssize_t n = copy_file_range(
+        in, &inAt, out, &outAt, static_cast<std::size_t>(size - static_cast<std::uint64_t>(inAt)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      // The blocks start over from the first byte, writing the same again.
+      const bool refused = e == ENOSYS || e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOTSUP;
+      return refused ? SmallCopy::Refused : SmallCopy::Failed;
+    }
+    if (n == 0) return SmallCopy::Failed;  // the source ended sooner
+  }
+  return SmallCopy::Copied;
 }
 
 // Writes all of `bytes` at `at`.
@@ -103,10 +126,13 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   bool unnamed = plan_.unnamed && !target.exists;
   int fd = unnamed ? OpenUnnamedCopy(dirFd, createMode, unnamedRefused_) : -1;
   unnamed = fd >= 0;
+  LiveCopy live;
   if (!unnamed) {
+    live.Enter(dirFd, plan_.tempName.c_str());
     fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                 createMode);
     if (fd < 0) return;
+    live.Made();
     flock(fd, LOCK_EX | LOCK_NB);
   }
   copy_ = std::make_unique<OpenFile>();
@@ -119,6 +145,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   copy.copyDir = plan_.destDir;
   copy.copyDirPath = plan_.destDirPath;
   copy.tempName = plan_.tempName;
+  copy.live = std::move(live);
   copy.unnamed = unnamed;
   copy.finalName = plan_.sourceName;
   copy.replaces = target.exists;
@@ -177,6 +204,21 @@ bool HostCopyJob::MoveBytes(OpenFile& in, const struct stat& st,
   }
   // By blocks; the copy of a sparse file by blocks is left to the whole way.
   if (out.sparse) return false;
+  // A small file by the kernel too, in one call where it can: where the
+  // two file systems refuse it, the rest of the run goes by blocks.
+  if (done == 0 && total > 0 && plan_.smallByKernel && !kernelRefused_) {
+    switch (CopySmallByKernel(in.fd, out.fd, total)) {
+      case SmallCopy::Copied:
+        out.size = static_cast<std::int64_t>(total);
+        if (moved) moved(total, total);
+        return true;
+      case SmallCopy::Failed:
+        return false;
+      case SmallCopy::Refused:
+        kernelRefused_ = true;
+        break;
+    }
+  }
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<std::uint64_t>(std::max<std::uint64_t>(total - done, 1), kWriteBuffer)));
   while (done < total) {

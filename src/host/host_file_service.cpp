@@ -27,8 +27,12 @@ unsigned CopyThreadsFromEnvironment() {
   return *end == '\0' && n >= 1 && n <= 64 ? static_cast<unsigned>(n) : kDefault;
 }
 
-HostFileService::HostFileService(DriveTable drives, unsigned copyThreads)
-    : resolver_(std::move(drives), names_), search_(stores_), copies_(stores_) {
+HostFileService::HostFileService(DriveTable drives, unsigned copyThreads, SettleAges settle)
+    : names_(settle.listings),
+      resolver_(std::move(drives), names_),
+      search_(stores_),
+      copies_(stores_),
+      memo_(settle.attributes) {
   SetCopyThreads(copyThreads);
 }
 
@@ -284,6 +288,8 @@ FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return kNoFile;
   if (!IsValidDosName(r.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + r.last);
+  if (IsPrivateHostName(r.last))
+    return Refuse(doserr::AccessDenied, r.last + ": a name kept for copies");
   return CreateHost(r, r.last, unitSize);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dos/quiet_calls.h"
 #include "files/file_list.h"
 #include "files/listed_directory.h"
 #include "frame/errors.h"
@@ -112,7 +113,7 @@ void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind k
   CopyLedger ledger;
   // Where the user chose, as it is now: copies that would land anywhere
   // else (the medium gone from under its path) do not count.
-  if (IsCopy(kind) && !m.fs.HoldCopyDestination(destination.Directory)) (void)m.fs.IoErrorCode();
+  if (IsCopy(kind)) (void)quiet::HoldCopyDestination(m.fs, destination.Directory);
   RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
   m.con.Flush();  // the last file's state stays in view through the sync
   if (IsCopy(kind)) {
@@ -177,7 +178,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
   const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
   SetCursor(m.con, false);
-  ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
+  ShowBatchScreen(pen, frame, kind, list, source.Node(), &target);
   BatchStop stop;
 
   for (;;) {
@@ -186,7 +187,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
     if (k.code == key::Return) break;
     if (k.code == 'd' && directoryKey) {
       if (BrowseDestination(m, frame, tree, target)) return;
-      ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
+      ShowBatchScreen(pen, frame, kind, list, source.Node(), &target);
     }
   }
   Run(m, frame, list, kind, source.Node(), target, stop);
@@ -196,7 +197,7 @@ void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& 
                       const CopyDestination& destination) {
   ListedDirectory source(frame, tree);
   SetCursor(m.con, false);
-  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
+  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Node(), &destination);
   m.con.Flush();
   BatchStop stop;
   RunMarking(m, frame, list, BatchKind::ImmediateCopy, source.Node(), destination, stop, false);

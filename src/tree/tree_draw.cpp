@@ -84,7 +84,7 @@ void DrawRow(Pen pen, const TreeGrid& grid, int row, int shift, int y) {
   DrawLines(pen, grid.At(row, first), first, shift, y);
   if (first <= shift) {
     pen.con.GotoXY(1, y);
-    pen.con.Write(static_cast<char>(kCutMark));
+    pen.con.Write(static_cast<char>(kLeftCutMark));
   }
 }
 

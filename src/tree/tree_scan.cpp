@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -40,10 +42,9 @@ void ShowProgressLine(Pen pen) {
 // would lead round and round.
 bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path) {
   EntryKind kind = EntryKind::None;
-  const bool known = fs.GetEntryKind(path, kind);
   // One that cannot be looked at is searched all the same; that search
   // tells what became of it.
-  (void)fs.IoErrorCode();
+  const bool known = quiet::GetEntryKind(fs, path, kind);
   if (!known || kind != EntryKind::Link) return true;
   // Its path is whole, as a scanned directory's is.
   child->Path = path + "\\";
@@ -82,15 +83,14 @@ class Scan {
       // counts.
       if ((entry.attr & attr::Archive) && !entry.link) ++scanned->ArchiveCount;
       if (entry.attr & attr::Directory) {
-        if (entry.name != "." && entry.name != "..") Subdirectory(current, entry.name);
+        if (entry.name != "." && entry.name != "..") Subdirectory(current, entry);
       } else {
         ++files;
       }
-      found = m_.fs.FindNext(search, entry);
+      // The end of the search; a directory that stops listing part way
+      // keeps what it listed.
+      found = quiet::FindNext(m_.fs, search, entry);
     }
-    // The end of the search; a directory that stops listing part way keeps
-    // what it listed.
-    (void)m_.fs.IoErrorCode();
     scanned->Path = current;
     LinkChildren(scanned, children_);
     count_.AddDirectory();
@@ -107,9 +107,10 @@ class Scan {
   }
 
  private:
-  void Subdirectory(const std::string& current, const std::string& name) {
-    if (tree_.ShowScanProgress) m_.con.WriteLn(current + name);
-    DirNode* child = NewDirNode(slot_.Nodes, name, current);
+  void Subdirectory(const std::string& current, const DirEntry& entry) {
+    if (tree_.ShowScanProgress) m_.con.WriteLn(current + entry.name);
+    DirNode* child = NewDirNode(slot_.Nodes, entry.name, current);
+    child->HostName = HostNameBeside(entry.name, entry.hostName);
     children_.push_back(child);
     if (ReadsSubdirectory(m_.fs, child, child->Path)) queue_.push_back(child);
   }

@@ -12,6 +12,7 @@
 #include "tree/drives.h"
 #include "tree/make_remove_directory.h"
 #include "tree/tree_draw.h"
+#include "tree/tree_host_name.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_state.h"
@@ -104,6 +105,7 @@ void RunCommand(Machine& m, FrameState& frame, TreeState& tree, TreeCommand comm
 void AfterCommand(Machine& m, FrameState& frame, TreeState& tree) {
   if (tree.Cursor.Row != tree.View.PreviousRow || tree.Cursor.Column != tree.View.PreviousColumn) {
     ShowPathLine(PenOf(m, frame), frame.CurrentPath, 1, 2);
+    DrawTreeHostName(PenOf(m, frame), NodeUnderCursor(tree));
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
   tree.View.ScreenColumn = CursorScreenPos(tree.Cursor).Column;
@@ -131,6 +133,7 @@ void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
   TakeCurrentPathFromCursor(frame, tree);
   ShowPathLine(pen, frame.CurrentPath, 1, 2);
   DrawTree(pen, tree.ActiveSlot().Grid, tree.Cursor);
+  DrawTreeHostName(pen, NodeUnderCursor(tree));
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 

@@ -106,7 +106,7 @@ void ShowPathLine(Pen pen, std::string_view path, int kind, int row) {
   constexpr std::size_t kRoom = 70;
   std::string shown;
   if (path.size() > kRoom) {
-    shown += static_cast<char>(kCutMark);
+    shown += static_cast<char>(kLeftCutMark);
     shown += path.substr(path.size() - (kRoom - 1));
   } else {
     shown = path;

@@ -5,41 +5,26 @@
 # seconds), the sources read as backed up, and after a restart they are not
 # listed as changed. As drive C: a file copied off it reads as backed up
 # after a restart, and one written afterwards reads as changed. Needs root
-# and /dev/fuse; says so and passes without them.
+# and /dev/fuse; skipped without them.
 # Usage: fat_backup_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
 . "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" != 0 ] || [ ! -w /dev/fuse ] || ! command -v fusefat >/dev/null || ! command -v mkfs.vfat >/dev/null; then
-  echo "fat backup e2e: skipped (needs root, /dev/fuse, fusefat and mkfs.vfat)"
-  exit 0
+  e2e_skip "fat backup e2e needs root, /dev/fuse, fusefat and mkfs.vfat"
 fi
 
+# The image is mounted below E2E_TMP, so the cleanup of lib.sh unmounts it
+# whatever happens, after the tmux server (its shell may stand in the mount).
 fat=$E2E_TMP/fat
-mounted=""
-# The tmux server goes first (its shell may stand in the mount), then the
-# image is unmounted, whatever happened, before the directory is removed.
-fat_cleanup() {
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  E2E_SOCKET=""
-  if [ -n "$mounted" ]; then fusermount -u "$fat" >/dev/null 2>&1 || umount -l "$fat"; fi
-  e2e_cleanup
-}
-trap fat_cleanup EXIT
 mount_fat() {
   mkdir -p "$fat"
   mkfs.vfat -F 16 -C "$E2E_TMP/fat.img" 16384 >/dev/null 2>&1 || e2e_fail "mkfs.vfat failed"
   fusefat -o rw+ "$E2E_TMP/fat.img" "$fat" >/dev/null 2>&1 || e2e_fail "fusefat failed"
-  mounted=1
 }
 # Starts gp in a fresh tmux server on the given drives, shown at its tree.
-start_gp() {
-  local name=$1
-  shift
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  e2e_start_gp "$name" "$E2E_TMP" "$@"
-}
+start_gp() { e2e_start_gp "$1" "$E2E_TMP" "${@:2}"; }
 # From the tree screen.
 quit_gp() {
   e2e_keys q
@@ -92,10 +77,8 @@ e2e_highlighted WORK || e2e_fail "WORK is not highlighted"
 quit_gp
 
 # --- drive C: on the image ----------------------------------------------------------
-e2e_tmux kill-server >/dev/null 2>&1 || true
-E2E_SOCKET=""
+e2e_stop
 fusermount -u "$fat" >/dev/null 2>&1 || umount -l "$fat"
-mounted=""
 rm -f "$E2E_TMP/fat.img"
 mount_fat
 a=$E2E_TMP/a

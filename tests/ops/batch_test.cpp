@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dos/dos_wildcard.h"
-#include "dos/find_entries.h"
+#include "dos/quiet_calls.h"
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
@@ -585,10 +585,10 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
   EXPECT_EQ(list.TaggedCount, 0);
 }
 
-// An alias keeps only the first three letters of a longer extension, and
-// the review shows only the alias: "*.BAK" lists NOTES~xx.BAK, which is
-// notes.bakery, a file the user never meant. It takes only the files whose
-// host names match too, through the list and the erase alike.
+// An alias keeps only the first three letters of a longer extension: "*.BAK"
+// lists NOTES~xx.BAK, which is notes.bakery, a file the user never meant. It
+// takes only the files whose host names match too, through the list and the
+// erase alike, and the review names each by its host name as well.
 TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
   const std::vector<std::string> hostNames = {"Long name.bak", "PLAIN.BAK", "notes.bakery"};
   struct Case {
@@ -604,8 +604,8 @@ TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
     for (const std::string& host : hostNames) c.WriteFile("DATA/" + host, host);
     Data().ArchiveCount = 3;
     std::map<std::string, std::string> dosName;
-    ForEachEntry(*fs, "C:\\DATA\\*.*", 0, [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
-    (void)fs->IoErrorCode();  // the end of the search
+    quiet::ForEachEntry(*fs, "C:\\DATA\\*.*", 0,
+                        [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
     ASSERT_EQ(dosName.size(), 3u);
     ASSERT_TRUE(DosWildcardMatch("*.BAK", dosName["notes.bakery"])) << dosName["notes.bakery"];
     ASSERT_NE(dosName["Long name.bak"], "Long name.bak");  // an alias as well
@@ -621,8 +621,13 @@ TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
     keys.onPoll = nullptr;
     EXPECT_EQ(keys.Remaining(), 0u);
 
+    // The review shows each alias with the host name it stands for.
     std::vector<std::string> listed;
-    for (const std::string& host : k.erased) listed.push_back(dosName[host]);
+    for (const std::string& host : k.erased) {
+      std::string shown = dosName[host];
+      if (shown != host) shown += "  " + host;
+      listed.push_back(shown);
+    }
     EXPECT_EQ(review, listed);
     for (const std::string& host : hostNames) {
       const bool erased = std::find(k.erased.begin(), k.erased.end(), host) != k.erased.end();
