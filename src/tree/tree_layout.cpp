@@ -57,7 +57,7 @@ void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* r
     LayoutGrid(root, slot.Grid, slot.RowCount);
   } catch (const std::bad_alloc&) {
     slot.Grid.Clear();
-    FatalError(m, frame, 2);
+    FatalError(m, frame, FatalCause::TreeTooWide);
   }
 }
 

@@ -36,7 +36,7 @@ int ShiftFor(int column, int shift);
 void LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount);
 
 // Lays the tree out into the active slot's grid and sets its RowCount. A
-// grid that cannot be had ends the program through FatalError 2.
+// grid that cannot be had ends the program through FatalError (TreeTooWide).
 void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root);
 
 // Puts the cursor on the root (home) or on the directory that is the current

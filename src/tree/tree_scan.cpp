@@ -195,7 +195,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, TreeSlot& slot, ch
     slot.Root = nullptr;
     slot.Nodes.Clear();
     m.con.Window(1, 1, 80, 25);
-    FatalError(m, frame, 1);
+    FatalError(m, frame, FatalCause::TreeTooBig);
   }
   tree.ShowScanProgress = false;
 }

@@ -28,7 +28,7 @@ void InsertChild(DirNode* parent, DirNode* child);
 // every directory, at any depth and however many share a parent, with its
 // archive count. The slot's Root is set before the scan starts. A scan that
 // takes long shows a running count (scan_count.h). A scan that runs out of
-// memory releases what it read and ends the program through FatalError 1.
+// memory releases what it read and ends the program through FatalError (TreeTooBig).
 void ScanTree(Machine& m, FrameState& frame, TreeState& tree, TreeSlot& slot, char drive);
 
 }  // namespace gp
