@@ -48,6 +48,7 @@
 #include "platform/screen.h"
 #include "platform/scripted_keys.h"
 #include "platform/terminal_display.h"
+#include "syscall_count.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 
@@ -142,10 +143,16 @@ class TimedKeys : public gp::KeySource {
  public:
   explicit TimedKeys(std::vector<gp::PcKey> keys) : keys_(std::move(keys)) {}
   gp::PcKey ReadKey() override {
-    if (started_ && !ended_) ended_ = Clock::now();
+    if (started_ && !ended_) {
+      ended_ = Clock::now();
+      gp_bench::CountMark(gp_bench::kCountEnd);
+    }
     if (next_ >= keys_.size()) return gp::Plain(gp::key::Esc);
     const gp::PcKey key = keys_[next_++];
-    if (next_ == keys_.size() - 1) started_ = Clock::now();
+    if (next_ == keys_.size() - 1) {
+      started_ = Clock::now();
+      gp_bench::CountMark(gp_bench::kCountBegin);
+    }
     return key;
   }
   bool KeyWaiting() override { return false; }
@@ -289,7 +296,42 @@ std::string Quoted(const fs::path& path) {
 
 }  // namespace
 
-int main() {
+// The floor program beside this one in the build.
+std::string FloorProgram() {
+  return (fs::read_symlink("/proc/self/exe").parent_path() / "floor_copy").string();
+}
+
+// The system calls of one back-up through the screens, and of the floor's
+// copy of the same files, from full traces.
+void CountCalls(const fs::path& root) {
+  const fs::path many = root / "C" / "MANY", ref = root / "REF";
+  gp_bench::Empty(root / "A");
+  gp_bench::MarkChanged(many);
+  const std::string log = (root / "trace.log").string();
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  const auto ours = gp_bench::Traced(Quoted(self) + " --once " + Quoted(root), log);
+  fs::remove_all(ref / "MANY");
+  fs::create_directories(ref / "MANY");
+  const auto floor =
+      gp_bench::Traced(Quoted(FloorProgram()) + " " + Quoted(many) + " " + Quoted(ref / "MANY"), log);
+  fs::remove(log);
+  if (!ours || !floor) {
+    std::printf("                system calls not counted (no strace, or a traced run failed)\n");
+    return;
+  }
+  std::printf("system calls from a full strace -f log, RETURN to the directory screen back\n");
+  gp_bench::PrintPerFile("gp through the screens", *ours, kSmallCount);
+  gp_bench::PrintPerFile("the floor", *floor, kSmallCount);
+  std::printf("                gp %s a file\n",
+              gp_bench::AgainstGoal(static_cast<double>(ours->total) / kSmallCount, 12).c_str());
+}
+
+int main(int argc, char** argv) {
+  // One back-up through the screens over fixtures already made, for a trace.
+  if (argc == 3 && std::string(argv[1]) == "--once") {
+    const ChildResult r = OnTerminal([&] { return BackupThroughScreens(argv[2]); });
+    return r.seconds < 0 ? 1 : 0;
+  }
   const fs::path root = gp_bench::MakeBenchDir("backup-screen");
   const fs::path many = root / "C" / "MANY", a = root / "A", ref = root / "REF";
   fs::create_directories(many);
@@ -300,6 +342,13 @@ int main() {
     char name[16];
     std::snprintf(name, sizeof name, "F%05d.DAT", i);
     gp_bench::WriteFile(many / name, kSmallSize, static_cast<unsigned>(i));
+  }
+
+  // Only the system calls, for a quick look at what a change saves.
+  if (argc == 2 && std::string(argv[1]) == "--count") {
+    CountCalls(root);
+    fs::remove_all(root);
+    return 0;
   }
 
   // --- the back-up through the screens --------------------------------------
@@ -354,6 +403,18 @@ int main() {
               gp_bench::AgainstGoal(gp_bench::MedianOf(toCp), 1.0).c_str(),
               gp_bench::AgainstGoal(gp_bench::MedianOf(toCpSync), 0.7).c_str());
   std::printf("                %zu bytes to the terminal in the whole run\n", bytes);
+  const std::string floor = Quoted(FloorProgram()) + " " + Quoted(many) + " " + Quoted(ref / "MANY");
+  const gp_bench::PairedRuns toFloor = gp_bench::AlternatingPairs(kPairs, ours, [&] {
+    fs::remove_all(ref / "MANY");
+    fs::create_directories(ref / "MANY");
+    sync();
+    return Timed([&] { return Shell(floor); });
+  });
+  std::printf(
+      "                the floor (unnamed copies, one syncfs, one mark a source) %.3f s   gp/floor "
+      "%s\n",
+      toFloor.theirs, gp_bench::AgainstGoal(toFloor.ratio, 1.05).c_str());
+  CountCalls(root);
   gp_bench::Empty(a);
   fs::remove_all(ref);
 

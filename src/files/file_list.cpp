@@ -6,6 +6,7 @@
 
 #include "files/file_row_cells.h"
 #include "files/size_total.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
@@ -21,20 +22,6 @@ void LinkBlock(FileChain& chain) {
     prev = &e;
   }
   chain.Head = chain.BlockSize > 0 ? &chain.Block[0] : nullptr;
-}
-
-// Digits of `value` with a comma every three, no padding.
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  std::string out;
-  out.reserve(digits.size() + digits.size() / 3);
-  const std::size_t n = digits.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    out += digits[i];
-    const std::size_t left = n - 1 - i;
-    if (left > 0 && left % 3 == 0) out += ',';
-  }
-  return out;
 }
 
 }  // namespace
@@ -151,31 +138,17 @@ void SetTag(FileList& list, FileEntry& entry, bool tagged) {
 
 std::string FormatGrouped(std::uint64_t value) {
   constexpr std::uint64_t kFits = 999'999'999;
-  if (value <= kFits) return RightAligned(Grouped(value), kSizeTextLength);
+  if (value <= kFits) return RightAligned(GroupedDigits(value), kSizeTextLength);
   static constexpr char kUnits[] = {'K', 'M', 'G', 'T', 'P', 'E'};
   std::uint64_t unit = 1024;
   for (char letter : kUnits) {
     // Rounded up; value / unit + 1 cannot overflow since unit >= 1024.
     const std::uint64_t n = value / unit + (value % unit != 0 ? 1 : 0);
     if (n <= 9'999'999 || letter == 'E')
-      return RightAligned(Grouped(n) + ' ' + letter, kSizeTextLength);
+      return RightAligned(GroupedDigits(n) + ' ' + letter, kSizeTextLength);
     unit *= 1024;
   }
   return {};  // not reached: 2^64 / 2^60 is at most 16
-}
-
-std::string FormatCount(std::int64_t count) {
-  if (count < 0) count = 0;
-  std::string text;
-  if (count <= 9999)
-    text = std::to_string(count);
-  else if (count < 1'000'000)
-    text = std::to_string(count / 1000) + 'K';
-  else if (count < 1'000'000'000)
-    text = std::to_string(count / 1'000'000) + 'M';
-  else
-    text = std::to_string(count / 1'000'000'000) + 'G';
-  return RightAligned(text, 4);
 }
 
 }  // namespace gp

@@ -129,9 +129,4 @@ void SetTag(FileList& list, FileEntry& entry, bool tagged);
 // 1,000,000,000 gives "  976,563 K", 20 GiB gives "   20,480 M".
 std::string FormatGrouped(std::uint64_t value);
 
-// The 4-character count box: digits up to 9999; above that the count in
-// thousands or millions, cut down, with the letter K or M ("12K", "100K",
-// "2M"), so the box keeps its width.
-std::string FormatCount(std::int64_t count);
-
 }  // namespace gp

@@ -7,6 +7,7 @@
 #include "frame/frame_state.h"
 #include "platform/screen.h"
 #include "ui/colors.h"
+#include "ui/number_text.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -84,7 +85,7 @@ void BlankListCells(Screen& con, int row) {
 }
 
 void DrawCountPair(Screen& con, int row, std::int64_t count, std::int64_t bytes) {
-  At(con, 2, row, FormatCount(count));
+  At(con, 2, row, ShortCount(count, 4));
   Repeat(con, 18, row, ' ', 12);
   // The total is drawn as the Size column draws sizes, so a figure past
   // 999,999,999 keeps to the box (its last character at column 29).

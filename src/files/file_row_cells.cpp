@@ -12,11 +12,6 @@ std::string Num(unsigned value, std::size_t width) {
 
 }  // namespace
 
-std::string RightAligned(std::string_view text, std::size_t width) {
-  if (text.size() >= width) return std::string(text);
-  return std::string(width - text.size(), ' ') + std::string(text);
-}
-
 std::string NameCell(std::string_view name) {
   std::string safe(name.substr(0, kNameLength));
   for (char& c : safe) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/dos_types.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
@@ -36,8 +37,4 @@ std::string DateCell(PackedTime time);
 // "     1: 7p": hour in 6 (13..23 less 12 with 'p', 0..12 with 'a'), the
 // minute in 2, blank-padded; seconds are not shown.
 std::string TimeCell(PackedTime time);
-
-// `text` with blanks in front up to `width`; a longer text is kept whole.
-std::string RightAligned(std::string_view text, std::size_t width);
-
 }  // namespace gp

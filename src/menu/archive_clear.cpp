@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "frame/errors.h"
-#include "menu/counter_text.h"
 #include "platform/file_service.h"
 #include "platform/screen.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
+#include "ui/number_text.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -19,8 +19,10 @@ namespace {
 
 // Row 25 during and after a run: the files counter right-aligned in columns
 // 25..29, the directories counter in 42..44.
-constexpr int kFilesColumn = 25, kFilesWidth = 5;
-constexpr int kDirsColumn = 42, kDirsWidth = 3;
+constexpr int kFilesColumn = 25;
+constexpr std::size_t kFilesWidth = 5;
+constexpr int kDirsColumn = 42;
+constexpr std::size_t kDirsWidth = 3;
 // Counters drawn at most this often; the last values always.
 constexpr std::chrono::milliseconds kDrawEvery{50};
 
@@ -83,9 +85,9 @@ class Counters {
   void Draw() {
     SetColor(p_.pen(), ColorRole::LegendKey);
     p_.m.con.GotoXY(kFilesColumn, 25);
-    p_.m.con.Write(CounterText(files_, kFilesWidth));
+    p_.m.con.Write(ShortCount(files_, kFilesWidth));
     p_.m.con.GotoXY(kDirsColumn, 25);
-    p_.m.con.Write(CounterText(directories_, kDirsWidth));
+    p_.m.con.Write(ShortCount(directories_, kDirsWidth));
     drawn_ = std::chrono::steady_clock::now();
   }
 

@@ -1,16 +1,10 @@
 #include "menu/space_figures.h"
 
-#include "files/file_row_cells.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
 namespace {
-
-std::string GroupedDigits(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
-  return digits;
-}
 
 constexpr std::uint64_t kFullUpTo = 999'999'999'999;    // 15 columns with its commas
 constexpr std::uint64_t kBesideUnitUpTo = 999'999'999;  // 11 columns, then " KiB"

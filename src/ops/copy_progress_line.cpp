@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/screen.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
@@ -15,18 +16,8 @@ constexpr std::uint64_t kMega = 1000 * 1000;
 // Below ten of the larger unit the smaller one keeps the figures moving.
 constexpr std::uint64_t kMegaFrom = 10 * kMega;
 
-std::string Grouped(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
 std::string Amount(std::uint64_t bytes, bool mega) {
-  return Grouped(bytes / (mega ? kMega : kKilo)) + (mega ? " MB" : " KB");
+  return GroupedDigits(bytes / (mega ? kMega : kKilo)) + (mega ? " MB" : " KB");
 }
 
 std::string Fitted(std::string text) {

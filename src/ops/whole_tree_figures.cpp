@@ -1,7 +1,10 @@
 #include "ops/whole_tree_figures.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+
+#include "ui/number_text.h"
 
 namespace gp {
 namespace {
@@ -15,16 +18,6 @@ std::uint64_t BytesSoFar(const WholeTreeCounts& counts, std::uint64_t fileBytes)
 }
 
 }  // namespace
-
-std::string GroupedDigits(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 std::string ByteAmount(std::uint64_t bytes) {
   static constexpr std::array<const char*, 6> kUnits = {"KB", "MB", "GB", "TB", "PB", "EB"};
@@ -64,8 +57,8 @@ std::string TimeLeftFigure(const WholeTreeCounts& counts, std::uint64_t fileByte
   const std::uint64_t done = BytesSoFar(counts, fileBytes);
   if (seconds < 0.2 || done == 0) return {};
   const std::uint64_t rest = counts.Bytes > done ? counts.Bytes - done : 0;
-  const auto left =
-      static_cast<std::uint64_t>(static_cast<double>(rest) * seconds / static_cast<double>(done) + 0.5);
+  const auto left = static_cast<std::uint64_t>(
+      std::llround(static_cast<double>(rest) * seconds / static_cast<double>(done)));
   char text[32];
   if (left >= 3600) {
     std::snprintf(

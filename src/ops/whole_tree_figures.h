@@ -23,8 +23,6 @@ std::string RateFigure(const WholeTreeCounts& counts, std::uint64_t fileBytes,
                        std::chrono::steady_clock::duration elapsed);
 std::string TimeLeftFigure(const WholeTreeCounts& counts, std::uint64_t fileBytes,
                            std::chrono::steady_clock::duration elapsed);
-// Digits with a comma every three.
-std::string GroupedDigits(std::uint64_t n);
 // Bytes in the decimal unit that keeps three figures: "812 B", "4.10 KB",
 // "12.3 MB", "1.02 GB".
 std::string ByteAmount(std::uint64_t bytes);

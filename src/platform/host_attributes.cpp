@@ -456,6 +456,9 @@ struct ByDirectory {
   bool follow;
   const struct stat& st;
   XattrMemo* memo;
+  // The file's birth time where the caller looked at it just now; null:
+  // asked of the file.
+  const std::optional<BirthTime>* birth = nullptr;
   // What is known is used; nothing read is kept, since it is about to change.
   std::optional<std::string> get(const char* name) {
     const std::optional<std::string>* known = memo != nullptr ? memo->Find(st, name) : nullptr;
@@ -483,7 +486,7 @@ struct ByDirectory {
     return fchmodat(dirFd, entry.c_str(), m, 0) == 0 ? SysError{} : LastError();
   }
   ChangeRecord identity(const struct stat& s) {
-    return Identified(s, BirthTimeAt(dirFd, dir, entry, follow, s));
+    return Identified(s, birth != nullptr ? *birth : BirthTimeAt(dirFd, dir, entry, follow, s));
   }
 };
 
@@ -516,8 +519,9 @@ SysError WriteHostAttributes(const std::string& path, const struct stat& st, std
 
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                const struct stat& st, bool follow, std::uint8_t attributes,
-                               XattrMemo* memo, AttribStore* store) {
-  ByDirectory at{dirFd, dir, hostName, follow, st, memo};
+                               XattrMemo* memo, AttribStore* store,
+                               const std::optional<BirthTime>* birth) {
+  ByDirectory at{dirFd, dir, hostName, follow, st, memo, birth};
   if (store != nullptr) {
     ByStore<ByDirectory> kept{at, *store, store->KeyOf(dir, hostName)};
     return StoreAttributes(kept, st, attributes);

@@ -126,7 +126,8 @@ SysError WriteHostAttributes(const std::string& path, const struct stat& st, std
 // The same for the entry hostName of the directory dir, open as dirFd.
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                const struct stat& st, bool follow, std::uint8_t attributes,
-                               XattrMemo* memo = nullptr, AttribStore* store = nullptr);
+                               XattrMemo* memo = nullptr, AttribStore* store = nullptr,
+                               const std::optional<BirthTime>* birth = nullptr);
 
 // The same for an open file, reached through its descriptor alone.
 SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);

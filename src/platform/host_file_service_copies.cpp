@@ -19,6 +19,7 @@
 #include "platform/host_attributes.h"
 #include "platform/host_copy_job.h"
 #include "platform/host_entries.h"
+#include "platform/host_identity.h"
 #include "platform/host_workers.h"
 
 namespace gp {
@@ -141,7 +142,9 @@ bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
 
 namespace {
 
-// MarkBackedUp once the source is found; write() stores its attributes.
+// MarkBackedUp once the source is found; write(birth) stores its
+// attributes, given the birth time the look at the file found (none where
+// its file system keeps none).
 template <typename Write>
 HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uint64_t size,
                         bool& marked, Write write) {
@@ -149,7 +152,8 @@ HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uin
   if (r.AtRoot() || !S_ISREG(r.st.st_mode))
     return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
   struct stat own;
-  const bool gotOwn = r.dir ? fstatat(r.dir->fd, r.host.back().c_str(), &own, AT_SYMLINK_NOFOLLOW) == 0
+  std::optional<BirthTime> birth;
+  const bool gotOwn = r.dir ? StatWithBirthAt(r.dir->fd, r.host.back(), own, birth)
                             : lstat(r.HostPath().c_str(), &own) == 0;
   if (!gotOwn) {
     const SysError why = LastError();
@@ -165,7 +169,7 @@ HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uin
       (own.st_ctim.tv_sec != copied.changeSec || own.st_ctim.tv_nsec != copied.changeNsec)) {
     return {};
   }
-  if (SysError refused = write(); !refused.Ok()) {
+  if (SysError refused = write(birth); !refused.Ok()) {
     return CallFailed("cannot set attributes of", r.HostPath(), refused);
   }
   marked = true;
@@ -185,8 +189,9 @@ bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attribute
   marked = false;
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return false;
-  return Report(
-      MarkResolved(r, copied, size, marked, [&] { return StoreAttributesOf(r, false, attributes); }));
+  return Report(MarkResolved(r, copied, size, marked, [&](const std::optional<BirthTime>&) {
+    return StoreAttributesOf(r, false, attributes);
+  }));
 }
 
 std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
@@ -205,6 +210,9 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
   std::vector<Source> found(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     Source& f = found[i];
+    // The sources of one settling are found in one moment: the drives are
+    // looked at for the first, and taken as found for the others.
+    if (i > 0) resolver_.ReuseLastLook();
     f.aside = resolver_.Resolve(sources[i].path, false, f.r).Ok() && f.r.dir && !f.r.link &&
               !f.r.AtRoot() && StoreOf(f.r) == nullptr;
   }
@@ -217,10 +225,11 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     const BackedUpSource& s = sources[i];
     const ResolvedPath& r = f.r;
     bool marked = false;
-    f.markedAside = MarkResolved(r, s.copied, s.size, marked, [&] {
-                      return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st,
-                                                   false, s.attributes, nullptr, nullptr);
-                    }).Ok();
+    f.markedAside =
+        MarkResolved(r, s.copied, s.size, marked, [&](const std::optional<BirthTime>& birth) {
+          return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, false,
+                                       s.attributes, nullptr, nullptr, &birth);
+        }).Ok();
     marks[i].done = f.markedAside;
     marks[i].marked = marked && f.markedAside;
   });

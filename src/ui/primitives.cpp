@@ -4,6 +4,7 @@
 
 #include "platform/screen.h"
 #include "ui/colors.h"
+#include "ui/number_text.h"
 
 namespace gp {
 
@@ -151,28 +152,22 @@ VideoMode GetVideoMode(Screen& con) { return VideoMode{con.Mode(), Screen::kCols
 void Beep(Screen& con) { con.Beep(440, 250); }
 
 void WriteGrouped(Screen& con, std::int64_t value, int column, int row) {
-  // Digits from the units leftwards, each placed explicitly; a comma follows
-  // every third digit that has more digits to its left. Only given
-  // non-negative values; a negative one shows its magnitude with a sign.
-  bool negative = value < 0;
-  std::uint64_t rest =
+  // Right-aligned at `column`, each cell placed on its own so that a figure
+  // running off the left edge is cut there. Only given non-negative values;
+  // a negative one shows its magnitude with a sign.
+  const bool negative = value < 0;
+  const std::uint64_t magnitude =
       negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  int col = column;
-  int digit = 0;
-  auto place = [&](char ch) {
+  std::string text = GroupedDigits(magnitude);
+  if (negative) text.insert(text.begin(), '-');
+  int col = column - static_cast<int>(text.size()) + 1;
+  for (const char ch : text) {
     if (col >= 1 && col <= Screen::kCols && row >= 1 && row <= Screen::kRows) {
       con.GotoXY(col, row);
       con.Write(ch);
     }
-    --col;
-  };
-  do {
-    place(static_cast<char>('0' + rest % 10));
-    rest /= 10;
-    ++digit;
-    if (digit % 3 == 0 && rest != 0) place(',');
-  } while (rest != 0);
-  if (negative) place('-');
+    ++col;
+  }
 }
 
 }  // namespace gp

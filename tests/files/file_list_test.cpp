@@ -44,18 +44,6 @@ TEST(FormatGrouped, FieldOfElevenCharacters) {
   }
 }
 
-TEST(FormatCount, KeepsTheFourCharacterBox) {
-  struct Case {
-    std::int64_t count;
-    const char* text;
-  };
-  const Case cases[] = {{0, "   0"},       {7, "   7"},         {9999, "9999"},
-                        {10'000, " 10K"},  {32'768, " 32K"},    {100'000, "100K"},
-                        {999'999, "999K"}, {1'000'000, "  1M"}, {2'147'483'647, "  2G"},
-                        {-3, "   0"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatCount(c.count), c.text) << "count " << c.count;
-}
-
 TEST(ChainNewestFirst, OrdersByTimeDescendingLaterFoundFirstAnd2044Last) {
   const PackedTime t1990 = Packed(1990, 6, 1, 12, 0);
   const PackedTime t2001 = Packed(2001, 3, 4, 5, 6);

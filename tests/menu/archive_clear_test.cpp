@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "menu/counter_text.h"
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
 #include "platform/scripted_keys.h"
@@ -228,32 +227,6 @@ TEST(ClearArchiveEverywhere, LinksInsideTheDriveLeaveNoDirectoryHighlighted) {
   ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_FALSE(HoldsChanges(n)) << n.Path; });
   f.Scan();
   ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_EQ(n.ArchiveCount, 0) << n.Path; });
-}
-
-TEST(CounterText, ShowsTheNumberWhileItFitsThenItsShortForm) {
-  struct Case {
-    std::int64_t count;
-    int width;
-    const char* want;
-  };
-  const Case cases[] = {
-      {0, 5, "    0"},
-      {99'999, 5, "99999"},
-      {100'000, 5, " 100K"},
-      {999'999, 5, " 999K"},
-      {1'000'000, 5, "   1M"},
-      {2'500'000, 5, "   2M"},
-      {40'000'000'000, 5, "  40G"},
-      {-3, 5, "    0"},
-      {999, 3, "999"},
-      {1'000, 3, " 1K"},
-      {1'400, 3, " 1K"},
-      {99'999, 3, "99K"},
-      {9'999'999, 4, "  9M"},
-      {1'000'000, 7, "1000000"},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(CounterText(c.count, c.width), c.want) << c.count << " in " << c.width;
 }
 
 }  // namespace
