@@ -225,7 +225,7 @@ constexpr HelpLine kTreeHelp3[] = {
     {14, "tree, and F3 with the letter of the drive shown scans that drive again."},
     {16, "M = Menu: the main menu, with the Global Delete Specification, the"},
     {17, "one-time clear of all archive bits, the space on a drive, the Install"},
-    {18, "switches and more help. ESC returns to the tree."},
+    {18, "switches, the back-up of the whole tree, more help. ESC returns to the tree."},
     {20, "Q = Quit (or ESC, F10): saves the settings, ends gp, gives the terminal back."},
 };
 

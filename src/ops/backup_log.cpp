@@ -83,7 +83,7 @@ std::string SummaryLine(std::uint64_t copied, std::uint64_t bytes, std::uint64_t
          std::to_string(directories) + " directories, " + std::to_string(failed) + " failed";
 }
 
-void BackupLog::Add(std::string line) {
+void BackupLog::Add(const std::string& line) {
   if (file_ != nullptr && failure_.empty()) waiting_ += line;
 }
 

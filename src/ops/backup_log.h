@@ -40,7 +40,7 @@ std::string SummaryLine(std::uint64_t copied, std::uint64_t bytes, std::uint64_t
 class BackupLog {
  public:
   explicit BackupLog(AppendFile* file) : file_(file) {}
-  void Add(std::string line);
+  void Add(const std::string& line);
   // True while every line so far is written out.
   bool Flush();
   const std::string& Failure() const { return failure_; }
