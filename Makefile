@@ -18,8 +18,9 @@ FUZZ_TARGETS  = dos_attrib change_record attrib_store settings key_decoder
 # clang-tidy and its parallel runner; the Debian package is clang-tidy-14.
 RUN_CLANG_TIDY ?= $(shell command -v run-clang-tidy-14 || command -v run-clang-tidy)
 CLANG_FORMAT   ?= $(shell command -v clang-format-14 || command -v clang-format)
+# (a git pathspec's * also matches slashes: tests/*.cpp takes tests/fuzz/ too)
 FORMATTED       = $(shell git ls-files 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
-                          'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'tools/*.cpp')
+                          'bench/*.cpp' 'bench/*.h')
 
 all: build
 
@@ -39,11 +40,14 @@ run: demo
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The checks of .clang-tidy over every source file of the build, as its
+# The include rules of the layers (tools/check_includes: no include climbs
+# out with .., none in src/ reaches a layer above its own), then the checks
+# of .clang-tidy over every source file of the build, as its
 # compile_commands.json compiles them; the headers of the tree are checked
 # where they are included. Any finding fails, and so does a file that is
 # not laid out as .clang-format says (make format lays it out).
 lint: $(BUILD)/CMakeCache.txt
+	./tools/check_includes
 	$(CLANG_FORMAT) --dry-run -Werror $(FORMATTED)
 	$(RUN_CLANG_TIDY) -p $(BUILD) -quiet -j $(JOBS) -header-filter='^$(CURDIR)/' '^$(CURDIR)/(src|tests)/'
 

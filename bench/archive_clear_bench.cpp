@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "app/program.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
 #include "menu/archive_clear.h"
-#include "platform/drive_table.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_attributes.h"
+#include "host/host_attributes.h"
 
 namespace gp_bench {
 

@@ -34,12 +34,12 @@
 
 #include "app/program.h"
 #include "bench_dir.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
 #include "ops/copy_engine.h"
-#include "platform/drive_table.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_types.h"
 
 namespace fs = std::filesystem;

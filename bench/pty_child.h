@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace gp_bench {
 

@@ -22,11 +22,11 @@
 #include <string>
 
 #include "app/program.h"
-#include "platform/drive_table.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 

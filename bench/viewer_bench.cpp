@@ -16,13 +16,13 @@
 #include <string>
 
 #include "app/program.h"
+#include "dos/find_entries.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
 #include "ops/text_viewer.h"
-#include "platform/drive_table.h"
-#include "platform/find_entries.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/key_source.h"
-#include "platform/screen.h"
+#include "term/headless_display.h"
+#include "term/key_source.h"
+#include "term/screen.h"
 
 #include "bench_dir.h"
 #include "heap_count.h"

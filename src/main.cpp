@@ -11,11 +11,11 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/startup.h"
-#include "platform/drive_table.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/terminal_display.h"
-#include "platform/terminal_keys.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
+#include "term/screen.h"
+#include "term/terminal_display.h"
+#include "term/terminal_keys.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   gp::DriveTable drives = gp::MakeDriveTable(gp::ProcessEnvironment(), cwd);
-  int floppies = drives.FloppyCount;
   gp::HostFileService files(std::move(drives));
 
   std::string error;
@@ -44,7 +43,6 @@ int main(int argc, char** argv) {
   gp::Screen screen(*display);
   gp::TerminalKeys keys(*display);
   gp::Program program(files, screen, keys);
-  program.m.FloppyCount = floppies;
 
   int code = gp::RunProgram(program, args);
   display->Release();

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/drive_table.h"
+#include "host/drive_table.h"
 
 namespace gp {
 namespace {

@@ -13,16 +13,16 @@
 #include "app/backup_progress.h"
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
+#include "host/drive_table.h"
+#include "host/host_append_file.h"
+#include "host/host_file_service.h"
 #include "ops/backup_log.h"
 #include "ops/whole_tree_run.h"
 #include "ops/whole_tree_walk.h"
-#include "platform/append_file.h"
-#include "platform/drive_table.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/key_source.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/headless_display.h"
+#include "term/key_source.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 
 namespace gp {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "files/directory_state.h"
 #include "frame/frame_state.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 

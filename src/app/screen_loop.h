@@ -2,7 +2,7 @@
 // The loop that moves between the screens, from the tree screen's entry to
 // the user's Q.
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 
 namespace gp {
 

@@ -4,8 +4,8 @@
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
 #include "frame/settings_file.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

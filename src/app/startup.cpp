@@ -6,10 +6,10 @@
 #include "app/program.h"
 #include "app/screen_loop.h"
 #include "app/shutdown.h"
+#include "dos/file_service.h"
 #include "frame/banner.h"
 #include "frame/settings_file.h"
-#include "platform/file_service.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/primitives.h"
@@ -32,7 +32,6 @@ void ShowUsage(Screen& con, const FrameState& frame) {
 void SetStartState(Program& p) {
   Machine& m = p.m;
   p.frame.StartMode = GetVideoMode(m.con).mode;
-  m.FloppyCount = std::clamp(m.FloppyCount, 1, 4);
 
   std::string current;
   bool known = m.fs.GetCurrentDir('\0', current);

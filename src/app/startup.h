@@ -12,8 +12,7 @@ struct Program;
 // command line `args` (the arguments after the program name, for which
 // ReadCommandLine of app/command_line.h gives Run), the banner, the first
 // scan, the screens (app/screen_loop.h) and ShutDown. Returns the exit code
-// (0 on every orderly end). p.m.FloppyCount must already hold what the
-// machine reports; it is kept within 1..4.
+// (0 on every orderly end).
 int RunProgram(Program& p, const std::vector<std::string>& args);
 
 }  // namespace gp

@@ -1,6 +1,6 @@
 #include "files/directory_screen.h"
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
 #include "files/file_list_screen.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The directory screen of the directory under the tree cursor.
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/directory_state.h"
 
 namespace gp {

@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_types.h"
 #include "frame/frame_state.h"
-#include "platform/dos_types.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -29,7 +29,6 @@ struct DirectoryState {
   bool ArchiveFilesOnly = true;
   DisplayFilterFlags DisplayFilter{{.Arc = true}};  // ARC only
   std::string SearchSpec{kDefaultSearchSpec};
-  bool RenameEnabled = false;
   bool ArchiveCleared = false;
 };
 

@@ -10,7 +10,7 @@
 // and all five flags are put back as they were whenever the stage is left,
 // however it is left.
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/directory_state.h"
 #include "files/file_list.h"
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
+#include "dos/dos_types.h"
 
 namespace gp {
 

@@ -6,14 +6,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dos/dos_wildcard.h"
+#include "dos/file_service.h"
+#include "dos/find_entries.h"
 #include "files/directory_state.h"
 #include "files/size_total.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/dos_wildcard.h"
-#include "platform/file_service.h"
-#include "platform/find_entries.h"
-#include "platform/machine.h"
+#include "ui/machine.h"
 
 namespace gp {
 

@@ -5,7 +5,7 @@
 
 #include "files/directory_state.h"
 #include "frame/frame_state.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/number_text.h"
 #include "ui/primitives.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos_types.h"
+#include "dos/dos_types.h"
 #include "ui/number_text.h"
 
 namespace gp {

@@ -1,6 +1,6 @@
 #include "files/left_panel.h"
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -3,17 +3,17 @@
 #include <optional>
 #include <string>
 
+#include "dos/dos_names.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/left_panel.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
-#include "platform/dos_names.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 
@@ -27,18 +27,6 @@ bool RefuseRename(DirectoryParts p) {
   ClearMessageBox(p.pen());
   return false;
 }
-
-// RenameEnabled holds only while the rename field is edited.
-class RenameEdit {
- public:
-  explicit RenameEdit(DirectoryState& dir) : dir_(dir) { dir_.RenameEnabled = true; }
-  ~RenameEdit() { dir_.RenameEnabled = false; }
-  RenameEdit(const RenameEdit&) = delete;
-  RenameEdit& operator=(const RenameEdit&) = delete;
-
- private:
-  DirectoryState& dir_;
-};
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -55,7 +43,7 @@ bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newNa
   // replacing the long name an alias stands for.
   if (DosUpper(newName) == DosUpper(entry.Name.View())) return true;
 
-  ListDirectory directory(p.frame, p.tree);
+  ListedDirectory directory(p.frame, p.tree);
   const std::optional<std::string> from = FilePathIn(directory.Path(), entry.Name.View());
   const std::optional<std::string> to = FilePathIn(directory.Path(), newName);
   if (!from || !to) return RefuseRename(p);
@@ -75,23 +63,20 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   if (list.Head == nullptr || list.Current == nullptr) return;
   const Pen pen = p.pen();
   FileEntry& current = *list.Current;
-  {
-    RenameEdit edit(p.dir);
-    DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
-    SetColor(pen, ColorRole::BrightText);
-    pen.con.WriteGlyphs(current.Name.View());
-    SetColor(pen, ColorRole::Heading);
-    pen.con.GotoXY(11, 17);
-    pen.con.Write("To: ");
-    SetColor(pen, ColorRole::Normal);
+  DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
+  SetColor(pen, ColorRole::BrightText);
+  pen.con.WriteGlyphs(current.Name.View());
+  SetColor(pen, ColorRole::Heading);
+  pen.con.GotoXY(11, 17);
+  pen.con.Write("To: ");
+  SetColor(pen, ColorRole::Normal);
 
-    std::string field(kEditFieldLength, ' ');
-    const std::optional<std::string_view> restore =
-        p.dir.RenameEnabled ? std::optional<std::string_view>(current.Name.View()) : std::nullopt;
-    if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, restore) == key::Return) {
-      const std::string newName = TrimRight(field);
-      if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
-    }
+  // Ctrl-R brings back the old name.
+  std::string field(kEditFieldLength, ' ');
+  if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, current.Name.View()) ==
+      key::Return) {
+    const std::string newName = TrimRight(field);
+    if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
   }
   RedrawListColumns(pen);
   DrawRows(pen, list);

@@ -1,8 +1,7 @@
 #pragma once
 // F8 / R on the directory screen: renames the highlighted file, in the lower
 // left panel. The new name is edited in a blank field, where Ctrl-R brings
-// back the old name (RenameEnabled is set for that edit only, and cleared on
-// every way out of it).
+// back the old name.
 
 #include <string_view>
 

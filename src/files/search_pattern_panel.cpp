@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/file_list_screen.h"
 #include "files/left_panel.h"
 #include "ui/keyboard.h"

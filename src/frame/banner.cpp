@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
 

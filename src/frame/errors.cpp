@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "frame/settings.h"
-#include "platform/machine.h"
 #include "ui/colors.h"
+#include "ui/machine.h"
 
 namespace gp {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -1,8 +1,8 @@
 #include "help/help_terminal.h"
 
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 #include "ui/colors.h"
 
 namespace gp {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
-#include "platform/file_service.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 #include "ui/number_text.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "frame/frame_state.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"

@@ -5,7 +5,7 @@
 #include "frame/frame_state.h"
 #include "menu/menu_box.h"
 #include "menu/raw_key.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
 

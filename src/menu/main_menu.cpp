@@ -10,7 +10,7 @@
 #include "menu/raw_key.h"
 #include "menu/space_on_drive.h"
 #include "menu/whole_tree_backup.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"

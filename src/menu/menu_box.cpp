@@ -1,6 +1,6 @@
 #include "menu/menu_box.h"
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/primitives.h"
 
 namespace gp {

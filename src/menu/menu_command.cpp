@@ -1,6 +1,6 @@
 #include "menu/menu_command.h"
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/file_list_screen.h"
 #include "menu/main_menu.h"
 #include "ui/primitives.h"

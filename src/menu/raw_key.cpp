@@ -1,8 +1,8 @@
 #include "menu/raw_key.h"
 
-#include "platform/key_source.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/key_source.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 
 namespace gp {
 

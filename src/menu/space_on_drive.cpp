@@ -8,7 +8,7 @@
 #include "frame/frame_state.h"
 #include "menu/menu_box.h"
 #include "menu/space_figures.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/drives.h"
 #include "ui/keyboard.h"
 #include "ui/primitives.h"
@@ -42,7 +42,7 @@ void RefuseDrive(Machine& m, FrameState& frame, int code) {
 }
 
 void ShowFigures(Machine& m, FrameState& frame, char letter) {
-  const DriveSpace space = DiskSpace(m.fs, letter - 64);
+  const DriveSpace space = DiskSpace(m.fs, letter);
   // A file system that reports no blocks at all (ramfs, some network and
   // user-space mounts) has no fixed size: its free space is unknown, not 0.
   const bool sized = space.Valid() && space.TotalBytes > 0;
@@ -74,7 +74,7 @@ void SpaceOnDrive(Machine& m, FrameState& frame) {
   m.con.WriteGlyphs(std::string(1, letter));
   SetCursor(m.con, false);
   if (letter == static_cast<char>(key::Esc)) return;
-  if (!DriveUsable(m.fs, letter, m.FloppyCount)) {
+  if (!DriveUsable(m.fs, letter)) {
     RefuseDrive(m, frame, errcode::InvalidDriveLetter);
     return;
   }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "menu/whole_tree_screens.h"
 #include "ops/backup_log.h"
@@ -14,8 +15,7 @@
 #include "ops/whole_tree_figures.h"
 #include "ops/whole_tree_run.h"
 #include "ops/whole_tree_walk.h"
-#include "platform/file_service.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/drives.h"
 #include "tree/tree_state.h"
 #include "ui/keyboard.h"
@@ -29,7 +29,8 @@ namespace {
 // the keyboard polled between files.
 class ScreenWatcher : public WholeTreeWatcher {
  public:
-  explicit ScreenWatcher(DirectoryParts p) : p_(p), start_(std::chrono::steady_clock::now()) {}
+  explicit ScreenWatcher(DirectoryParts p)
+      : p_(p), keyboard_(p.m), start_(std::chrono::steady_clock::now()) {}
 
   void Starting(std::string_view path, std::uint64_t, const WholeTreeCounts& counts) override {
     path_.assign(path);
@@ -42,7 +43,7 @@ class ScreenWatcher : public WholeTreeWatcher {
   }
   bool Stop() override {
     // An ESC seen once stops the run, whatever later polls find.
-    if (PollEscape(p_.m) == static_cast<char>(key::Esc)) escaped_ = true;
+    if (keyboard_.PollEscape() == static_cast<char>(key::Esc)) escaped_ = true;
     return escaped_;
   }
   void Last(const WholeTreeCounts& counts) { Draw(counts, 0, true); }
@@ -57,6 +58,7 @@ class ScreenWatcher : public WholeTreeWatcher {
   }
 
   DirectoryParts p_;
+  KeyboardText keyboard_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point drawnAt_{};
   bool drawn_ = false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "dos/cp437.h"
 #include "ops/whole_tree_figures.h"
-#include "platform/cp437.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/number_text.h"
 #include "ui/primitives.h"
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <unordered_set>
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/file_display_panel.h"
 #include "files/file_list_load.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
 #include "ops/batch_screen.h"
 #include "ops/copy_engine.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -73,7 +73,7 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
   const Pen pen = p.pen();
   const AttributeFlags chosen = HeldAttributes(p.dir.DisplayFilter);
   list.NoneTagged = list.TaggedCount == 0;
-  ListDirectory directory(p.frame, p.tree);
+  ListedDirectory directory(p.frame, p.tree);
   ShowBatchScreen(pen, p.frame, BatchKind::ChangeAttributes, list, directory.Path(), nullptr);
   ShowNewAttributeLine(pen, chosen);
   if (!Confirmed(p.m)) return;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/append_file.h"
+#include "dos/append_file.h"
 
 namespace gp {
 namespace {

@@ -3,17 +3,17 @@
 #include <optional>
 
 #include "files/file_list.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/copy_ahead.h"
 #include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -25,14 +25,14 @@ namespace {
 // make it forgotten. Other keys are read and dropped.
 class EscapePoll {
  public:
-  explicit EscapePoll(Machine& m) : m_(m) {}
+  explicit EscapePoll(Machine& m) : keyboard_(m) {}
   void Poll() {
-    if (PollEscape(m_) == static_cast<char>(key::Esc)) escaped_ = true;
+    if (keyboard_.PollEscape() == static_cast<char>(key::Esc)) escaped_ = true;
   }
   bool Escaped() const { return escaped_; }
 
  private:
-  Machine& m_;
+  KeyboardText keyboard_;
   bool escaped_ = false;
 };
 
@@ -172,7 +172,7 @@ void Run(Machine& m, const FrameState& frame, FileList& list, BatchKind kind, Di
 void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, BatchKind kind,
               const CopyDestination& destination) {
   const Pen pen = PenOf(m, frame);
-  ListDirectory source(frame, tree);
+  ListedDirectory source(frame, tree);
   CopyDestination target = destination;
   const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
@@ -194,7 +194,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
 
 void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& list,
                       const CopyDestination& destination) {
-  ListDirectory source(frame, tree);
+  ListedDirectory source(frame, tree);
   SetCursor(m.con, false);
   ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
   m.con.Flush();

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "files/directory_commands.h"
+#include "files/directory_key_table.h"
 #include "files/directory_state.h"
 #include "files/file_list_load.h"
 #include "files/file_list_screen.h"

@@ -5,7 +5,7 @@
 #include "files/file_list.h"
 #include "frame/frame_state.h"
 #include "ops/copy_engine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
 

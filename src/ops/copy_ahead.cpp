@@ -5,9 +5,9 @@
 #include <string>
 
 #include "files/file_list.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 
 namespace gp {
 namespace {
@@ -63,7 +63,7 @@ bool CopyAhead::Copy(const FileEntry& entry, int stillToDo, const CopyProgress& 
     // room is measured.
     m_.fs.RemoveLeftCopies(destination_.Directory);
     if (!ledger_.SpaceKnown) {
-      const DriveSpace space = DiskSpace(m_.fs, destination_.DriveLetter - '@');
+      const DriveSpace space = DiskSpace(m_.fs, destination_.DriveLetter);
       ledger_.SpaceKnown = true;
       ledger_.FreeBytes = space.FreeBytes;
       ledger_.ClusterBytes = space.BytesPerCluster;

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "dos/file_service.h"
 #include "ops/copy_engine.h"
-#include "platform/file_service.h"
 
 namespace gp {
 

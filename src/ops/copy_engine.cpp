@@ -6,14 +6,14 @@
 #include <optional>
 #include <vector>
 
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/copy_failures.h"
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -275,7 +275,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
-    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter - '@');
+    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
     ledger.SpaceKnown = true;
     ledger.FreeBytes = space.FreeBytes;
     ledger.ClusterBytes = space.BytesPerCluster;

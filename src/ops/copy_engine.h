@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 
 namespace gp {
 

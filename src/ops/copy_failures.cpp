@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "dos/dos_types.h"
 #include "frame/errors.h"
-#include "platform/dos_types.h"
 
 namespace gp {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/number_text.h"
 
 namespace gp {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "ops/copy_engine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 
 namespace gp {

@@ -5,8 +5,7 @@
 
 #include "frame/frame_state.h"
 #include "ops/copy_engine.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
@@ -14,6 +13,7 @@
 #include "tree/tree_state.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {

@@ -5,15 +5,15 @@
 #include <span>
 #include <string>
 
+#include "dos/cp437.h"
+#include "dos/file_service.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
-#include "files/list_directory.h"
+#include "files/listed_directory.h"
 #include "frame/frame_state.h"
-#include "platform/cp437.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -320,7 +320,7 @@ void ViewTextFile(Machine& m, const FrameState& frame, std::string_view director
 void CommandView(DirectoryParts p, FileList& list) {
   if (list.Current == nullptr) return;
   {
-    ListDirectory directory(p.frame, p.tree);
+    ListedDirectory directory(p.frame, p.tree);
     ViewTextFile(p.m, p.frame, directory.Path(), list.Current->Name.View());
   }
   RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);

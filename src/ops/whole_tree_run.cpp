@@ -8,15 +8,15 @@
 #include <unordered_map>
 #include <utility>
 
+#include "dos/file_service.h"
 #include "files/file_list.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/backup_log.h"
 #include "ops/copy_ahead.h"
 #include "ops/copy_engine.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/tree_types.h"
+#include "ui/machine.h"
 
 namespace gp {
 namespace {

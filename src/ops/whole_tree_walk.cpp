@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
 
 namespace gp {
 namespace {

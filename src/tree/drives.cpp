@@ -3,11 +3,10 @@
 #include <limits>
 #include <string>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
@@ -15,6 +14,7 @@
 #include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/keyboard.h"
+#include "ui/machine.h"
 #include "ui/primitives.h"
 #include "ui/prompts.h"
 
@@ -37,9 +37,9 @@ void TakeActiveSlot(TreeState& tree) {
 
 std::string RootOf(char letter) { return std::string(1, letter) + ":\\"; }
 
-DriveSpace DiskSpace(FileService& fs, int driveNumber) {
+DriveSpace DiskSpace(FileService& fs, char letter) {
   DriveSpace space;
-  char letter = driveNumber == 0 ? '\0' : static_cast<char>(driveNumber + 64);
+  if (letter != '\0' && (letter < 'A' || letter > 'Z')) return space;
   DiskInfo info;
   bool known = fs.DiskFree(letter, info);
   (void)fs.IoErrorCode();  // a drive without figures shows zeros
@@ -51,13 +51,13 @@ DriveSpace DiskSpace(FileService& fs, int driveNumber) {
   return space;
 }
 
-bool DriveUsable(FileService& fs, char letter, int floppyCount) {
+bool DriveUsable(FileService& fs, char letter) {
   if (letter == 'A') return true;
-  if (letter == 'B') return floppyCount >= 2;
+  if (letter == 'B') return fs.FloppyCount() >= 2;
   // DOS would read '@' as drive 0, the default drive; only letters name
   // drives here.
   if (letter < 'C' || letter > 'Z') return false;
-  return DiskSpace(fs, letter - 64).Valid();
+  return DiskSpace(fs, letter).Valid();
 }
 
 bool DriveReady(Machine& m, char letter) {
@@ -127,7 +127,7 @@ std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind
   }
 
   int refusal = 0;
-  if (!DriveUsable(m.fs, letter, m.FloppyCount)) {
+  if (!DriveUsable(m.fs, letter)) {
     refusal = errcode::InvalidDriveLetter;
   } else if (!DriveReady(m, letter)) {
     refusal = errcode::DriveNotReady;

@@ -29,14 +29,15 @@ struct DriveSpace {
 // The path of a drive's root, such as C:\ for 'C'.
 std::string RootOf(char letter);
 
-// driveNumber: 1 = A, 2 = B ...; 0 = the default drive.
-DriveSpace DiskSpace(FileService& fs, int driveNumber);
+// The space of the drive of `letter`, upper case; '\0' for the default
+// drive. Anything that names no drive has none.
+DriveSpace DiskSpace(FileService& fs, char letter);
 
 // Whether a letter typed at a drive prompt names a drive. A and B are taken
-// from floppyCount without touching the drive (an empty floppy must not be
-// asked); any other letter is a drive exactly when the file service knows
-// it. Anything that is not a letter A..Z is refused.
-[[nodiscard]] bool DriveUsable(FileService& fs, char letter, int floppyCount);
+// from the file service's floppy count without touching the drive (an
+// empty floppy must not be asked); any other letter is a drive exactly when
+// the file service knows it. Anything that is not a letter A..Z is refused.
+[[nodiscard]] bool DriveUsable(FileService& fs, char letter);
 
 // Whether the drive's root can be entered. Lasting effect: the drive's own
 // current directory becomes its root, which is what puts the cursor on the

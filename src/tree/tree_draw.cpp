@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
-#include "platform/file_service.h"
-#include "platform/machine.h"
 #include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 #include "tree/tree_types.h"
 #include "ui/colors.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 #include "tree/tree_types.h"
 
 namespace gp {

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 
 namespace gp {
 
@@ -21,16 +21,23 @@ struct RoleEntry {
 
 using enum ColorRole;
 
-constexpr std::array<RoleEntry, 19> kRoles{{
-    {Normal, {1, 7}, {0, 7}},           {BrightText, {1, 15}, {0, 15}},
-    {MenuText, {1, 15}, {0, 7}},        {LegendKey, {7, 4}, {0, 15}},
-    {BarLabel, {7, 4}, {7, 0}},         {SpareBlink, {7, 128}, {0, 143}},
-    {WarningBlink, {1, 143}, {0, 143}}, {SpareDark, {1, 0}, {0, 15}},
-    {LegendText, {7, 0}, {0, 7}},       {BarText, {7, 0}, {7, 0}},
-    {Answer, {1, 12}, {0, 15}},         {Heading, {1, 11}, {0, 15}},
-    {SecondaryText, {1, 14}, {0, 7}},   {MenuKey, {1, 14}, {0, 15}},
-    {Highlight, {4, 15}, {7, 0}},       {BoxText, {6, 15}, {7, 0}},
-    {BoxEmphasis, {6, 14}, {7, 0}},     {BoxBlink, {6, 143}, {7, 128}},
+constexpr std::array<RoleEntry, 17> kRoles{{
+    {Normal, {1, 7}, {0, 7}},
+    {BrightText, {1, 15}, {0, 15}},
+    {MenuText, {1, 15}, {0, 7}},
+    {LegendKey, {7, 4}, {0, 15}},
+    {BarLabel, {7, 4}, {7, 0}},
+    {WarningBlink, {1, 143}, {0, 143}},
+    {LegendText, {7, 0}, {0, 7}},
+    {BarText, {7, 0}, {7, 0}},
+    {Answer, {1, 12}, {0, 15}},
+    {Heading, {1, 11}, {0, 15}},
+    {SecondaryText, {1, 14}, {0, 7}},
+    {MenuKey, {1, 14}, {0, 15}},
+    {Highlight, {4, 15}, {7, 0}},
+    {BoxText, {6, 15}, {7, 0}},
+    {BoxEmphasis, {6, 14}, {7, 0}},
+    {BoxBlink, {6, 143}, {7, 128}},
     {LegendBlink, {7, 132}, {0, 143}},
 }};
 

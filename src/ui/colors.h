@@ -18,15 +18,14 @@ struct Pen {
 
 // Each role keeps its old number; roles of one family share a base and differ
 // on one kind of screen (2 and 102, 5 and 105, 8 and 108, 10, 110 and 210).
+// 3 and 4 are no roles: nothing used them.
 enum class ColorRole : std::uint8_t {
   Normal = 0,          // work-area text, blanking, rules and frames
   BrightText = 1,      // help pages, file rows, key names on the batch screen
   MenuText = 11,       // menu entries and column headings
   LegendKey = 2,       // key names and counters on the legend row
   BarLabel = 102,      // labels on light bars: path label, pager keys, batch titles
-  SpareBlink = 3,      // no current use
   WarningBlink = 103,  // the blinking warning of the batch screen
-  SpareDark = 4,       // no current use
   LegendText = 5,      // legend words between key names
   BarText = 105,       // title bars, edit fields, path values, setting values
   Answer = 6,          // YES / NO answers of the attribute screen

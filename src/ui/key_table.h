@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 
 namespace gp {
 

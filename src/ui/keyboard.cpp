@@ -1,29 +1,9 @@
 #include "ui/keyboard.h"
 
-#include "platform/machine.h"
-#include "platform/screen.h"
+#include "term/screen.h"
+#include "ui/machine.h"
 
 namespace gp {
-
-namespace {
-
-// The keyboard as a character device: an extended key reads as ESC and
-// leaves its scan code pending for the next read.
-bool KeyboardTextWaiting(Machine& m) { return m.KeyboardPending >= 0 || m.keys.KeyWaiting(); }
-
-std::uint8_t KeyboardTextRead(Machine& m) {
-  if (m.KeyboardPending >= 0) {
-    auto code = static_cast<std::uint8_t>(m.KeyboardPending);
-    m.KeyboardPending = -1;
-    return code;
-  }
-  PcKey key = m.keys.ReadKey();
-  if (!key.extended) return key.code;
-  m.KeyboardPending = key.code;
-  return key::Esc;
-}
-
-}  // namespace
 
 PcKey ReadKeyCode(Machine& m) {
   PcKey key = ReadRawKey(m);
@@ -45,14 +25,28 @@ char WaitKeyUpper(Machine& m) {
   }
 }
 
-char PollEscape(Machine& m) {
+bool KeyboardText::Waiting() { return pending_ >= 0 || m_.keys.KeyWaiting(); }
+
+std::uint8_t KeyboardText::Read() {
+  if (pending_ >= 0) {
+    auto code = static_cast<std::uint8_t>(pending_);
+    pending_ = -1;
+    return code;
+  }
+  PcKey key = m_.keys.ReadKey();
+  if (!key.extended) return key.code;
+  pending_ = key.code;
+  return key::Esc;
+}
+
+char KeyboardText::PollEscape() {
   // A batch calls this between files: the work it shows reaches the
   // terminal even though no key is awaited, but at a pace the terminal keeps
   // up with; the next key wait shows the last state.
-  m.con.FlushIfDue();
-  if (!KeyboardTextWaiting(m)) return 0;
-  std::uint8_t ch = KeyboardTextRead(m);
-  if (ch == key::Esc && KeyboardTextWaiting(m)) ch = KeyboardTextRead(m);
+  m_.con.FlushIfDue();
+  if (!Waiting()) return 0;
+  std::uint8_t ch = Read();
+  if (ch == key::Esc && Waiting()) ch = Read();
   return static_cast<char>(ch);
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/key_source.h"
+#include "term/key_source.h"
 
 namespace gp {
 
@@ -34,9 +34,26 @@ PcKey ReadRawKey(Machine& m);
 // Blocks for a key with a non-zero code, upper-cased; extended keys give
 // their scan code (Up reads as 'H', F10 as 'D').
 char WaitKeyUpper(Machine& m);
-// Never blocks: 0 when no key waits, 27 for a lone ESC, an extended key's
-// scan code, else the key's character. Shows the screen only when a show
-// is due (Screen::FlushIfDue).
-char PollEscape(Machine& m);
+// The keyboard as a character device, as a batch polls it between its
+// files: an extended key reads as ESC and leaves its scan code pending for
+// the next read. One for each run of polls.
+class KeyboardText {
+ public:
+  explicit KeyboardText(Machine& m) : m_(m) {}
+  KeyboardText(const KeyboardText&) = delete;
+  KeyboardText& operator=(const KeyboardText&) = delete;
+
+  // Never blocks: 0 when no key waits, 27 for a lone ESC, an extended key's
+  // scan code, else the key's character. Shows the screen only when a show
+  // is due (Screen::FlushIfDue).
+  char PollEscape();
+
+ private:
+  bool Waiting();
+  std::uint8_t Read();
+
+  Machine& m_;
+  int pending_ = -1;  // the scan code still to be read, -1 when none
+};
 
 }  // namespace gp

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/screen.h"
+#include "term/screen.h"
 #include "ui/colors.h"
 #include "ui/number_text.h"
 

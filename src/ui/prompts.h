@@ -23,8 +23,8 @@ inline constexpr int kEditFieldLength = 15;
 // Edits `field` (exactly 15 characters, blank-padded) in place at (column,
 // row) in the role, drawn in the colour mode crtColor; returns 13 (RETURN)
 // or 27 (ESC). indicator 1 or 2 shows "Insert" at its place. restoreText is
-// what Ctrl-R brings back; none unless RenameEnabled is set (only the rename
-// dialogue's edit has one), and Ctrl-R then does nothing.
+// what Ctrl-R brings back; only the rename dialogue's edit has one, and
+// without one Ctrl-R does nothing.
 int EditLine(Machine& m, bool crtColor, std::string& field, int column, int row, ColorRole role,
              int indicator, std::optional<std::string_view> restoreText);
 

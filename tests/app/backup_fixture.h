@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/backup_command.h"
+#include "host/host_file_service.h"
 #include "ops/whole_tree_walk.h"
-#include "platform/host_file_service.h"
 #include "support/temp_drive.h"
 
 namespace gp::test {

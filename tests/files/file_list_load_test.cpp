@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/program.h"
+#include "dos/dos_time.h"
 #include "files/dir_fixture.h"
 #include "files/file_list_fixture.h"
-#include "platform/dos_time.h"
 #include "support/mounted_fs.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "files/dialog_fixture.h"
-#include "platform/dos_names.h"
 
 namespace gp::test {
 namespace {
@@ -66,9 +66,8 @@ class RenamePanelTest : public DialogTest {
 };
 
 TEST_F(RenamePanelTest, PanelAsDrawnAndCtrlRBringsTheOldName) {
-  Program& p = r.Open();
+  r.Open();
   DialogRig::PanelSeen drawn;
-  bool enabled = false;
   std::string restored;
   r.SeePanelAt(1,
                InInputBox(15,
@@ -83,14 +82,12 @@ TEST_F(RenamePanelTest, PanelAsDrawnAndCtrlRBringsTheOldName) {
                               {15, 17, std::string(15, ' '), BarText},
                               {30, 17, " ║", Normal},
                           }),
-               drawn, [&] { enabled = p.dir.RenameEnabled; });
+               drawn);
   r.t.BeforeRead(2, [&] { restored = r.t.Text(15, 29, 17) + "|" + std::to_string(r.t.con.WhereX()); });
   r.Run({kF8, kCtrlR, kEsc, kEsc});
   EXPECT_EQ(drawn.mismatches, "");
-  EXPECT_TRUE(enabled);
   EXPECT_TRUE(drawn.cursorShown);
   EXPECT_EQ(restored, "README.TXT     |25");
-  EXPECT_FALSE(p.dir.RenameEnabled);
   EXPECT_TRUE(r.LeftPanelClear());
   EXPECT_EQ(HostNames(r, "DATA"),
             (std::vector<std::string>{"EXIST.TXT", kLetter, "SUB", "readme.txt"}));
@@ -145,7 +142,6 @@ TEST(RenamePanel, NamesAndWhatTheyDo) {
     EXPECT_EQ(r.Name(5 + c.downs), c.row);
     EXPECT_TRUE(r.Bar(5 + c.downs));
     EXPECT_EQ(MessageShown(r), c.message);
-    EXPECT_FALSE(r.t.P().dir.RenameEnabled);
     EXPECT_TRUE(r.LeftPanelClear());
   }
 }

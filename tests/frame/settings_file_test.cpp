@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/program.h"
+#include "dos/file_service.h"
 #include "frame/program_exit.h"
-#include "platform/file_service.h"
-#include "platform/screen.h"
 #include "support/mounted_fs.h"
 #include "support/test_program.h"
+#include "term/screen.h"
 
 namespace gp {
 namespace {

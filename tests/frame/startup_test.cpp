@@ -9,8 +9,8 @@
 #include "app/program.h"
 #include "frame/banner.h"
 #include "frame/settings_file.h"
-#include "platform/screen.h"
 #include "support/test_program.h"
+#include "term/screen.h"
 #include "ui/keyboard.h"
 
 namespace gp {

@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "help/help_terminal.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/key_source.h"
-#include "platform/machine.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "host/host_file_service.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
+#include "term/headless_display.h"
+#include "term/key_source.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
+#include "ui/machine.h"
 
 namespace gp::test {
 

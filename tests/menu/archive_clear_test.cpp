@@ -14,8 +14,8 @@
 
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
-#include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "menu/menu_fixture.h"
-#include "platform/scripted_keys.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {

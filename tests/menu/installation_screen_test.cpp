@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "menu/menu_fixture.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {

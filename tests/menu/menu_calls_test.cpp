@@ -7,7 +7,7 @@
 
 #include "app/screen_loop.h"
 #include "menu/menu_fixture.h"
-#include "platform/scripted_keys.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {

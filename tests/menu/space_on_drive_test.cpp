@@ -12,8 +12,8 @@
 
 #include "menu/menu_fixture.h"
 #include "menu/space_figures.h"
-#include "platform/scripted_keys.h"
 #include "support/temp_drive.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp {

@@ -10,7 +10,7 @@
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
 #include "ops/backup_log.h"
-#include "platform/scripted_keys.h"
+#include "term/scripted_keys.h"
 #include "ui/keyboard.h"
 
 namespace gp::test {

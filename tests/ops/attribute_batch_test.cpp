@@ -10,7 +10,7 @@
 #include <string>
 
 #include "files/dialog_fixture.h"
-#include "platform/host_attributes.h"
+#include "host/host_attributes.h"
 #include "support/mounted_fs.h"
 #include "support/ordinary_user.h"
 #include "support/temp_drive.h"

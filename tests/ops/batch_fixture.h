@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "app/program.h"
+#include "dos/dos_types.h"
 #include "files/dir_fixture.h"
 #include "files/file_list.h"
 #include "files/file_list_load.h"
+#include "host/host_file_service.h"
 #include "ops/copy_engine.h"
-#include "platform/dos_types.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
 #include "support/file_queries.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_layout.h"
 #include "ui/keyboard.h"
@@ -44,13 +44,18 @@ class BatchTest : public ::testing::Test {
     if (!c.SupportsXattrs()) GTEST_SKIP() << "no user extended attributes here";
     c.MakeDir("DATA");
     c.MakeDir("OTHER");
+    StartWith(2);
+  }
+
+  // A new start over the drives, with `floppies` floppy drives: the tree of
+  // C: in slot A, the tree cursor on DATA.
+  void StartWith(int floppies) {
     DriveTable table = c.Table();
     a.AddTo(table);
     b.AddTo(table);
     d.AddTo(table);
-    table.FloppyCount = 2;
+    table.FloppyCount = floppies;
     t.Start(std::move(table));
-    p->m.FloppyCount = 2;
 
     // The Program releases the slot's tree.
     TreeSlot& slot = p->tree.Slots[0];

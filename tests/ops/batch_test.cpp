@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "dos/dos_wildcard.h"
+#include "dos/find_entries.h"
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
-#include "platform/dos_wildcard.h"
-#include "platform/find_entries.h"
 #include "support/mounted_fs.h"
 #include "tree/tree_scan.h"
 #include "ui/colors.h"
@@ -660,9 +660,9 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
 }
 
 TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
+  StartWith(1);  // B is no drive now
   Files(1);
   Load();
-  p->m.FloppyCount = 1;  // B is no drive now
   for (const char* typed : {"1", "b", "q"}) {
     SCOPED_TRACE(typed);
     keys.Wait({typed, " "});

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/host_attributes.h"
 #include "ops/batch.h"
 #include "ops/batch_fixture.h"
 #include "ops/copy_ahead.h"
-#include "platform/host_attributes.h"
 #include "support/inotify_held.h"
 
 namespace gp::test {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "dos/dos_types.h"
 #include "frame/errors.h"
 #include "ops/copy_failures.h"
-#include "platform/dos_types.h"
 
 namespace gp {
 namespace {

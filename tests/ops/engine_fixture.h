@@ -14,15 +14,15 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "dos/dos_types.h"
+#include "host/host_file_service.h"
 #include "ops/copy_engine.h"
-#include "platform/dos_types.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
 #include "support/file_queries.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_types.h"
 
 namespace gp::test {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "files/dialog_fixture.h"
-#include "platform/host_file_service.h"
-#include "platform/machine.h"
+#include "host/host_file_service.h"
+#include "ui/machine.h"
 
 namespace gp::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_service.h"
+#include "dos/file_service.h"
 
 namespace gp::test {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_types.h"
-#include "platform/file_service.h"
-#include "platform/find_entries.h"
+#include "dos/dos_types.h"
+#include "dos/file_service.h"
+#include "dos/find_entries.h"
 
 namespace gp::test {
 

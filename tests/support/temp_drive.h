@@ -31,7 +31,7 @@
 #include <string_view>
 #include <thread>
 
-#include "platform/drive_table.h"
+#include "host/drive_table.h"
 
 namespace gp::test {
 

@@ -26,13 +26,13 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/cp437.h"
-#include "platform/drive_table.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "dos/cp437.h"
+#include "host/drive_table.h"
+#include "host/host_file_service.h"
 #include "support/temp_drive.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "ui/colors.h"
 #include "ui/primitives.h"
 

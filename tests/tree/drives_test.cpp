@@ -14,12 +14,12 @@
 #include "app/screen_loop.h"
 #include "frame/errors.h"
 #include "frame/program_exit.h"
-#include "platform/headless_display.h"
-#include "platform/host_file_service.h"
-#include "platform/screen.h"
-#include "platform/scripted_keys.h"
+#include "host/host_file_service.h"
 #include "support/temp_drive.h"
 #include "support/test_program.h"
+#include "term/headless_display.h"
+#include "term/screen.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "tree/tree_screen.h"
@@ -51,8 +51,8 @@ class DrivesTest : public ::testing::Test {
     e.AddTo(table);
     b.AddTo(table);
     table.SetDrive('M', c.Root() + "-missing", "/");
+    table.FloppyCount = floppies;
     t.Start(std::move(table));
-    p->m.FloppyCount = floppies;
     p->frame.StartDrive = p->frame.CurrentDrive = 'C';
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
@@ -104,7 +104,7 @@ TEST_F(DrivesTest, DiskSpaceCountsBytesIn64Bits) {
   struct statvfs vfs;
   ASSERT_EQ(statvfs(c.Root().c_str(), &vfs), 0);
   std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  DriveSpace space = DiskSpace(p->m.fs, 'C' - 64);
+  DriveSpace space = DiskSpace(p->m.fs, 'C');
   ASSERT_TRUE(space.Valid());
   // On a disk of more than 2 GiB a 32-bit count would have wrapped.
   EXPECT_EQ(space.TotalBytes, static_cast<std::int64_t>(vfs.f_blocks * unit));
@@ -112,11 +112,11 @@ TEST_F(DrivesTest, DiskSpaceCountsBytesIn64Bits) {
   EXPECT_GT(space.FreeBytes, 0);
   EXPECT_LE(space.FreeBytes, space.TotalBytes);
 
-  EXPECT_TRUE(DiskSpace(p->m.fs, 0).Valid()) << "drive 0 is the default drive";
+  EXPECT_TRUE(DiskSpace(p->m.fs, '\0').Valid()) << "no letter is the default drive";
   // A mapped drive whose directory is missing still has a size: only
   // entering it finds it not ready.
-  EXPECT_TRUE(DiskSpace(p->m.fs, 'M' - 64).Valid());
-  for (int number : {'Q' - 64, 27, -15, 200}) {
+  EXPECT_TRUE(DiskSpace(p->m.fs, 'M').Valid());
+  for (char number : {'Q', '[', '@', '1', 'c'}) {
     DriveSpace none = DiskSpace(p->m.fs, number);
     EXPECT_EQ(none.FreeBytes, -1) << number;
     EXPECT_EQ(none.BytesPerCluster, -1) << number;
@@ -137,9 +137,9 @@ TEST_F(DrivesTest, DriveUsableTakesOnlyDriveLetters) {
       {'Z', 1, false}, {'1', 1, false}, {'@', 1, false},  {'[', 1, false},
       {';', 1, false}, {27, 1, false},  {'\0', 1, false}, {'c', 1, false},
   };
-  Start();
   for (const Case& k : cases) {
-    EXPECT_EQ(DriveUsable(p->m.fs, k.letter, k.floppies), k.usable)
+    Start(k.floppies);
+    EXPECT_EQ(DriveUsable(p->m.fs, k.letter), k.usable)
         << "letter " << static_cast<int>(k.letter) << " with " << k.floppies << " floppies";
   }
 }

@@ -7,8 +7,8 @@
 
 #include "app/program.h"
 #include "app/screen_loop.h"
-#include "platform/scripted_keys.h"
 #include "support/test_program.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/keyboard.h"

@@ -13,9 +13,9 @@
 
 #include "app/program.h"
 #include "frame/program_exit.h"
-#include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_layout.h"
 
 namespace gp {

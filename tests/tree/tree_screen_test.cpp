@@ -11,9 +11,9 @@
 
 #include "app/program.h"
 #include "app/screen_loop.h"
-#include "platform/scripted_keys.h"
 #include "support/ordinary_user.h"
 #include "support/test_program.h"
+#include "term/scripted_keys.h"
 #include "tree/tree_builder.h"
 #include "tree/tree_draw.h"
 #include "tree/tree_layout.h"

@@ -49,7 +49,7 @@ TEST(ColorRoles, ScreenCellsInEachMode) {
 
 TEST(ColorRoles, OtherValuesChangeNothing) {
   test::TestProgram h;
-  for (int value : {13, 100, 104, 200, 211, 255}) {
+  for (int value : {3, 4, 13, 100, 104, 200, 211, 255}) {
     const auto role = static_cast<ColorRole>(value);
     EXPECT_EQ(RoleAttribute(role, true), std::nullopt) << value;
     h.con.SetTextAttr(0x5A);

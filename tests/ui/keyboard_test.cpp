@@ -54,9 +54,9 @@ TEST(Keyboard, PollEscape) {
   for (const Case& c : cases) {
     test::TestProgram h;
     h.keys = ScriptedKeys(c.keys);
-    for (char expected : c.polls) EXPECT_EQ(PollEscape(h.p->m), expected) << c.name;
+    KeyboardText text(h.p->m);
+    for (char expected : c.polls) EXPECT_EQ(text.PollEscape(), expected) << c.name;
     EXPECT_EQ(h.keys.Remaining(), c.left) << c.name;
-    EXPECT_EQ(h.p->m.KeyboardPending, -1) << c.name;
   }
 }
 
@@ -66,7 +66,7 @@ TEST(Keyboard, AnExhaustedScriptFailsInsteadOfWaiting) {
   ReadKeyCode(h.p->m);
   EXPECT_THROW(ReadKeyCode(h.p->m), ScriptExhausted);
   EXPECT_THROW(WaitKeyUpper(h.p->m), ScriptExhausted);
-  EXPECT_EQ(PollEscape(h.p->m), 0);
+  EXPECT_EQ(KeyboardText(h.p->m).PollEscape(), 0);
 }
 
 }  // namespace

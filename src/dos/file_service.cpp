@@ -1,0 +1,71 @@
+#include "dos/file_service.h"
+
+namespace gp {
+
+int FileService::IoErrorCode() {
+  int code = pending_;
+  pending_ = 0;
+  return code;
+}
+
+bool FileService::Fail(int dosError, std::string reason) {
+  if (pending_ == 0) {
+    pending_ = dosError;
+    reason_ = std::move(reason);
+  }
+  return false;
+}
+
+FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
+                                   std::uint32_t unitSize, CopyTarget& target) {
+  target = CopyTarget{};
+  const FileHandle source = Open(sourcePath, OpenMode::Read, 1);
+  if (source == kNoFile) return kNoFile;
+  const FileHandle copy = CreateCopy(destPath, source, unitSize, target);
+  // The copy's failure, if any, is the one left pending.
+  const int pending = pending_;
+  std::string reason = reason_;
+  pending_ = 0;
+  static_cast<void>(Close(source));
+  pending_ = pending;
+  reason_ = std::move(reason);
+  return copy;
+}
+
+std::vector<FileService::BackedUpMark> FileService::MarkAllBackedUp(
+    std::span<const BackedUpSource> sources) {
+  std::vector<BackedUpMark> marks(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const BackedUpSource& s = sources[i];
+    BackedUpMark& mark = marks[i];
+    mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
+    mark.error = IoErrorCode();
+    if (mark.error != 0) mark.reason = reason_;
+  }
+  return marks;
+}
+
+std::unique_ptr<FileService::CopyJob> FileService::PrepareCopy(std::string_view, std::string_view,
+                                                               bool) {
+  return nullptr;
+}
+
+bool FileService::MakeCopyDirectory(std::string_view, std::string_view, std::string&) {
+  return Fail(doserr::NotSupported, "no directories made for copies here");
+}
+
+bool FileService::Encloses(std::string_view, std::string_view, bool& inside) {
+  inside = false;
+  return Fail(doserr::NotSupported, "directories not compared here");
+}
+
+std::unique_ptr<AppendFile> FileService::OpenAppendFile(std::string_view, std::string_view) {
+  (void)Fail(doserr::NotSupported, "no record files here");
+  return nullptr;
+}
+
+FileService::CopyFinish FileService::FinishCopy(std::unique_ptr<CopyJob>, std::uint8_t) {
+  return CopyFinish::Again;
+}
+
+}  // namespace gp

@@ -1,0 +1,486 @@
+#include "host/host_backup_copies.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "dos/dos_types.h"
+#include "host/host_entries.h"
+
+namespace gp {
+namespace {
+
+// The one name a copy in progress is known by: the process that writes it
+// holds a lock on it for as long as it lives.
+std::string CopyTempName(pid_t pid, unsigned serial) {
+  return std::string(kCopyTempPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
+}
+
+// A failed call on the destination directory or an entry in it.
+HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
+  return CallFailed(what, where, why, doserr::PathNotFound);
+}
+
+// A long batch syncs its copies at least this often, so that no more than
+// a few seconds of back-ups wait to be counted.
+constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
+constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
+
+// FAT keeps modification times to 2 seconds; a time off by less is kept.
+constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
+
+bool TimeKept(const struct stat& kept, const timespec& given) {
+  const std::int64_t off =
+      (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
+      (kept.st_mtim.tv_nsec - given.tv_nsec);
+  return off > -kTimeKeptNs && off < kTimeKeptNs;
+}
+
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  return fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && TimeKept(kept, given);
+}
+
+}  // namespace
+
+namespace {
+
+// The process's umask as /proc tells it (umask(2) cannot read it without
+// changing it for every thread a moment); -1 where it cannot be read.
+int ReadUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0)
+      return static_cast<int>(std::strtol(line.c_str() + 6, nullptr, 8));
+  }
+  return -1;
+}
+
+}  // namespace
+
+HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
+
+std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
+
+int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
+  const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
+  const int why = fd < 0 ? errno : 0;
+  // Kernels and file systems without it say so in one of these.
+  unsupported = why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS;
+  return fd;
+}
+
+bool HostBackupCopies::UnnamedOn(dev_t dev) const {
+  return std::find(noUnnamed_.begin(), noUnnamed_.end(), dev) == noUnnamed_.end();
+}
+
+void HostBackupCopies::NoUnnamedOn(dev_t dev) {
+  if (UnnamedOn(dev)) noUnnamed_.push_back(dev);
+}
+
+SysError HostBackupCopies::LinkUnnamed(const OpenFile& f, const std::string& name) {
+  const int dirFd = f.copyDir->fd;
+  if (!linkByProc_) {
+    if (linkat(f.fd, "", dirFd, name.c_str(), AT_EMPTY_PATH) == 0) return {};
+    const SysError why = LastError();
+    if (why.code != ENOENT && why.code != EPERM) return why;
+    linkByProc_ = true;
+  }
+  const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
+  return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? SysError{}
+                                                                                     : LastError();
+}
+
+bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
+  const std::pair<dev_t, ino_t> id{dev, ino};
+  for (const auto& [dir, acl] : aclDirs_) {
+    if (dir == id) return acl;
+  }
+  // Not known is as good as there: the mode is given at the commit.
+  const bool acl = fgetxattr(dirFd, "system.posix_acl_default", nullptr, 0) >= 0 || errno != ENODATA;
+  if (aclDirs_.size() >= 64) aclDirs_.clear();
+  aclDirs_.emplace_back(id, acl);
+  return acl;
+}
+
+HostBackupCopies::~HostBackupCopies() {
+  for (const Unsynced& u : unsynced_) close(u.fd);
+}
+
+void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
+  const std::pair<dev_t, ino_t> id{dev, ino};
+  if (std::find(swept_.begin(), swept_.end(), id) != swept_.end()) return;
+  swept_.push_back(id);
+  const int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return;
+  DIR* stream = fdopendir(listFd);
+  if (stream == nullptr) {
+    close(listFd);
+    return;
+  }
+  while (dirent* e = readdir(stream)) {
+    if (!IsPrivateHostName(e->d_name)) continue;
+    // A copy still being written is locked by its writer; where the file
+    // system keeps no locks, a writer that is gone tells the same.
+    const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) continue;
+    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (!abandoned && errno != EWOULDBLOCK) {
+      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
+      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    close(fd);
+    if (abandoned) unlinkat(dirFd, e->d_name, 0);
+  }
+  closedir(stream);
+}
+
+HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct stat& source,
+                                    const ResolvedPath& dest, std::uint32_t unitSize,
+                                    FileService::CopyTarget& target, XattrMemo& memo,
+                                    std::unique_ptr<OpenFile>& copy) {
+  const std::string& hostName = sourceName;
+  const std::string dir = dest.HostPath();
+  std::shared_ptr<const DirFd> dirFd = dest.dir;
+  if (!dirFd) {
+    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return DestinationFailed("cannot open", dir, LastError());
+    dirFd = std::make_shared<const DirFd>(fd);
+  }
+  // A directory taken on trust is known by its identity already.
+  struct stat ds;
+  ds.st_dev = dest.dirDev;
+  ds.st_ino = dest.dirIno;
+  if (!(dest.trusted && dest.dir) && fstat(dirFd->fd, &ds) != 0) {
+    return DestinationFailed("cannot stat", dir, LastError());
+  }
+  AttribStore* store = stores_.InDir(dest.root, dir);
+
+  // Only the entry of exactly the source's host name is the old back-up;
+  // names that differ in case are other files with other contents.
+  const std::string host = HostJoin(dir, hostName);
+  struct stat st;
+  const bool replaces = fstatat(dirFd->fd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replaces) {
+    const SysError why = LastError();
+    if (!why.Missing()) return DestinationFailed("cannot look at", host, why);
+  }
+  if (replaces) {
+    bool link = S_ISLNK(st.st_mode);
+    if (link && !HostEntryExistsAt(dirFd->fd, dest.root, dir, hostName, st, link)) {
+      return HostStatus::Failed(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
+    }
+    if (S_ISDIR(st.st_mode)) return HostStatus::Failed(doserr::IsDirectory, host + ": a directory");
+    if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
+    // Replacing the source itself (one directory under two drive letters,
+    // or a hard link of it) would lose the very data being copied.
+    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+      return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
+    }
+    target.exists = true;
+    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo,
+                                             stores_.For(dest.root, dir, st.st_dev));
+    if ((target.attributes & attr::ReadOnly) != 0) {
+      return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
+    }
+  }
+
+  RemoveLeftCopies(dirFd->fd, ds.st_dev, ds.st_ino);
+  // The copy is made with the source's permission bits where the umask
+  // leaves them whole and no default ACL of the directory has a say, so
+  // that it needs no fchmod; elsewhere it is made private and given them
+  // at the commit.
+  const mode_t sourceMode = source.st_mode & 0777;
+  const bool modeGiven = store == nullptr && umask_ >= 0 &&
+                         (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
+                         !DefaultAclIn(dirFd->fd, ds.st_dev, ds.st_ino);
+  const mode_t createMode = modeGiven ? sourceMode : 0600;
+  std::string temp;
+  int fd = -1;
+  SysError refused;
+  // A copy that replaces nothing needs no name until it is whole: no entry
+  // to make and rename, none to leave behind. A file system that makes no
+  // unnamed files is told once.
+  bool madeUnnamed = false;
+  if (!replaces && UnnamedOn(ds.st_dev)) {
+    bool unsupported = false;
+    fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
+    madeUnnamed = fd >= 0;
+    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_);
+    if (unsupported) NoUnnamedOn(ds.st_dev);
+  }
+  // A name left by an earlier process of the same number, still locked or
+  // not, is passed over.
+  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
+    temp = CopyTempName(pid_, ++copySerial_);
+    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
+    if (fd < 0) {
+      refused = LastError();
+      if (refused.code != EEXIST) break;
+    }
+  }
+  if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
+  // Not every file system keeps locks; the writer's number in the name
+  // stands in for the lock there.
+  if (!madeUnnamed) flock(fd, LOCK_EX | LOCK_NB);
+  // Stored at once where Samba and the DOS emulators look (they read a
+  // file without a value by its mode instead); CommitCopy writes any other
+  // value. (A drive with a store has no such place: a file without an
+  // entry reads as archive set.)
+  if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
+    close(fd);
+    if (!madeUnnamed) unlinkat(dirFd->fd, temp.c_str(), 0);
+    return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
+  }
+  // The copy's blocks are reserved at once rather than found write by write;
+  // a copy removed half-way gives them back. Only a help: a file system
+  // without it still copies. A copy that fits the write buffer goes out in
+  // at most two writes, which delayed allocation places together anyway.
+  const bool sparse =
+      static_cast<std::uint64_t>(source.st_blocks) * 512 < static_cast<std::uint64_t>(source.st_size);
+  if (!sparse && static_cast<std::uint64_t>(source.st_size) > kWriteBuffer) {
+    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st_size);
+  }
+  copy = std::make_unique<OpenFile>();
+  copy->fd = fd;
+  copy->unit = unitSize;
+  copy->archiveMarked = true;  // a new file without a stored value reads as archive set
+  copy->size = 0;
+  copy->drive = dest.drive;
+  copy->copyDir = std::move(dirFd);
+  copy->copyDirPath = dir;
+  copy->tempName = std::move(temp);
+  copy->unnamed = madeUnnamed;
+  copy->finalName = hostName;
+  copy->replaces = replaces;
+  copy->sourceMode = sourceMode;
+  copy->modeGiven = modeGiven;
+  copy->copyDev = ds.st_dev;
+  copy->sparse = sparse;
+  if (store != nullptr) {
+    copy->store = store;
+    copy->storeKey = store->KeyOf(dir, hostName);
+  }
+  return {};
+}
+
+void HostBackupCopies::Hold(const std::string& dir, dev_t dev, ino_t ino) {
+  for (Held& h : held_) {
+    if (h.path == dir) {
+      h = Held{dir, dev, ino, nullptr};
+      return;
+    }
+  }
+  held_.push_back(Held{dir, dev, ino, nullptr});
+}
+
+namespace {
+
+HostStatus Gone(const std::string& dir) {
+  return HostStatus::Failed(doserr::DestinationGone,
+                            dir + ": the destination went away (not the directory the copies went to)");
+}
+
+}  // namespace
+
+HostStatus HostBackupCopies::CheckHeld(const OpenFile& f) {
+  const auto it =
+      std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.path == f.copyDirPath; });
+  if (it != held_.end() && it->seen == f.copyDir.get()) return {};
+  struct stat ds;
+  if (fstat(f.copyDir->fd, &ds) != 0) return Gone(f.copyDirPath);
+  if (it == held_.end()) {
+    held_.push_back(Held{f.copyDirPath, ds.st_dev, ds.st_ino, f.copyDir.get()});
+    return {};
+  }
+  if (ds.st_dev != it->dev || ds.st_ino != it->ino) return Gone(f.copyDirPath);
+  it->seen = f.copyDir.get();
+  return {};
+}
+
+HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
+  const std::string host = HostJoin(f.copyDirPath, f.finalName);
+  HostStatus status = f.Flush();
+  if (status.Ok()) status = CheckHeld(f);
+  // A new file without a stored value already reads as archive set.
+  attributes = static_cast<std::uint8_t>(
+      attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  const bool storesValue = attributes != attr::Archive && f.store == nullptr;
+  // The copy is looked at only where its size is not known from its writes
+  // or a value is to be stored beside its mode.
+  struct stat st {};
+  st.st_dev = f.copyDev;
+  st.st_size = f.size;
+  st.st_mode = S_IFREG | f.sourceMode;
+  if (status.Ok() && (f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
+    status = HostStatus::Failed(doserr::GeneralFailure,
+                                DescribeFailure("cannot stat the copy of", host, LastError()));
+  }
+  const bool modes = f.store == nullptr || !f.store->NoModes();
+  if (status.Ok() && modes && !f.modeGiven && fchmod(f.fd, f.sourceMode) != 0) {
+    const SysError why = LastError();
+    // A file system without permission bits (a FAT driver in user space)
+    // keeps read-only in the attribute store alone.
+    const bool noModes =
+        f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
+    if (noModes)
+      f.store->SetNoModes();
+    else
+      status = CallFailed("cannot set the mode of", host, why);
+  }
+  if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
+  if (status.Ok() && storesValue) {
+    if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
+      status = CallFailed("cannot set the attributes of", host, refused);
+    }
+  }
+  // The time is read back where the drive may not keep it (below). Once a
+  // rename on the drive was seen to keep it, the open copy's own look, which
+  // the file system answered as the time was set (a user-space one without
+  // another request), tells it before the rename.
+  const bool checkedOpen = f.timeSet && f.store != nullptr && f.store->RenameKeepsTime();
+  if (status.Ok() && checkedOpen) {
+    struct stat kept;
+    if (fstat(f.fd, &kept) != 0 || !TimeKept(kept, f.timesGiven[1])) {
+      status =
+          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    }
+  }
+  // An unnamed copy is linked into place while it is open. It never takes
+  // a name something has; where something took it since the copy looked
+  // (and found it free), that is replaced, as a named copy's rename would.
+  const int dirFd = f.copyDir->fd;
+  bool linked = false;  // by this commit, as a new entry
+  if (status.Ok() && f.unnamed) {
+    SysError refused = LinkUnnamed(f, f.finalName);
+    linked = refused.Ok();
+    if (refused.code == EEXIST && !f.noReplace) {
+      refused = LinkUnnamed(f, f.tempName);
+      if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+        refused = LastError();
+        unlinkat(dirFd, f.tempName.c_str(), 0);
+      }
+      f.replaces = refused.Ok();
+    }
+    if (!refused.Ok()) {
+      f.replaceRefused = refused.code == EEXIST;
+      status = CallFailed("cannot put the copy in place as", host, refused);
+    }
+  }
+  // A failure to write back that only the close reports is still the copy's.
+  const SysError unclosed = close(f.fd) == 0 ? SysError{} : LastError();
+  if (!unclosed.Ok() && status.Ok()) {
+    status = WriteFailed("cannot close", host, unclosed);
+    if (linked) unlinkat(dirFd, f.finalName.c_str(), 0);
+  }
+  f.fd = -1;
+  if (f.unnamed) {
+    // In place already, or nowhere.
+  } else if (status.Ok() && f.noReplace &&
+             renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
+    // Something has the name after all, or the file system cannot tell:
+    // the copy is made again the whole way, which looks.
+    const SysError why = LastError();
+    f.replaceRefused = true;
+    status = CallFailed("cannot put the copy in place as", host, why);
+  } else if (status.Ok() && !f.noReplace &&
+             renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+    const SysError why = LastError();
+    status = CallFailed("cannot put the copy in place as", host, why);
+  }
+  // The time is read back once the copy is in place: some user-space file
+  // systems stamp a file with the present as it is renamed (fusefat), so it
+  // is given once more where it was lost. A drive may keep it to its own
+  // precision only (FAT: 2 seconds); one that does not keep it at all has
+  // no back-up. Those are the drives without extended attributes; where a
+  // drive keeps them, the time given to the open copy is the copy's.
+  const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
+  if (status.Ok() && f.timeSet && f.store != nullptr && !checkedOpen) {
+    if (!lostAtRename && TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      f.store->SetRenameKeepsTime();
+    } else if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
+               !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      status =
+          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+    } else {
+      f.store->SetRenameLosesTime();
+    }
+  }
+  if (status.Ok() && f.store != nullptr) {
+    if (SysError refused = PutCopyAttributes(*f.store, f.storeKey, attributes); !refused.Ok()) {
+      status = CallFailed("cannot keep the attributes of", host, refused);
+    }
+  }
+  if (!status.Ok()) {
+    if (!f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
+  } else {
+    if (f.replaces)
+      names.Replaced(f.copyDirPath, f.finalName);
+    else
+      names.Added(f.copyDirPath, f.finalName);
+    writeback_.Committed(dirFd, st.st_dev);
+    if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
+    unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
+    const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
+                                   [&](const Unsynced& u) { return u.dev == st.st_dev; });
+    if (!known) {
+      const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+      if (keep >= 0) {
+        unsynced_.push_back(Unsynced{st.st_dev, keep});
+      } else {
+        status = HostStatus::Failed(doserr::TooManyOpenFiles,
+                                    DescribeFailure("cannot keep the directory of", host, LastError()));
+      }
+    }
+  }
+  f.tempName.clear();
+  return status;
+}
+
+HostStatus HostBackupCopies::Sync() {
+  HostStatus status;
+  // A directory no longer under its path (a stick unmounted, even lazily,
+  // with its copies still written out through the descriptor) holds copies
+  // nobody finds there: none of them counts.
+  for (const Held& h : held_) {
+    struct stat now;
+    if (stat(h.path.c_str(), &now) != 0 || now.st_dev != h.dev || now.st_ino != h.ino) {
+      if (status.Ok()) status = Gone(h.path);
+    }
+  }
+  for (const Unsynced& u : unsynced_) {
+    const SysError why = syncfs(u.fd) == 0 ? SysError{} : LastError();
+    if (!why.Ok() && status.Ok()) {
+      status = WriteFailed("cannot write the copies out to", "disk", why);
+    }
+    close(u.fd);
+  }
+  writeback_.Release();
+  unsynced_.clear();
+  unsyncedBytes_ = 0;
+  return status;
+}
+
+bool HostBackupCopies::SyncDue() const {
+  if (unsynced_.empty()) return false;
+  if (unsyncedBytes_ >= kSyncAfterBytes) return true;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  const std::int64_t age =
+      (static_cast<std::int64_t>(now.tv_sec) - unsyncedSince_.tv_sec) * 1'000'000'000 +
+      (now.tv_nsec - unsyncedSince_.tv_nsec);
+  return age >= kSyncAfterNs;
+}
+
+}  // namespace gp

@@ -1,0 +1,34 @@
+#pragma once
+// Keys from the terminal, in the PC's convention (key_decoder.h). A change of
+// the terminal's size is never a key: it repaints the display and reading
+// goes on. While the terminal is too small and shows the request to enlarge
+// it, keys are read and dropped: the user cannot see what they would do.
+// That holds for keys typed while the program was busy, too: when the screen
+// comes back, whatever was typed before it did is thrown away.
+
+#include <deque>
+
+#include "term/key_decoder.h"
+#include "term/key_source.h"
+
+namespace gp {
+
+class TerminalInput;
+
+class TerminalKeys : public KeySource {
+ public:
+  explicit TerminalKeys(TerminalInput& terminal);
+  PcKey ReadKey() override;
+  bool KeyWaiting() override;
+
+ private:
+  void Resized();
+
+  TerminalInput& terminal_;
+  // curses itself waits the ESC delay (ESCDELAY, else 25 ms) before it hands
+  // over a lone ESC, so what follows an ESC is read without waiting.
+  KeyDecoder decoder_{0};
+  std::deque<PcKey> ready_;
+};
+
+}  // namespace gp

@@ -1,0 +1,274 @@
+#include "tree/make_remove_directory.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dos/dos_names.h"
+#include "dos/file_service.h"
+#include "dos/find_entries.h"
+#include "frame/errors.h"
+#include "frame/frame_state.h"
+#include "term/screen.h"
+#include "tree/cursor_path.h"
+#include "tree/tree_draw.h"
+#include "tree/tree_layout.h"
+#include "tree/tree_scan.h"
+#include "tree/tree_state.h"
+#include "ui/colors.h"
+#include "ui/keyboard.h"
+#include "ui/machine.h"
+#include "ui/primitives.h"
+#include "ui/prompts.h"
+
+namespace gp {
+
+namespace {
+
+// ShowError hides the cursor while its message waits for a key.
+void Refuse(Machine& m, const FrameState& frame, int code) {
+  ShowError(m, frame, code);
+  SetCursor(m.con, true);
+}
+
+// The node of the parent's child at `dir` (the parent's Path and the child's
+// full name), and the link that points to it; null when the tree has no such
+// child. Known by its Path: the Name is cut to 8 characters, which ABCDEFGH
+// and ABCDEFGH.1 share. A child the scan never reached keeps its path
+// without the backslash.
+DirNode** ChildLink(DirNode* parent, const std::string& dir) {
+  for (DirNode** link = &parent->FirstChild; *link != nullptr; link = &(*link)->NextSibling) {
+    const std::string& path = (*link)->Path;
+    if (path == dir || (path.size() == dir.size() + 1 && path.starts_with(dir) && path.back() == '\\'))
+      return link;
+  }
+  return nullptr;
+}
+
+struct DirectoryContents {
+  std::vector<DirEntry> files;
+  bool hasSubdirectory = false;
+};
+
+// Every entry of a directory but "." and "..", hidden and system ones
+// included. Taken whole before anything is erased.
+DirectoryContents ContentsOf(FileService& fs, const std::string& dir) {
+  DirectoryContents contents;
+  ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
+    if (entry.attr & attr::Directory) {
+      if (entry.name != "." && entry.name != "..") contents.hasSubdirectory = true;
+    } else {
+      contents.files.push_back(entry);
+    }
+  });
+  // A directory that cannot be listed lists nothing: its removal has failed
+  // already and is refused for it.
+  (void)fs.IoErrorCode();
+  return contents;
+}
+
+// Restores the default drive and its current directory. Its failure (the
+// directory removed behind the program's back) is not worth ending for, and
+// is cleared with it.
+void ChangeBack(FileService& fs, const std::string& remembered) {
+  (void)fs.ChangeDir(remembered);
+  (void)fs.IoErrorCode();
+}
+
+// Rows 24 and 25: "... contains File(s)." and the question; true for Y.
+bool AskToErase(Machine& m, FrameState& frame, const std::string& dir) {
+  ClearRows(PenOf(m, frame), 24, 25);
+  m.con.GotoXY(2, 24);
+  m.con.Write("Directory ");
+  m.con.WriteGlyphs(dir);
+  m.con.Write(" contains File(s). ");
+  m.con.ClrEol();
+  m.con.GotoXY(1, 25);
+  m.con.Write(" Do you want to erase? [Y/N] ");
+  for (;;) {
+    PcKey k = ReadKeyCode(m);
+    if (k.extended) continue;
+    // ReadKeyCode has lower-cased the letters.
+    if (k.code == 'y' || k.code == 'n') {
+      bool yes = k.code == 'y';
+      m.con.Write(yes ? 'Y' : 'N');
+      return yes;
+    }
+  }
+}
+
+// Deletes the files of dir, clearing read-only first. A file that resists
+// is not reported here (its failures are cleared): the removal that follows
+// fails instead.
+void EraseFiles(FileService& fs, const std::string& dir, const std::vector<DirEntry>& files) {
+  for (const DirEntry& file : files) {
+    std::string path = dir + "\\" + file.name;
+    if (file.attr & attr::ReadOnly) {
+      (void)fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
+      (void)fs.IoErrorCode();
+    }
+    (void)fs.Delete(path);
+    (void)fs.IoErrorCode();
+  }
+}
+
+void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool create) {
+  const Pen pen = PenOf(m, frame);
+  ShowPrompt(pen, create ? prompt::CreateDir : prompt::RemoveDir);
+  std::string field(kEditFieldLength, ' ');
+  bool changed = false;
+  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) ==
+      key::Return) {
+    DirNode* parent = NodeUnderCursor(tree);
+    if (create && tree.Cursor.Column == kGridColumns) {
+      // A child would be an eighth level.
+      ShowError(m, frame, errcode::TreeWidthReached);
+    } else if (parent != nullptr) {
+      changed = create ? CreateDirectory(m, frame, tree, parent, field)
+                       : RemoveDirectory(m, frame, tree, parent, field);
+    }
+  }
+  EndCommand(m, frame);
+  if (changed) {
+    LayoutTree(m, frame, tree, tree.View.Root);
+    // Equal to the count kept by the operation whenever the tree matched the
+    // disk; a subtree that vanished behind the program's back with its
+    // removed parent is counted correctly only by the layout.
+    tree.View.RowCount = tree.ActiveSlot().RowCount;
+    ClearRows(pen, 4, 22);
+  } else {
+    ClearMessageBox(pen);
+  }
+  // DrawTree shows the cursor again.
+  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
+           tree.Cursor.TopOffset);
+  m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
+}
+
+}  // namespace
+
+std::string DirectoryNameFromField(std::string_view field) {
+  std::string name(field.substr(0, kMaxNameLength));
+  std::size_t blank = name.find(' ');
+  if (blank != std::string::npos) name.resize(blank);
+  name = DosUpper(name);
+  if (name.size() > 1 && name.back() == '.' && name != "..") name.pop_back();
+  return name;
+}
+
+bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                     std::string_view field) {
+  std::string name = DirectoryNameFromField(field);
+  if (tree.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
+    Refuse(m, frame, errcode::TreeSizeReached);
+    return false;
+  }
+  // The name must be one directory entry inside the parent: no separator,
+  // no "..", no wildcard can reach past it. A path too long for the node
+  // would be cut and then name some other directory.
+  std::string path = parent->Path + name;
+  if (!IsValidDosName(name) || path.size() + 1 > static_cast<std::size_t>(kMaxPathLength)) {
+    Refuse(m, frame, errcode::CannotCreateDirectory);
+    return false;
+  }
+  bool made = m.fs.MakeDir(path);
+  (void)m.fs.IoErrorCode();  // every reason gets the same message
+  if (!made) {
+    Refuse(m, frame, errcode::CannotCreateDirectory);
+    return false;
+  }
+
+  DirNode* node = NewDirNode(m, frame, name, parent->Path);
+  node->Path = path + "\\";
+  // An only child shares its parent's row.
+  const bool newRow = parent->FirstChild != nullptr;
+  InsertChild(parent, node);
+  if (newRow) ++tree.View.RowCount;
+  return true;
+}
+
+bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
+                     std::string_view field) {
+  std::string name = DirectoryNameFromField(field);
+  if (!IsValidDosName(name)) {
+    Refuse(m, frame, errcode::NotFound);
+    return false;
+  }
+  std::string remembered;
+  bool known = m.fs.GetCurrentDir('\0', remembered);
+  (void)m.fs.IoErrorCode();  // `known` decides; the failure must not stay pending
+  if (!known) remembered = std::string(1, m.fs.DefaultDrive()) + ":\\";
+  std::string dir = parent->Path + name;
+
+  // Entering it proves it is a directory; it also makes it the current
+  // directory of its drive, which must be undone before it can go.
+  bool exists = m.fs.ChangeDir(dir);
+  (void)m.fs.IoErrorCode();  // any reason means there is no such directory to remove
+  if (!exists) {
+    Refuse(m, frame, errcode::NotFound);
+    ChangeBack(m.fs, remembered);
+    return false;
+  }
+  // ChangeBack clears what it leaves pending: the refusal read below is this
+  // removal's own.
+  ChangeBack(m.fs, remembered);
+  if (remembered[0] != parent->Path[0]) ChangeBack(m.fs, parent->Path.substr(0, 3));
+
+  DirNode** const link = ChildLink(parent, dir);
+  bool removed = m.fs.RemoveDir(dir);
+  int refusal = m.fs.IoErrorCode();
+  if (!removed) {
+    DirectoryContents contents = ContentsOf(m.fs, dir);
+    // The disk is asked too: a subdirectory made behind the program's back
+    // (or one the scan does not list) would otherwise have the files erased
+    // and the removal still fail.
+    if ((link != nullptr && (*link)->FirstChild != nullptr) || contents.hasSubdirectory) {
+      Refuse(m, frame, errcode::HoldsSubdirectory);
+      ChangeBack(m.fs, remembered);
+      return false;
+    }
+    // Erasing can help only a directory refused for not being empty. One
+    // refused for anything else (the current directory of its drive, a link
+    // to a directory elsewhere, whose files are not its own) keeps its files.
+    if (refusal == doserr::AccessDenied && !contents.files.empty()) {
+      bool erase = AskToErase(m, frame, dir);
+      if (erase) {
+        EraseFiles(m.fs, dir, contents.files);
+        removed = m.fs.RemoveDir(dir);
+        (void)m.fs.IoErrorCode();  // every reason gets the same message below
+      }
+      DrawTreeLegend(PenOf(m, frame), tree, true);
+      if (!erase) {
+        ChangeBack(m.fs, remembered);
+        return false;
+      }
+    }
+    if (!removed) {
+      // A file that resisted, an entry the drive does not list, or the
+      // directory still current somewhere: the directory stays, on disk and
+      // in the tree.
+      Refuse(m, frame, errcode::CannotRemoveDirectory);
+      ChangeBack(m.fs, remembered);
+      return false;
+    }
+  }
+
+  if (link != nullptr) {
+    if (parent->FirstChild->NextSibling != nullptr) --tree.View.RowCount;
+    DirNode* gone = *link;
+    *link = gone->NextSibling;
+    gone->NextSibling = nullptr;
+    FreeTree(gone);  // with any children that vanished behind the program's back
+  }
+  ChangeBack(m.fs, remembered);
+  return true;
+}
+
+void TreeCreateDirectory(Machine& m, FrameState& frame, TreeState& tree) {
+  RunDirectoryCommand(m, frame, tree, true);
+}
+void TreeRemoveDirectory(Machine& m, FrameState& frame, TreeState& tree) {
+  RunDirectoryCommand(m, frame, tree, false);
+}
+
+}  // namespace gp

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "dos/dos_names.h"
+
+namespace gp {
+namespace {
+
+TEST(DosNames, ValidEightThreeNames) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {
+      {"README.TXT", true},
+      {"readme.txt", true},
+      {"A", true},
+      {"ABCDEFGH.IJK", true},
+      {"ABCDEFGHI", false},
+      {"ABC.DEFG", false},
+      {"", false},
+      {".", false},
+      {"..", false},
+      {".PROFILE", false},
+      {"A.", false},
+      {"A.B.C", false},
+      {"MY FILE", false},
+      {"A\\B", false},
+      {"A/B", false},
+      {"A*", false},
+      {"A?.TXT", false},
+      {"K~1.BAK", true},
+      {"$X{}!_.@#%&", false},
+      {"$X{}!_.@#%", true},
+      {"caf\xc3\xa9", false},
+      {"A:B", false},
+      {"A+B", false},
+      {"TAB\t", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsValidDosName(c.name), c.valid) << c.name;
+  }
+  EXPECT_FALSE(IsValidDosName(std::string("AB\0C", 4)));
+}
+
+TEST(DosNames, AliasFormFromTheHostName) {
+  struct Case {
+    const char* host;
+    const char* prefix;  // alias without its two hex digits
+    const char* ext;
+  } cases[] = {
+      {"My report.txt", "MYREP~", ".TXT"},
+      {"letter to the bank.text", "LETTE~", ".TEX"},
+      {".profile", "PROFI~", ""},
+      {"archive.tar.gz", "ARCHI~", ".GZ"},
+      {"\xe6\x97\xa5\xe6\x9c\xac.txt", "_~", ".TXT"},
+      {"readme.txt", "READM~", ".TXT"},
+  };
+  for (const Case& c : cases) {
+    std::string alias = PreferredAlias(c.host);
+    std::string prefix = c.prefix;
+    EXPECT_EQ(alias.substr(0, prefix.size()), prefix) << c.host;
+    EXPECT_EQ(alias.substr(prefix.size() + 2), c.ext) << c.host;
+    EXPECT_TRUE(IsValidDosName(alias)) << alias;
+  }
+}
+
+TEST(DosNames, NativeNamesKeepTheirNameAndOthersGetAliases) {
+  std::vector<std::string> host = {"readme.txt", "MAIN.C", "My report.txt", ".bashrc", "Makefile"};
+  std::vector<std::string> dos = AssignDosNames(host);
+  EXPECT_EQ(dos[0], "README.TXT");
+  EXPECT_EQ(dos[1], "MAIN.C");
+  EXPECT_EQ(dos[2], PreferredAlias("My report.txt"));
+  EXPECT_EQ(dos[3], PreferredAlias(".bashrc"));
+  EXPECT_EQ(dos[4], "MAKEFILE");
+}
+
+TEST(DosNames, AliasIsStableWhateverElseIsInTheDirectory) {
+  const std::string name = "Quarterly figures 2024.xlsx";
+  std::string alone = AssignDosNames({name})[0];
+  std::vector<std::string> crowd = {name};
+  for (int i = 0; i < 200; ++i) crowd.push_back("other file " + std::to_string(i) + ".dat");
+  EXPECT_EQ(AssignDosNames(crowd)[0], alone);
+  std::reverse(crowd.begin(), crowd.end());
+  EXPECT_EQ(AssignDosNames(crowd).back(), alone);
+}
+
+TEST(DosNames, ADirectoryOfPlainDosNamesKeepsThemIndexForIndex) {
+  // Unsorted, with a tilde that looks like an alias: still each its own.
+  std::vector<std::string> host = {"ZED.TXT", "READM~00.TXT", "A", "MAIN.C", "B_1.X"};
+  EXPECT_EQ(AssignDosNames(host), host);
+  host.push_back("main.c");  // a case variant: the exact name still wins
+  std::vector<std::string> dos = AssignDosNames(host);
+  EXPECT_EQ(dos[3], "MAIN.C");
+  EXPECT_NE(dos[5], "MAIN.C");
+}
+
+TEST(DosNames, EveryEntryGetsItsOwnName) {
+  // Many long names sharing base and extension exhaust the 256 two-digit
+  // aliases; case variants of one native name collide too.
+  std::vector<std::string> host = {"README.TXT", "readme.txt", "ReadMe.txt", "READM~00.TXT"};
+  for (int i = 0; i < 600; ++i) host.push_back("report number " + std::to_string(i) + ".txt");
+  std::vector<std::string> dos = AssignDosNames(host);
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < dos.size(); ++i) {
+    ASSERT_TRUE(IsValidDosName(dos[i])) << host[i] << " -> " << dos[i];
+    EXPECT_TRUE(seen.insert(dos[i]).second) << "duplicate " << dos[i];
+  }
+  EXPECT_EQ(dos[0], "README.TXT");    // the exact upper-case name wins
+  EXPECT_EQ(dos[3], "READM~00.TXT");  // a native name is never displaced by an alias
+  EXPECT_NE(dos[1], "README.TXT");
+}
+
+TEST(DosNames, ResolutionFindsExactlyTheEntryOfThatName) {
+  std::vector<std::string> host = {"readme.txt", "ReadMe.TXT", "My report.txt", "MAIN.C", "notes"};
+  std::vector<std::string> dos = AssignDosNames(host);
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    EXPECT_EQ(FindDosName(host, dos[i]), static_cast<int>(i)) << dos[i];
+    std::string lower = dos[i];
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(FindDosName(host, lower), static_cast<int>(i)) << lower;
+  }
+  EXPECT_EQ(FindDosName(host, "MISSING.TXT"), -1);
+  EXPECT_EQ(FindDosName(host, "My report.txt"), -1);  // host names are not DOS names
+  EXPECT_EQ(FindDosName(host, "MYREP~ZZ.TXT"), -1);
+}
+
+}  // namespace
+}  // namespace gp
