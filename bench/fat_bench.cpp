@@ -79,9 +79,11 @@ struct Mount {
 };
 
 // The calls a copy that keeps an older back-up whole needs, bare: a look
-// for the older back-up, the copy made under a temporary name, its times
-// given, and the rename into place. What is left between this and cp is
-// the cost of that promise on the drive; what is left above it is ours.
+// for the older back-up, the copy made under a temporary name, the rename
+// into place, and its times given and read back there (fusefat stamps a
+// file with the present as it renames it). What is left between this and
+// cp is the cost of that promise on the drive; what is left above it is
+// ours.
 bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<std::string>& names) {
   const int dir = open(into.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return false;
@@ -101,12 +103,12 @@ bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<st
                         ? openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
                         : -1;
     ok = out >= 0 && got >= 0 && write(out, buffer.data(), static_cast<std::size_t>(got)) == got;
-    if (ok) {
-      const timespec times[2] = {st.st_atim, st.st_mtim};
-      ok = futimens(out, times) == 0;
-    }
     if (out >= 0) ok = close(out) == 0 && ok;
     ok = ok && renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    struct stat kept;
+    ok = ok && utimensat(dir, name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+         fstatat(dir, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0;
     if (!ok) break;
   }
   close(dir);

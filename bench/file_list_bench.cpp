@@ -48,12 +48,13 @@ double Seconds(Clock::time_point a, Clock::time_point b) {
 }
 
 // n files; every third one backed up (archive clear), the others changed, with
-// modification times spread over a few days and many equal ones.
-void MakeFixture(const std::string& dir, int n) {
+// modification times spread over a few days and many equal ones. Named by
+// `format`: 8.3 names, or long ones that the list keeps as well.
+void MakeFixture(const std::string& dir, int n, const char* format) {
   std::filesystem::create_directories(dir);
   for (int i = 0; i < n; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "F%06d.DAT", i);
+    char name[64];
+    std::snprintf(name, sizeof name, format, i);
     const std::string path = dir + "/" + name;
     int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     if (fd < 0) {
@@ -77,9 +78,9 @@ double TimeLs(const std::string& dir) {
   return Seconds(a, Clock::now());
 }
 
-void Bench(const std::string& base, int n) {
+void Bench(const std::string& base, int n, const char* format = "F%06d.DAT") {
   const std::string dir = base + "/C/BIG";
-  MakeFixture(dir, n);
+  MakeFixture(dir, n, format);
   gp::DriveTable table;
   table.SetDrive('C', base + "/C", "/");
   table.StartDrive = 'C';
@@ -127,9 +128,9 @@ void Bench(const std::string& base, int n) {
     searches.push_back(Seconds(a, Clock::now()));
   }
   std::printf(
-      "%7d files (%d loaded): LoadFileList %8.3f s (search alone %.3f s)   ls -lt %8.3f s"
-      "   ratio %s   %lld bytes per entry (goal < 100 bytes)\n",
-      n, loaded, runs.ours, gp_bench::MedianOf(searches), runs.theirs,
+      "%7d files (%d loaded) named %s: LoadFileList %8.3f s (search alone %.3f s)"
+      "   ls -lt %8.3f s   ratio %s   %lld bytes per entry (goal < 100 bytes)\n",
+      n, loaded, format, runs.ours, gp_bench::MedianOf(searches), runs.theirs,
       gp_bench::AgainstGoal(runs.ratio, 0.35).c_str(), perEntry);
   std::filesystem::remove_all(dir);
 }
@@ -144,6 +145,9 @@ int main() {
   }
   Bench(base, 10'000);
   Bench(base, 100'000);
+  // Names that are no 8.3 names: the list keeps each host name beside its
+  // alias.
+  Bench(base, 100'000, "File %06d of the list.dat");
   std::filesystem::remove_all(base);
   return 0;
 }

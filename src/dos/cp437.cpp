@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "dos/utf8.h"
+
 namespace gp {
 
 namespace {
@@ -75,6 +77,32 @@ std::optional<std::uint8_t> UnicodeToCp437(char32_t cp) {
   for (int b = 0x80; b < 256; ++b)
     if (kUnicode[static_cast<std::size_t>(b)] == cp) return static_cast<std::uint8_t>(b);
   return std::nullopt;
+}
+
+std::uint8_t Cp437Glyph(char32_t cp) {
+  if (const std::optional<std::uint8_t> byte = UnicodeToCp437(cp)) return *byte;
+  for (int byte = 1; byte < 0x20; ++byte)
+    if (kUnicode[static_cast<std::size_t>(byte)] == cp) return static_cast<std::uint8_t>(byte);
+  if (kUnicode[0x7F] == cp) return 0x7F;
+  return '?';
+}
+
+std::string HostTextCells(std::string_view text) {
+  std::string cells;
+  cells.reserve(text.size());
+  while (!text.empty()) {
+    const auto byte = static_cast<std::uint8_t>(text[0]);
+    std::size_t length = 1;
+    char32_t cp = byte;
+    if (byte > 0x7F) {
+      const std::optional<char32_t> decoded = DecodeUtf8(text, length);
+      cp = decoded.value_or(U'\0');
+    }
+    const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+    cells.push_back(static_cast<char>(control ? '?' : Cp437Glyph(cp)));
+    text.remove_prefix(length);
+  }
+  return cells;
 }
 
 void AppendCp437AsUtf8(std::string& out, std::uint8_t ch) {

@@ -87,6 +87,11 @@ std::string DosUpper(std::string_view name) {
   return out;
 }
 
+std::string_view HostNameBeside(std::string_view dosName, std::string_view hostName) {
+  if (hostName.size() == dosName.size() && DosUpper(hostName) == dosName) return {};
+  return hostName;
+}
+
 bool IsValidDosName(std::string_view name) {
   std::size_t dot = name.find('.');
   if (dot == std::string_view::npos) return IsNamePart(name, 8);

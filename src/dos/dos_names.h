@@ -36,6 +36,10 @@ std::string DosUpper(std::string_view name);
 bool IsValidDosName(std::string_view name);
 // A host name that is its own DOS name: valid and upper-case already.
 bool IsExactDosName(std::string_view hostName);
+// The host name of an entry as the screens show it beside its DOS name:
+// empty where the DOS name is the host name in any case (readme.txt is
+// README.TXT), so that an entry of an 8.3 name shows nothing more.
+std::string_view HostNameBeside(std::string_view dosName, std::string_view hostName);
 
 // The hash the aliases are made from (32-bit FNV-1a over the host name's bytes).
 std::uint32_t AliasHash(std::string_view hostName);

@@ -4,6 +4,7 @@
 #include "files/file_list.h"
 #include "files/file_list_load.h"
 #include "files/file_list_screen.h"
+#include "files/host_name_panel.h"
 #include "frame/errors.h"
 #include "tree/cursor_path.h"
 #include "tree/tree_screen.h"
@@ -42,6 +43,7 @@ DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) 
   }
   HomeCursor(list);
   RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  DrawHostNamePanel(p.pen(), list);
 
   while (!list.ExitRequested) {
     const PcKey k = ReadKeyCode(p.m);
@@ -51,6 +53,11 @@ DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) 
     if (run == nullptr) continue;
     if (command->needsList && list.Head == nullptr) continue;
     run(p, list);
+    // Every command has closed what it drew over the panel by now (a box,
+    // a dialog, another screen), so the panel is drawn whole again. Cells
+    // the screen holds already cost the terminal nothing: a move between
+    // two entries of the same panel text sends none of its rows.
+    if (!list.ExitRequested) DrawHostNamePanel(p.pen(), list);
   }
   if (list.QuitRequested) return DirectoryChoice::Quit;
   SetCursor(p.m.con, true);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "files/file_list_screen.h"
+#include "files/host_name_panel.h"
 #include "files/left_panel.h"
 #include "term/screen.h"
 #include "ui/colors.h"
@@ -24,6 +25,9 @@ constexpr int kBoxRow = 17;
 constexpr int kLabelRow = 18;
 constexpr int kValueRow = 19;
 constexpr int kFlagWidth = 4;  // "ARC " ...
+// The rows of the host name panel the dialog leaves uncovered, which follow
+// the highlight while the dialog is up.
+constexpr int kNameRowsAbove = kTitleRow - 1;
 
 // The five DisplayFilter flags in their order on the panel.
 constexpr bool DisplayFilterFlags::*kFlags[] = {&DisplayFilterFlags::Arc, &DisplayFilterFlags::Sys,
@@ -140,6 +144,7 @@ void ReloadByFilter(DirectoryParts p, FileList& list) {
   DrawFileCounts(p.pen(), list);
   DrawArchiveOnlyState(p.pen(), p.dir.ArchiveFilesOnly);
   DrawRows(p.pen(), list);
+  DrawHostNamePanel(p.pen(), list, kNameRowsAbove);
 }
 
 // Puts the five DisplayFilter flags back as they were when CHANGE ATTRIBUTE
@@ -182,6 +187,7 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
             command != nullptr && command->run != nullptr &&
             (!command->needsList || list.Head != nullptr)) {
           command->run(p, list);
+          DrawHostNamePanel(pen, list, kNameRowsAbove);
         }
         if (list.ExitRequested) return;
         break;

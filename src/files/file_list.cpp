@@ -1,9 +1,11 @@
 #include "files/file_list.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
+#include "dos/dos_names.h"
 #include "files/file_row_cells.h"
 #include "files/size_total.h"
 #include "ui/number_text.h"
@@ -60,9 +62,28 @@ FileChain ChainInOrder(const std::vector<FileEntry>& found) {
   return chain;
 }
 
+void KeepHostName(std::string& names, FileEntry& entry, std::string_view hostName) {
+  entry.HostName = 0;
+  const std::string_view own = HostNameBeside(entry.Name.View(), hostName);
+  // A directory of more than 4 GB of names shows the rest by their DOS
+  // names alone.
+  if (own.empty() || names.size() + own.size() >= std::numeric_limits<std::uint32_t>::max()) return;
+  entry.HostName = static_cast<std::uint32_t>(names.size() + 1);
+  names += own;
+  names += '\0';
+}
+
+std::string_view HostNameOf(const FileList& list, const FileEntry& entry) {
+  if (entry.HostName == 0 || entry.HostName > list.HostNames.size()) return {};
+  return list.HostNames.c_str() + (entry.HostName - 1);
+}
+
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
   list.Block = std::move(chain.Block);
+  list.HostNames = std::move(chain.HostNames);
+  list.HostNames.shrink_to_fit();  // kept as long as the list: no room to spare
+  chain.HostNames.clear();
   chain.Head = nullptr;
   chain.BlockSize = 0;
 }
@@ -71,6 +92,8 @@ FileChain TakeChain(FileList& list) {
   FileChain chain;
   chain.Head = list.Head;
   chain.Block = std::move(list.Block);
+  chain.HostNames = std::move(list.HostNames);
+  list.HostNames.clear();
   list.Head = list.Current = list.Top = nullptr;
   return chain;
 }
@@ -78,11 +101,13 @@ FileChain TakeChain(FileList& list) {
 void FreeFileList(FileList& list) {
   list.Head = list.Current = list.Top = nullptr;
   list.Block.reset();
+  list.HostNames = {};
 }
 
 void FreeFileList(FileChain& chain) {
   chain.Head = nullptr;
   chain.Block.reset();
+  chain.HostNames = {};
   chain.BlockSize = 0;
 }
 

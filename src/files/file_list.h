@@ -51,7 +51,11 @@ struct FileEntry {
   FixedText<kSizeTextLength> SizeText;  // FormatGrouped(Size), fixed at load
   PackedTime Time = 0;                  // packed DOS date (high 16 bits) and time
   bool Tagged = false;
-  bool Done = false;          // copied or archive-cleared during this visit
+  bool Done = false;  // copied or archive-cleared during this visit
+  // 1 + where the host name starts in the HostNames of the entry's list or
+  // chain; 0 where the host name is the DOS name. A place, not the name: it
+  // takes what the record had free, and most names are their own.
+  std::uint32_t HostName = 0;
   FileEntry* Prev = nullptr;  // newer or equal time
   FileEntry* Next = nullptr;  // older or equal time
 };
@@ -64,6 +68,10 @@ struct FileChain {
   // The number of entries a builder placed in Block, for linking them. A list
   // does not keep it, so a chain taken from a list has 0 here.
   std::size_t BlockSize = 0;
+  // The host names of the entries that have one of their own (HostName),
+  // one after the other, each ended by a NUL (which no host name holds): a
+  // long name costs its bytes and one more.
+  std::string HostNames;
 };
 
 struct FileList {
@@ -85,6 +93,7 @@ struct FileList {
 
   // Owner of every entry reachable from Head (and of unlinked ones).
   std::unique_ptr<FileEntry[]> Block;
+  std::string HostNames;  // of the entries, as in FileChain
 };
 
 // Signed comparison of packed times: a date in 2044 or later has the top bit
@@ -99,8 +108,15 @@ FileChain ChainNewestFirst(const std::vector<FileEntry>& found);
 // The same in the order given (BuildGdsList keeps the found order).
 FileChain ChainInOrder(const std::vector<FileEntry>& found);
 
-// Makes `chain` the list's entries (Head and Block); the list's own must have
-// been released first.
+// Gives `entry` its host name where that is not its DOS name (which `entry`
+// holds already), kept in `names`, the HostNames of the chain it goes into.
+void KeepHostName(std::string& names, FileEntry& entry, std::string_view hostName);
+// The host name of an entry of `list` where it is not its DOS name, else
+// empty.
+std::string_view HostNameOf(const FileList& list, const FileEntry& entry);
+
+// Makes `chain` the list's entries (Head, Block and HostNames); the list's
+// own must have been released first.
 void AdoptChain(FileList& list, FileChain&& chain);
 // Takes the entries out of the list (Head, Current and Top become none).
 FileChain TakeChain(FileList& list);

@@ -70,6 +70,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
   if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
     std::vector<FileEntry> found;
+    std::string hostNames;
     const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
       // A link is shown with its target's attributes, but the archive bit
@@ -78,13 +79,16 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
       if (!PassesDisplayFilter(own, dir.DisplayFilter, filter)) return;
       FileEntry& e = found.emplace_back();
       e.Name.Assign(d.name);
+      KeepHostName(hostNames, e, d.hostName);
       e.Size = ClampSize(d.size);
       e.SizeText.Assign(FormatGrouped(d.size));
       e.Time = d.time;
       list.TotalSize = AddToSizeTotal(list.TotalSize, e.Size);
       ++list.FileCount;
     });
-    AdoptChain(list, ChainNewestFirst(found));
+    FileChain chain = ChainNewestFirst(found);
+    chain.HostNames = std::move(hostNames);
+    AdoptChain(list, std::move(chain));
     return listed;
   } catch (const std::bad_alloc&) {
     HeapExhausted(m, frame);
@@ -94,6 +98,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
 FileChain BuildGdsList(Machine& m, const FrameState& frame) {
   try {
     std::vector<FileEntry> found;
+    std::string hostNames;
     std::unordered_set<std::string> seen;
     for (const std::string& spec : frame.settings.GlobalDeleteSpec) {
       std::string_view pat = TrimRight(std::string_view(spec).substr(0, kGdsPatternUsed));
@@ -110,10 +115,13 @@ FileChain BuildGdsList(Machine& m, const FrameState& frame) {
         e.Name.Assign(d.name);
         if (!seen.insert(e.Name.Str()).second) return;
         e.Tagged = true;
+        KeepHostName(hostNames, e, d.hostName);
         found.push_back(e);
       });
     }
-    return ChainInOrder(found);
+    FileChain chain = ChainInOrder(found);
+    chain.HostNames = std::move(hostNames);
+    return chain;
   } catch (const std::bad_alloc&) {
     HeapExhausted(m, frame);
   }

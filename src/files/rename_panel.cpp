@@ -76,7 +76,10 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, current.Name.View()) ==
       key::Return) {
     const std::string newName = TrimRight(field);
-    if (RenameFile(p, current, newName)) current.Name.Assign(DosUpper(newName));
+    if (RenameFile(p, current, newName) && DosUpper(newName) != current.Name.View()) {
+      current.Name.Assign(DosUpper(newName));
+      current.HostName = 0;  // the typed name, an 8.3 name, is the host's now
+    }
   }
   RedrawListColumns(pen);
   DrawRows(pen, list);

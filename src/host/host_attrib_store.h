@@ -62,15 +62,9 @@ class AttribStore {
 
   // What the back-up copies learn of the file system, so as not to ask it
   // again for each copy: it keeps no permission bits (chmod is not
-  // supported), and a rename stamps the file with the present, so that a
-  // copy's times are given after its rename instead; or a rename was seen
-  // to keep the time, so that a copy's time is checked before it.
+  // supported).
   bool NoModes() const { return noModes_.load(std::memory_order_relaxed); }
   void SetNoModes() { noModes_.store(true, std::memory_order_relaxed); }
-  bool RenameLosesTime() const { return renameLosesTime_.load(std::memory_order_relaxed); }
-  void SetRenameLosesTime() { renameLosesTime_.store(true, std::memory_order_relaxed); }
-  bool RenameKeepsTime() const { return renameKeepsTime_.load(std::memory_order_relaxed); }
-  void SetRenameKeepsTime() { renameKeepsTime_.store(true, std::memory_order_relaxed); }
   // Writes a changed store back, without the entries of files that are no
   // longer there. A failure keeps the changes for the next try.
   HostStatus WriteBack();
@@ -92,8 +86,6 @@ class AttribStore {
   int tempFd_ = -1;
   std::string tempName_;
   std::atomic<bool> noModes_{false};
-  std::atomic<bool> renameLosesTime_{false};
-  std::atomic<bool> renameKeepsTime_{false};
 };
 
 class AttribStores {

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,19 +37,21 @@ HostStatus DestinationFailed(const char* what, const std::string& where, SysErro
 constexpr std::uint64_t kSyncAfterBytes = std::uint64_t{256} << 20;
 constexpr std::int64_t kSyncAfterNs = 3'000'000'000;
 
+// The file system type of every user-space driver (statfs).
+constexpr unsigned long kFuseMagic = 0x65735546;
+
 // FAT keeps modification times to 2 seconds; a time off by less is kept.
 constexpr std::int64_t kTimeKeptNs = 2'000'000'000;
 
-bool TimeKept(const struct stat& kept, const timespec& given) {
+// Whether the entry `name` of the directory open as dirFd has the
+// modification time `given`, to that precision.
+bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
+  struct stat kept;
+  if (fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) != 0) return false;
   const std::int64_t off =
       (static_cast<std::int64_t>(kept.st_mtim.tv_sec) - given.tv_sec) * 1'000'000'000 +
       (kept.st_mtim.tv_nsec - given.tv_nsec);
   return off > -kTimeKeptNs && off < kTimeKeptNs;
-}
-
-bool TimeKept(int dirFd, const std::string& name, const timespec& given) {
-  struct stat kept;
-  return fstatat(dirFd, name.c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0 && TimeKept(kept, given);
 }
 
 }  // namespace
@@ -100,6 +103,19 @@ SysError HostBackupCopies::LinkUnnamed(const OpenFile& f, const std::string& nam
   const std::string self = "/proc/self/fd/" + std::to_string(f.fd);
   return linkat(AT_FDCWD, self.c_str(), dirFd, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? SysError{}
                                                                                      : LastError();
+}
+
+bool HostBackupCopies::TimesAfterRename(const OpenFile& f) {
+  if (f.store != nullptr) return true;
+  for (const auto& [dev, fuse] : fuseDevs_) {
+    if (dev == f.copyDev) return fuse;
+  }
+  struct statfs fs;
+  const bool fuse =
+      fstatfs(f.copyDir->fd, &fs) == 0 && static_cast<unsigned long>(fs.f_type) == kFuseMagic;
+  if (fuseDevs_.size() >= 64) fuseDevs_.clear();
+  fuseDevs_.emplace_back(f.copyDev, fuse);
+  return fuse;
 }
 
 bool HostBackupCopies::DefaultAclIn(int dirFd, dev_t dev, ino_t ino) {
@@ -345,18 +361,6 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot set the attributes of", host, refused);
     }
   }
-  // The time is read back where the drive may not keep it (below). Once a
-  // rename on the drive was seen to keep it, the open copy's own look, which
-  // the file system answered as the time was set (a user-space one without
-  // another request), tells it before the rename.
-  const bool checkedOpen = f.timeSet && f.store != nullptr && f.store->RenameKeepsTime();
-  if (status.Ok() && checkedOpen) {
-    struct stat kept;
-    if (fstat(f.fd, &kept) != 0 || !TimeKept(kept, f.timesGiven[1])) {
-      status =
-          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-    }
-  }
   // An unnamed copy is linked into place while it is open. It never takes
   // a name something has; where something took it since the copy looked
   // (and found it free), that is replaced, as a named copy's rename would.
@@ -399,22 +403,23 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     const SysError why = LastError();
     status = CallFailed("cannot put the copy in place as", host, why);
   }
-  // The time is read back once the copy is in place: some user-space file
-  // systems stamp a file with the present as it is renamed (fusefat), so it
-  // is given once more where it was lost. A drive may keep it to its own
-  // precision only (FAT: 2 seconds); one that does not keep it at all has
-  // no back-up. Those are the drives without extended attributes; where a
-  // drive keeps them, the time given to the open copy is the copy's.
-  const bool lostAtRename = f.store != nullptr && f.store->RenameLosesTime();
-  if (status.Ok() && f.timeSet && f.store != nullptr && !checkedOpen) {
-    if (!lostAtRename && TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
-      f.store->SetRenameKeepsTime();
-    } else if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0 ||
-               !TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+  // In place from here on, even where what follows fails: the copy then
+  // does not count, but its entry is there.
+  const bool inPlace = status.Ok();
+  // A drive without extended attributes or in user space may stamp a file
+  // with the present as it renames it, as fusefat does at every rename; a
+  // time seen kept once says nothing of the next copy's. So each copy there
+  // is given its times once it is in place, and they are read back from the
+  // entry that holds it: a time kept to the drive's own precision (FAT: 2
+  // seconds) is a good copy, any other is no back-up. On a local disk with
+  // extended attributes, the time given to the open copy is the copy's.
+  if (status.Ok() && f.timeSet && TimesAfterRename(f)) {
+    if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0) {
+      const SysError why = LastError();
+      status = CallFailed("cannot set the time of", host, why);
+    } else if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status =
           HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
-    } else {
-      f.store->SetRenameLosesTime();
     }
   }
   if (status.Ok() && f.store != nullptr) {
@@ -422,13 +427,14 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot keep the attributes of", host, refused);
     }
   }
-  if (!status.Ok()) {
-    if (!f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
-  } else {
+  if (!inPlace && !f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
+  if (inPlace) {
     if (f.replaces)
       names.Replaced(f.copyDirPath, f.finalName);
     else
       names.Added(f.copyDirPath, f.finalName);
+  }
+  if (status.Ok()) {
     writeback_.Committed(dirFd, st.st_dev);
     if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
     unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);

@@ -109,6 +109,12 @@ class HostBackupCopies {
   int umask_ = -1;        // read once; -1: not known
   std::vector<std::pair<std::pair<dev_t, ino_t>, bool>> aclDirs_;
   std::vector<dev_t> noUnnamed_;
+  // The file systems copies went to, and whether each is a user-space one.
+  std::vector<std::pair<dev_t, bool>> fuseDevs_;
+  // Whether the copy f is given its times again once it is in place, and
+  // they are read back there: on drives without extended attributes and
+  // user-space ones, whose renames may stamp a file with the present.
+  bool TimesAfterRename(const OpenFile& f);
   // A link by the descriptor alone needs a privilege; without it, the
   // link goes by the descriptor's name in /proc.
   bool linkByProc_ = false;

@@ -170,9 +170,12 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     std::size_t kept = 0;
     for (std::size_t i = 0; i < s.host.size(); ++i) {
       if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
-      s.host[kept] = std::move(s.host[i]);
-      s.regular[kept] = s.regular[i];
-      s.window[kept] = s.window[i];
+      // Not onto itself: a string moved onto itself may be left empty.
+      if (kept != i) {
+        s.host[kept] = std::move(s.host[i]);
+        s.regular[kept] = s.regular[i];
+        s.window[kept] = s.window[i];
+      }
       s.dos.push_back(std::move(dos[i]));
       ++kept;
     }

@@ -437,9 +437,10 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
     times[0].tv_sec = static_cast<time_t>(stamp.accessSec);
     times[0].tv_nsec = stamp.accessNsec;
   }
-  // A copy to a drive whose renames stamp the file anew gets its times
-  // once it is in place (HostBackupCopies::Commit).
-  const bool afterRename = !f->tempName.empty() && f->store != nullptr && f->store->RenameLosesTime();
+  // A copy to a drive without extended attributes, whose renames may stamp
+  // the file anew, gets its times once it is in place
+  // (HostBackupCopies::Commit).
+  const bool afterRename = !f->tempName.empty() && f->store != nullptr;
   if (!afterRename && futimens(f->fd, times) != 0)
     return CallFailed("cannot set the time of", "file", LastError());
   f->timeSet = true;

@@ -74,7 +74,7 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
   const AttributeFlags chosen = HeldAttributes(p.dir.DisplayFilter);
   list.NoneTagged = list.TaggedCount == 0;
   ListedDirectory directory(p.frame, p.tree);
-  ShowBatchScreen(pen, p.frame, BatchKind::ChangeAttributes, list, directory.Path(), nullptr);
+  ShowBatchScreen(pen, p.frame, BatchKind::ChangeAttributes, list, directory.Node(), nullptr);
   ShowNewAttributeLine(pen, chosen);
   if (!Confirmed(p.m)) return;
 

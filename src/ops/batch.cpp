@@ -177,7 +177,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
   const bool directoryKey = OffersDirectoryKey(frame, kind, target);
 
   SetCursor(m.con, false);
-  ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
+  ShowBatchScreen(pen, frame, kind, list, source.Node(), &target);
   BatchStop stop;
 
   for (;;) {
@@ -186,7 +186,7 @@ void RunBatch(Machine& m, FrameState& frame, TreeState& tree, FileList& list, Ba
     if (k.code == key::Return) break;
     if (k.code == 'd' && directoryKey) {
       if (BrowseDestination(m, frame, tree, target)) return;
-      ShowBatchScreen(pen, frame, kind, list, source.Path(), &target);
+      ShowBatchScreen(pen, frame, kind, list, source.Node(), &target);
     }
   }
   Run(m, frame, list, kind, source.Node(), target, stop);
@@ -196,7 +196,7 @@ void RunImmediateCopy(Machine& m, FrameState& frame, TreeState& tree, FileList& 
                       const CopyDestination& destination) {
   ListedDirectory source(frame, tree);
   SetCursor(m.con, false);
-  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Path(), &destination);
+  ShowBatchScreen(PenOf(m, frame), frame, BatchKind::ImmediateCopy, list, source.Node(), &destination);
   m.con.Flush();
   BatchStop stop;
   RunMarking(m, frame, list, BatchKind::ImmediateCopy, source.Node(), destination, stop, false);

@@ -6,7 +6,9 @@
 #include "frame/frame_state.h"
 #include "ops/copy_engine.h"
 #include "term/screen.h"
+#include "tree/tree_types.h"
 #include "ui/colors.h"
+#include "ui/host_names.h"
 #include "ui/primitives.h"
 
 namespace gp {
@@ -51,17 +53,31 @@ constexpr TextPiece kReview[] = {{"                      Press ", Normal},
                                  {"ESC ", BrightText},
                                  {"to quit", Normal}};
 
-// A directory path in the bar text role from the cursor to the end of the row.
-// Host names may hold any byte, so the path is drawn as glyphs. A path that
-// fills the row leaves the cursor on the next one, so the rest of the row is
-// cleared only behind a shorter path.
-void WritePathToEnd(Pen pen, std::string_view path) {
+// A directory path in the bar text role from the cursor to the end of the
+// row, and after it the host name of the directory it ends in where there is
+// room. Host names may hold any byte, so the path is drawn as glyphs. A path
+// that fills the row leaves the cursor on the next one, so the rest of the
+// row is cleared only behind a shorter path.
+void WritePathToEnd(Pen pen, std::string_view path, std::string_view hostName) {
   SetColor(pen, ColorRole::BarText);
-  const int room = Screen::kCols - pen.con.WhereX() + 1;
+  const int column = pen.con.WhereX();
+  const int row = pen.con.WhereY();
+  const int room = Screen::kCols - column + 1;
   if (room <= 0) return;
   const std::string_view shown = path.substr(0, static_cast<std::size_t>(room));
   pen.con.WriteGlyphs(shown);
   if (shown.size() < static_cast<std::size_t>(room)) pen.con.ClrEol();
+  WriteHostNameToEnd(pen.con, hostName, column + static_cast<int>(shown.size()) + kBesideGap, row);
+}
+
+// One name of the file column, its host name beside it where that differs,
+// the rest of the row cleared.
+void ListRow(Pen pen, int row, const FileList& list, const FileEntry& entry) {
+  pen.con.GotoXY(kBatchListColumn, row);
+  pen.con.WriteGlyphs(entry.Name.View());
+  pen.con.ClrEol();
+  WriteHostNameToEnd(pen.con, HostNameOf(list, entry), kBatchListColumn + kNameLength + kBesideGap,
+                     row);
 }
 
 }  // namespace
@@ -73,7 +89,7 @@ void ClearBatchScreen(Pen pen) {
 }
 
 void ShowBatchScreen(Pen pen, const FrameState& frame, BatchKind kind, const FileList& list,
-                     std::string_view directory, const CopyDestination* destination) {
+                     const DirNode& directory, const CopyDestination* destination) {
   const KindTexts& texts = TextsOf(kind);
   ClearBatchScreen(pen);
 
@@ -81,13 +97,15 @@ void ShowBatchScreen(Pen pen, const FrameState& frame, BatchKind kind, const Fil
   SetColor(pen, ColorRole::BarLabel);
   pen.con.Write(texts.title);
   pen.con.Write(" From : ");
-  WritePathToEnd(pen, directory);
+  WritePathToEnd(pen, directory.Path, directory.HostName);
 
   pen.con.GotoXY(1, 2);
   SetColor(pen, ColorRole::BarLabel);
   if (IsCopy(kind) && destination != nullptr) {
     pen.con.Write("           To : ");
-    WritePathToEnd(pen, destination->Directory);
+    WritePathToEnd(pen, destination->Directory,
+                   destination->Node != nullptr ? std::string_view(destination->Node->HostName)
+                                                : std::string_view());
   } else {
     pen.con.ClrEol();
   }
@@ -138,17 +156,17 @@ void ShowBatchPrompt(Pen pen, BatchPromptForm form, BatchKind kind) {
 void ShowBatchList(Pen pen, const FileList& list, const FileEntry* from) {
   SetColor(pen, ColorRole::BrightText);
   if (list.NoneTagged) {
-    pen.con.GotoXY(kBatchListColumn, kBatchListRow);
-    if (list.Current != nullptr) pen.con.WriteGlyphs(list.Current->Name.View());
-    pen.con.ClrEol();
+    if (list.Current != nullptr) {
+      ListRow(pen, kBatchListRow, list, *list.Current);
+    } else {
+      pen.con.GotoXY(kBatchListColumn, kBatchListRow);
+      pen.con.ClrEol();
+    }
     return;
   }
   int row = kBatchListRow;
   for (const FileEntry* e = from; e != nullptr && row < kBatchListRow + kBatchListRows; e = e->Next) {
-    if (!e->Tagged) continue;
-    pen.con.GotoXY(kBatchListColumn, row++);
-    pen.con.WriteGlyphs(e->Name.View());
-    pen.con.ClrEol();
+    if (e->Tagged) ListRow(pen, row++, list, *e);
   }
   for (; row <= kLastBatchRow; ++row) {
     pen.con.GotoXY(kBatchListColumn, row);

@@ -14,6 +14,7 @@ struct FrameState;
 struct FileList;
 struct FileEntry;
 struct CopyDestination;
+struct DirNode;
 
 // Forms of the prompt line (row 4).
 enum class BatchPromptForm {
@@ -30,13 +31,14 @@ inline constexpr int kBatchListRows = 18;
 // Clears the screen in the normal role and draws the double rules of rows 3, 5, 24.
 void ClearBatchScreen(Pen pen);
 
-// The whole screen: title rows with `directory` (the directory of the list)
-// and, for the copy kinds, `destination` (ignored, and may be null, for the
-// others); the label and the file column from the list's Head; "ESC to exit";
-// then the prompt the kind starts with: standby for ImmediateCopy, review
-// with D for a copy to CurrentDrive, review otherwise.
+// The whole screen: title rows with the path of `directory` (the directory
+// of the list) and, for the copy kinds, `destination` (ignored, and may be
+// null, for the others), each with its directory's host name after it where
+// that is not its DOS name; the label and the file column from the list's
+// Head; "ESC to exit"; then the prompt the kind starts with: standby for
+// ImmediateCopy, review with D for a copy to CurrentDrive, review otherwise.
 void ShowBatchScreen(Pen pen, const FrameState& frame, BatchKind kind, const FileList& list,
-                     std::string_view directory, const CopyDestination* destination);
+                     const DirNode& directory, const CopyDestination* destination);
 
 // Whether the review of this batch lets D choose another destination
 // directory: only a copy within the current drive.
@@ -47,7 +49,8 @@ void ShowBatchPrompt(Pen pen, BatchPromptForm form, BatchKind kind);
 
 // The file column: with NoneTagged the name of Current alone; otherwise the
 // tagged entries from `from` on (untagged ones skipped), at most 18, and the
-// rows below the last name cleared down to row 23.
+// rows below the last name cleared down to row 23. A name whose host name
+// differs has it beside it, from column 42, cut with the mark at the row's end.
 void ShowBatchList(Pen pen, const FileList& list, const FileEntry* from);
 
 }  // namespace gp

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "files/file_list.h"
-#include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/machine.h"
 
@@ -62,12 +61,7 @@ bool CopyAhead::Copy(const FileEntry& entry, int stillToDo, const CopyProgress& 
     // As the first copy would: the leftovers of killed runs go before the
     // room is measured.
     m_.fs.RemoveLeftCopies(destination_.Directory);
-    if (!ledger_.SpaceKnown) {
-      const DriveSpace space = DiskSpace(m_.fs, destination_.DriveLetter);
-      ledger_.SpaceKnown = true;
-      ledger_.FreeBytes = space.FreeBytes;
-      ledger_.ClusterBytes = space.BytesPerCluster;
-    }
+    if (!ledger_.SpaceKnown) LookAtSpace(m_, destination_, ledger_);
   }
   // The entry that could not be copied ahead is copied here, the whole way;
   // the copies ahead start again after it.

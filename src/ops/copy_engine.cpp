@@ -121,24 +121,46 @@ class CopyRun {
  public:
   explicit CopyRun(FileService& fs) : fs_(fs) {}
 
-  // Notes the outcome of a call made at `step`; true when it succeeded.
-  bool Track(bool succeeded, CopyStep step) {
-    const int failure = Outcome(fs_, succeeded);
-    if (failure == 0) return true;
-    Fail(CopyFailureFor(step, failure));
-    return false;
-  }
-  void Fail(CopyFailure failure) {
-    if (!failure_) failure_ = failure;
+  // Notes the outcome of a call made at `step`, on the source (Track) or
+  // on the copy (TrackCopy); true when it succeeded.
+  bool Track(bool succeeded, CopyStep step) { return Noted(succeeded, step, false); }
+  bool TrackCopy(bool succeeded, CopyStep step) { return Noted(succeeded, step, true); }
+  void Fail(CopyFailure failure, bool onCopy = false) {
+    if (failure_) return;
+    failure_ = failure;
+    onCopy_ = onCopy;
   }
 
   bool good() const { return !failure_; }
   CopyFailure failure() const { return failure_.value_or(CopyFailure{}); }
+  // The first failure was the copy's on its way to the disk: writing it,
+  // cutting it, putting it in place. (A copy whose time the drive did not
+  // keep is whole, and in place.)
+  bool failedOnCopy() const { return failure_ && onCopy_ && failure_->message != errcode::TimeNotKept; }
 
  private:
+  bool Noted(bool succeeded, CopyStep step, bool onCopy) {
+    const int failure = Outcome(fs_, succeeded);
+    if (failure == 0) return true;
+    Fail(CopyFailureFor(step, failure), onCopy);
+    return false;
+  }
+
   FileService& fs_;
   std::optional<CopyFailure> failure_;
+  bool onCopy_ = false;
 };
+
+// Whether a copy of `need` bytes that failed on its way to the disk, and
+// is gone again, met the end of the room: a write that finds no room fails
+// with whatever the driver calls it (fusefat says EPERM, others EIO or
+// EFBIG), and the room counted down from one look misses what the file
+// system spends beyond the bytes (the slack of whole clusters, blocks
+// kept by partly written files). So the room is asked again, and where it
+// holds less than the file that failed, the failure is lack of space.
+bool OutOfSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger, std::int64_t need) {
+  return LookAtSpace(m, destination, ledger) && need > ledger.FreeBytes;
+}
 
 // Moves the bytes in blocks of 75 units. A block that is not full goes out
 // with one unit more, so the trailing part of the last unit is written along
@@ -166,9 +188,9 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
     if (failure != 0 || written != toWrite) {
       const bool diskFull = failure == 0 || failure == doserr::DiskFull;
       if (!diskFull) {
-        run.Fail(CopyFailureFor(CopyStep::Move, failure));
+        run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
       } else if (unitsWritten * kCopyUnitSize < size) {
-        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull));
+        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull), true);
       }
       break;
     }
@@ -205,6 +227,14 @@ void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& l
 }
 
 }  // namespace
+
+bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger) {
+  const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
+  ledger.SpaceKnown = space.Valid();
+  ledger.FreeBytes = space.FreeBytes;
+  ledger.ClusterBytes = space.BytesPerCluster;
+  return ledger.SpaceKnown;
+}
 
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   const FileHandle file = fs.Open(path, OpenMode::Read, 1);
@@ -274,12 +304,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   fs.RemoveLeftCopies(destination.Directory);
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  if (!ledger.SpaceKnown || need > ledger.FreeBytes) {
-    const DriveSpace space = DiskSpace(m.fs, destination.DriveLetter);
-    ledger.SpaceKnown = true;
-    ledger.FreeBytes = space.FreeBytes;
-    ledger.ClusterBytes = space.BytesPerCluster;
-  }
+  if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
   if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true}, false);
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
@@ -316,11 +341,11 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
         if (failure == doserr::NotSupported) {
           // The blocks start over from the first byte, in both files.
           byKernel = false;
-          if (done != 0) run.Track(fs.Seek(to, 0), CopyStep::Move);
+          if (done != 0) run.TrackCopy(fs.Seek(to, 0), CopyStep::Move);
           break;
         }
         if (failure != 0) {
-          run.Fail(CopyFailureFor(CopyStep::Move, failure));
+          run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
           break;
         }
         done += copied;
@@ -348,21 +373,28 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       }
     }
   }
-  if (run.good() && run.Track(fs.SetUnitSize(to, 1), CopyStep::Move) &&
-      run.Track(fs.Seek(to, size), CopyStep::Move)) {
-    run.Track(fs.Truncate(to), CopyStep::Move);
+  if (run.good() && run.TrackCopy(fs.SetUnitSize(to, 1), CopyStep::Move) &&
+      run.TrackCopy(fs.Seek(to, size), CopyStep::Move)) {
+    run.TrackCopy(fs.Truncate(to), CopyStep::Move);
   }
-  if (run.good()) run.Track(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
+  if (run.good()) run.TrackCopy(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
   Succeeds(fs, fs.Close(from));
   opened = false;
   if (run.good()) {
-    run.Track(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
-              CopyStep::PutInPlace);
+    run.TrackCopy(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
+                  CopyStep::PutInPlace);
   } else {
     // Closed uncommitted, the copy is thrown away; the old back-up stays.
     Succeeds(fs, fs.Close(to));
   }
-  if (!run.good()) return refuse(run.failure());
+  if (!run.good()) {
+    // Asked once the copy is gone, the room is what the whole file would
+    // find.
+    if (run.failedOnCopy() && OutOfSpace(m, destination, ledger, need)) {
+      return refuse({errcode::NotEnoughSpace, true});
+    }
+    return refuse(run.failure());
+  }
   Counted(destCounted, destination, ledger, CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
   return true;
 }
@@ -387,6 +419,12 @@ CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source,
       return CopyJobOutcome::Again;
     case FileService::CopyFinish::Failed: {
       const CopyFailure failure = CopyFailureFor(CopyStep::PutInPlace, Outcome(fs, false));
+      // Where the disk holds less than the file now, with the copies ahead
+      // still on it, the file is made again alone once they are gone, and
+      // that copy tells whether it fits.
+      if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
+        return CopyJobOutcome::Again;
+      }
       ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, fs.FailureReason());
       if (failure.stopsBatch) stop.Raised = true;
       return CopyJobOutcome::Failed;

@@ -88,8 +88,9 @@ struct CopyFault {
 
 // The copies of one batch still waiting for SettleCopies, and the room
 // left on the destination: asked once, counted down by each copy, and
-// asked again only when a file seems not to fit (a full disk is still told
-// by the write that meets it).
+// asked again when a file seems not to fit and after a copy that failed on
+// its way to the disk (a full disk is still told by the write that meets
+// it).
 struct CopyLedger {
   std::vector<CopiedSource> Pending;
   // The batch's entry whose file is being copied, given to its source in
@@ -107,6 +108,11 @@ struct CopyLedger {
   std::int64_t ClusterBytes = 0;
 };
 
+// Asks the destination's room afresh into the ledger; false where the
+// drive does not tell it (SpaceKnown stays false, FreeBytes -1), so that
+// the next copy asks again.
+bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledger);
+
 // Copies `name` from the source directory to the destination: the exact
 // bytes, the source's time stamp at full host precision, its host name, its
 // permission bits and its attributes plus the archive bit. The copy is
@@ -122,7 +128,9 @@ struct CopyLedger {
 // What came of a copy made on another thread (FileService::PrepareCopy),
 // taken in the batch's order: Copied and Failed as CopyOneFile's true and
 // false (a failure shown, BatchStop raised where it stops the batch);
-// Again: nothing done, the file is to be copied by CopyOneFile.
+// Again: nothing done (nor left on the disk), the file is to be copied by
+// CopyOneFile, alone: also where its copy failed on a disk that no longer
+// holds it.
 enum class CopyJobOutcome { Copied, Failed, Again };
 CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                            const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,

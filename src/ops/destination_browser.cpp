@@ -11,6 +11,7 @@
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_state.h"
+#include "ui/host_names.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
 #include "ui/machine.h"
@@ -45,8 +46,11 @@ std::optional<BrowserAction> BrowserActionFor(PcKey pressed) {
 
 void ShowToLine(Pen pen, const TreeGrid& grid, const TreeCursor& c) {
   const DirNode* node = NodeAt(grid, c);
-  ShowPathLine(pen, node != nullptr ? std::string_view(node->Path) : std::string_view(), kToForm,
-               kPathRow);
+  if (node == nullptr) {
+    ShowPathLine(pen, {}, kToForm, kPathRow);
+    return;
+  }
+  ShowPathLineWithName(pen, node->Path, node->HostName, kToForm, kPathRow);
 }
 
 void PlaceCursor(Screen& con, const TreeCursor& c) {

@@ -7,11 +7,13 @@
 
 #include "dos/cp437.h"
 #include "dos/file_service.h"
+#include "dos/utf8.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
 #include "files/listed_directory.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
+#include "ui/host_names.h"
 #include "ui/keyboard.h"
 #include "ui/machine.h"
 #include "ui/primitives.h"
@@ -115,55 +117,23 @@ class OpenText {
 };
 
 // The rest of a UTF-8 sequence that starts with `lead`: its code point and
-// length when the sequence is valid (no overlong form, no surrogate, at most
-// U+10FFFF); otherwise the bytes read after the lead are put back.
+// length when the sequence is valid; otherwise the bytes read after the
+// lead are put back.
 std::optional<char32_t> ReadSequence(OpenText& in, std::uint8_t lead, int& length) {
-  char32_t cp = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    cp = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    cp = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
+  const int expected = Utf8SequenceLength(lead);
+  if (expected == 0) return std::nullopt;
+  char bytes[4] = {static_cast<char>(lead)};
+  std::size_t count = 1;
+  for (std::uint8_t next = 0; count < static_cast<std::size_t>(expected) && in.Next(next); ++count)
+    bytes[count] = static_cast<char>(next);
+  std::size_t decoded = 0;
+  const std::optional<char32_t> cp = DecodeUtf8(std::string_view(bytes, count), decoded);
+  if (!cp) {
+    while (count > 1) in.PutBack(static_cast<std::uint8_t>(bytes[--count]));
     return std::nullopt;
   }
-  std::uint8_t read[3];
-  int count = 0;
-  for (int i = 1; i < length; ++i) {
-    std::uint8_t next = 0;
-    bool fits = in.Next(next);
-    if (fits) {
-      read[count++] = next;
-      fits = next >= low && next <= high;
-    }
-    if (!fits) {
-      while (count > 0) in.PutBack(read[--count]);
-      return std::nullopt;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
+  length = static_cast<int>(decoded);
   return cp;
-}
-
-// The code page 437 glyph of a character, the PC's glyphs of the control
-// codes included; "?" for one the code page lacks.
-std::uint8_t GlyphOf(char32_t cp) {
-  if (const std::optional<std::uint8_t> byte = UnicodeToCp437(cp)) return *byte;
-  for (int byte = 1; byte < 0x20; ++byte)
-    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == cp) return static_cast<std::uint8_t>(byte);
-  if (Cp437ToUnicode(0x7F) == cp) return 0x7F;
-  return '?';
 }
 
 enum class Ending { Left, EndOfFile, NotText, ReadFailed };
@@ -183,7 +153,7 @@ class Showing {
         if (const std::optional<char32_t> cp = ReadSequence(in_, byte, length)) {
           run_ += length - 1;
           if (run_ > kLongestRun) return Ending::NotText;
-          Glyph(GlyphOf(*cp));
+          Glyph(Cp437Glyph(*cp));
           continue;
         }
         byte = static_cast<std::uint8_t>(byte - 128);
@@ -271,13 +241,13 @@ void WaitAnyKey(Machine& m) { static_cast<void>(ReadKeyCode(m)); }
 }  // namespace
 
 void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory,
-                  std::string_view name) {
+                  std::string_view name, std::string_view hostName) {
   const Pen pen = PenOf(m, frame);
   const std::optional<std::string> path = FilePathIn(directory, name);
   WholeWindow whole(m.con);
   SetCursor(m.con, false);
   ClearScreenWithRules(pen, 2, 24);
-  ShowPathLine(pen, std::string(directory) + std::string(name), 1, 1);
+  ShowPathLineWithName(pen, std::string(directory) + std::string(name), hostName, 1, 1);
   for (;;) {
     ShowLegendRow(pen, kPageLegend);
     std::optional<OpenText> file;
@@ -321,7 +291,8 @@ void CommandView(DirectoryParts p, FileList& list) {
   if (list.Current == nullptr) return;
   {
     ListedDirectory directory(p.frame, p.tree);
-    ViewTextFile(p.m, p.frame, directory.Path(), list.Current->Name.View());
+    ViewTextFile(p.m, p.frame, directory.Path(), list.Current->Name.View(),
+                 HostNameOf(list, *list.Current));
   }
   RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
 }

@@ -7,10 +7,7 @@
 #include <unistd.h>
 
 #include <array>
-#include <atomic>
-#include <cerrno>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +17,7 @@
 #include "term/screen.h"
 #include "term/terminal_output.h"
 #include "term/terminal_palette.h"
+#include "term/terminal_signals.h"
 #include "term/terminal_size.h"
 
 // Undo the curses macros that collide with the program's own names.
@@ -43,109 +41,6 @@ static_assert(termkey::Down == KEY_DOWN && termkey::Up == KEY_UP && termkey::Lef
 
 namespace {
 
-// --- giving the terminal back from a signal ----------------------------------
-// A signal handler may only touch what was prepared before: the reset string
-// and the terminal modes found at start, in fixed storage.
-struct RestoreState {
-  char reset[512] = {};
-  std::size_t resetLength = 0;
-  termios modes{};
-  bool haveModes = false;
-  int outFd = STDOUT_FILENO;
-  int inFd = STDIN_FILENO;
-};
-RestoreState g_restore;
-
-// Who owns the terminal, switched by compare-and-swap because a handler may
-// run on any thread (the file service has helper threads) while the main
-// thread is giving the terminal back.
-enum HoldState : int {
-  kNotHeld,     // no display, or not yet ready: a signal just ends the process
-  kHeld,        // a signal restores the terminal, then ends the process
-  kGivingBack,  // the display is ending curses: a terminating signal waits
-  kDying,       // a handler is restoring the terminal on its way out
-};
-static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
-std::atomic<int> g_hold{kNotHeld};
-// A terminating signal that reached a thread other than the one giving the
-// terminal back; delivered again once the give-back is done.
-std::atomic<int> g_held_back{0};
-
-constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV,
-                                              SIGBUS,  SIGFPE, SIGILL, SIGABRT};
-// The first four end the program from outside; the others are crashes.
-constexpr std::size_t kTerminating = 4;
-std::array<struct sigaction, kFatalSignals.size()> g_previous{};
-
-bool IsTerminating(int sig) {
-  for (std::size_t i = 0; i < kTerminating; ++i)
-    if (kFatalSignals[i] == sig) return true;
-  return false;
-}
-
-sigset_t TerminatingSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (std::size_t i = 0; i < kTerminating; ++i) sigaddset(&set, kFatalSignals[i]);
-  return set;
-}
-
-void RestoreFromSignal(int sig) {
-  int state = kHeld;
-  bool restore = g_hold.compare_exchange_strong(state, kDying);
-  if (!restore && state == kGivingBack) {
-    // The main thread blocks these while it ends curses, so this is another
-    // thread: leave the terminal to the give-back, which raises the signal
-    // again when it is done.
-    if (IsTerminating(sig)) {
-      g_held_back.store(sig);
-      return;
-    }
-    // A crash inside curses while it ends: the modes at least come back.
-    restore = true;
-  }
-  if (restore) {
-    std::size_t done = 0;
-    while (done < g_restore.resetLength) {
-      ssize_t n = write(g_restore.outFd, g_restore.reset + done, g_restore.resetLength - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
-  }
-  // Die of the signal as if nothing had caught it.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
-}
-
-// Taken before curses starts: curses puts handlers of its own on SIGINT and
-// SIGTERM only where it finds the default, and those end the process with
-// exit code 1 (and touch screens that may be half freed).
-void CatchFatalSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = RestoreFromSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    sigaction(kFatalSignals[i], &sa, &g_previous[i]);
-}
-
-// Puts back the handlers found before the display was opened and returns to
-// the signal mask `before`: a terminating signal that came while it was
-// blocked is delivered then, as the program found it handled (by default,
-// the process dies of it).
-void UncatchFatalSignals(const sigset_t& before) {
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    sigaction(kFatalSignals[i], &g_previous[i], nullptr);
-  g_hold.store(kNotHeld);
-  int late = g_held_back.exchange(0);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  if (late != 0) raise(late);
-}
-
 // Called with the terminating signals blocked on this thread, so that no
 // handler runs while curses takes itself apart.
 void EndCurses(SCREEN* term, bool linuxConsole) {
@@ -156,24 +51,41 @@ void EndCurses(SCREEN* term, bool linuxConsole) {
   curs_set(1);
   endwin();
   delscreen(term);
-  if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
+  RestoreTerminalModes();
 }
 
-void AppendText(const char* s) {
-  std::size_t n = std::strlen(s);
-  if (g_restore.resetLength + n >= sizeof g_restore.reset) return;
-  std::memcpy(g_restore.reset + g_restore.resetLength, s, n);
-  g_restore.resetLength += n;
+// tputs hands each byte to a plain function, with no room for where it
+// goes: the string of the one Padded call under way on this thread.
+thread_local std::string* t_padded = nullptr;
+
+int PutPadded(int c) {
+  t_padded->push_back(static_cast<char>(c));
+  return c;
 }
 
-// A terminfo string; empty when the terminal has none.
+// A terminal string as it is sent: its delays ("$<5>") turned into the pad
+// characters the terminal's description asks for at this line speed, or
+// dropped where it needs none (xon, or no padding below its `pb`), as curses
+// does for its own output.
+std::string Padded(const std::string& s) {
+  if (s.empty()) return s;
+  std::string out;
+  t_padded = &out;
+  tputs(s.c_str(), 1, PutPadded);
+  t_padded = nullptr;
+  return out;
+}
+
+// A terminfo string as terminfo holds it, padding and all; empty when the
+// terminal has none.
 std::string Cap(const char* name) {
   const char* s = tigetstr(const_cast<char*>(name));
   if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return {};
   return s;
 }
 
-void AppendCap(const char* name) { AppendText(Cap(name).c_str()); }
+// A string without parameters, ready to send.
+std::string SentCap(const char* name) { return Padded(Cap(name)); }
 
 // The palette numbers colours as curses does.
 static_assert(COLOR_BLACK == 0 && COLOR_RED == 1 && COLOR_GREEN == 2 && COLOR_YELLOW == 3 &&
@@ -207,26 +119,77 @@ std::string GlyphBytes(std::uint8_t ch, bool utf8) {
   return out;
 }
 
-// The terminal's strings for the cell output, from terminfo. Parametrised
-// strings are expanded at every use; tiparm keeps no state between calls.
+// A string with parameters, ready to fill in: its delays are taken out
+// before the parameters go in, and their padding goes after the result. A
+// parameter put out as a character (%c, as in many a cup) may be a '$',
+// which would make a delay right after it read as text.
+class Parametrised {
+ public:
+  explicit Parametrised(const std::string& s) {
+    for (std::size_t at = 0; at < s.size();) {
+      const std::size_t delay = s.find("$<", at);
+      const std::size_t end = delay == std::string::npos ? delay : s.find('>', delay);
+      if (end == std::string::npos) {
+        template_ += s.substr(at);
+        break;
+      }
+      template_ += s.substr(at, delay - at);
+      delays_ += s.substr(delay, end + 1 - delay);
+      at = end + 1;
+    }
+    padding_ = Padded(delays_);
+  }
+  template <typename... Params>
+  std::string operator()(Params... params) const {
+    const char* filled = tiparm(template_.c_str(), params...);
+    return (filled == nullptr ? std::string() : std::string(filled)) + padding_;
+  }
+
+ private:
+  std::string template_, delays_, padding_;
+};
+
+// How the last cell is written where writing it scrolls (xenl missing), as
+// curses does it: with the margins off where the terminal can turn them
+// off, else by inserting the glyph before it.
+void LastCellStrings(TerminalStrings& s) {
+  s.marginsOff = SentCap("rmam");
+  s.marginsOn = SentCap("smam");
+  if (const std::string smir = SentCap("smir"), rmir = SentCap("rmir");
+      !smir.empty() && !rmir.empty()) {
+    s.insertStart = smir;
+    s.insertEnd = rmir;
+  } else if (const std::string ich1 = SentCap("ich1"); !ich1.empty()) {
+    s.insertStart = ich1;
+  } else if (const std::string ich = Cap("ich"); !ich.empty()) {
+    s.insertStart = Parametrised(ich)(1);
+  }
+}
+
+// The terminal's strings for the cell output, from terminfo, each padded as
+// tputs pads it. Strings with parameters are filled in at every use; tiparm
+// keeps no state between calls.
 TerminalStrings StringsOfTerminal(bool colours) {
   TerminalStrings s;
-  const std::string cup = Cap("cup"), cuf = Cap("cuf"), setaf = Cap("setaf"), setab = Cap("setab");
-  s.cup = [cup](int row, int col) { return std::string(tiparm(cup.c_str(), row, col)); };
-  if (!cuf.empty()) s.cuf = [cuf](int n) { return std::string(tiparm(cuf.c_str(), n)); };
+  const Parametrised cup(Cap("cup"));
+  const std::string cuf = Cap("cuf"), setaf = Cap("setaf"), setab = Cap("setab");
+  s.cup = [cup](int row, int col) { return cup(row, col); };
+  if (!cuf.empty()) s.cuf = [cuf = Parametrised(cuf)](int n) { return cuf(n); };
   // xterm's and the Linux console's; curses sends it too where terminfo has it.
   if (const std::string rep = Cap("rep"); !rep.empty()) {
-    s.rep = [rep](char c, int n) { return std::string(tiparm(rep.c_str(), c, n)); };
+    s.rep = [rep = Parametrised(rep)](char c, int n) { return rep(c, n); };
   }
-  s.cuf1 = Cap("cuf1");
-  s.sgr0 = Cap("sgr0");
-  s.bold = Cap("bold");
-  s.blink = Cap("blink");
-  s.reverse = Cap("rev");
+  s.cuf1 = SentCap("cuf1");
+  s.sgr0 = SentCap("sgr0");
+  s.bold = SentCap("bold");
+  s.blink = SentCap("blink");
+  s.reverse = SentCap("rev");
   if (colours && !setaf.empty() && !setab.empty()) {
-    s.setaf = [setaf](int c) { return std::string(tiparm(setaf.c_str(), c)); };
-    s.setab = [setab](int c) { return std::string(tiparm(setab.c_str(), c)); };
+    s.setaf = [setaf = Parametrised(setaf)](int c) { return setaf(c); };
+    s.setab = [setab = Parametrised(setab)](int c) { return setab(c); };
   }
+  s.clear = SentCap("clear");
+  LastCellStrings(s);
   return s;
 }
 
@@ -266,12 +229,17 @@ struct TerminalDisplay::Impl {
   // colour as a sequence of its own, nearly three times the bytes a cursor
   // move needs. Curses keeps the keys, the notice and the modes.
   std::unique_ptr<TerminalOutput> output;
-  // Writing the last cell scrolls a terminal that wraps at once.
-  bool lastCellScrolls = false;
+  // The terminal wraps as soon as its last column is written (am without
+  // xenl).
+  bool lastCellWraps = false;
   struct PairColours {
     short fg = -1, bg = -1;
   };
   std::array<PairColours, 256> pairColours{};
+
+  // The palette the terminal can show, its pairs made and their colours
+  // kept for the output.
+  void TakeColours();
 
   TermLook LookOfCell(const Cell& cell) const {
     const CellLook look = LookOf(palette, latestMode, cell.attr);
@@ -312,52 +280,46 @@ struct TerminalDisplay::Impl {
     return 1;
   }
 
+  // Blanks the whole terminal, whatever our output left on it, and makes
+  // curses' idea of it true again: blank, the cursor at the top left, the
+  // attributes reset. Curses does not see what our output sends: it would
+  // clear from where it last left the cursor (on a terminal without bce it
+  // clears by writing blanks from there), and it would skip what it still
+  // thinks is shown. `notice` is drawn by curses in the same refresh.
+  void ClearTerminal(const std::string& notice) {
+    output->Clear();
+    Send(output->Take());
+    mvcur(-1, -1, 0, 0);
+    clearok(curscr, TRUE);
+    erase();
+    attrset(A_NORMAL);
+    if (!notice.empty()) mvaddstr(0, 0, notice.c_str());
+    refresh();
+    output->Forget();
+  }
+
   void Paint() {
     if (released || !haveLatest) return;
     int rows = 0, cols = 0;
     getmaxyx(stdscr, rows, cols);
     if (!FitsScreen(cols, rows)) {
-      // Too small for the PC screen: one line asking for more room; the
-      // screen comes back from the buffer once there is.
-      // Curses does not know what our output left there.
-      clearok(curscr, TRUE);
-      erase();
-      attrset(A_NORMAL);
-      mvaddstr(0, 0, EnlargeNotice(cols, rows).c_str());
+      // Too small for the PC screen: one line asking for more room on a
+      // blank terminal; the screen comes back from the buffer once there is.
+      ClearTerminal(EnlargeNotice(cols, rows));
       SetCursorState(0);
-      refresh();
-      output->Forget();
       tooSmall = true;
       paintedValid = false;
       return;
     }
     tooSmall = false;
-    bool all = !paintedValid || paintedMode != latestMode;
-    if (all) {
-      // Cleared by curses, so that its own idea of the screen is blank and
-      // untouched: a refresh it makes on its own (after a resize, in a key
-      // read) then has nothing to draw over our cells.
-      clearok(curscr, TRUE);
-      erase();
-      refresh();
-      output->Forget();
-    }
-    // The rows go in any order: each cell is addressed. Starting with a row
-    // drawn in the look the terminal has now saves one attribute change
-    // (the new highlight bar, after the last one was drawn).
-    const int first = all ? 1 : FirstRowInPresentLook();
-    for (int k = 0; k < Screen::kRows; ++k) {
-      const int row = (first - 1 + k) % Screen::kRows + 1;
-      for (int col = 1; col <= Screen::kCols; ++col) {
-        std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
-        if (all || painted[i] != latest[i]) {
-          painted[i] = latest[i];
-          if (row == Screen::kRows && col == Screen::kCols && lastCellScrolls) continue;
-          output->MoveTo(col, row);
-          output->Put(LookOfCell(latest[i]), GlyphBytes(latest[i].ch, utf8), Screen::kCols);
-        }
-      }
-    }
+    const bool all = !paintedValid || paintedMode != latestMode;
+    // Cleared with curses' idea of it blank as well, so that a refresh it
+    // makes on its own (after a resize, in a key read) has nothing to draw
+    // over our cells.
+    if (all) ClearTerminal({});
+    // Writing the last cell scrolls a terminal that wraps at once, where
+    // that cell is its own last one.
+    PaintCells(all, lastCellWraps && cols == Screen::kCols && rows == Screen::kRows);
     paintedValid = true;
     paintedMode = latestMode;
     // A hidden cursor is put in its place only once it shows.
@@ -366,22 +328,78 @@ struct TerminalDisplay::Impl {
     SetCursorState(cursorVisible ? 1 : 0);
   }
 
+  void PaintCells(bool all, bool lastCellScrolls) {
+    // The rows go in any order: each cell is addressed. Starting with a row
+    // drawn in the look the terminal has now saves one attribute change
+    // (the new highlight bar, after the last one was drawn).
+    const int first = all ? 1 : FirstRowInPresentLook();
+    for (int k = 0; k < Screen::kRows; ++k) {
+      const int row = (first - 1 + k) % Screen::kRows + 1;
+      for (int col = 1; col <= Screen::kCols; ++col) {
+        std::size_t i = static_cast<std::size_t>((row - 1) * Screen::kCols + col - 1);
+        if (!all && painted[i] == latest[i]) continue;
+        painted[i] = latest[i];
+        if (row == Screen::kRows && col == Screen::kCols && lastCellScrolls) {
+          const Cell& before = latest[i - 1];
+          output->PutLastCell(LookOfCell(latest[i]), GlyphBytes(latest[i].ch, utf8), LookOfCell(before),
+                              GlyphBytes(before.ch, utf8), Screen::kCols, Screen::kRows);
+          continue;
+        }
+        output->MoveTo(col, row);
+        output->Put(LookOfCell(latest[i]), GlyphBytes(latest[i].ch, utf8), Screen::kCols);
+      }
+    }
+  }
+
   void GiveBack() {
     if (released) return;
     released = true;
-    sigset_t terminating = TerminatingSet(), before;
-    pthread_sigmask(SIG_BLOCK, &terminating, &before);
-    int state = kHeld;
-    if (!g_hold.compare_exchange_strong(state, kGivingBack)) {
-      // A handler on another thread has the terminal and is ending the
-      // process: curses must not write in between.
-      for (;;) pause();
-    }
+    const BlockedSignals blocked = BeginGiveBack();
     EndCurses(term, linuxConsole);
     term = nullptr;
-    UncatchFatalSignals(before);
+    UncatchTerminalSignals(blocked);
   }
 };
+
+namespace {
+
+// Raw keys, the keypad's keys as curses codes, the ESC delay.
+void SetUpKeys() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(EscDelayFromEnvironment());
+  // Home and End have several spellings; terminfo entries often know only one.
+  for (const char* s : {"\033[1~", "\033[7~", "\033[H", "\033OH"}) define_key(s, KEY_HOME);
+  for (const char* s : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) define_key(s, KEY_END);
+}
+
+// What a signal handler writes to give the terminal back, padded as curses
+// would send it.
+void PrepareResetString(bool linuxConsole) {
+  for (const char* name : {"sgr0", "cnorm", "rmkx", "rmcup"}) AddToResetString(SentCap(name));
+  if (linuxConsole) AddToResetString("\033[10]\033[11]");
+}
+
+}  // namespace
+
+void TerminalDisplay::Impl::TakeColours() {
+  const char* noColor = std::getenv("NO_COLOR");
+  const bool colourWanted = !(noColor != nullptr && *noColor != '\0');
+  if (colourWanted && has_colors() && start_color() == OK) {
+    palette = ChoosePalette(COLORS, COLOR_PAIRS);
+    InitPairs(palette);
+  }
+  if (palette == Palette::Mono) return;
+  for (std::size_t pair = 0; pair < pairColours.size() && static_cast<int>(pair) < COLOR_PAIRS;
+       ++pair) {
+    short fg = -1, bg = -1;
+    if (pair_content(static_cast<short>(pair), &fg, &bg) == OK) pairColours[pair] = {fg, bg};
+  }
+}
 
 std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
@@ -398,69 +416,29 @@ std::unique_ptr<TerminalDisplay> TerminalDisplay::Open(std::string& error) {
   impl->utf8 = IsUtf8Locale();
   impl->linuxConsole = std::strncmp(termName, "linux", 5) == 0;
 
-  g_restore = RestoreState{};
-  g_restore.haveModes = tcgetattr(STDIN_FILENO, &g_restore.modes) == 0;
-
   // Until the reset string is ready a terminating signal waits; a crash
   // signal simply ends the process.
-  sigset_t terminating = TerminatingSet(), before;
-  pthread_sigmask(SIG_BLOCK, &terminating, &before);
-  CatchFatalSignals();
-
+  const BlockedSignals blocked = CatchTerminalSignals(STDIN_FILENO, STDOUT_FILENO);
   impl->term = newterm(nullptr, stdout, stdin);
   if (impl->term == nullptr) {
-    UncatchFatalSignals(before);
+    UncatchTerminalSignals(blocked);
     error = std::string("the terminal type '") + termName + "' is unknown or unusable";
     return nullptr;
   }
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+  if (Cap("cup").empty()) {
     EndCurses(impl->term, false);
-    UncatchFatalSignals(before);
+    UncatchTerminalSignals(blocked);
     error = std::string("the terminal '") + termName + "' cannot place the cursor";
     return nullptr;
   }
+  SetUpKeys();
+  impl->TakeColours();
+  PrepareResetString(impl->linuxConsole);
+  ArmTerminalRestore(blocked);
 
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
-  set_escdelay(EscDelayFromEnvironment());
-  // Home and End have several spellings; terminfo entries often know only one.
-  for (const char* s : {"\033[1~", "\033[7~", "\033[H", "\033OH"}) define_key(s, KEY_HOME);
-  for (const char* s : {"\033[4~", "\033[8~", "\033[F", "\033OF"}) define_key(s, KEY_END);
-
-  const char* noColor = std::getenv("NO_COLOR");
-  bool colourWanted = !(noColor != nullptr && *noColor != '\0');
-  if (colourWanted && has_colors() && start_color() == OK) {
-    impl->palette = ChoosePalette(COLORS, COLOR_PAIRS);
-    InitPairs(impl->palette);
-  }
-
-  // What a signal handler writes to give the terminal back.
-  AppendCap("sgr0");
-  AppendCap("cnorm");
-  AppendCap("rmkx");
-  AppendCap("rmcup");
-  if (impl->linuxConsole) AppendText("\033[10]\033[11]");
-  g_restore.outFd = STDOUT_FILENO;
-  g_restore.inFd = STDIN_FILENO;
-  g_hold.store(kHeld);
-  pthread_sigmask(SIG_SETMASK, &before, nullptr);
-
-  const bool colours = impl->palette != Palette::Mono;
-  if (colours)
-    for (std::size_t pair = 0; pair < impl->pairColours.size() && static_cast<int>(pair) < COLOR_PAIRS;
-         ++pair) {
-      short fg = -1, bg = -1;
-      if (pair_content(static_cast<short>(pair), &fg, &bg) == OK) impl->pairColours[pair] = {fg, bg};
-    }
-  impl->output = std::make_unique<TerminalOutput>(StringsOfTerminal(colours));
-  impl->lastCellScrolls =
+  impl->output = std::make_unique<TerminalOutput>(StringsOfTerminal(impl->palette != Palette::Mono));
+  impl->lastCellWraps =
       tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
-
   erase();
   refresh();
   return std::unique_ptr<TerminalDisplay>(new TerminalDisplay(std::move(impl)));

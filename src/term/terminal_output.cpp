@@ -111,6 +111,39 @@ void TerminalOutput::EndRun() {
   runLength_ = 0;
 }
 
+bool TerminalOutput::PutLastCell(const TermLook& look, std::string_view glyph,
+                                 const TermLook& beforeLook, std::string_view beforeGlyph, int lastCol,
+                                 int lastRow) {
+  if (!s_.marginsOff.empty() && !s_.marginsOn.empty()) {
+    MoveTo(lastCol, lastRow);
+    SetLook(look);
+    out_ += s_.marginsOff;
+    out_ += glyph;
+    out_ += s_.marginsOn;
+    posKnown_ = false;
+    return true;
+  }
+  if (s_.insertStart.empty()) return false;
+  MoveTo(lastCol - 1, lastRow);
+  Put(look, glyph, lastCol);
+  MoveTo(lastCol - 1, lastRow);
+  SetLook(beforeLook);
+  out_ += s_.insertStart;
+  out_ += beforeGlyph;
+  out_ += s_.insertEnd;
+  col_ = lastCol;
+  return true;
+}
+
+void TerminalOutput::Clear() {
+  EndRun();
+  out_ += s_.sgr0;
+  out_ += s_.clear;
+  posKnown_ = false;
+  lookKnown_ = false;
+  sgrAt_ = std::string::npos;
+}
+
 std::string TerminalOutput::Take() {
   EndRun();
   std::string taken = std::move(out_);

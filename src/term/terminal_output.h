@@ -22,7 +22,9 @@ struct TermLook {
   bool operator==(const TermLook&) const = default;
 };
 
-// The terminal's strings; an empty one is a capability the terminal lacks.
+// The terminal's strings, their padding already expanded or dropped as the
+// terminal's description says; an empty one is a capability the terminal
+// lacks.
 struct TerminalStrings {
   std::function<std::string(int row, int col)> cup;  // 0-based
   std::function<std::string(int n)> cuf;             // may be null
@@ -31,6 +33,12 @@ struct TerminalStrings {
   std::string cuf1;
   std::string sgr0, bold, blink, reverse;
   std::function<std::string(int color)> setaf, setab;  // null without colours
+  std::string clear;                                   // blanks the whole terminal and homes the cursor
+  // Around a glyph written where the next may not wrap: the automatic
+  // margins off and on again, or else the insert mode in and out (or an
+  // insert of one character, and nothing after).
+  std::string marginsOff, marginsOn;
+  std::string insertStart, insertEnd;
 };
 
 class TerminalOutput {
@@ -51,6 +59,16 @@ class TerminalOutput {
   // then stands on the next column; past the last column its place is
   // unknown, as terminals differ there.
   void Put(const TermLook& look, std::string_view glyph, int lastCol);
+  // Writes the last cell of a terminal that scrolls as soon as it is
+  // written: with the margins turned off, or by writing it one column to
+  // the left and inserting the glyph before it (`beforeLook`,
+  // `beforeGlyph`) there. False, with nothing written, where the terminal
+  // can do neither.
+  bool PutLastCell(const TermLook& look, std::string_view glyph, const TermLook& beforeLook,
+                   std::string_view beforeGlyph, int lastCol, int lastRow);
+  // Blanks the whole terminal in its default look; then its cursor and
+  // attributes count as unknown, for the curses refresh that follows.
+  void Clear();
   // The bytes so far, handed over and forgotten.
   std::string Take();
 

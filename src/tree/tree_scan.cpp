@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "dos/dos_names.h"
 #include "dos/file_service.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
@@ -141,6 +142,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
       if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
         if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
         DirNode* child = NewDirNode(m, frame, entry.name, current);
+        child->HostName = HostNameBeside(entry.name, entry.hostName);
         std::string childPath = current + entry.name;
         // A full ring has said so on the screen; the directory stays in the
         // tree, unscanned.

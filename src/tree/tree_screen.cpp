@@ -12,6 +12,7 @@
 #include "tree/drives.h"
 #include "tree/make_remove_directory.h"
 #include "tree/tree_draw.h"
+#include "tree/tree_host_name.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_state.h"
@@ -105,6 +106,7 @@ void RunCommand(Machine& m, FrameState& frame, TreeState& tree, TreeCommand comm
 void AfterCommand(Machine& m, FrameState& frame, TreeState& tree) {
   if (tree.Cursor.Row != tree.View.PreviousRow || tree.Cursor.Column != tree.View.PreviousColumn) {
     ShowPathLine(PenOf(m, frame), frame.CurrentPath, 1, 2);
+    DrawTreeHostName(PenOf(m, frame), NodeUnderCursor(tree));
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
   tree.View.ScreenColumn = CursorScreenColumn(tree.Cursor.Column);
@@ -133,6 +135,7 @@ void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
   ShowPathLine(pen, frame.CurrentPath, 1, 2);
   DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
            tree.Cursor.TopOffset);
+  DrawTreeHostName(pen, NodeUnderCursor(tree));
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 

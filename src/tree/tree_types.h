@@ -26,6 +26,9 @@ struct DirNode {
   // subdirectories. Kept apart from ArchiveCount, which the copy engine
   // keeps in step with files it has seen.
   bool Unread = false;
+  // The host's own name of the directory where it is not its DOS name (an
+  // alias stands for it); empty for an 8.3 name, in any case, and the root.
+  std::string HostName{};
 };
 
 // Whether the directory may hold files a back-up still has to copy: the tree

@@ -4,15 +4,11 @@
 // shows so that the bytes of each can be counted.
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <string>
@@ -22,6 +18,7 @@
 #include "app/screen_loop.h"
 #include "files/dir_fixture.h"
 #include "files/directory_screen.h"
+#include "support/pty_child.h"
 #include "support/test_program.h"
 #include "term/terminal_display.h"
 #include "ui/keyboard.h"
@@ -50,15 +47,18 @@ void Mirror(const Screen& from, Screen& to) {
   to.SetCursorShape(from.CursorShape());
 }
 
-// The directory screen of C:\DATA with twelve files, run by `keys` in a
-// child on a new pseudo-terminal of 80 x 25; the child's exit code.
-int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys) {
+// The directory screen of C:\DATA with twelve files, with `longName` third
+// when there is one, run by `keys` in a child on a new pseudo-terminal of
+// 80 x 25; the child's exit code.
+int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys, const char* longName) {
   test::TestProgram h;
   if (!h.drive.SupportsXattrs()) return kNoXattrs;
   h.drive.MakeDir("DATA");
   for (int i = 1; i <= 12; ++i)
     test::MakeFile(h.drive, "DATA/F" + std::to_string(10 + i) + ".TXT",
                    test::Utc(1999, 1, 2, 3, 0) - 60 * i, "", i * 10);
+  if (longName != nullptr)
+    test::MakeFile(h.drive, std::string("DATA/") + longName, test::Utc(1999, 1, 2, 3, 0) - 150, "", 25);
   test::OneDirectoryUnderCursor(*h.p, "DATA", 1, "C:\\DATA\\");
 
   std::string error;
@@ -74,52 +74,6 @@ int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys) {
   DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
   terminal->Release();
   return 0;
-}
-
-struct ChildRun {
-  int status = 0;
-  std::string output;
-};
-
-// Runs `body` in a child on the slave side of a new pseudo-terminal and keeps
-// all it writes until it has ended.
-ChildRun OnTerminal(int (*body)(const std::vector<PcKey>&), const std::vector<PcKey>& keys) {
-  ChildRun run;
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = Screen::kRows;
-  size.ws_col = Screen::kCols;
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
-    ADD_FAILURE() << "openpty: " << std::strerror(errno);
-    return run;
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-    if (slave > STDERR_FILENO) close(slave);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    std::_Exit(body(keys));
-  }
-  close(slave);
-  // Read until the last writer of the slave side is gone.
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0) {
-      run.output.append(buffer, static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else {
-      break;
-    }
-  }
-  close(master);
-  waitpid(pid, &run.status, 0);
-  return run;
 }
 
 // What each show sent, in order.
@@ -160,7 +114,8 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
   constexpr std::size_t kMostPerMove = kBarCells + 2 * (8 + 8 + 3 * 3);
   // The rows of the bar before and after each move.
   const int bars[][2] = {{5, 6}, {6, 7}, {7, 8}, {8, 7}};
-  const ChildRun run = OnTerminal(DirectoryScreenOnTerminal, keys);
+  const test::ChildRun run =
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   if (WEXITSTATUS(run.status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
   if (WEXITSTATUS(run.status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
@@ -187,6 +142,42 @@ TEST(TerminalDisplayBytes, ACursorMoveOnTheDirectoryScreenSendsOnlyTheTwoRows) {
     std::cout << ' ' << sent.size();
   }
   std::cout << '\n';
+}
+
+// Among 8.3 names the host name rows are never sent; a move onto a long
+// name sends them, and a move off it their blanks.
+TEST(TerminalDisplayBytes, OnlyAMoveOntoOrOffALongNameSendsItsRows) {
+  const std::vector<PcKey> keys = {Ext(key::Down), Ext(key::Down), Ext(key::Down), Ext(key::Down),
+                                   Plain(key::Esc)};
+  const test::ChildRun plain =
+      test::OnTerminal("xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, nullptr); });
+  const test::ChildRun mixed = test::OnTerminal(
+      "xterm-256color", [&] { return DirectoryScreenOnTerminal(keys, "A long name of a report.txt"); });
+  for (const test::ChildRun* run : {&plain, &mixed}) {
+    ASSERT_TRUE(WIFEXITED(run->status)) << run->status;
+    if (WEXITSTATUS(run->status) == kNoTerminal) GTEST_SKIP() << "no usable xterm-256color";
+    if (WEXITSTATUS(run->status) == kNoXattrs) GTEST_SKIP() << "no user extended attributes here";
+    ASSERT_EQ(WEXITSTATUS(run->status), 0);
+  }
+  const std::vector<std::string> before = Shows(plain.output);
+  const std::vector<std::string> shows = Shows(mixed.output);
+  ASSERT_GE(before.size(), 5u);
+  ASSERT_GE(shows.size(), 5u);
+  // F11 to F12, F12 to the long name, on to F13, F13 to F14.
+  const std::vector<int> bars[] = {{5, 6}, {6, 7, 12, 13}, {7, 8, 12, 13}, {8, 9}};
+  std::cout << "bytes to the terminal per cursor move, a long name third:";
+  for (std::size_t i = 1; i <= 4; ++i) {
+    std::vector<int> rows = AddressedRows(shows[i]);
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, bars[i - 1]) << "move " << i;
+    std::cout << ' ' << shows[i].size();
+  }
+  std::cout << '\n';
+  // Both names 8.3: the bytes of the same move where every name is 8.3;
+  // after the panel's rows the terminal is in their look, so the move goes
+  // at most as the first one after a whole screen does.
+  EXPECT_EQ(shows[1].size(), before[1].size());
+  EXPECT_LE(shows[4].size(), before[1].size());
 }
 
 }  // namespace

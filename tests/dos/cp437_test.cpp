@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace gp {
 namespace {
 
@@ -36,6 +38,42 @@ TEST(Cp437, EveryByteHasAPrintableStandInAndARoundTrip) {
   }
   EXPECT_EQ(UnicodeToCp437(U'é'), 0x82);
   EXPECT_EQ(UnicodeToCp437(U'€'), std::nullopt);
+}
+
+// A host name may hold any bytes: each character is one cell, and no cell
+// is a control code, whatever the bytes were.
+TEST(Cp437, HostTextBecomesOneCellACharacterWithoutControls) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string cells;
+  } cases[] = {
+      {"plain", "Letter to the bank.txt", "Letter to the bank.txt"},
+      {"accents", "r\xc3\xa9sum\xc3\xa9.txt", "r\x82sum\x82.txt"},
+      {"a PC glyph", "\xe2\x98\xba \xe2\x94\x80", "\x01 \xc4"},
+      {"not in the code page", "\xe2\x82\xac \xe6\x97\xa5", "? ?"},
+      {"four bytes", "\xf0\x9f\x98\x80!", "?!"},
+      {"controls",
+       "a\x01\x1b[2J\n\x7f"
+       "b",
+       "a??[2J??b"},
+      {"C1 controls", "\xc2\x85\xc2\x9b", "??"},
+      {"lone bytes",
+       "\xff\xfe"
+       "a\x80",
+       "??a?"},
+      {"a sequence cut short", "\xe2\x82", "??"},
+      {"cut by another lead", "\xe2\xc3\xa9", "?\x82"},
+      {"overlong", "\xc0\xaf\xe0\x80\xaf", "?????"},
+      {"a surrogate", "\xed\xa0\x80", "???"},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "????"},
+  };
+  for (const Case& c : cases) {
+    const std::string cells = HostTextCells(c.text);
+    EXPECT_EQ(cells, c.cells) << c.what;
+    for (unsigned char cell : cells)
+      EXPECT_FALSE(cell == 7 || cell == 8 || cell == 10 || cell == 13) << c.what;
+  }
 }
 
 }  // namespace

@@ -128,5 +128,22 @@ TEST(DosNames, ResolutionFindsExactlyTheEntryOfThatName) {
   EXPECT_EQ(FindDosName(host, "MYREP~ZZ.TXT"), -1);
 }
 
+// Only a name that is more than its DOS name in another case is shown.
+TEST(DosNames, TheHostNameBesideADosNameOnlyWhereItDiffers) {
+  struct Case {
+    const char* dos;
+    const char* host;
+    const char* beside;
+  } cases[] = {
+      {"README.TXT", "README.TXT", ""},
+      {"README.TXT", "readme.txt", ""},
+      {"README.TXT", "ReadMe.Txt", ""},
+      {"LETTE~53.TXT", "Letter to the bank.txt", "Letter to the bank.txt"},
+      {"READM~1C.TXT", "README.txt ", "README.txt "},
+      {"RSUM~AA.TXT", "r\xc3\xa9sum\xc3\xa9.txt", "r\xc3\xa9sum\xc3\xa9.txt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostNameBeside(c.dos, c.host), c.beside) << c.host;
+}
+
 }  // namespace
 }  // namespace gp

@@ -54,7 +54,8 @@ e2e_wait_for 'Copying this file ===>'
 [ "$(e2e_row 2)" = '           To : A:\' ] || e2e_fail "no destination on the batch screen"
 [ "$(e2e_row 4)" = '                      Press RETURN to start, ESC to quit' ] ||
   e2e_fail "no review prompt"
-[[ "$(e2e_row 6)" == '  Copying this file ===>   MYNOT~'*'.TXT' ]] || e2e_fail "first name not listed"
+[[ "$(e2e_row 6)" == '  Copying this file ===>   MYNOT~'*'.TXT  My notes.txt' ]] ||
+  e2e_fail "first name not listed with its host name"
 [ "$(e2e_row 7)" = '                           REPORT.TXT' ] || e2e_fail "second name not listed"
 [ -z "$(ls -A "$a")" ] || e2e_fail "something was copied before RETURN"
 

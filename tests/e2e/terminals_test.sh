@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # gp on terminals other than the usual one, in tmux: an 8-colour terminal
 # gets colours, keys typed while the request to enlarge the terminal hides the
-# screen are dropped, the request fits a narrow terminal, NO_COLOR and a
-# non-UTF-8 locale are honoured and a terminal that cannot place the cursor
-# is refused.
+# screen are dropped, the request fits a narrow terminal and stands alone on
+# it, vt100's delays are padding, NO_COLOR and a non-UTF-8 locale are
+# honoured and a terminal that cannot place the cursor is refused.
 # Usage: terminals_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
@@ -45,6 +45,42 @@ screen=$(e2e_capture)
 grep -qF 'Archive Files Only (ON)' <<<"$screen" || e2e_fail "F1 under the notice was acted on"
 grep -qF 'SPACE BAR' <<<"$screen" && e2e_fail "RETURN under the notice opened the directory"
 [ -f "$drive/SRC/NEW.C" ] && [ -f "$drive/WORK/NOTES.TXT" ] || e2e_fail "a file is gone"
+e2e_keys q
+e2e_wait_for 'gp-exit=0'
+
+# A terminal whose description has delays ($<5> on cup, $<2> on sgr0, bold
+# and rev): they are padding, never text on the screen.
+e2e_run 'clear; TERM=vt100 $g; echo "gp-exit=$?"'
+e2e_wait_for 'Directory Tree'
+e2e_wait_for 'Q=Quit'
+screen=$(e2e_capture)
+grep -qF '$<' <<<"$screen" && e2e_fail "padding shown as text on vt100"
+[ "$(sed -n 1p <<<"$screen")" = 'Directory Tree               F1=Access Directories with Archive Files Only (ON)' ] ||
+  e2e_fail "title row on vt100: $(sed -n 1p <<<"$screen")"
+grep -qF '  C:(ROOT) ┬ SRC' <<<"$screen" || e2e_fail "tree on vt100"
+[ "$(sed -n 25p <<<"$screen" | sed 's/ *$//')" = ' RETURN to select directory      R=Remove Directory   F3=Change Drive    Q=Quit' ] ||
+  e2e_fail "legend on vt100: $(sed -n 25p <<<"$screen")"
+e2e_keys q
+e2e_wait_for 'gp-exit=0'
+
+# Shrinking the terminal leaves only the request on it, also where curses
+# clears by writing blanks (no bce, as tmux's own description); growing
+# back redraws the whole screen as it was.
+e2e_run 'clear; TERM=tmux-256color $g; echo "gp-exit=$?"'
+e2e_wait_for 'Directory Tree'
+e2e_keys Enter
+e2e_wait_for 'SPACE BAR - Tag'
+before=$(e2e_capture -e)
+e2e_tmux resize-window -x 70 -y 22
+e2e_wait_for 'Please enlarge the terminal to 80 x 25 (it is 70 x 22).'
+shrunk=$(e2e_capture)
+[ "$(sed -n 1p <<<"$shrunk")" = 'Please enlarge the terminal to 80 x 25 (it is 70 x 22).' ] ||
+  e2e_fail "beside the request: $(sed -n 1p <<<"$shrunk")"
+[ -z "$(sed -n '2,$p' <<<"$shrunk" | tr -d ' \n')" ] || e2e_fail "stray cells under the request"
+e2e_tmux resize-window -x 80 -y 25
+e2e_wait_for 'SPACE BAR - Tag'
+[ "$(e2e_capture -e)" = "$before" ] || e2e_fail "the screen grown back differs:
+$(diff <(cat -v <<<"$before") <(e2e_capture -e | cat -v))"
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
 

@@ -73,10 +73,11 @@ class DialogRig {
     t.drive.SetMtime(rel, Utc(2001, 2, 3, 4, 5) - 60 * made_++);
   }
 
-  // A fresh start in C:\DATA, its tree scanned and laid out, the tree
-  // screen entered: the cursor is on DATA, as when RETURN opens it.
-  Program& Open() {
-    Program& p = t.Start("DATA");
+  // A fresh start in C:\DATA (or another directory of C), its tree scanned
+  // and laid out, the tree screen entered: the cursor is on that directory,
+  // as when RETURN opens it.
+  Program& Open(std::string_view startDir = "DATA") {
+    Program& p = t.Start(startDir);
     p.tree.ShowScanProgress = false;
     p.tree.Slots[0].DriveLetter = 'C';
     ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');

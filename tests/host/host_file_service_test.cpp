@@ -5,6 +5,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -239,6 +240,28 @@ TEST_F(HostFiles, HiddenSystemAndDirectoryBits) {
   EXPECT_EQ(List("C:\\*.*", 0x30), (std::vector<std::string>{"SUB"}));
   EXPECT_EQ(List("C:\\*.*", 0x00), (std::vector<std::string>{}));
   EXPECT_EQ(List("C:\\*.*", 0x3F), (std::vector<std::string>{dot, "SUB", "SYS.BIN"}));
+}
+
+// Both searches, the plain one and the one of the tree scan that tells
+// the attributes at once, give each entry its host name whole, however long.
+TEST_F(HostFiles, BothSearchesCarryTheWholeHostNames) {
+  const std::vector<std::string> hostNames = {"A.TXT", "Projects and more",
+                                              "a host name of some length.text", "short one.c"};
+  for (const std::string& name : hostNames) drive.WriteFile("DIR/" + name, "x");
+  for (bool marks : {false, true}) {
+    SCOPED_TRACE(marks ? "FindFirstMarks" : "FindFirst");
+    std::vector<std::string> found;
+    FindState search;
+    DirEntry e;
+    for (bool ok = marks ? fs.FindFirstMarks("C:\\DIR\\*.*", attr::AllEntries, search, e)
+                         : fs.FindFirst("C:\\DIR\\*.*", attr::AllEntries, search, e);
+         ok; ok = fs.FindNext(search, e)) {
+      if (e.name != "." && e.name != "..") found.push_back(e.hostName);
+    }
+    EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, hostNames);
+  }
 }
 
 TEST_F(HostFiles, ListingOrderDotsAndWildcards) {

@@ -578,10 +578,10 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
   EXPECT_EQ(list.TaggedCount, 0);
 }
 
-// An alias keeps only the first three letters of a longer extension, and
-// the review shows only the alias: "*.BAK" lists NOTES~xx.BAK, which is
-// notes.bakery, a file the user never meant. It takes only the files whose
-// host names match too, through the list and the erase alike.
+// An alias keeps only the first three letters of a longer extension: "*.BAK"
+// lists NOTES~xx.BAK, which is notes.bakery, a file the user never meant. It
+// takes only the files whose host names match too, through the list and the
+// erase alike, and the review names each by its host name as well.
 TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
   const std::vector<std::string> hostNames = {"Long name.bak", "PLAIN.BAK", "notes.bakery"};
   struct Case {
@@ -614,8 +614,13 @@ TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
     keys.onPoll = nullptr;
     EXPECT_EQ(keys.Remaining(), 0u);
 
+    // The review shows each alias with the host name it stands for.
     std::vector<std::string> listed;
-    for (const std::string& host : k.erased) listed.push_back(dosName[host]);
+    for (const std::string& host : k.erased) {
+      std::string shown = dosName[host];
+      if (shown != host) shown += "  " + host;
+      listed.push_back(shown);
+    }
     EXPECT_EQ(review, listed);
     for (const std::string& host : hostNames) {
       const bool erased = std::find(k.erased.begin(), k.erased.end(), host) != k.erased.end();

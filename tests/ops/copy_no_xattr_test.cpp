@@ -41,8 +41,7 @@ TEST_F(FatCopyTest, ACopyToFatKeepsBytesTimeAndAttributes) {
   ASSERT_TRUE(Copy("SECRET.TXT")) << MessageRow();
   EXPECT_EQ(Messages(), 0u);
   EXPECT_EQ(a.ReadFile("PLAIN.TXT"), Pattern(38401));
-  // The first copy's time is read back after its rename; once that showed
-  // the drive keeps it there, the later ones' before.
+  // Each copy's time is given once it is in place and read back there.
   for (const char* name : {"PLAIN.TXT", "SECRET.TXT"}) {
     EXPECT_LT(std::abs(Mtime(a, name).tv_sec - kSourceSec), 2) << name;
   }

@@ -106,5 +106,56 @@ TEST(TerminalOutput, WithoutColoursOnlyTheModes) {
   EXPECT_EQ(out.Take(), "\033[1;1H\033(B\033[0;7mr\033[C\033(B\033[mn");
 }
 
+// The last cell of a terminal that wraps as soon as it is written: with the
+// margins off where it can turn them off, else written a column to the left
+// with the glyph before it inserted in front; nothing where it can do
+// neither. The state afterwards is known only where the insert left it.
+TEST(TerminalOutput, TheLastCellOfATerminalThatWrapsAtOnce) {
+  struct Case {
+    const char* what;
+    std::string marginsOff, marginsOn, insertStart, insertEnd;
+    bool written;
+    std::string sent;
+  };
+  const std::string look = "\033(B\033[0;37;44m";
+  const Case cases[] = {
+      {"margins", "\033[?7l", "\033[?7h", "\033[4h", "\033[4l", true,
+       "\033[25;80H" + look + "\033[?7lZ\033[?7h\033[1;1Hn"},
+      {"insert mode", "", "", "\033[4h", "\033[4l", true,
+       "\033[25;79H" + look + "Z\033[25;79H\033[97;41m\033[4hY\033[4l\033[1;1H\033[37;44mn"},
+      {"insert one", "", "", "\033[@", "", true,
+       "\033[25;79H" + look + "Z\033[25;79H\033[97;41m\033[@Y\033[1;1H\033[37;44mn"},
+      {"neither", "", "", "", "", false, "\033[1;1H" + look + "n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TerminalStrings s = Ansi();
+    s.marginsOff = c.marginsOff;
+    s.marginsOn = c.marginsOn;
+    s.insertStart = c.insertStart;
+    s.insertEnd = c.insertEnd;
+    TerminalOutput out(std::move(s));
+    EXPECT_EQ(out.PutLastCell(kGreyOnBlue, "Z", kWhiteOnRed, "Y", 80, 25), c.written);
+    out.MoveTo(1, 1);
+    out.Put(kGreyOnBlue, "n", 80);
+    EXPECT_EQ(out.Take(), c.sent);
+  }
+}
+
+// A clear resets the look first, so that the blanks are in the terminal's
+// own colours, and leaves the cursor and look to be set again.
+TEST(TerminalOutput, AClearResetsTheLookAndForgetsTheCursor) {
+  TerminalStrings s = Ansi();
+  s.clear = "\033[H\033[2J";
+  TerminalOutput out(std::move(s));
+  out.MoveTo(5, 5);
+  out.Put(kWhiteOnRed, "a", 80);
+  out.Clear();
+  out.MoveTo(6, 5);
+  out.Put(kWhiteOnRed, "b", 80);
+  EXPECT_EQ(out.Take(),
+            "\033[5;5H\033(B\033[0;97;41ma\033(B\033[m\033[H\033[2J\033[5;6H\033(B\033[0;97;41mb");
+}
+
 }  // namespace
 }  // namespace gp
