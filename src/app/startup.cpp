@@ -7,6 +7,7 @@
 #include "app/screen_loop.h"
 #include "app/shutdown.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/banner.h"
 #include "frame/settings_file.h"
 #include "term/screen.h"
@@ -34,8 +35,7 @@ void SetStartState(Program& p) {
   p.frame.StartMode = GetVideoMode(m.con).mode;
 
   std::string current;
-  bool known = m.fs.GetCurrentDir('\0', current);
-  (void)m.fs.IoErrorCode();  // `known` decides; the failure must not stay pending
+  bool known = quiet::GetCurrentDir(m.fs, '\0', current);
   p.frame.StartDrive = known && !current.empty() ? current[0] : m.fs.DefaultDrive();
   p.frame.CurrentDrive = p.frame.StartDrive;
   p.tree.Slots[0].DriveLetter = p.frame.StartDrive;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -24,10 +25,8 @@ constexpr int kStartInTreeOffset = 107;
 // file then only reads as changed, and its failure is cleared with it.
 void ClearArchive(FileService& fs, const std::string& path) {
   std::uint8_t attributes = 0;
-  if (fs.GetAttributes(path, attributes)) {
-    (void)fs.SetAttributes(path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
-  }
-  (void)fs.IoErrorCode();
+  if (quiet::GetAttributes(fs, path, attributes))
+    (void)quiet::SetAttributes(fs, path, static_cast<std::uint8_t>(attributes & ~attr::Archive));
 }
 
 // Reads one whole record into `out`; false when the file is shorter.

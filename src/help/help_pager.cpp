@@ -63,7 +63,7 @@ int NextHelpPage(HelpTerminal& term, int page, HelpSet set) {
 void DrawHelpPage(HelpTerminal& term, const HelpPage& page) {
   term.ClearRows(3, 23);
   term.WriteAt(page.Column, page.Row, page.Title, ColorRole::BrightText);
-  for (const HelpLine& line : page.Body)
+  for (const HelpLine& line : BodyLines(page))
     term.WriteAt(kHelpBodyColumn, line.Row, line.Text, ColorRole::BrightText);
 }
 

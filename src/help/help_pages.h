@@ -1,10 +1,11 @@
 #pragma once
-// The help texts as data: every screen is a title at a fixed place and body
-// lines on fixed rows. The pager draws them and the tests read them; nothing
-// else decides what a help screen shows.
+// The help texts as data: every screen is a title at a fixed place and the
+// lines of its body, whose rows follow from their order. The pager draws them and the tests read them;
+// nothing else decides what a help screen shows.
 
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace gp {
 
@@ -36,8 +37,12 @@ struct HelpPage {
   std::string_view Title;
   int Column;  // of the title's first character
   int Row;
-  std::span<const HelpLine> Body;  // in row order
+  // One line a row, from two rows below the title on; "" leaves a row blank.
+  std::span<const std::string_view> Text;
 };
+
+// The body's lines on their rows, in row order; blank rows are left out.
+std::vector<HelpLine> BodyLines(const HelpPage& page);
 
 // A topic's screens, first to last: one for a single-screen topic.
 std::span<const HelpPage> HelpTopicPages(HelpTopic topic);

@@ -27,8 +27,12 @@ unsigned CopyThreadsFromEnvironment() {
   return *end == '\0' && n >= 1 && n <= 64 ? static_cast<unsigned>(n) : kDefault;
 }
 
-HostFileService::HostFileService(DriveTable drives, unsigned copyThreads)
-    : resolver_(std::move(drives), names_), search_(stores_), copies_(stores_) {
+HostFileService::HostFileService(DriveTable drives, unsigned copyThreads, SettleAges settle)
+    : names_(settle.listings),
+      resolver_(std::move(drives), names_),
+      search_(stores_),
+      copies_(stores_),
+      memo_(settle.attributes) {
   SetCopyThreads(copyThreads);
 }
 

@@ -14,6 +14,7 @@
 // paths taken on trust), the directory search, the open-file handles and the
 // back-up copies, which all look names up in one host-name cache.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,13 +38,24 @@ namespace gp {
 // asks for: 1 to 64, 4 where it is not set or not a number in that range.
 unsigned CopyThreadsFromEnvironment();
 
+// How far behind the clock an entry's times must lie before the service
+// keeps what it read of it on the strength of those times: a file's
+// extended attributes (XattrMemo) and the names of a directory that no
+// inotify watch vouches for (HostNameCache). Tests that look at what is
+// kept give less, so as not to wait for it.
+struct SettleAges {
+  std::chrono::nanoseconds attributes = XattrMemo::kSettleAge;
+  std::chrono::nanoseconds listings = HostNameCache::kSettleAge;
+};
+
 class HostFileService : public FileService {
  public:
   // The default drive is drives.StartDrive, its current directory
   // drives.StartDir (its root when that cannot be found); every other drive
   // starts at its root. copyThreads: how many back-up copies may be under
   // way at once (1: one file at a time).
-  explicit HostFileService(DriveTable drives, unsigned copyThreads = CopyThreadsFromEnvironment());
+  explicit HostFileService(DriveTable drives, unsigned copyThreads = CopyThreadsFromEnvironment(),
+                           SettleAges settle = {});
   ~HostFileService() override;
   HostFileService(const HostFileService&) = delete;
   HostFileService& operator=(const HostFileService&) = delete;

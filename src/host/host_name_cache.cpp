@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <utility>
@@ -33,6 +34,10 @@ constexpr std::uint32_t kNameEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN
 constexpr std::uint32_t kWatchMask =
     kNameEvents | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 constexpr std::size_t kMaxListings = 64;
+
+std::chrono::nanoseconds Since1970(const timespec& t) {
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 // Names remembered for directories without a table, all told: some 40 MB.
 constexpr std::size_t kMaxGiven = std::size_t{1} << 20;
 
@@ -53,7 +58,9 @@ bool SameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-HostNameCache::HostNameCache() { inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC); }
+HostNameCache::HostNameCache(std::chrono::nanoseconds settleAge) : settleAge_(settleAge) {
+  inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+}
 
 HostNameCache::~HostNameCache() {
   if (inotify_ >= 0) close(inotify_);
@@ -246,9 +253,9 @@ SysError HostNameCache::Load(const std::string& root, const std::string& dir, co
   if (wd < 0) {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    constexpr time_t kSettled = 2;  // seconds; far more than any clock tick
+    const std::chrono::nanoseconds before = Since1970(now) - settleAge_;
     at = ds;
-    if (!(at.st_mtim.tv_sec + kSettled < now.tv_sec && at.st_ctim.tv_sec + kSettled < now.tv_sec)) {
+    if (!(Since1970(at.st_mtim) < before && Since1970(at.st_ctim) < before)) {
       if (unsettled != nullptr) *unsettled = std::move(names);
       return SysError{EAGAIN};
     }

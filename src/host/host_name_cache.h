@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,8 +29,9 @@ namespace gp {
 //     is then reported, and the changes the layer announced itself are told
 //     apart from the others by name. The directory's identity (device and
 //     inode) is checked too; its times add nothing to what the watch tells.
-//   - settled: its times lay well in the past when it was read, and are the
-//     same now. Any change of the layer's own drops such a table.
+//   - settled: its times lay settleAge in the past when it was read (far
+//     more than any tick of the clock), and are the same now. Any change of
+//     the layer's own drops such a table.
 // A directory holding symbolic links is never watched: its entries can come
 // and go with their targets, which no event on the directory reports.
 // Every answer is checked against the entry itself before it is given.
@@ -41,7 +43,8 @@ namespace gp {
 // few bytes an entry, up to a bound past which they start afresh.
 class HostNameCache {
  public:
-  HostNameCache();
+  static constexpr std::chrono::nanoseconds kSettleAge = std::chrono::seconds(2);
+  explicit HostNameCache(std::chrono::nanoseconds settleAge = kSettleAge);
   ~HostNameCache();
   HostNameCache(const HostNameCache&) = delete;
   HostNameCache& operator=(const HostNameCache&) = delete;
@@ -148,6 +151,7 @@ class HostNameCache {
   SysError Table(const std::string& root, const std::string& dir, const struct stat& ds,
                  Listings::iterator& out, std::vector<std::string>* unsettled = nullptr);
 
+  std::chrono::nanoseconds settleAge_;
   int inotify_ = -1;
   std::uint64_t versions_ = 0;
   Listings listings_;

@@ -1,5 +1,6 @@
 #include "host/xattr_memo.h"
 
+#include <chrono>
 #include <ctime>
 #include <string_view>
 
@@ -9,6 +10,10 @@ namespace gp {
 namespace {
 
 int Slot(const char* name) { return IsChangeRecordName(name) ? 1 : 0; }
+
+std::chrono::nanoseconds Since1970(const timespec& t) {
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
 
 bool SameFile(const struct stat& a, dev_t dev, ino_t ino, const timespec& ctime) {
   return a.st_dev == dev && a.st_ino == ino && a.st_ctim.tv_sec == ctime.tv_sec &&
@@ -26,13 +31,10 @@ const std::optional<std::string>* XattrMemo::Find(const struct stat& st, const c
 }
 
 void XattrMemo::Keep(const struct stat& st, const char* name, const std::optional<std::string>& value) {
-  // A change made in the same tick of the clock as the one the change time
-  // shows could leave it as it is; a change time a second old is past that.
+  // The coarse clock, which the file system's change times come from.
   timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
-  const bool settled = st.st_ctim.tv_sec + 1 < now.tv_sec ||
-                       (st.st_ctim.tv_sec + 1 == now.tv_sec && st.st_ctim.tv_nsec < now.tv_nsec);
-  if (!settled) return;
+  if (!(Since1970(st.st_ctim) + settleAge_ < Since1970(now))) return;
   Entry* entry = nullptr;
   for (Entry& e : entries_) {
     if (e.dev == st.st_dev && e.ino == st.st_ino) entry = &e;

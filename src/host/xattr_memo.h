@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstddef>
 #include <ctime>
 #include <optional>
@@ -19,6 +20,12 @@ namespace gp {
 // are their own; filled and asked on one thread.
 class XattrMemo {
  public:
+  // A change made in the same tick of the clock as the one the change time
+  // shows could leave it as it is: what is read of a file is kept only once
+  // its change time lies settleAge behind the clock, far more than a tick.
+  static constexpr std::chrono::nanoseconds kSettleAge = std::chrono::seconds(1);
+  explicit XattrMemo(std::chrono::nanoseconds settleAge = kSettleAge) : settleAge_(settleAge) {}
+
   // The value of name (kDosAttribXattr or kChangeRecordXattr) when it is
   // known for the file st describes.
   const std::optional<std::string>* Find(const struct stat& st, const char* name) const;
@@ -37,6 +44,7 @@ class XattrMemo {
     std::optional<std::string> value[2];
   };
   static constexpr std::size_t kEntries = 8;
+  std::chrono::nanoseconds settleAge_;
   Entry entries_[kEntries];
   std::size_t next_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dos/quiet_calls.h"
 #include "files/file_list.h"
 #include "files/listed_directory.h"
 #include "frame/errors.h"
@@ -112,7 +113,7 @@ void RunMarking(Machine& m, const FrameState& frame, FileList& list, BatchKind k
   CopyLedger ledger;
   // Where the user chose, as it is now: copies that would land anywhere
   // else (the medium gone from under its path) do not count.
-  if (IsCopy(kind) && !m.fs.HoldCopyDestination(destination.Directory)) (void)m.fs.IoErrorCode();
+  if (IsCopy(kind)) (void)quiet::HoldCopyDestination(m.fs, destination.Directory);
   RunMarkingFiles(m, frame, list, kind, source, destination, stop, pollAfterStep, ledger);
   m.con.Flush();  // the last file's state stays in view through the sync
   if (IsCopy(kind)) {

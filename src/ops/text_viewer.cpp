@@ -7,6 +7,7 @@
 
 #include "dos/cp437.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "dos/utf8.h"
 #include "files/file_list_screen.h"
 #include "files/file_path.h"
@@ -103,8 +104,7 @@ class OpenText {
   void Close() {
     if (file_ == kNoFile) return;
     // A file only read from has nothing a failed close could lose.
-    (void)fs_.Close(file_);
-    (void)fs_.IoErrorCode();
+    (void)quiet::Close(fs_, file_);
     file_ = kNoFile;
   }
 

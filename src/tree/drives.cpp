@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -41,8 +42,7 @@ DriveSpace DiskSpace(FileService& fs, char letter) {
   DriveSpace space;
   if (letter != '\0' && (letter < 'A' || letter > 'Z')) return space;
   DiskInfo info;
-  bool known = fs.DiskFree(letter, info);
-  (void)fs.IoErrorCode();  // a drive without figures shows zeros
+  bool known = quiet::DiskFree(fs, letter, info);  // a drive without figures shows zeros
   if (!known) return space;
   space.FreeBytes = Signed(info.freeBytes);
   space.BytesPerCluster = info.bytesPerCluster;
@@ -61,16 +61,13 @@ bool DriveUsable(FileService& fs, char letter) {
 }
 
 bool DriveReady(Machine& m, char letter) {
-  // Decisions go by each call's own result; IoErrorCode is asked after each
-  // call only to clear it, so a failure left pending elsewhere cannot pass
-  // for one of these.
+  // Decisions go by each call's own result, and none leaves a failure
+  // pending to pass for a later call's.
   std::string remembered;
-  if (!m.fs.GetCurrentDir('\0', remembered)) UnrecoverableIoError(m, "reading the current directory");
-  (void)m.fs.IoErrorCode();
-  bool ready = m.fs.ChangeDir(RootOf(letter));
-  (void)m.fs.IoErrorCode();
-  if (!m.fs.ChangeDir(remembered)) UnrecoverableIoError(m, "changing back to " + remembered);
-  (void)m.fs.IoErrorCode();
+  if (!quiet::GetCurrentDir(m.fs, '\0', remembered))
+    UnrecoverableIoError(m, "reading the current directory");
+  bool ready = quiet::ChangeDir(m.fs, RootOf(letter));
+  if (!quiet::ChangeDir(m.fs, remembered)) UnrecoverableIoError(m, "changing back to " + remembered);
   return ready;
 }
 

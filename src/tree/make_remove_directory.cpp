@@ -6,7 +6,7 @@
 
 #include "dos/dos_names.h"
 #include "dos/file_service.h"
-#include "dos/find_entries.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -54,16 +54,15 @@ struct DirectoryContents {
 // included. Taken whole before anything is erased.
 DirectoryContents ContentsOf(FileService& fs, const std::string& dir) {
   DirectoryContents contents;
-  ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
+  // A directory that cannot be listed lists nothing: its removal has failed
+  // already and is refused for it.
+  quiet::ForEachEntry(fs, dir + "\\*.*", attr::AllEntries, [&](const DirEntry& entry) {
     if (entry.attr & attr::Directory) {
       if (entry.name != "." && entry.name != "..") contents.hasSubdirectory = true;
     } else {
       contents.files.push_back(entry);
     }
   });
-  // A directory that cannot be listed lists nothing: its removal has failed
-  // already and is refused for it.
-  (void)fs.IoErrorCode();
   return contents;
 }
 
@@ -71,8 +70,7 @@ DirectoryContents ContentsOf(FileService& fs, const std::string& dir) {
 // directory removed behind the program's back) is not worth ending for, and
 // is cleared with it.
 void ChangeBack(FileService& fs, const std::string& remembered) {
-  (void)fs.ChangeDir(remembered);
-  (void)fs.IoErrorCode();
+  (void)quiet::ChangeDir(fs, remembered);
 }
 
 // Rows 24 and 25: "... contains File(s)." and the question; true for Y.
@@ -104,11 +102,9 @@ void EraseFiles(FileService& fs, const std::string& dir, const std::vector<DirEn
   for (const DirEntry& file : files) {
     std::string path = dir + "\\" + file.name;
     if (file.attr & attr::ReadOnly) {
-      (void)fs.SetAttributes(path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
-      (void)fs.IoErrorCode();
+      (void)quiet::SetAttributes(fs, path, static_cast<std::uint8_t>(file.attr & ~attr::ReadOnly));
     }
-    (void)fs.Delete(path);
-    (void)fs.IoErrorCode();
+    (void)quiet::Delete(fs, path);
   }
 }
 
@@ -171,8 +167,7 @@ bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
   }
-  bool made = m.fs.MakeDir(path);
-  (void)m.fs.IoErrorCode();  // every reason gets the same message
+  bool made = quiet::MakeDir(m.fs, path);  // every reason gets the same message
   if (!made) {
     Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
@@ -195,15 +190,14 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     return false;
   }
   std::string remembered;
-  bool known = m.fs.GetCurrentDir('\0', remembered);
-  (void)m.fs.IoErrorCode();  // `known` decides; the failure must not stay pending
+  bool known = quiet::GetCurrentDir(m.fs, '\0', remembered);
   if (!known) remembered = std::string(1, m.fs.DefaultDrive()) + ":\\";
   std::string dir = parent->Path + name;
 
   // Entering it proves it is a directory; it also makes it the current
   // directory of its drive, which must be undone before it can go.
-  bool exists = m.fs.ChangeDir(dir);
-  (void)m.fs.IoErrorCode();  // any reason means there is no such directory to remove
+  // Any reason means there is no such directory to remove.
+  bool exists = quiet::ChangeDir(m.fs, dir);
   if (!exists) {
     Refuse(m, frame, errcode::NotFound);
     ChangeBack(m.fs, remembered);
@@ -234,8 +228,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
       bool erase = AskToErase(m, frame, dir);
       if (erase) {
         EraseFiles(m.fs, dir, contents.files);
-        removed = m.fs.RemoveDir(dir);
-        (void)m.fs.IoErrorCode();  // every reason gets the same message below
+        removed = quiet::RemoveDir(m.fs, dir);  // every reason gets the same message below
       }
       DrawTreeLegend(PenOf(m, frame), tree, true);
       if (!erase) {

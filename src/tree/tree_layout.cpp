@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "tree/tree_state.h"
@@ -87,8 +88,8 @@ void PlaceCursor(TreeState& tree, int row, int column) {
 void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home) {
   if (!home) {
     std::string current;
-    bool known = fs.GetCurrentDir(frame.CurrentDrive, current);
-    (void)fs.IoErrorCode();  // not known: the cursor goes home
+    bool known =
+        quiet::GetCurrentDir(fs, frame.CurrentDrive, current);  // not known: the cursor goes home
     if (known) {
       if (current.size() > 3) current += '\\';
       const TreeGrid& grid = tree.ActiveSlot().Grid;

@@ -6,6 +6,7 @@
 
 #include "dos/dos_names.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -51,10 +52,9 @@ bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path)
     return false;
   }
   EntryKind kind = EntryKind::None;
-  const bool known = fs.GetEntryKind(path, kind);
   // One that cannot be looked at is searched all the same; that search
   // tells what became of it.
-  (void)fs.IoErrorCode();
+  const bool known = quiet::GetEntryKind(fs, path, kind);
   if (!known || kind != EntryKind::Link) return true;
   // Its path is whole, as a scanned directory's is.
   child->Path = path + "\\";
@@ -157,11 +157,10 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
           if (rows > kMaxRows) FatalError(m, frame, 1);
         }
       }
-      found = m.fs.FindNext(search, entry);
+      // The end of the search; a directory that stops listing part way
+      // keeps what it listed.
+      found = quiet::FindNext(m.fs, search, entry);
     }
-    // The end of the search; a directory that stops listing part way keeps
-    // what it listed.
-    (void)m.fs.IoErrorCode();
     scanned->Path = current;
 
     if (queue.Empty()) break;

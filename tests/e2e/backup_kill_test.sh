@@ -57,8 +57,9 @@ pid=$(cat "$pidfile")
 start_copy
 
 # Waits for the temporary and follows the write position of gp's handle on
-# it, with shell builtins only: the copy of the whole file takes a fraction
-# of a second, less than a few forks of a polling tool.
+# it, with shell builtins only and a millisecond between looks: the copy of
+# the whole file takes a fraction of a second, less than a few forks of a
+# polling tool, but some hundred of these looks.
 temp="" fdinfo="" pos=0 deadline=$((SECONDS + 30))
 while ((pos < size / 2 && SECONDS < deadline)); do
   if [ -z "$fdinfo" ]; then
@@ -69,9 +70,10 @@ while ((pos < size / 2 && SECONDS < deadline)); do
       done
     done
     [ -d /proc/"$pid" ] || break
-    continue
+  else
+    read -r _ pos <"$fdinfo" 2>/dev/null || break
   fi
-  read -r _ pos <"$fdinfo" 2>/dev/null || break
+  ((pos < size / 2)) && e2e_nap 0.001
 done
 [ "$pos" -ge $((size / 2)) ] && kill -9 "$pid"
 [ -n "$temp" ] || e2e_fail "no copy was being written on A:"

@@ -22,15 +22,6 @@ setfattr -n user.gp-probe -v 1 "$c/DATA/PLAIN.TXT" 2>/dev/null ||
 setfattr -x user.gp-probe "$c/DATA/PLAIN.TXT"
 
 row() { e2e_capture | sed -n "${1}p" | sed 's/ *$//'; }
-# Until the pane no longer shows the text (fails after 10 seconds).
-wait_gone() {
-  local i
-  for ((i = 0; i < 200; i++)); do
-    e2e_capture | grep -qF -- "$1" || return 0
-    sleep 0.05
-  done
-  e2e_fail "still shown: $1"
-}
 expect_row() {  # row number, expected text (trailing blanks ignored)
   local got
   got=$(row "$1")
@@ -63,7 +54,7 @@ alias=$(row 16 | sed 's/.*Rename: \([^ ║]*\).*/\1/')
 e2e_keys C-r
 e2e_wait_for "To: $alias"
 e2e_keys Enter
-wait_gone 'RENAME FILE'
+e2e_wait_gone 'RENAME FILE'
 [ -e "$c/DATA/Letter to the bank.txt" ] || e2e_fail "Ctrl-R and RETURN renamed the long name"
 # A name typed replaces the long host name.
 e2e_keys F8
@@ -89,7 +80,7 @@ value=$(getfattr --only-values -n user.DOSATTRIB "$c/DATA/PLAIN.TXT" 2>/dev/null
 [ "$value" = "0x21" ] || e2e_fail "user.DOSATTRIB is '$value', not 0x21"
 [ -z "$(find "$c/DATA/PLAIN.TXT" -perm /222)" ] || e2e_fail "PLAIN.TXT is still writable"
 e2e_keys Escape
-wait_gone 'FILE DISPLAY'
+e2e_wait_gone 'FILE DISPLAY'
 
 e2e_keys q
 e2e_wait_for 'gp-exit=0'

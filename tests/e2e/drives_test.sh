@@ -20,22 +20,12 @@ printf 'notes\r\n' >"$d/WORK/NOTES.TXT"
 e2e_start_gp drives "$c" "GP_DRIVE_C=$c" "GP_DRIVE_D=$d" "GP_DRIVE_M=$E2E_TMP/missing"
 e2e_wait_for '  C:(ROOT) ┬ DOCS'
 
-# Waits until row $1 of the pane is exactly $2.
-wait_row() {
-  local row=$1 want=$2 i
-  for ((i = 0; i < 200; i++)); do
-    [ "$(e2e_capture | sed -n "${row}p")" = "$want" ] && return 0
-    sleep 0.05
-  done
-  e2e_fail "row $row is not: $want"
-}
-
 # To D: its tree, the cursor on its root.
 e2e_keys F3
 e2e_wait_for 'Enter Letter of Drive to Change to (ESC to abort):'
 e2e_text 'd'
 e2e_wait_for '  D:(ROOT) ┬ DATA'
-wait_row 2 '  PATH >> D:\'
+e2e_wait_row 2 '  PATH >> D:\'
 grep -qF 'DOCS' <<<"$(e2e_capture)" && e2e_fail "C's tree is still shown"
 [ "$(e2e_format '#{cursor_x},#{cursor_y}')" = "1,3" ] ||
   e2e_fail "cursor at $(e2e_format '#{cursor_x},#{cursor_y}'), not on D's root"
@@ -47,11 +37,7 @@ e2e_text 'q'
 e2e_wait_for 'Invalid drive letter'
 e2e_wait_for '- Press any key to continue'
 e2e_text 'x'
-for ((i = 0; i < 200; i++)); do
-  grep -qF 'Invalid drive letter' <<<"$(e2e_capture)" || break
-  sleep 0.05
-done
-grep -qF 'Invalid drive letter' <<<"$(e2e_capture)" && e2e_fail "the message stayed"
+e2e_wait_gone 'Invalid drive letter'
 e2e_keys F3
 e2e_wait_for 'Enter Letter of Drive to Change to'
 e2e_text 'm'
@@ -74,11 +60,7 @@ e2e_keys r
 e2e_wait_for 'Enter Name of Directory to Remove (ESC to abort):'
 e2e_text 'new'
 e2e_keys Enter
-for ((i = 0; i < 200; i++)); do
-  grep -qF 'NEW' <<<"$(e2e_capture)" || break
-  sleep 0.05
-done
-grep -qF 'NEW' <<<"$(e2e_capture)" && e2e_fail "NEW is still in the tree"
+e2e_wait_gone 'NEW'
 [ -e "$d/NEW" ] && e2e_fail "NEW is still on the host"
 
 # R of DATA, which holds files: the question, N keeps it, Y erases it.
@@ -105,7 +87,7 @@ e2e_keys F3
 e2e_wait_for 'Enter Letter of Drive to Change to'
 e2e_text 'c'
 e2e_wait_for '  C:(ROOT) ┬ DOCS'
-wait_row 2 '  PATH >> C:\'
+e2e_wait_row 2 '  PATH >> C:\'
 
 e2e_keys q
 e2e_wait_for 'gp-exit=0'

@@ -16,30 +16,16 @@ if [ "$(id -u)" != 0 ] || [ ! -w /dev/fuse ] || ! command -v fusefat >/dev/null 
   exit 0
 fi
 
+# The image is mounted below E2E_TMP, so the cleanup of lib.sh unmounts it
+# whatever happens, after the tmux server (its shell may stand in the mount).
 fat=$E2E_TMP/fat
-mounted=""
-# The tmux server goes first (its shell may stand in the mount), then the
-# image is unmounted, whatever happened, before the directory is removed.
-fat_cleanup() {
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  E2E_SOCKET=""
-  if [ -n "$mounted" ]; then fusermount -u "$fat" >/dev/null 2>&1 || umount -l "$fat"; fi
-  e2e_cleanup
-}
-trap fat_cleanup EXIT
 mount_fat() {
   mkdir -p "$fat"
   mkfs.vfat -F 16 -C "$E2E_TMP/fat.img" 16384 >/dev/null 2>&1 || e2e_fail "mkfs.vfat failed"
   fusefat -o rw+ "$E2E_TMP/fat.img" "$fat" >/dev/null 2>&1 || e2e_fail "fusefat failed"
-  mounted=1
 }
 # Starts gp in a fresh tmux server on the given drives, shown at its tree.
-start_gp() {
-  local name=$1
-  shift
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  e2e_start_gp "$name" "$E2E_TMP" "$@"
-}
+start_gp() { e2e_start_gp "$1" "$E2E_TMP" "${@:2}"; }
 # From the tree screen.
 quit_gp() {
   e2e_keys q
@@ -92,10 +78,8 @@ e2e_highlighted WORK || e2e_fail "WORK is not highlighted"
 quit_gp
 
 # --- drive C: on the image ----------------------------------------------------------
-e2e_tmux kill-server >/dev/null 2>&1 || true
-E2E_SOCKET=""
+e2e_stop
 fusermount -u "$fat" >/dev/null 2>&1 || umount -l "$fat"
-mounted=""
 rm -f "$E2E_TMP/fat.img"
 mount_fat
 a=$E2E_TMP/a

@@ -48,8 +48,7 @@ e2e_wait_for 'Erasing this file'
 e2e_capture | grep -qF 'PLAN.TXT' && e2e_fail "a file that matches no pattern is up for erasing"
 e2e_keys Enter
 e2e_wait_for 'File Name'
-for i in $(seq 100); do [ -e "$c/WORK/OLD.BAK" ] || break; sleep 0.05; done
-[ -e "$c/WORK/OLD.BAK" ] && e2e_fail "OLD.BAK was not purged"
+e2e_until 5 test ! -e "$c/WORK/OLD.BAK" || e2e_fail "OLD.BAK was not purged"
 [ -e "$c/WORK/PLAN.BAK" ] && e2e_fail "PLAN.BAK was not purged"
 [ -e "$c/WORK/PLAN.TXT" ] || e2e_fail "PLAN.TXT was purged"
 
@@ -78,8 +77,7 @@ e2e_run_gp clear
 e2e_wait_for 'PLAN    .TXT'
 [ "$(e2e_row 1 | sed 's/ *$//')" = '  PATH >> C:\WORK\' ] || e2e_fail "the start is not in the directory list"
 e2e_copy_to a
-for i in $(seq 100); do [ -e "$a/PLAN.TXT" ] && break; sleep 0.05; done
-[ -e "$a/PLAN.TXT" ] || e2e_fail "nothing was copied without review"
+e2e_until 5 test -e "$a/PLAN.TXT" || e2e_fail "nothing was copied without review"
 e2e_capture | grep -qF 'Press RETURN' && e2e_fail "the copy waited for RETURN"
 e2e_wait_for 'File Name'
 e2e_keys q

@@ -7,7 +7,10 @@
 # Usage: quit_signals_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
+build=$(realpath "$2")
 . "$(dirname "$0")/lib.sh"
+watcher=$build/signal_when_written
+[ -x "$watcher" ] || e2e_fail "no $watcher"
 
 rounds=20
 drive=$E2E_TMP/drive
@@ -25,11 +28,14 @@ stty -a >"$1.stty"
 echo "round-done $(basename "$1")"
 EOF
 
+mkfifo "$E2E_TMP/watcher"
 e2e_start quit "$drive"
 
 # Rounds alternate: the signal right after the key (it meets the program
 # still running or saving), or as soon as the settings file has been written
-# (it meets the terminal being given back, or the exit itself).
+# (it meets the terminal being given back, or the exit itself). That moment
+# is caught by signal_when_written, which sleeps on inotify and a pidfd and
+# sends the signal itself.
 quit_and_signal() {
   local sig=$1 n=$2 name=$3
   local at=$E2E_TMP/$name
@@ -38,14 +44,21 @@ quit_and_signal() {
   e2e_wait_for 'Directory Tree'
   local pid
   pid=$(cat "$at.pid")
-  e2e_keys q
   if ((n % 2)); then
-    local deadline=$((SECONDS + 10))
-    until [ -s "$drive/gpprms.dat" ] || ! kill -0 "$pid" 2>/dev/null; do
-      ((SECONDS < deadline)) || e2e_fail "round $n of SIG$sig: the settings were never saved"
-    done
+    "$watcher" "$drive/gpprms.dat" "$pid" "$(kill -l "$sig")" 10 >"$E2E_TMP/watcher" &
+    local watching=$! said="" out
+    exec {out}<"$E2E_TMP/watcher"
+    read -r said <&"$out"
+    [ "$said" = watching ] || e2e_fail "round $n of SIG$sig: signal_when_written did not start"
+    e2e_keys q
+    read -r said <&"$out"
+    exec {out}<&-
+    wait "$watching" || e2e_fail "round $n of SIG$sig: the settings were never saved"
+    echo "$said" >>"$E2E_TMP/$sig.caught"
+  else
+    e2e_keys q
+    kill -s "$sig" "$pid" 2>/dev/null
   fi
-  kill -s "$sig" "$pid" 2>/dev/null
   e2e_wait_for "round-done $name"
 
   local rc want
@@ -64,7 +77,8 @@ quit_and_signal() {
 
 for sig in INT TERM HUP; do
   for ((n = 0; n < rounds; n++)); do quit_and_signal "$sig" "$n" "$sig-$n"; done
-  echo "SIG$sig: $(sort "$E2E_TMP/$sig.codes" | uniq -c | tr -s ' \n' ' ')"
+  echo "SIG$sig: $(sort "$E2E_TMP/$sig.codes" | uniq -c | tr -s ' \n' ' ')" \
+    "after the save: $(sort "$E2E_TMP/$sig.caught" | uniq -c | tr -s ' \n' ' ')"
 done
 
 echo "quit signals e2e: ok"

@@ -35,8 +35,7 @@ e2e_wait_for 'Erasing this file'
 e2e_capture | grep -qF 'GPPRMS.DAT' || e2e_fail "the settings file is not up for erasing"
 e2e_keys Enter
 e2e_wait_for 'File Name'
-for _ in $(seq 100); do [ -e "$c/gpprms.dat" ] || break; sleep 0.05; done
-[ -e "$c/gpprms.dat" ] && e2e_fail "the purge did not erase gpprms.dat"
+e2e_until 5 test ! -e "$c/gpprms.dat" || e2e_fail "the purge did not erase gpprms.dat"
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
 size=$(stat -c %s "$c/gpprms.dat" 2>/dev/null) || e2e_fail "no gpprms.dat after the end"
@@ -51,7 +50,6 @@ if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
   echo "settings save e2e: the refused save skipped (needs root and setpriv)"
   exit 0
 fi
-tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
 chmod 755 "$E2E_TMP"
 d=$E2E_TMP/locked
 mkdir -p "$d/WORK"

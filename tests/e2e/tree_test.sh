@@ -50,11 +50,7 @@ e2e_keys Up
 e2e_wait_for 'PATH >> C:\SRC\'
 e2e_keys Home
 # The pane drops trailing blanks: the root's path line ends the line.
-for ((i = 0; i < 200; i++)); do
-  [ "$(e2e_capture | sed -n 2p)" = '  PATH >> C:\' ] && break
-  sleep 0.05
-done
-[ "$(e2e_capture | sed -n 2p)" = '  PATH >> C:\' ] || e2e_fail "Home did not reach the root"
+e2e_wait_row 2 '  PATH >> C:\'
 
 e2e_keys q
 e2e_wait_for 'gp-exit=0'
@@ -75,10 +71,7 @@ e2e_wait_for 'typed-after'
 # The message is caught in a file, so that what the shell echoes does not
 # count; only the program's own leaks are of interest here.
 e2e_run "TERM=no-such-terminal ASAN_OPTIONS=detect_leaks=0 '$gp' 2>'$E2E_TMP/bad-term.err'; echo \"bad-term-exit=\$?\" >'$E2E_TMP/bad-term.rc'"
-for ((i = 0; i < 200; i++)); do
-  [ -s "$E2E_TMP/bad-term.rc" ] && break
-  sleep 0.05
-done
+e2e_until 15 test -s "$E2E_TMP/bad-term.rc"
 rc=$(cat "$E2E_TMP/bad-term.rc" 2>/dev/null) || e2e_fail "gp did not end on an unknown terminal"
 [ "$rc" = "bad-term-exit=0" ] && e2e_fail "an unknown terminal was accepted"
 lines=$(grep -c . "$E2E_TMP/bad-term.err")

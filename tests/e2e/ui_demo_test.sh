@@ -73,7 +73,7 @@ e2e_run 'clear; echo SHELL-AGAIN'
 e2e_wait_for SHELL-AGAIN
 e2e_run "'$demo'; echo DEMO-EXIT=\$?; [ \"\$(stty -g)\" = \"\$saved\" ] && echo TTY-RESTORED"
 e2e_wait_for 'U  I     D  E  M  O'
-for ((i = 0; i < 100; i++)); do [ -s "$pidfile" ] && break; sleep 0.05; done
+e2e_until 5 test -s "$pidfile"
 pid=$(cat "$pidfile")
 e2e_keys Down
 e2e_wait_for 'Last key: extended 80'

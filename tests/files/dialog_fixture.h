@@ -23,7 +23,7 @@
 #include "app/program.h"
 #include "app/screen_loop.h"
 #include "dos/file_service.h"
-#include "dos/find_entries.h"
+#include "dos/quiet_calls.h"
 #include "files/dir_fixture.h"
 #include "files/directory_screen.h"
 #include "host/host_file_service.h"
@@ -111,18 +111,16 @@ class DialogRig {
     int count = 0;
     std::string pattern(dosPath);
     pattern += "*.*";
-    ForEachEntry(fs, pattern, attr::AllEntries, [&](const DirEntry& e) {
+    quiet::ForEachEntry(fs, pattern, attr::AllEntries, [&](const DirEntry& e) {
       if (e.name != "." && e.name != ".." && (e.attr & attr::Archive)) ++count;
     });
-    (void)fs.IoErrorCode();
     return count;
   }
 
   // Attributes as the program reads them; -1 for no such entry.
   int Attr(std::string_view dosPath) {
     std::uint8_t value = 0;
-    const bool ok = t.fs->GetAttributes(dosPath, value);
-    (void)t.fs->IoErrorCode();
+    const bool ok = quiet::GetAttributes(*t.fs, dosPath, value);
     return ok ? value : -1;
   }
 

@@ -65,7 +65,7 @@ std::vector<std::string> PageRows(const HelpPage& page) {
                                                 text);
   };
   put(page.Column, page.Row, page.Title);
-  for (const HelpLine& line : page.Body) put(kHelpBodyColumn, line.Row, line.Text);
+  for (const HelpLine& line : BodyLines(page)) put(kHelpBodyColumn, line.Row, line.Text);
   rows[3].resize(79);
   return rows;
 }

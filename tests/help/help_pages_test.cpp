@@ -32,13 +32,13 @@ std::vector<int> Rows(std::string_view ranges) {
 
 std::vector<int> BodyRows(const HelpPage& page) {
   std::vector<int> rows;
-  for (const HelpLine& line : page.Body) rows.push_back(line.Row);
+  for (const HelpLine& line : BodyLines(page)) rows.push_back(line.Row);
   return rows;
 }
 
 std::string PageText(const HelpPage& page) {
   std::string text;
-  for (const HelpLine& line : page.Body) text += std::string(line.Text) + "\n";
+  for (const HelpLine& line : BodyLines(page)) text += std::string(line.Text) + "\n";
   return text;
 }
 
@@ -144,7 +144,7 @@ TEST(HelpPages, EveryLineFitsAndIsPlainAscii) {
   for (const HelpPage* page : AllPages()) {
     SCOPED_TRACE(page->Title);
     EXPECT_LE(page->Column + static_cast<int>(page->Title.size()) - 1, 80);
-    for (const HelpLine& line : page->Body) {
+    for (const HelpLine& line : BodyLines(*page)) {
       SCOPED_TRACE(line.Text);
       EXPECT_FALSE(line.Text.empty());
       EXPECT_LE(line.Text.size(), static_cast<std::size_t>(kHelpLineLength));

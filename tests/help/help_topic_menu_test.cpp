@@ -105,8 +105,8 @@ TEST(HelpTopicMenu, EachTopicReturnsToTheRedrawnList) {
     const SeenScreen& inside = f.keys.Seen(1);
     const HelpPage& first = HelpTopicPages(run.topic).front();
     EXPECT_NE(inside.Row(first.Row).find(first.Title), std::string::npos);
-    EXPECT_EQ(inside.Row(first.Body.front().Row).substr(1, first.Body.front().Text.size()),
-              first.Body.front().Text);
+    const HelpLine line = BodyLines(first).front();
+    EXPECT_EQ(inside.Row(line.Row).substr(1, line.Text.size()), line.Text);
     EXPECT_EQ(inside.Row(25), run.legend);
     // Nothing of the list stays under a topic.
     for (int row = 8; row <= 16; row += 2)

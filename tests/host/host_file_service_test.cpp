@@ -21,6 +21,10 @@ namespace {
 
 using test::TempDrive;
 
+// Settle ages far past any tick of the clock, which the tests of what the
+// service keeps wait out in milliseconds rather than the program's seconds.
+constexpr SettleAges kQuickSettling{std::chrono::milliseconds(50), std::chrono::milliseconds(50)};
+
 class HostFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -100,7 +104,7 @@ TEST_F(HostFiles, SambaRecordKeepsItsFormWhenTheBitIsCleared) {
 
 // The layer keeps what it read of a file's extended attributes for the next
 // call on it; a change by another program in between must still be seen.
-// Only files whose change time is a second old are kept, hence the wait.
+// Only files whose change time has settled are kept, hence the wait.
 TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   const std::string samba(
       "\x00\x00\x05\x00\x05\x00\x00\x00\x11\x00\x00\x00\x20\x00\x00\x00"
@@ -110,25 +114,31 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   drive.WriteFile("LOCKED.TXT", "x");
   drive.WriteFile("SAMBA.TXT", "x");
   drive.SetXattr("SAMBA.TXT", kDosAttribXattr, samba);
+  HostFileService quick(drive.Table(), 1, kQuickSettling);
   for (const char* name : {"PLAIN.TXT", "LOCKED.TXT", "SAMBA.TXT"})
-    ASSERT_TRUE(drive.WaitUntilSettled(name, 1));
+    ASSERT_TRUE(drive.WaitUntilSettled(name, kQuickSettling.attributes));
+  const auto attr = [&quick](const std::string& path) {
+    std::uint8_t a = 0xFF;
+    EXPECT_TRUE(quick.GetAttributes(path, a)) << path << " error " << quick.IoErrorCode();
+    return a;
+  };
 
-  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
-  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::Archive);
+  EXPECT_EQ(attr("C:\\PLAIN.TXT"), attr::Archive);  // the directory's names are read
+  EXPECT_EQ(attr("C:\\PLAIN.TXT"), attr::Archive);
   drive.SetXattr("PLAIN.TXT", kDosAttribXattr, std::string("0x4\0", 4));
-  EXPECT_EQ(Attr("C:\\PLAIN.TXT"), attr::System);
+  EXPECT_EQ(attr("C:\\PLAIN.TXT"), attr::System);
 
-  EXPECT_EQ(Attr("C:\\LOCKED.TXT"), attr::Archive);
+  EXPECT_EQ(attr("C:\\LOCKED.TXT"), attr::Archive);
   drive.SetXattr("LOCKED.TXT", kDosAttribXattr, std::string("0x21\0", 5));
-  EXPECT_EQ(fs.Open("C:\\LOCKED.TXT", OpenMode::ReadWrite, 1), kNoFile);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(quick.Open("C:\\LOCKED.TXT", OpenMode::ReadWrite, 1), kNoFile);
+  EXPECT_EQ(quick.IoErrorCode(), doserr::AccessDenied);
 
   // The value is rebuilt from what is stored now, not from what was read.
-  EXPECT_EQ(Attr("C:\\SAMBA.TXT"), attr::Archive);
+  EXPECT_EQ(attr("C:\\SAMBA.TXT"), attr::Archive);
   drive.SetXattr("SAMBA.TXT", kDosAttribXattr, std::string("0x1\0", 4));
-  ASSERT_TRUE(fs.SetAttributes("C:\\SAMBA.TXT", attr::Hidden));
+  ASSERT_TRUE(quick.SetAttributes("C:\\SAMBA.TXT", attr::Hidden));
   EXPECT_EQ(drive.GetXattr("SAMBA.TXT", kDosAttribXattr), std::string("0x2\0", 4));
-  EXPECT_EQ(Attr("C:\\SAMBA.TXT"), attr::Hidden);
+  EXPECT_EQ(attr("C:\\SAMBA.TXT"), attr::Hidden);
 }
 
 // A read right after a look at the file's size may stop at that size; bytes
@@ -577,23 +587,32 @@ TEST(DriveTables, FromTheEnvironment) {
   EXPECT_EQ(MakeDriveTable({{"GP_FLOPPIES", "9"}}, cwd).FloppyCount, 1);
 }
 
-// Listings of settled directories are remembered; a change to the directory
-// must still be seen at once.
+// Listings of remembered directories are kept; a change to the directory
+// must still be seen at once. A directory on a local file system is kept
+// under an inotify watch; one holding a symbolic link never is, and is
+// kept once its times have settled, hence the wait.
 TEST(HostNameCache, SeesChangesToARememberedDirectory) {
-  test::TempDrive c('C');
-  if (!c.SupportsXattrs()) GTEST_SKIP();
-  c.WriteFile("SUB/first long name.txt", "1");
-  ASSERT_TRUE(c.WaitUntilSettled("SUB", 2));  // so that its listing is kept
-  HostFileService fs(c.Table());
-  std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
-  std::uint8_t a = 0;
-  ASSERT_TRUE(fs.GetAttributes(first, a));
-  ASSERT_EQ(rename(c.HostPath("SUB/first long name.txt").c_str(),
-                   c.HostPath("SUB/second long name.txt").c_str()),
-            0);
-  EXPECT_FALSE(fs.GetAttributes(first, a));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
-  EXPECT_TRUE(fs.GetAttributes("C:\\SUB\\" + PreferredAlias("second long name.txt"), a));
+  if (!test::TempDrive().SupportsXattrs()) GTEST_SKIP();
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a directory holding a link" : "a plain directory");
+    test::TempDrive c('C');
+    c.WriteFile("SUB/first long name.txt", "1");
+    c.WriteFile("OTHER.TXT", "2");
+    if (link) {
+      ASSERT_EQ(symlink("../OTHER.TXT", c.HostPath("SUB/OTHER.TXT").c_str()), 0);
+    }
+    ASSERT_TRUE(c.WaitUntilSettled("SUB", kQuickSettling.listings));
+    HostFileService fs(c.Table(), 1, kQuickSettling);
+    std::string first = "C:\\SUB\\" + PreferredAlias("first long name.txt");
+    std::uint8_t a = 0;
+    ASSERT_TRUE(fs.GetAttributes(first, a));
+    ASSERT_EQ(rename(c.HostPath("SUB/first long name.txt").c_str(),
+                     c.HostPath("SUB/second long name.txt").c_str()),
+              0);
+    EXPECT_FALSE(fs.GetAttributes(first, a));
+    EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+    EXPECT_TRUE(fs.GetAttributes("C:\\SUB\\" + PreferredAlias("second long name.txt"), a));
+  }
 }
 
 }  // namespace

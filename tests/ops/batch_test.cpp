@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos/dos_wildcard.h"
-#include "dos/find_entries.h"
+#include "dos/quiet_calls.h"
 #include "ops/batch_commands.h"
 #include "ops/batch_fixture.h"
 #include "ops/batch_screen.h"
@@ -597,8 +597,8 @@ TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
     for (const std::string& host : hostNames) c.WriteFile("DATA/" + host, host);
     Data().ArchiveCount = 3;
     std::map<std::string, std::string> dosName;
-    ForEachEntry(*fs, "C:\\DATA\\*.*", 0, [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
-    (void)fs->IoErrorCode();  // the end of the search
+    quiet::ForEachEntry(*fs, "C:\\DATA\\*.*", 0,
+                        [&](const DirEntry& e) { dosName[e.hostName] = e.name; });
     ASSERT_EQ(dosName.size(), 3u);
     ASSERT_TRUE(DosWildcardMatch("*.BAK", dosName["notes.bakery"])) << dosName["notes.bakery"];
     ASSERT_NE(dosName["Long name.bak"], "Long name.bak");  // an alias as well

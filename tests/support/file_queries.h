@@ -9,7 +9,7 @@
 
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
-#include "dos/find_entries.h"
+#include "dos/quiet_calls.h"
 
 namespace gp::test {
 
@@ -18,16 +18,14 @@ namespace gp::test {
 inline std::vector<std::string> ListNames(FileService& fs, std::string_view pattern,
                                           std::uint8_t mask = attr::AllEntries) {
   std::vector<std::string> names;
-  ForEachEntry(fs, pattern, mask, [&](const DirEntry& e) { names.push_back(e.name); });
-  (void)fs.IoErrorCode();  // the end of the listing
+  quiet::ForEachEntry(fs, pattern, mask, [&](const DirEntry& e) { names.push_back(e.name); });
   return names;
 }
 
 // The attributes as the program sees them; -1 when there is no such entry.
 inline int AttributesOf(FileService& fs, std::string_view dosPath) {
   std::uint8_t value = 0;
-  const bool ok = fs.GetAttributes(dosPath, value);
-  (void)fs.IoErrorCode();  // a missing entry reads as -1
+  const bool ok = quiet::GetAttributes(fs, dosPath, value);  // a missing entry reads as -1
   return ok ? value : -1;
 }
 

@@ -108,20 +108,24 @@ class TempDrive {
   }
 
   // Waits until the change and modification times of `rel` lie more than
-  // `seconds` whole seconds behind the clock, which the layer asks of an
-  // entry before it keeps what it read of it. Polls the condition; false
-  // when it does not come within a minute.
-  bool WaitUntilSettled(std::string_view rel, int seconds) const {
+  // `age` behind the clock, which the layer asks of an entry before it
+  // keeps what it read of it (SettleAges: a service given short ones is
+  // waited for in milliseconds). Polls the condition; false when it does
+  // not come within a minute.
+  bool WaitUntilSettled(std::string_view rel, std::chrono::nanoseconds age) const {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto since1970 = [](const timespec& t) {
+      return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
     for (;;) {
       struct stat st;
       if (lstat(HostPath(rel).c_str(), &st) != 0) return false;
       timespec now{};
       // The coarse clock, the slower of the two the layer reads.
       clock_gettime(CLOCK_REALTIME_COARSE, &now);
-      if (std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) + seconds < now.tv_sec) return true;
+      if (std::max(since1970(st.st_mtim), since1970(st.st_ctim)) + age < since1970(now)) return true;
       if (std::chrono::steady_clock::now() > limit) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
 
