@@ -32,6 +32,28 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+enum class SmallCopy { Copied, Refused, Failed };
+
+// All `size` bytes of `in` into `out`, both from their start, by the kernel
+// in as few calls as it takes (one, as a rule).
+SmallCopy CopySmallByKernel(int in, int out, std::uint64_t size) {
+  off_t inAt = 0;
+  off_t outAt = 0;
+  while (static_cast<std::uint64_t>(inAt) < size) {
+    const ssize_t n = copy_file_range(
+        in, &inAt, out, &outAt, static_cast<std::size_t>(size - static_cast<std::uint64_t>(inAt)), 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      // The blocks start over from the first byte, writing the same again.
+      const bool refused = e == ENOSYS || e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOTSUP;
+      return refused ? SmallCopy::Refused : SmallCopy::Failed;
+    }
+    if (n == 0) return SmallCopy::Failed;  // the source ended sooner
+  }
+  return SmallCopy::Copied;
+}
+
 // Writes all of `bytes` at `at`.
 bool WriteAllAt(int fd, const unsigned char* bytes, std::size_t want, off_t at) {
   for (std::size_t done = 0; done < want;) {
@@ -177,6 +199,21 @@ bool HostCopyJob::MoveBytes(OpenFile& in, const struct stat& st,
   }
   // By blocks; the copy of a sparse file by blocks is left to the whole way.
   if (out.sparse) return false;
+  // A small file by the kernel too, in one call where it can: where the
+  // two file systems refuse it, the rest of the run goes by blocks.
+  if (done == 0 && total > 0 && plan_.smallByKernel && !kernelRefused_) {
+    switch (CopySmallByKernel(in.fd, out.fd, total)) {
+      case SmallCopy::Copied:
+        out.size = static_cast<std::int64_t>(total);
+        if (moved) moved(total, total);
+        return true;
+      case SmallCopy::Failed:
+        return false;
+      case SmallCopy::Refused:
+        kernelRefused_ = true;
+        break;
+    }
+  }
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<std::uint64_t>(std::max<std::uint64_t>(total - done, 1), kWriteBuffer)));
   while (done < total) {

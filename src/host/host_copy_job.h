@@ -37,6 +37,10 @@ class HostCopyJob : public FileService::CopyJob {
     bool targetUnchecked = false;
     // A copy that replaces nothing is made unnamed (O_TMPFILE) first.
     bool unnamed = false;
+    // A small file goes by the kernel too (the two file systems have not
+    // refused it yet); sourceDev is its directory's.
+    bool smallByKernel = true;
+    dev_t sourceDev = 0;
     std::uint32_t unitSize = 1;
   };
   explicit HostCopyJob(Plan plan) : plan_(std::move(plan)) {}
@@ -50,7 +54,11 @@ class HostCopyJob : public FileService::CopyJob {
   std::unique_ptr<OpenFile> TakeCopy();
   // The destination's file system makes no unnamed files (read after Run).
   bool UnnamedRefused() const { return unnamedRefused_; }
+  // The two file systems copy nothing between them by the kernel (read
+  // after Run).
+  bool KernelCopyRefused() const { return kernelRefused_; }
   dev_t DestDev() const { return plan_.destDev; }
+  dev_t SourceDev() const { return plan_.sourceDev; }
 
  private:
   // The bytes of the source open as `in` (st its stat) into the copy;
@@ -61,6 +69,7 @@ class HostCopyJob : public FileService::CopyJob {
   Plan plan_;
   std::unique_ptr<OpenFile> copy_;
   bool unnamedRefused_ = false;
+  bool kernelRefused_ = false;
 };
 
 }  // namespace gp

@@ -208,6 +208,9 @@ class HostFileService : public FileService {
   // A destination directory whose names PrepareCopy could not have
   // watched: not tried again for the next copies.
   std::string unwatchedDest_;
+  // Pairs of file systems (source, destination) that refused a copy by the
+  // kernel: the copies between them go by blocks from then on.
+  std::vector<std::pair<dev_t, dev_t>> noKernelCopy_;
 };
 
 }  // namespace gp

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -120,6 +121,9 @@ std::unique_ptr<FileService::CopyJob> HostFileService::PrepareCopy(std::string_v
   plan.defaultAcl = copies_.DefaultAclIn(dest.dir->fd, dest.dirDev, dest.dirIno);
   plan.targetUnchecked = target == Trusted::Missing;
   plan.unnamed = copies_.UnnamedOn(dest.dirDev);
+  plan.sourceDev = src.dirDev;
+  plan.smallByKernel = std::find(noKernelCopy_.begin(), noKernelCopy_.end(),
+                                 std::pair{src.dirDev, dest.dirDev}) == noKernelCopy_.end();
   return std::make_unique<HostCopyJob>(std::move(plan));
 }
 
@@ -127,6 +131,8 @@ FileService::CopyFinish HostFileService::FinishCopy(std::unique_ptr<CopyJob> job
                                                     std::uint8_t attributes) {
   auto* hostJob = dynamic_cast<HostCopyJob*>(job.get());
   if (hostJob != nullptr && hostJob->UnnamedRefused()) copies_.NoUnnamedOn(hostJob->DestDev());
+  if (hostJob != nullptr && hostJob->KernelCopyRefused())
+    noKernelCopy_.emplace_back(hostJob->SourceDev(), hostJob->DestDev());
   std::unique_ptr<OpenFile> copy = hostJob != nullptr ? hostJob->TakeCopy() : nullptr;
   if (!copy) return CopyFinish::Again;
   HostStatus committed = copies_.Commit(*copy, attributes, names_);
@@ -142,16 +148,17 @@ bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
 
 namespace {
 
-// MarkBackedUp once the source is found; write(birth) stores its
-// attributes, given the birth time the look at the file found (none where
-// its file system keeps none).
+// MarkBackedUp once the source is found; write(own, birth) stores its
+// attributes, given the look at the file just now and the birth time it
+// found (none where its file system keeps none). entryLooked: the resolver
+// looked at the entry itself (r.st); where it did not, the one look here
+// serves for all.
 template <typename Write>
-HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uint64_t size,
-                        bool& marked, Write write) {
+HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp& copied,
+                        std::uint64_t size, bool& marked, struct stat& own, Write write) {
   marked = false;
-  if (r.AtRoot() || !S_ISREG(r.st.st_mode))
+  if (r.AtRoot() || (entryLooked && !S_ISREG(r.st.st_mode)))
     return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
-  struct stat own;
   std::optional<BirthTime> birth;
   const bool gotOwn = r.dir ? StatWithBirthAt(r.dir->fd, r.host.back(), own, birth)
                             : lstat(r.HostPath().c_str(), &own) == 0;
@@ -160,8 +167,10 @@ HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uin
     return CallFailed("cannot look at", r.HostPath(), why);
   }
   if (r.link || S_ISLNK(own.st_mode)) return {};
-  if (r.st.st_mtim.tv_sec != copied.hostSec || r.st.st_mtim.tv_nsec != copied.hostNsec ||
-      static_cast<std::uint64_t>(r.st.st_size) != size) {
+  if (!S_ISREG(own.st_mode))
+    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
+  if (own.st_mtim.tv_sec != copied.hostSec || own.st_mtim.tv_nsec != copied.hostNsec ||
+      static_cast<std::uint64_t>(own.st_size) != size) {
     return {};
   }
   // Written since the copy began, though its time was put back.
@@ -169,7 +178,7 @@ HostStatus MarkResolved(const ResolvedPath& r, const FileStamp& copied, std::uin
       (own.st_ctim.tv_sec != copied.changeSec || own.st_ctim.tv_nsec != copied.changeNsec)) {
     return {};
   }
-  if (SysError refused = write(birth); !refused.Ok()) {
+  if (SysError refused = write(own, birth); !refused.Ok()) {
     return CallFailed("cannot set attributes of", r.HostPath(), refused);
   }
   marked = true;
@@ -189,9 +198,11 @@ bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attribute
   marked = false;
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return false;
-  return Report(MarkResolved(r, copied, size, marked, [&](const std::optional<BirthTime>&) {
-    return StoreAttributesOf(r, false, attributes);
-  }));
+  struct stat own;
+  return Report(MarkResolved(r, true, copied, size, marked, own,
+                             [&](const struct stat&, const std::optional<BirthTime>&) {
+                               return StoreAttributesOf(r, false, attributes);
+                             }));
 }
 
 std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
@@ -204,17 +215,30 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
   // marked here afterwards as MarkBackedUp would, its failure told.
   struct Source {
     ResolvedPath r;
-    bool aside = false;  // for the helpers
+    struct stat own {};        // the look the mark made
+    bool entryLooked = false;  // by the resolver as well
+    bool aside = false;        // for the helpers
     bool markedAside = false;
   };
   std::vector<Source> found(sources.size());
   for (std::size_t i = 0; i < sources.size(); ++i) {
     Source& f = found[i];
     // The sources of one settling are found in one moment: the drives are
-    // looked at for the first, and taken as found for the others.
+    // looked at for the first, and taken as found for the others. Each
+    // entry is looked at once, by its mark: here only its directory and its
+    // host name are found, as for an open, where the directory is taken on
+    // trust; elsewhere the path is resolved the whole way.
     if (i > 0) resolver_.ReuseLastLook();
-    f.aside = resolver_.Resolve(sources[i].path, false, f.r).Ok() && f.r.dir && !f.r.link &&
-              !f.r.AtRoot() && StoreOf(f.r) == nullptr;
+    std::string host;
+    if (TrustedEntry(sources[i].path, f.r, host)) {
+      f.r.host.push_back(std::move(host));
+    } else {
+      if (i > 0) resolver_.ReuseLastLook();
+      f.r = ResolvedPath{};
+      f.entryLooked = resolver_.Resolve(sources[i].path, false, f.r).Ok();
+      if (!f.entryLooked || f.r.link) continue;
+    }
+    f.aside = f.r.dir && !f.r.AtRoot() && StoreOf(f.r) == nullptr;
   }
   (void)IoErrorCode();
   std::vector<BackedUpMark> marks(sources.size());
@@ -226,17 +250,19 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     const ResolvedPath& r = f.r;
     bool marked = false;
     f.markedAside =
-        MarkResolved(r, s.copied, s.size, marked, [&](const std::optional<BirthTime>& birth) {
-          return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), r.st, false,
-                                       s.attributes, nullptr, nullptr, &birth);
-        }).Ok();
+        MarkResolved(r, f.entryLooked, s.copied, s.size, marked, f.own,
+                     [&](const struct stat& own, const std::optional<BirthTime>& birth) {
+                       return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), own,
+                                                    false, s.attributes, nullptr, nullptr, &birth);
+                     })
+            .Ok();
     marks[i].done = f.markedAside;
     marks[i].marked = marked && f.markedAside;
   });
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (found[i].markedAside) {
       // What the memo knew of the file is no longer so.
-      memo_.Forget(found[i].r.st);
+      memo_.Forget(found[i].own);
       continue;
     }
     const BackedUpSource& s = sources[i];

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ std::string Name(int i) {
   return name;
 }
 
+// Every tenth source has a host name in lower case, which its DOS name
+// does not give away: the marks must find it all the same.
+std::string HostName(int i) {
+  std::string name = Name(i);
+  if (i % 10 == 0) {
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return name;
+}
+
 // The batch as the copies left it, every fifth source read-only; then,
 // before the marking, every fifth source is written again, every fifth
 // replaced by a link, every fifth removed, and one is a directory.
@@ -37,7 +48,7 @@ std::vector<std::string> MakeBatch(const TempDrive& drive, HostFileService& fs,
   // after the copy moves the change time, and the source then reads as
   // written since.
   for (int i = 0; i < kSources; ++i) {
-    drive.WriteFile("DIR/" + Name(i), "copied");
+    drive.WriteFile("DIR/" + HostName(i), "copied");
     if (i % 5 == 2) {
       EXPECT_EQ(chmod(drive.HostPath("DIR/" + Name(i)).c_str(), 0444), 0);
     }
