@@ -33,9 +33,10 @@ build: $(BUILD)/CMakeCache.txt
 demo: build
 	./demo/make_demo_drives.sh $(BUILD)/demo
 
-# Starts gp from inside demo drive C, with demo drive A as the floppy.
+# Starts the program (build/gleamypolish, build/gp beside it) from inside
+# demo drive C, with demo drive A as the floppy.
 run: demo
-	cd $(BUILD)/demo/C && GP_DRIVE_C=. GP_DRIVE_A=../A exec $(abspath $(BUILD))/gp
+	cd $(BUILD)/demo/C && GP_DRIVE_C=. GP_DRIVE_A=../A exec $(abspath $(BUILD))/gleamypolish
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -80,8 +81,24 @@ fuzz-run: fuzz
 
 # The prefix is given on every call, so a later PREFIX wins over the first
 # configure's; DESTDIR (a staging root for packagers) is honoured as well.
+# The program is installed as gleamypolish; bin/gp (and the manual as gp.1)
+# is added as a link to it only where that name is free, or holds a gp that
+# an earlier make install of ours left (a file that names GleamyPolish):
+# another program's gp stays as it is.
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	@bin="$(DESTDIR)$(PREFIX)/bin"; man="$(DESTDIR)$(PREFIX)/share/man/man1"; \
+	if [ -L "$$bin/gp" ] && [ "$$(readlink "$$bin/gp")" = gleamypolish ]; then :; \
+	elif [ -e "$$bin/gp" ] || [ -L "$$bin/gp" ]; then \
+	  if [ -f "$$bin/gp" ] && [ ! -L "$$bin/gp" ] && grep -q GleamyPolish "$$bin/gp"; then \
+	    ln -sf gleamypolish "$$bin/gp" && ln -sf gleamypolish.1.gz "$$man/gp.1.gz"; \
+	  else \
+	    echo "-- Kept: $$bin/gp is another program's; run gleamypolish"; \
+	  fi; \
+	else \
+	  ln -s gleamypolish "$$bin/gp" && echo "-- Linked: $$bin/gp -> gleamypolish"; \
+	  [ -e "$$man/gp.1.gz" ] || [ -L "$$man/gp.1.gz" ] || ln -s gleamypolish.1.gz "$$man/gp.1.gz"; \
+	fi
 
 # The Debian package, $(BUILD)/gleamypolish_VERSION_ARCH.deb. MAINTAINER sets
 # the maintainer line (of the control file and the changelog alike), kept in

@@ -34,6 +34,7 @@
 
 #include "app/program.h"
 #include "bench_dir.h"
+#include "host/copy_temp_names.h"
 #include "host/drive_table.h"
 #include "host/host_file_service.h"
 #include "ops/copy_engine.h"
@@ -89,7 +90,7 @@ bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<st
   if (dir < 0) return false;
   std::vector<char> buffer(kFileSize * 2);
   bool ok = true;
-  int serial = 0;
+  unsigned serial = 0;
   for (const std::string& name : names) {
     const int in = open((from / name).c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
@@ -97,8 +98,8 @@ bool BareCopies(const fs::path& from, const fs::path& into, const std::vector<st
     const ssize_t got = ok ? read(in, buffer.data(), buffer.size()) : -1;
     if (in >= 0) close(in);
     struct stat old;
-    // As long as ours: a FAT directory entry for each 13 characters.
-    const std::string temp = std::string(".gpcopy-99999-").append(std::to_string(++serial));
+    // Named as ours are on such a drive: an 8.3 name, one directory entry.
+    const std::string temp = gp::CopyTempName(99999, ++serial, true);
     const int out = ok && fstatat(dir, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0
                         ? openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
                         : -1;

@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "host/drive_table.h"
 #include "host/host_file_service.h"
+#include "host/live_copies.h"
 #include "term/screen.h"
 #include "term/terminal_display.h"
 #include "term/terminal_keys.h"
@@ -33,6 +34,10 @@ int main(int argc, char** argv) {
   }
   gp::DriveTable drives = gp::MakeDriveTable(gp::ProcessEnvironment(), cwd);
   gp::HostFileService files(std::move(drives));
+  // Before the display and any copy thread: the display passes the
+  // terminating signals on to this, so a run ended by one leaves no copy
+  // half-made under a temporary name.
+  gp::RemoveLiveCopiesOnSignals();
 
   std::string error;
   std::unique_ptr<gp::TerminalDisplay> display = gp::TerminalDisplay::Open(error);

@@ -24,8 +24,9 @@ constexpr std::string_view kUsageBody = R"(
                      under its relative path, without a terminal; --dry-run
                      only names them; the record goes to DEST/gpbackup.log
                      or FILE. From cron, every night at 2:30:
-                       30 2 * * * gp --backup $HOME/work /media/stick/work
-                     Exit: 0 done, 1 some failed, 2 usage, 3 I/O error
+                       30 2 * * * gleamypolish --backup $HOME/work /mnt/usb
+                     Exit: 0 done, 1 some failed, 2 usage, 3 I/O error,
+                     130 and 143 stopped by SIGINT and SIGTERM
 
 Drives are directories of this computer:
   GP_DRIVE_A ... GP_DRIVE_Z  the root directory of each drive; C: is the

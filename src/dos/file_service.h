@@ -315,6 +315,8 @@ class FileService {
     std::size_t directory = 0;  // index into the directories given
     std::int64_t cleared = 0;   // entries cleared since its last report
     bool finished = false;      // its last report: the directory is done
+    std::int64_t refused = 0;   // entries whose change failed since its last report
+    int error = 0;              // the DOS error of the first of those
   };
   using ArchiveClearReporter = std::function<void(const ArchiveClearReport&)>;
   // Clears the archive bit of every entry of each directory (a path ending
@@ -323,7 +325,8 @@ class FileService {
   // SetAttributes does. A symbolic link is left alone: the bit it shows is
   // its target's, cleared with the target's own directory. An entry counts
   // as cleared only once its attributes are stored without the bit; one
-  // whose change fails keeps it and is not counted. A directory that cannot
+  // whose change fails keeps it and is counted as refused, with the DOS
+  // error it failed with (a read-only mount: WriteProtect). A directory that cannot
   // be listed has nothing cleared. Each directory gets reports while it is
   // under way and one finished report; several may be under way at once,
   // but every report is made on the calling thread, between two pieces of

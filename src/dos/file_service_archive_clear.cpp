@@ -17,8 +17,13 @@ void FileService::ClearArchiveBitsOf(std::size_t index, const std::string& direc
   for (const DirEntry& entry : archived) {
     const bool stored =
         SetAttributes(directory + entry.name, static_cast<std::uint8_t>(entry.attr & ~attr::Archive));
-    (void)IoErrorCode();  // each entry's outcome is counted, not reported
-    if (stored) report(ArchiveClearReport{index, 1, false});
+    // Each entry's outcome is reported, its failure with it, and none is left pending.
+    const int error = IoErrorCode();
+    if (stored) {
+      report(ArchiveClearReport{index, 1, false});
+    } else {
+      report(ArchiveClearReport{index, 0, false, 1, error});
+    }
   }
   report(ArchiveClearReport{index, 0, true});
 }

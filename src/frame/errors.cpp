@@ -164,8 +164,9 @@ void ShowError(Machine& m, const FrameState& frame, int code) {
   SetColor(pen, ColorRole::Normal);
 }
 
-void FatalError(Machine& m, const FrameState& frame, int kind) {
-  EndWithMessage(m, frame, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
+void FatalError(Machine& m, const FrameState& frame, FatalCause cause) {
+  EndWithMessage(m, frame,
+                 cause == FatalCause::TreeTooBig ? errcode::TreeTooBig : errcode::TreeTooWide);
 }
 
 void HeapExhausted(Machine& m, const FrameState& frame) {

@@ -84,8 +84,9 @@ void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::str
 // window was in force, show their code and end the program through
 // ShutDown (a ProgramExit that asks for it).
 
-// kind 1: code 18 (tree too big); else code 19 (tree too wide).
-[[noreturn]] void FatalError(Machine& m, const FrameState& frame, int kind);
+// What a tree may not outgrow: its rows (code 18) and its depth (code 19).
+enum class FatalCause { TreeTooBig, TreeTooWide };
+[[noreturn]] void FatalError(Machine& m, const FrameState& frame, FatalCause cause);
 
 // The heap-exhaustion end: code 10.
 // Allocation sites catch std::bad_alloc and call this.

@@ -22,6 +22,7 @@
 #include "dos/dos_names.h"
 #include "host/host_attributes.h"
 #include "host/host_entries.h"
+#include "host/host_errors.h"
 #include "host/host_file_service.h"
 #include "host/host_workers.h"
 
@@ -57,6 +58,7 @@ struct Directory {
   std::vector<std::string> dos;
   std::vector<Outcome> outcome;
   std::vector<std::uint8_t> attributes;  // as read, for an entry changed by name
+  std::vector<int> refusal;              // the errno of an entry whose change failed
   std::size_t done = 0;
 };
 
@@ -98,6 +100,7 @@ void Name(HostNameCache& cache, Directory& d) {
   d.names = std::move(named);
   d.outcome.assign(d.names.size(), Outcome::Untouched);
   d.attributes.assign(d.names.size(), 0);
+  d.refusal.assign(d.names.size(), 0);
 }
 
 // One entry: looked at, and cleared where the bit is set.
@@ -130,6 +133,7 @@ void ClearEntry(AttribStores& stores, Directory& d, std::size_t i) {
   d.outcome[i] = refused.Ok()                   ? Outcome::Cleared
                  : NoXattrSupport(refused.code) ? Outcome::ByName
                                                 : Outcome::Failed;
+  if (d.outcome[i] == Outcome::Failed) d.refusal[i] = refused.code;
 }
 
 }  // namespace
@@ -178,18 +182,24 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
       // The window's results, directory by directory.
       for (std::size_t k = 0; k < window;) {
         Directory& d = *pieces[from + k].dir;
-        std::int64_t cleared = 0;
+        ArchiveClearReport r{d.index, 0, false};
         for (; k < window && pieces[from + k].dir == &d; ++k) {
           const std::size_t i = pieces[from + k].entry;
+          int error = d.outcome[i] == Outcome::Failed ? DosErrorOf(d.refusal[i]) : 0;
           if (d.outcome[i] == Outcome::ByName) {
             const auto wanted = static_cast<std::uint8_t>(d.attributes[i] & ~attr::Archive);
-            if (SetAttributes(directories[d.index] + d.dos[i], wanted)) d.outcome[i] = Outcome::Cleared;
-            (void)IoErrorCode();  // each entry's outcome is counted, not reported
+            const bool stored = SetAttributes(directories[d.index] + d.dos[i], wanted);
+            // Reported with the entry, not left pending.
+            error = IoErrorCode();
+            d.outcome[i] = stored ? Outcome::Cleared : Outcome::Failed;
           }
-          if (d.outcome[i] == Outcome::Cleared) ++cleared;
+          if (d.outcome[i] == Outcome::Cleared) ++r.cleared;
+          if (d.outcome[i] == Outcome::Failed) {
+            if (r.refused++ == 0) r.error = error;
+          }
           ++d.done;
         }
-        if (cleared > 0) report(ArchiveClearReport{d.index, cleared, false});
+        if (r.cleared > 0 || r.refused > 0) report(r);
         if (d.done == d.names.size()) {
           d.fd.reset();
           report(ArchiveClearReport{d.index, 0, true});

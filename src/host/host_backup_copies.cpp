@@ -21,12 +21,6 @@
 namespace gp {
 namespace {
 
-// The one name a copy in progress is known by: the process that writes it
-// holds a lock on it for as long as it lives.
-std::string CopyTempName(pid_t pid, unsigned serial) {
-  return std::string(kCopyTempPrefix) + std::to_string(pid) + "-" + std::to_string(serial);
-}
-
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
   return CallFailed(what, where, why, doserr::PathNotFound);
@@ -74,7 +68,10 @@ int ReadUmask() {
 
 HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umask_(ReadUmask()) {}
 
-std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_); }
+// Copies made ahead go only to drives with extended attributes (a drive
+// with an attribute store is copied to one file at a time), so theirs is
+// the long form.
+std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_, false); }
 
 int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
   const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
@@ -146,18 +143,20 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
     return;
   }
   while (dirent* e = readdir(stream)) {
-    if (!IsPrivateHostName(e->d_name)) continue;
-    // A copy still being written is locked by its writer; where the file
-    // system keeps no locks, a writer that is gone tells the same.
+    // Only the writer named in a temporary's name knows whether it is still
+    // at work: a process of that number that is there, or one this process
+    // may not signal, is taken to be it. (A writer's lock alone does not
+    // tell: it is taken a moment after the temporary is made, and no lock
+    // is kept where the file system keeps none.)
+    pid_t writer = 0;
+    if (!ParseCopyTempName(e->d_name, writer) || kill(writer, 0) == 0 || errno != ESRCH) continue;
+    // A writer of another pid namespace (a container sharing the directory)
+    // has a number that means nothing here; its lock, where there are
+    // locks, still tells that it is at work.
     const int fd = openat(dirFd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) continue;
-    bool abandoned = flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (!abandoned && errno != EWOULDBLOCK) {
-      const long pid = std::strtol(e->d_name + kCopyTempPrefix.size(), nullptr, 10);
-      abandoned = pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) unlinkat(dirFd, e->d_name, 0);
     close(fd);
-    if (abandoned) unlinkat(dirFd, e->d_name, 0);
   }
   closedir(stream);
 }
@@ -233,23 +232,30 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
     bool unsupported = false;
     fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
     madeUnnamed = fd >= 0;
-    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_);
+    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
     if (unsupported) NoUnnamedOn(ds.st_dev);
   }
   // A name left by an earlier process of the same number, still locked or
-  // not, is passed over.
+  // not, is passed over. Drives without extended attributes get the short
+  // form: their FAT drivers keep it in a single directory entry.
+  LiveCopy live;
   for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    temp = CopyTempName(pid_, ++copySerial_);
+    temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
+    live.Enter(dirFd->fd, temp.c_str());
     fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
     if (fd < 0) {
       refused = LastError();
+      live.Leave();  // the name is another's
       if (refused.code != EEXIST) break;
     }
   }
   if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
   // Not every file system keeps locks; the writer's number in the name
   // stands in for the lock there.
-  if (!madeUnnamed) flock(fd, LOCK_EX | LOCK_NB);
+  if (!madeUnnamed) {
+    live.Made();
+    flock(fd, LOCK_EX | LOCK_NB);
+  }
   // Stored at once where Samba and the DOS emulators look (they read a
   // file without a value by its mode instead); CommitCopy writes any other
   // value. (A drive with a store has no such place: a file without an
@@ -277,6 +283,7 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   copy->copyDir = std::move(dirFd);
   copy->copyDirPath = dir;
   copy->tempName = std::move(temp);
+  copy->live = std::move(live);
   copy->unnamed = madeUnnamed;
   copy->finalName = hostName;
   copy->replaces = replaces;
@@ -370,7 +377,11 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     SysError refused = LinkUnnamed(f, f.finalName);
     linked = refused.Ok();
     if (refused.code == EEXIST && !f.noReplace) {
+      // Named for a moment, and so entered and locked as any named copy is.
+      f.live.Enter(dirFd, f.tempName.c_str());
+      flock(f.fd, LOCK_EX | LOCK_NB);
       refused = LinkUnnamed(f, f.tempName);
+      f.live.Made();
       if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
         refused = LastError();
         unlinkat(dirFd, f.tempName.c_str(), 0);
@@ -451,6 +462,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
     }
   }
   f.tempName.clear();
+  f.live.Leave();
   return status;
 }
 

@@ -12,6 +12,7 @@
 #include "dos/dos_types.h"
 #include "host/host_attributes.h"
 #include "host/host_backup_copies.h"
+#include "host/live_copies.h"
 
 namespace gp {
 namespace {
@@ -125,10 +126,13 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   bool unnamed = plan_.unnamed && !target.exists;
   int fd = unnamed ? OpenUnnamedCopy(dirFd, createMode, unnamedRefused_) : -1;
   unnamed = fd >= 0;
+  LiveCopy live;
   if (!unnamed) {
+    live.Enter(dirFd, plan_.tempName.c_str());
     fd = openat(dirFd, plan_.tempName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
                 createMode);
     if (fd < 0) return;
+    live.Made();
     flock(fd, LOCK_EX | LOCK_NB);
   }
   copy_ = std::make_unique<OpenFile>();
@@ -141,6 +145,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   copy.copyDir = plan_.destDir;
   copy.copyDirPath = plan_.destDirPath;
   copy.tempName = plan_.tempName;
+  copy.live = std::move(live);
   copy.unnamed = unnamed;
   copy.finalName = plan_.sourceName;
   copy.replaces = target.exists;

@@ -73,7 +73,7 @@ bool HostEntryExistsAt(int dirFd, const std::string& root, const std::string& di
 }
 
 bool IsPrivateHostName(std::string_view hostName) {
-  if (hostName.starts_with(kCopyTempPrefix)) return true;
+  if (IsCopyTempName(hostName)) return true;
   // The settings file is found by its DOS name, so its host name may be in
   // either case.
   if (hostName.size() < kReplaceTempPrefix.size()) return false;

@@ -14,16 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/copy_temp_names.h"
 #include "host/host_errors.h"
 
 namespace gp {
 
 // Host names the layer keeps for itself and never shows as entries of a
-// drive: the temporary name a back-up copy is written under until it is
-// complete. They are not listed, looked up, counted or copied. (So are the
-// attribute store and its temporary, at the top of a file system only:
-// IsAttribStoreName, which the listing asks.)
-inline constexpr std::string_view kCopyTempPrefix = ".gpcopy-";
+// drive: the temporary names a back-up copy is written under until it is
+// complete (IsCopyTempName, either form) and the settings file's. They are
+// not listed, looked up, counted or copied, and no entry is made or renamed
+// to one. (So are the attribute store and its temporary, at the top of a
+// file system only: IsAttribStoreName, which the listing asks.)
 inline constexpr std::string_view kReplaceTempPrefix = ".gpprms.dat.tmp-";
 bool IsPrivateHostName(std::string_view hostName);
 

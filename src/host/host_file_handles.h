@@ -21,6 +21,7 @@
 #include "dos/file_service.h"
 #include "host/host_entries.h"
 #include "host/host_errors.h"
+#include "host/live_copies.h"
 
 namespace gp {
 
@@ -73,6 +74,9 @@ struct OpenFile {
   std::shared_ptr<const DirFd> copyDir;
   std::string copyDirPath;
   std::string tempName;
+  // tempName in the table of what a terminating signal removes; let go
+  // before copyDir, whose descriptor the table names.
+  LiveCopy live;
   std::string finalName;
   bool replaces = false;   // finalName exists and is renamed over
   mode_t sourceMode = 0;   // permission bits the copy gets

@@ -288,6 +288,8 @@ FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return kNoFile;
   if (!IsValidDosName(r.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + r.last);
+  if (IsPrivateHostName(r.last))
+    return Refuse(doserr::AccessDenied, r.last + ": a name kept for copies");
   return CreateHost(r, r.last, unitSize);
 }
 

@@ -41,6 +41,8 @@ bool HostFileService::Rename(std::string_view oldPath, std::string_view newPath)
   if (from.drive != to.drive) return Fail(doserr::NotSameDevice, "not the same drive");
   if (from.AtRoot()) return Fail(doserr::AccessDenied, "cannot rename a root");
   if (!IsValidDosName(to.last)) return Fail(doserr::InvalidName, "not a DOS name: " + to.last);
+  if (IsPrivateHostName(to.last))
+    return Fail(doserr::AccessDenied, to.last + ": a name kept for copies");
   std::string fromHost = from.HostPath();
   std::string dir = to.HostPath();
   std::string existing;
@@ -79,6 +81,7 @@ bool HostFileService::MakeDir(std::string_view path) {
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return false;
   if (!IsValidDosName(r.last)) return Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+  if (IsPrivateHostName(r.last)) return Fail(doserr::AccessDenied, r.last + ": a name kept for copies");
   std::string dir = r.HostPath();
   std::string existing;
   struct stat st;

@@ -23,7 +23,8 @@ namespace {
 bool FindExactName(const std::string& root, const std::string& dir, std::string_view dosName,
                    std::string& upper, std::string& hostName, struct stat& st) {
   upper.clear();
-  if (!IsValidDosName(dosName)) return false;
+  // The layer's own names are no one's DOS names.
+  if (!IsValidDosName(dosName) || IsPrivateHostName(dosName)) return false;
   upper = DosUpper(dosName);
   if (!HostEntryExists(root, dir, upper, st)) return false;
   hostName = upper;

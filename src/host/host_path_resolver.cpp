@@ -247,7 +247,8 @@ HostStatus HostPathResolver::ResolveKnown(const std::string& key, std::size_t de
       // As Find does first: the host name that is exactly the upper-case
       // DOS name owns it outright.
       std::string upper = DosUpper(parts.back());
-      if (HostEntryExistsAt(out.dir->fd, out.root, k.path, upper, out.st, out.link)) {
+      if (!IsPrivateHostName(upper) &&
+          HostEntryExistsAt(out.dir->fd, out.root, k.path, upper, out.st, out.link)) {
         hostName = std::move(upper);
         found = Trusted::Found;
       }

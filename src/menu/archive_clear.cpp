@@ -97,6 +97,14 @@ class Counters {
   std::chrono::steady_clock::time_point drawn_{};
 };
 
+void ShowRefusal(DirectoryParts p, int dosError) {
+  const int message = AttributeFailureMessage(dosError);
+  const Pen pen = p.pen();
+  DrawMessageBox(pen);
+  ShowError(p.m, p.frame, message != 0 ? message : errcode::AttributesNotChanged);
+  ClearMessageBox(pen);
+}
+
 }  // namespace
 
 bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
@@ -112,6 +120,8 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   Counters counters(p);
   counters.Start();
   std::vector<bool> cleared(nodes.size(), false);
+  std::int64_t refused = 0;
+  int firstError = 0;
   // Only what the disk really changed is counted and taken off a
   // directory's count: an entry whose change failed still reads as
   // changed, and the tree keeps showing it.
@@ -119,9 +129,14 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
     DirNode& node = *nodes[r.directory];
     node.ArchiveCount -= static_cast<std::int32_t>(r.cleared);
     if (r.cleared > 0) cleared[r.directory] = true;
+    if (r.refused > 0 && refused == 0) firstError = r.error;
+    refused += r.refused;
     counters.Add(r.cleared, r.finished && cleared[r.directory]);
   });
   counters.Finish();
+  // The summary alone would say "0 File(s)" on a write-protected drive and
+  // leave the tree highlighted without a word: the first refusal says why.
+  if (refused > 0) ShowRefusal(p, firstError);
   // Drives without extended attributes keep what was cleared in memory
   // until now.
   EndCommand(p.m, p.frame);

@@ -11,7 +11,9 @@ struct DirNode;
 
 // Asks on row 25; anything but Y leaves everything as it was and returns
 // false. Otherwise clears the tree under `root`, directory by directory in
-// the tree's order, with running counts on row 25 (left there), lowers each
+// the tree's order, with running counts on row 25 (left there) and, where
+// the disk refused a change, the first refusal's reason in a message box
+// that a key takes away (the summary stays); lowers each
 // directory's ArchiveCount by the entries really cleared, ends the command
 // (EndCommand), turns the tree screen's archive-only switch off and tells
 // the directory screen to reload; returns true.

@@ -19,7 +19,8 @@ namespace gp {
 namespace {
 
 constexpr int kLabelColumn = 23;
-constexpr int kFigureEnd = 54;  // the units digit
+constexpr int kFigureEnd = 54;   // the units digit
+constexpr int kUnitColumn = 57;  // where the labels say "Bytes"
 constexpr int kRows[] = {13, 15, 17};
 
 void DrawLabels(Pen pen) {
@@ -53,12 +54,16 @@ void ShowFigures(Machine& m, FrameState& frame, char letter) {
     used = *total > *free ? *total - *free : 0;
   }
   SetColor(PenOf(m, frame), ColorRole::BoxText);
-  const std::string figures[] = {SpaceFigureText(total, Rounding::Up),
-                                 SpaceFigureText(used, Rounding::Up),
-                                 SpaceFigureText(free, Rounding::Down)};
+  const SpaceFigure figures[] = {SpaceFigureOf(total, Rounding::Up), SpaceFigureOf(used, Rounding::Up),
+                                 SpaceFigureOf(free, Rounding::Down)};
   for (int i = 0; i < 3; ++i) {
     m.con.GotoXY(kFigureEnd - kSpaceFigureWidth + 1, kRows[i]);
-    m.con.Write(figures[i]);
+    m.con.Write(figures[i].figure);
+    // Each figure says its own unit, in the label's colours as "Bytes" had.
+    SetColor(PenOf(m, frame), ColorRole::BoxEmphasis);
+    m.con.GotoXY(kUnitColumn, kRows[i]);
+    m.con.Write(figures[i].unit);
+    SetColor(PenOf(m, frame), ColorRole::BoxText);
   }
 }
 

@@ -6,7 +6,8 @@
 // Opening takes the terminal (raw keys, alternate screen); the terminal is
 // given back as it was found when the display is released or destroyed, and
 // also when the program is ended by SIGTERM, SIGHUP, SIGINT, SIGQUIT or a
-// crash signal; such a signal still ends the process as its own default
+// crash signal; such a signal then goes on to the plain handler it had when
+// the display was opened, and still ends the process as its own default
 // would, even while the terminal is being given back. Released, the display
 // leaves the signals handled as they were before it was opened. Only one
 // display can hold the terminal at a time.

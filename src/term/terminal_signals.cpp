@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "dos/signal_chain.h"
+
 namespace gp {
 
 namespace {
@@ -86,12 +88,11 @@ void RestoreFromSignal(int sig) {
     }
     if (g_restore.haveModes) tcsetattr(g_restore.inFd, TCSANOW, &g_restore.modes);
   }
-  // Die of the signal as if nothing had caught it.
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  raise(sig);
+  // What handled the signal before the display does its part (the copies
+  // remove their temporaries); then the process dies of it.
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == sig) PassOnAndEnd(sig, g_previous[i]);
+  }
 }
 
 }  // namespace

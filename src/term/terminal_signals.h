@@ -2,7 +2,9 @@
 // Giving the terminal back when a signal ends the program: the display saves
 // the terminal's modes and a reset string here before it takes the terminal,
 // and a handler on the terminating and crash signals writes that string,
-// restores the modes and ends the process as the signal's default would.
+// restores the modes, goes on to the plain handler the signal had before
+// (the copies remove their temporaries there) and ends the process as the
+// signal's default would.
 //
 // A signal handler may only touch what was prepared before, so this state
 // lives in fixed storage of its own, one for the one display that may hold

@@ -102,7 +102,8 @@ void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter) {
   target.DriveLetter = letter;
 }
 
-std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind, bool standbyNote) {
+std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, PromptKind promptKind,
+                                   bool standbyNote) {
   const Pen pen = PenOf(m, frame);
   ShowPrompt(pen, promptKind);
   // The directory screen keeps the cursor hidden; the answer is typed with

@@ -113,8 +113,8 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
   ShowPrompt(pen, create ? prompt::CreateDir : prompt::RemoveDir);
   std::string field(kEditFieldLength, ' ');
   bool changed = false;
-  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) ==
-      key::Return) {
+  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+               InsertIndicator::MessageBox, std::nullopt) == EditEnd::Return) {
     DirNode* parent = NodeUnderCursor(tree);
     if (create && tree.Cursor.Column == kGridColumns) {
       // A child would be an eighth level.

@@ -60,7 +60,8 @@ ScreenPos CursorScreenPos(const TreeCursor& c) {
 
 void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root) {
   TreeSlot& slot = tree.ActiveSlot();
-  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow)) FatalError(m, frame, 2);
+  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow))
+    FatalError(m, frame, FatalCause::TreeTooWide);
 }
 
 namespace {

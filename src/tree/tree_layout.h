@@ -32,7 +32,7 @@ ScreenPos CursorScreenPos(const TreeCursor& c);
 
 // Lays the tree out into the active slot's grid, sets its RowCount and
 // rebuilds the live ColumnLastRow. A tree deeper than 7 levels ends the
-// program through FatalError 2.
+// program through FatalError (TreeTooWide).
 void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root);
 
 // Puts the cursor on the root (home) or on the directory that is the current

@@ -154,7 +154,7 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
         } else {
           ++rows;
           InsertChild(scanned, child);
-          if (rows > kMaxRows) FatalError(m, frame, 1);
+          if (rows > kMaxRows) FatalError(m, frame, FatalCause::TreeTooBig);
         }
       }
       // The end of the search; a directory that stops listing part way

@@ -54,7 +54,7 @@ void InsertChild(DirNode* parent, DirNode* child);
 
 // Scans drive `drive` into a new tree. The root is stored into `root` before
 // the scan starts, so the caller owns whatever was built even when the scan
-// ends the program (FatalError 1 past 200 rows, heap exhaustion).
+// ends the program (TreeTooBig past 200 rows, heap exhaustion).
 void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, char drive);
 
 }  // namespace gp

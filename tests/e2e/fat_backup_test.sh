@@ -5,15 +5,14 @@
 # seconds), the sources read as backed up, and after a restart they are not
 # listed as changed. As drive C: a file copied off it reads as backed up
 # after a restart, and one written afterwards reads as changed. Needs root
-# and /dev/fuse; says so and passes without them.
+# and /dev/fuse; skipped without them.
 # Usage: fat_backup_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
 . "$(dirname "$0")/lib.sh"
 
 if [ "$(id -u)" != 0 ] || [ ! -w /dev/fuse ] || ! command -v fusefat >/dev/null || ! command -v mkfs.vfat >/dev/null; then
-  echo "fat backup e2e: skipped (needs root, /dev/fuse, fusefat and mkfs.vfat)"
-  exit 0
+  e2e_skip "fat backup e2e needs root, /dev/fuse, fusefat and mkfs.vfat"
 fi
 
 # The image is mounted below E2E_TMP, so the cleanup of lib.sh unmounts it

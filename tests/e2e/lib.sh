@@ -22,6 +22,7 @@
 #   e2e_dosattrib FILE                   # the stored DOS attributes ("0x20")
 #   e2e_format '#{cursor_flag}'          # a tmux format of the pane
 #   e2e_fail 'why'                       # report, show the pane, exit 1
+#   e2e_skip 'why'                       # cannot run here: exit 77, Skipped in ctest
 #
 # gp is the program the test runs (its first argument, as a full path):
 # e2e_run_gp runs "$gp" and echoes its exit code after it as gp-exit=N.
@@ -160,6 +161,14 @@ e2e_wait_for() { e2e_until "${2:-15}" e2e_shows "$1" || e2e_fail "timed out wait
 e2e_wait_gone() { e2e_until "${2:-15}" e2e_hides "$1" || e2e_fail "still shown: $1"; }
 e2e_wait_row() {
   e2e_until "${3:-15}" e2e_row_is "$1" "$2" || e2e_fail "row $1 is '$(e2e_row "$1")', not '$2'"
+}
+
+# 77 is the skip status of automake's test driver; CMake gives it to ctest
+# as SKIP_RETURN_CODE, so that a test that could not run is not counted as
+# passed.
+e2e_skip() {
+  echo "SKIP: $*"
+  exit 77
 }
 
 e2e_fail() {

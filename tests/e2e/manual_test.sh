@@ -1,18 +1,15 @@
 #!/usr/bin/env bash
-# The manual page doc/gp.1: it renders without a single warning (groff, and
+# The manual page doc/gleamypolish.1: it renders without a single warning (groff, and
 # mandoc's lint where mandoc is installed), fits an 80-column terminal, and
 # names every option and variable that gp --help names.
 # Usage: manual_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
-page=$(realpath "$(dirname "$0")/../../doc/gp.1")
+page=$(realpath "$(dirname "$0")/../../doc/gleamypolish.1")
 . "$(dirname "$0")/lib.sh"
 tmp=$E2E_TMP
 
-if ! command -v groff >/dev/null; then
-  echo "SKIP: no groff"
-  exit 0
-fi
+command -v groff >/dev/null || e2e_skip "no groff"
 
 for device in utf8 ascii; do
   groff -man -ww -z -T"$device" "$page" >"$tmp/warnings" 2>&1 || e2e_fail "groff -T$device failed: $(cat "$tmp/warnings")"

@@ -4,8 +4,8 @@
 # other file, and Q still leaves the whole record there, with that pattern.
 # A save the disk refuses (gp run as nobody in a directory that stopped
 # letting it write) is told on the terminal the program gives back, and the
-# exit status is 3. The second part needs root and setpriv, and says it was
-# skipped without them.
+# exit status is 3. The second part needs root and setpriv: without them the
+# test reports itself skipped once the first part has passed.
 # Usage: settings_save_test.sh path/to/gp build-dir
 set -u
 gp=$(realpath "$1")
@@ -47,8 +47,7 @@ leftover=$(find "$c" -maxdepth 1 -name '.gpprms*')
 
 # --- a save the disk refuses ----------------------------------------------------
 if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
-  echo "settings save e2e: the refused save skipped (needs root and setpriv)"
-  exit 0
+  e2e_skip "settings save e2e: the refused save needs root and setpriv"
 fi
 chmod 755 "$E2E_TMP"
 d=$E2E_TMP/locked

@@ -5,13 +5,16 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "frame/errors.h"
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
 #include "support/temp_drive.h"
@@ -38,6 +41,13 @@ void ForEachNode(DirNode* node, const std::function<void(DirNode&)>& each) {
     each(*node);
     ForEachNode(node->FirstChild, each);
   }
+}
+
+// Whether the n-th key read (from 0) was awaited under the message of
+// `code`, as ShowError writes it from column 15 of row 15.
+bool MessageAt(const MenuFixture& f, std::size_t read, int code) {
+  const std::string_view text = ErrorText(code);
+  return f.t.Seen(read, 15, 14 + static_cast<int>(text.size()), 15) == text;
 }
 
 DirNode* Find(DirNode& root, const std::string& path) {
@@ -173,9 +183,13 @@ TEST(ClearArchiveEverywhere, AnEntryThatCannotBeChangedStaysCounted) {
     GTEST_SKIP() << "no immutable files here (needs root and a file system that has them)";
 
   f.Scan();
-  f.t.keys.Add({"y"});
+  f.t.keys.Add({"y", Plain(key::Return)});
   EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
   EXPECT_EQ(f.t.Row(25).substr(0, 57), "  Clear Archive Bit from    2 File(s) in   2 Directories.");
+  // The refusal is told, over the summary's screen, and goes with a key.
+  EXPECT_EQ(f.t.Reads(), 2u);
+  EXPECT_TRUE(MessageAt(f, 1, errcode::FileProtected));
+  EXPECT_EQ(f.t.Text(11, 70, 15), std::string(60, ' '));
   EXPECT_EQ(Stored(f.t.drive, "LOCKED/KEPT.TXT"), "");
   EXPECT_EQ(Stored(f.t.drive, "LOCKED/FREE.TXT"), "0x0");
   DirNode* node = Find(f.Root(), "C:\\LOCKED\\");
@@ -183,6 +197,56 @@ TEST(ClearArchiveEverywhere, AnEntryThatCannotBeChangedStaysCounted) {
   EXPECT_EQ(node->ArchiveCount, 1);
   EXPECT_TRUE(HoldsChanges(*node));
   EXPECT_EQ(f.Root().ArchiveCount, 0);
+}
+
+// A tmpfs over a drive's root, for one test; read-only on request, as a
+// write-protected disk is.
+struct TmpfsOver {
+  explicit TmpfsOver(const std::string& dir)
+      : dir_(dir),
+        mounted_(geteuid() == 0 && mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=4m") == 0) {}
+  TmpfsOver(const TmpfsOver&) = delete;
+  TmpfsOver& operator=(const TmpfsOver&) = delete;
+  ~TmpfsOver() {
+    if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
+  }
+  bool Mounted() const { return mounted_; }
+  bool MakeReadOnly() const {
+    return mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=4m") == 0;
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_;
+};
+
+// Every change refused: the summary's zeros come with the reason, and the
+// tree still shows every changed directory.
+TEST(ClearArchiveEverywhere, AWriteProtectedDriveSaysWhyNothingChanged) {
+  MenuFixture f;
+  const TmpfsOver over(f.t.drive.Root());
+  if (!over.Mounted()) GTEST_SKIP() << "cannot mount a tmpfs (needs root)";
+  f.t.drive.WriteFile("ROOT.TXT", "never backed up");
+  f.t.drive.WriteFile("DOCS/NOTE.TXT", "changed");
+  f.Scan();  // the settings file is made while the disk takes it
+  ASSERT_TRUE(over.MakeReadOnly());
+  f.Scan();
+  ASSERT_EQ(f.Root().ArchiveCount, 1);
+
+  f.t.keys.Add({"y", Plain(key::Return)});
+  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    0 File(s) in   0 Directories. ESC to exit" +
+                             std::string(11, ' '));
+  ASSERT_EQ(f.t.Reads(), 2u);
+  EXPECT_EQ(f.t.Seen(1, 25).substr(0, 57), "  Clear Archive Bit from    0 File(s) in   0 Directories.");
+  EXPECT_TRUE(MessageAt(f, 1, errcode::DiskWriteProtected));
+  EXPECT_EQ(f.t.Text(11, 70, 15), std::string(60, ' '));
+
+  EXPECT_EQ(Stored(f.t.drive, "ROOT.TXT"), "");
+  EXPECT_EQ(f.Root().ArchiveCount, 1);
+  DirNode* docs = Find(f.Root(), "C:\\DOCS\\");
+  ASSERT_NE(docs, nullptr);
+  EXPECT_EQ(docs->ArchiveCount, 1);
 }
 
 // A link whose target lies outside the drive is no entry of it, and a FIFO

@@ -33,12 +33,20 @@ std::string BoxRow(const MenuFixture& f, std::size_t read, int row) {
 }
 
 std::string LabelRow(const char* label, const std::string& figure) {
-  return "║         " + std::string(label) + figure + "  Bytes       ║";
+  return "║         " + std::string(label) + " " + figure + "  Bytes       ║";
 }
 
 std::string Figure(const char* text) {
   std::string s(text);
-  return std::string(15 - s.size(), ' ') + s;
+  return std::string(14 - s.size(), ' ') + s;
+}
+
+// Columns 23..61 of a label line: the label, a blank, the figure in 14
+// columns, two blanks and the unit in 5.
+std::string Line(const char* label, const char* figure, const char* unit) {
+  std::string u(unit);
+  u.resize(5, ' ');
+  return std::string(label) + " " + Figure(figure) + "  " + u;
 }
 
 // Drive C and, for the tests that want them, more drives.
@@ -60,9 +68,9 @@ TEST(SpaceOnDrive, AsksInsideItsBoxAndEscReturnsAtOnce) {
   EXPECT_EQ(BoxRow(f, 0, 10), "║   Enter Letter of Drive to Check (ESC to abort):      ║");
   EXPECT_EQ(BoxRow(f, 0, 11), BoxEdge("╠", "═", 55, "╣"));
   EXPECT_EQ(BoxRow(f, 0, 12), BoxEdge("║", " ", 55, "║"));
-  EXPECT_EQ(BoxRow(f, 0, 13), LabelRow("Total Space     :", std::string(15, ' ')));
-  EXPECT_EQ(BoxRow(f, 0, 15), LabelRow("Total Used      :", std::string(15, ' ')));
-  EXPECT_EQ(BoxRow(f, 0, 17), LabelRow("Total Available :", std::string(15, ' ')));
+  EXPECT_EQ(BoxRow(f, 0, 13), LabelRow("Total Space     :", std::string(14, ' ')));
+  EXPECT_EQ(BoxRow(f, 0, 15), LabelRow("Total Used      :", std::string(14, ' ')));
+  EXPECT_EQ(BoxRow(f, 0, 17), LabelRow("Total Available :", std::string(14, ' ')));
   EXPECT_EQ(BoxRow(f, 0, 18), BoxEdge("║", " ", 55, "║"));
   EXPECT_EQ(BoxRow(f, 0, 19), BoxEdge("╚", "═", 55, "╝"));
   EXPECT_EQ(f.t.SeenCursor(0).Column, 63);
@@ -88,13 +96,13 @@ TEST(SpaceOnDrive, ReportsTheDriveAndOnlyEscLeaves) {
   const std::uint64_t free = static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
   // Other programs write to this disk meanwhile: the total is exact, the
   // rest is checked for its form.
-  EXPECT_EQ(f.t.Text(40, 54, 13), SpaceFigureText(total, Rounding::Up));
-  EXPECT_EQ(f.t.Text(55, 61, 13), "  Bytes");
+  const SpaceFigure figure = SpaceFigureOf(total, Rounding::Up);
+  EXPECT_EQ(f.t.Text(40, 61, 13), " " + figure.figure + "  " + figure.unit);
   EXPECT_EQ(f.t.Text(23, 39, 17), "Total Available :");
   EXPECT_NE(f.t.Text(54, 54, 17), " ");
   EXPECT_NE(f.t.Text(54, 54, 15), " ");
   EXPECT_GT(total, free);
-  EXPECT_TRUE(f.t.AllAttr(40, 54, 13, 0x6F));
+  EXPECT_TRUE(f.t.AllAttr(41, 54, 13, 0x6F));
 }
 
 TEST(SpaceOnDrive, ADriveThatCannotBeCheckedIsReportedInTheBox) {
@@ -166,18 +174,28 @@ TEST(SpaceOnDrive, FiguresOfFileSystemsOfKnownSize) {
     const char* type;
     const char* options;
     const char* total;
+    const char* totalUnit;
     const char* used;
+    const char* usedUnit;
     const char* free;
+    const char* freeUnit;
   };
   // Each file system empty, so that all of it is free.
   const Case cases[] = {
-      {"a 4 MiB tmpfs", "tmpfs", "size=4m", "4,194,304", "0", "4,194,304"},
+      {"a 4 MiB tmpfs", "tmpfs", "size=4m", "4,194,304", "Bytes", "0", "Bytes", "4,194,304", "Bytes"},
       // Beyond what 32 bits hold.
-      {"a 3 GiB tmpfs", "tmpfs", "size=3g", "3,221,225,472", "0", "3,221,225,472"},
-      // Beyond the 15 columns: in binary units.
-      {"a 5 TiB tmpfs", "tmpfs", "size=5t", "5,242,880 MiB", "0", "5,242,880 MiB"},
+      {"a 3 GiB tmpfs", "tmpfs", "size=3g", "3,221,225,472", "Bytes", "0", "Bytes", "3,221,225,472",
+       "Bytes"},
+      // Beyond the 14 columns: in binary units, each figure with its own.
+      {"a tmpfs of 10^12 bytes", "tmpfs", "size=1000000000000", "976,562,500", "KiB", "0", "Bytes",
+       "976,562,500", "KiB"},
+      {"a 5 TiB tmpfs", "tmpfs", "size=5t", "5,368,709,120", "KiB", "0", "Bytes", "5,368,709,120",
+       "KiB"},
+      // The total rounded up, the free space down.
+      {"a tmpfs of 10^15 bytes", "tmpfs", "size=1000000000000000", "953,674,317", "MiB", "0", "Bytes",
+       "953,674,316", "MiB"},
       // No blocks at all: no fixed size, never "0 free".
-      {"a ramfs", "ramfs", nullptr, "unknown", "unknown", "unknown"},
+      {"a ramfs", "ramfs", nullptr, "unknown", "", "unknown", "", "unknown", ""},
   };
   for (const Case& c : cases) {
     MountedDrive mounted(c.type, c.options);
@@ -186,39 +204,57 @@ TEST(SpaceOnDrive, FiguresOfFileSystemsOfKnownSize) {
     f.t.Start({}, {&mounted.d});
     f.t.keys.Add({"d", Plain(key::Esc)});
     SpaceOnDrive(f.t.p->m, f.t.p->frame);
-    EXPECT_EQ(f.t.Seen(1, 23, 61, 13), "Total Space     :" + Figure(c.total) + "  Bytes") << c.what;
-    EXPECT_EQ(f.t.Seen(1, 23, 61, 17), "Total Available :" + Figure(c.free) + "  Bytes") << c.what;
-    EXPECT_EQ(f.t.Seen(1, 23, 61, 15), "Total Used      :" + Figure(c.used) + "  Bytes") << c.what;
+    EXPECT_EQ(f.t.Seen(1, 23, 61, 13), Line("Total Space     :", c.total, c.totalUnit)) << c.what;
+    EXPECT_EQ(f.t.Seen(1, 23, 61, 15), Line("Total Used      :", c.used, c.usedUnit)) << c.what;
+    EXPECT_EQ(f.t.Seen(1, 23, 61, 17), Line("Total Available :", c.free, c.freeUnit)) << c.what;
   }
 }
 
-TEST(SpaceFigureText, FullWhileItFitsThenInBinaryUnitsRoundedItsWay) {
+TEST(SpaceFigureOf, FullWhileItFitsThenInBinaryUnitsRoundedItsWay) {
   struct Case {
     std::optional<std::uint64_t> bytes;
     Rounding rounding;
-    const char* want;
+    const char* figure;
+    const char* unit;
   };
   const std::uint64_t kTiB = 1ull << 40;
   const Case cases[] = {
-      {0, Rounding::Up, "0"},
-      {1'000'000, Rounding::Down, "1,000,000"},
-      {2'147'483'648, Rounding::Up, "2,147,483,648"},
-      {999'999'999'999, Rounding::Up, "999,999,999,999"},
-      {1'000'000'000'000, Rounding::Up, "976,562,500 KiB"},
-      {1'000'000'000'001, Rounding::Up, "976,562,501 KiB"},
-      {1'000'000'000'001, Rounding::Down, "976,562,500 KiB"},
-      {1'024'000'000'000, Rounding::Down, "976,562 MiB"},
-      {1000 * kTiB, Rounding::Down, "1,024,000 GiB"},
-      {1000 * kTiB + 1, Rounding::Up, "1,024,001 GiB"},
-      {~std::uint64_t{0}, Rounding::Down, "16,777,215 TiB"},
-      {~std::uint64_t{0}, Rounding::Up, "16,777,216 TiB"},
-      {std::nullopt, Rounding::Up, "unknown"},
+      {0, Rounding::Up, "0", "Bytes"},
+      {1'000'000, Rounding::Down, "1,000,000", "Bytes"},
+      {2'147'483'648, Rounding::Up, "2,147,483,648", "Bytes"},
+      {99'999'999'999, Rounding::Up, "99,999,999,999", "Bytes"},
+      {100'000'000'000, Rounding::Up, "97,656,250", "KiB"},
+      // Twelve digits, which once stood against the label's colon.
+      {999'999'995'904, Rounding::Down, "976,562,496", "KiB"},
+      {1'000'000'000'001, Rounding::Up, "976,562,501", "KiB"},
+      {1'000'000'000'001, Rounding::Down, "976,562,500", "KiB"},
+      {1'024'000'000'000, Rounding::Down, "1,000,000,000", "KiB"},
+      {1'000'000'000'000'000, Rounding::Up, "953,674,317", "MiB"},
+      {1000 * kTiB, Rounding::Down, "1,048,576,000", "MiB"},
+      {~std::uint64_t{0}, Rounding::Down, "17,179,869,183", "GiB"},
+      {~std::uint64_t{0}, Rounding::Up, "17,179,869,184", "GiB"},
+      {std::nullopt, Rounding::Up, "unknown", ""},
   };
   for (const Case& c : cases) {
-    const std::string text = SpaceFigureText(c.bytes, c.rounding);
-    EXPECT_EQ(text.size(), 15u) << c.want;
-    EXPECT_EQ(text, Figure(c.want)) << c.bytes.value_or(0);
+    const SpaceFigure got = SpaceFigureOf(c.bytes, c.rounding);
+    std::string unit(c.unit);
+    unit.resize(5, ' ');
+    EXPECT_EQ(got.figure, Figure(c.figure)) << c.bytes.value_or(0);
+    EXPECT_EQ(got.unit, unit) << c.bytes.value_or(0);
   }
+}
+
+// Every size a 64-bit count can give keeps to its columns and has a unit.
+TEST(SpaceFigureOf, EverySizeFitsItsColumns) {
+  for (int bit = 0; bit < 64; ++bit)
+    for (const std::uint64_t bytes : {(1ull << bit) - 1, 1ull << bit, (1ull << bit) + 1, ~0ull >> bit})
+      for (const Rounding rounding : {Rounding::Down, Rounding::Up}) {
+        const SpaceFigure got = SpaceFigureOf(bytes, rounding);
+        EXPECT_EQ(got.figure.size(), 14u) << bytes;
+        EXPECT_EQ(got.unit.size(), 5u) << bytes;
+        EXPECT_NE(got.unit[0], ' ') << bytes;
+        EXPECT_NE(got.figure.back(), ' ') << bytes;
+      }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // source over an older back-up and is killed while the copy is being
 // written. The older back-up must survive whole under its name, the source
 // must still read as changed, and the next run's copy must clear away what
-// the dead one left and put a complete copy in place.
+// the dead one left and put a complete copy in place. A process that has
+// the terminating signals remove its temporaries, as the program does,
+// leaves nothing for the next run when one of them ends it.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "host/live_copies.h"
 #include "ops/engine_fixture.h"
+#include "ops/engine_session.h"
 #include "support/file_queries.h"
 
 namespace gp::test {
@@ -35,39 +39,15 @@ constexpr std::uint64_t kKillAt = std::uint64_t{64} << 20;
 constexpr std::size_t kOldBackupSize = 50 * 1024;
 constexpr std::size_t kBlock = std::size_t{1} << 20;
 
-// The copy engine over a fresh file service, as a new run of the program
-// has it. Built only after any fork: the service may start threads.
-struct Session {
-  explicit Session(const DriveTable& table) : fs(table), p(fs, screen, keys) {
-    p.frame.LastDriveLetter = 'A';
-  }
-
-  bool Copy(std::string_view name) {
-    return CopyOneFile(p.m, p.frame, docs, name, CopyDestination{'A', "A:\\", &root}, stop, ledger);
-  }
-  int Attr(std::string_view dosPath) { return test::AttributesOf(fs, dosPath); }
-  // The names a search of A:\ gives.
-  std::vector<std::string> ListA() { return test::ListNames(fs, "A:\\*.*", 0x27); }
-
-  HostFileService fs;
-  HeadlessDisplay display;
-  Screen screen{display};
-  ScriptedKeys keys;  // none: a message in the copy ends it with a throw
-  Program p;
-  DirNode docs{"DOCS", nullptr, nullptr, 1, "C:\\DOCS\\"};
-  DirNode root{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
-  BatchStop stop;
-  CopyLedger ledger;
-};
-
 // The child's whole life: one copy, settled as a batch settles it. Its exit
 // status tells the parent the copy ended before it was killed.
-[[noreturn]] void CopyAndExit(const DriveTable& table) {
+[[noreturn]] void CopyAndExit(const DriveTable& table, bool removeOnSignals) {
+  if (removeOnSignals) RemoveLiveCopiesOnSignals();
   int status = 3;
   try {
-    Session run(table);
+    EngineSession run(table);
     const bool copied = run.Copy("BIG.DAT");
-    SettleCopies(run.p.m, run.p.frame, run.ledger);
+    run.Settle();
     status = copied ? 0 : 1;
   } catch (...) {
   }
@@ -150,7 +130,7 @@ class CopyKillTest : public ::testing::Test {
 
   // Starts the child's copy and delivers `sig` once its temporary has
   // grown past kKillAt. Gives the temporary's name, empty after a failure.
-  std::string KillMidCopy(int sig) {
+  std::string KillMidCopy(int sig, bool removeOnSignals) {
     // Where the machine has no inotify instance or watch left, the
     // temporary is looked at every millisecond instead.
     int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -160,7 +140,7 @@ class CopyKillTest : public ::testing::Test {
       watch = -1;
     }
     const pid_t child = fork();
-    if (child == 0) CopyAndExit(table);
+    if (child == 0) CopyAndExit(table, removeOnSignals);
     const int exited = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     EXPECT_GE(child, 0);
     EXPECT_GE(exited, 0);
@@ -211,16 +191,19 @@ class CopyKillTest : public ::testing::Test {
 TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
   struct Case {
     int sig;
+    bool removeOnSignals;  // as the program has them
     const char* name;
   };
-  // The program gives the terminal back on SIGTERM and SIGHUP and then dies
-  // of the signal as if nothing had caught it; a process without a terminal
-  // dies of it at once, as of SIGKILL.
-  const Case cases[] = {{SIGKILL, "SIGKILL"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  // Nothing catches SIGKILL; a process that does not catch SIGTERM dies of
+  // it at once as well.
+  const Case cases[] = {{SIGKILL, true, "SIGKILL"},
+                        {SIGTERM, false, "SIGTERM, not caught"},
+                        {SIGTERM, true, "SIGTERM"},
+                        {SIGHUP, true, "SIGHUP"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     WriteOldBackup();
-    const std::string temporary = KillMidCopy(k.sig);
+    const std::string temporary = KillMidCopy(k.sig, k.removeOnSignals);
     ASSERT_FALSE(temporary.empty());
 
     // The dead copy is only ever its temporary: the old back-up is whole
@@ -230,12 +213,13 @@ TEST_F(CopyKillTest, KilledCopyLeavesTheOldBackupAndTheNextRunClearsUp) {
     ASSERT_EQ(stat(a.HostPath("BIG.DAT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
     EXPECT_EQ(st.st_mtim.tv_nsec, 5);
-    EXPECT_TRUE(a.Exists(temporary)) << "nothing left for the next run to clear";
+    const bool removed = k.removeOnSignals && k.sig != SIGKILL;
+    EXPECT_EQ(a.Exists(temporary), !removed);
 
     {
       // A new run: the source has not been backed up, and the leftover is
       // no file of the drive.
-      Session next(table);
+      EngineSession next(table);
       EXPECT_EQ(next.Attr("C:\\DOCS\\BIG.DAT"), attr::Archive);
       EXPECT_EQ(next.Attr("A:\\BIG.DAT"), attr::Archive);
       EXPECT_EQ(next.ListA(), std::vector<std::string>{"BIG.DAT"});

@@ -1,13 +1,18 @@
 // Back-up copies to and from a FAT drive (a FAT16 image through fusefat, root
 // only): the copy keeps its bytes and its time to the drive's 2 seconds,
 // its attributes live in the drive's .gpattrib, and a source on FAT reads as
-// backed up after a restart.
+// backed up after a restart; a copy under way there has an 8.3 name.
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
+#include <vector>
 
+#include "dos/dos_names.h"
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 #include "support/mounted_fs.h"
 
@@ -73,6 +78,48 @@ TEST_F(FatCopyTest, ASourceOnFatReadsAsBackedUpAfterARestart) {
   EXPECT_FALSE(c.Exists(".gpattrib"));
   Restart();
   EXPECT_EQ(Attr("C:\\DOCS\\CARD.JPG"), 0);
+  EXPECT_EQ(a.ReadFile("CARD.JPG"), Pattern(5000));
+}
+
+// The entries of a host directory, as readdir gives them (the program's own
+// included).
+std::vector<std::string> HostEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (const dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  return names;
+}
+
+// A copy under way on FAT is under one plain 8.3 name, this process's, and
+// no listing shows it: a FAT driver keeps such a name in a single directory
+// entry, where a long one takes several (fusefat loses track of a directory
+// after some dozens of long names made and renamed away in it).
+TEST_F(FatCopyTest, ACopyUnderWayIsUnderAnEightThreeName) {
+  MountFat(a.Root());
+  if (IsSkipped()) return;
+  Source("CARD.JPG", Pattern(5000));
+  ASSERT_TRUE(Copy("CARD.JPG")) << MessageRow();
+
+  // It replaces the copy there, so it is written under a name of its own.
+  FileService::CopyTarget target;
+  const FileHandle out = fs->CreateCopy("A:\\CARD.JPG", "C:\\DOCS\\CARD.JPG", 1, target);
+  ASSERT_NE(out, kNoFile) << fs->FailureReason();
+  std::vector<std::string> temporaries;
+  for (const std::string& entry : HostEntries(a.Root())) {
+    if (entry != "CARD.JPG" && entry != ".gpattrib") temporaries.push_back(entry);
+  }
+  ASSERT_EQ(temporaries.size(), 1u);
+  pid_t writer = 0;
+  EXPECT_TRUE(IsExactDosName(temporaries[0])) << temporaries[0];
+  EXPECT_TRUE(ParseCopyTempName(temporaries[0], writer) && writer == getpid()) << temporaries[0];
+  EXPECT_EQ(ListNames(*fs, "A:\\*.*", attr::AllEntries), std::vector<std::string>{"CARD.JPG"});
+  EXPECT_TRUE(fs->Close(out));
+  EXPECT_FALSE(a.Exists(temporaries[0]));
   EXPECT_EQ(a.ReadFile("CARD.JPG"), Pattern(5000));
 }
 

@@ -2,7 +2,8 @@
 // stays whole until the new one is, names that differ only in case are
 // different files, a source counts as backed up only once its copy is on the
 // medium and only if it is still what was copied, a link's target is not
-// marked by a copy of the link, and the copy keeps mode bits and holes.
+// marked by a copy of the link, the copy keeps mode bits and holes, and no
+// copy under way, of this run or another, is taken for a left one.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 #include "support/file_queries.h"
 
@@ -236,31 +238,55 @@ TEST_F(CopySafetyTest, KeepsModeBitsAndHoles) {
   EXPECT_TRUE(a.ReadFile("SPARSE.IMG") == c.ReadFile("DOCS/SPARSE.IMG"));
 }
 
-// A temporary copy is never a file of the drive. One a killed run left is
-// removed by the next copy into its directory; one still being written by a
-// live process (it holds the lock) is left alone.
-TEST_F(CopySafetyTest, TemporaryCopiesAreHiddenAndLeftOnesRemoved) {
-  a.WriteFile(".gpcopy-999999-1", "left by a killed run");
-  a.WriteFile(".gpcopy-1-7", "being written by a live run");
-  const int held = open(a.HostPath(".gpcopy-1-7").c_str(), O_RDONLY);
-  ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+// A temporary copy is never a file of the drive, in either form, and no file
+// is made or renamed to one. One whose writer is gone is removed by the next
+// copy into its directory. One whose writer is there is left alone, locked
+// or not (it is made a moment before it is locked, and some file systems
+// keep no locks); so is one still locked, whatever its number says (a writer
+// in another pid namespace), and a name no copy of the program's has.
+TEST_F(CopySafetyTest, OnlyTemporariesOfGoneWritersAreRemoved) {
+  const pid_t gone = GoneProcess();
+  const pid_t there = getppid();
+  struct Case {
+    std::string name;
+    bool locked;
+    bool removed;
+  } cases[] = {
+      {CopyTempName(gone, 1, false), false, true},
+      {CopyTempName(gone, 2, true), false, true},
+      {CopyTempName(there, 3, false), false, false},
+      {CopyTempName(there, 4, true), false, false},
+      {CopyTempName(getpid(), 5, true), false, false},
+      {CopyTempName(gone, 6, false), true, false},
+      {".gpcopy-unknown", false, false},
+      {".gpprms.dat.tmp-" + std::to_string(gone), false, false},
+  };
+  std::vector<int> locks;
+  for (const Case& c : cases) {
+    a.WriteFile(c.name, "a copy under way");
+    if (!c.locked) continue;
+    locks.push_back(open(a.HostPath(c.name).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(flock(locks.back(), LOCK_EX), 0);
+  }
   Restart();
-  FindState state;
-  DirEntry entry;
-  EXPECT_FALSE(fs->FindFirst("A:\\*.*", attr::AllEntries, state, entry)) << entry.name;
-  (void)fs->IoErrorCode();  // nothing listed is what counts, not why
+  EXPECT_EQ(ListNames(*fs, "A:\\*.*", attr::AllEntries), std::vector<std::string>{});
+  const std::string shortName = "A:\\" + cases[3].name;
+  EXPECT_EQ(Attr(shortName), -1);
+  FileHandle made = fs->Create("A:\\~GP00001.~01", 1);
+  EXPECT_EQ(made, kNoFile);
+  if (made != kNoFile) static_cast<void>(fs->Close(made));
+  (void)fs->IoErrorCode();
+  a.WriteFile("PLAIN.TXT", "a file of the user's");
+  EXPECT_FALSE(fs->Rename("A:\\PLAIN.TXT", "A:\\~GP00001.~01"));
+  EXPECT_FALSE(fs->MakeDir("A:\\~GP00002.~01"));
+  (void)fs->IoErrorCode();
 
   Source("NEW.TXT", "new");
-  EXPECT_TRUE(Copy("NEW.TXT"));
-  EXPECT_FALSE(a.Exists(".gpcopy-999999-1"));
-  EXPECT_TRUE(a.Exists(".gpcopy-1-7"));
-  close(held);
-  std::vector<std::string> left;
-  for (const auto& e : std::filesystem::directory_iterator(a.Root()))
-    left.push_back(e.path().filename());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{".gpcopy-1-7", "NEW.TXT"}));
+  EXPECT_TRUE(Copy("NEW.TXT")) << MessageRow();
+  for (const Case& c : cases) EXPECT_EQ(!a.Exists(c.name), c.removed) << c.name;
+  for (const int fd : locks) close(fd);
+  EXPECT_EQ(ListNames(*fs, "A:\\*.*", attr::AllEntries),
+            (std::vector<std::string>{"NEW.TXT", "PLAIN.TXT"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 
 namespace gp::test {
@@ -265,12 +266,13 @@ TEST_F(CopySpaceTest, AReadOnlyDestinationDiskCopiesNothing) {
 TEST_F(CopySpaceTest, ALeftCopyGivesItsRoomBackBeforeTheSpaceCheck) {
   MountOver(a.Root(), "256k");
   if (IsSkipped()) return;
-  a.WriteFile(".gpcopy-999999-1", Pattern(200 * 1024));
+  const std::string left = CopyTempName(GoneProcess(), 1, false);
+  a.WriteFile(left, Pattern(200 * 1024));
   Restart();
   Source("DATA.DAT", Pattern(100 * 1024));
   EXPECT_TRUE(Copy("DATA.DAT"));
   EXPECT_EQ(Messages(), 0u);
-  EXPECT_FALSE(a.Exists(".gpcopy-999999-1"));
+  EXPECT_FALSE(a.Exists(left));
   EXPECT_TRUE(a.ReadFile("DATA.DAT") == Pattern(100 * 1024));
 }
 

@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +40,15 @@ inline std::string Pattern(std::size_t size, unsigned seed = 1) {
     ch = static_cast<char>(x & 0xFF);
   }
   return s;
+}
+
+// A process number no process has: that of a child that has ended and been
+// waited for (until the system gives it out again, long after).
+inline pid_t GoneProcess() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
 }
 
 class EngineTest : public ::testing::Test {

@@ -110,9 +110,8 @@ std::vector<std::string> NamesMade(int watch) {
 // renamed to short ones, after some dozens of them (the fewer, the longer
 // the names and the smaller the clusters): fsck then finds fragments of
 // the long names outside their entries, entries that share clusters, and
-// a copy put in place is not found under its name. The times of the copies
-// that reached the medium are held to all the same; the rest of the test
-// waits for copies made under 8.3 names, and says so where they are not.
+// a copy put in place is not found under its name. So every name a file is
+// made under there is an 8.3 name.
 TEST_F(FatBatchTest, ThreeHundredFilesWrittenJustBeforeKeepTheirTimes) {
   MountThenStart(65536);
   if (IsSkipped()) return;
@@ -136,9 +135,10 @@ TEST_F(FatBatchTest, ThreeHundredFilesWrittenJustBeforeKeepTheirTimes) {
   const std::string message = Cp437ToUtf8(t.SeenRows(t.Reads() - 1).at(15));
   const std::vector<std::string> made = NamesMade(watch);
   close(watch);
-  const bool longNames = std::any_of(made.begin(), made.end(), [](const std::string& name) {
-    return name.rfind('F', 0) != 0 && !IsValidDosName(name);
-  });
+  std::vector<std::string> longNames;
+  for (const std::string& name : made) {
+    if (!IsExactDosName(name)) longNames.push_back(name);
+  }
   int backedUp = 0;
   for (int i = 1; i <= kFiles; ++i) backedUp += Attr("C:\\DATA\\" + Numbered(i)) == 0 ? 1 : 0;
   const int tagged = list.TaggedCount;
@@ -163,12 +163,8 @@ TEST_F(FatBatchTest, ThreeHundredFilesWrittenJustBeforeKeepTheirTimes) {
     EXPECT_TRUE(off > -2 && off < 2) << name << " is dated " << off << " s from its source";
     if (a.ReadFile("MANY/" + name) != c.ReadFile("DATA/" + name)) differ.push_back(name);
   }
-  if (longNames && (messageShown || !fsck.empty())) {
-    GTEST_SKIP() << "copies made under long temporary names (" << made.front() << "): " << copies
-                 << " of " << kFiles << " copies reached the image, then \"" << message
-                 << "\"; fsck.vfat -n says:\n"
-                 << fsck;
-  }
+  EXPECT_TRUE(longNames.empty()) << longNames.front() << " and " << longNames.size() - 1
+                                 << " more long names made";
   EXPECT_FALSE(messageShown) << message;
   EXPECT_EQ(fsck, "");
   EXPECT_EQ(copies, kFiles);

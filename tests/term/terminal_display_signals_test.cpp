@@ -1,6 +1,8 @@
 // The terminal display takes the terminating signals for as long as it holds
-// the terminal: one of them then gives the terminal back and ends the process
-// by that very signal. Released, it leaves the signals as it found them, so a
+// the terminal: one of them then gives the terminal back, goes on to the
+// handler the program had for it (the copies remove their temporaries), and
+// ends the process by that very signal. Released, it leaves the signals as it
+// found them, so a
 // later signal is handled as if curses had never been there (curses' own
 // handlers end the process with exit code 1). Each case runs in a child on a
 // fresh pseudo-terminal.
@@ -142,10 +144,20 @@ TEST(TerminalDisplaySignals, ReleaseLeavesTheSignalsAsFoundAndASignalThenEndsByI
   EXPECT_TRUE(end.modes.c_lflag & ECHO);
 }
 
-TEST(TerminalDisplaySignals, ATerminatingSignalWhileHeldGivesTheTerminalBackAndEndsByIt) {
+void Told(int) {
+  static const char kTold[] = "handler-found-at-open";
+  static_cast<void>(write(STDOUT_FILENO, kTold, sizeof kTold - 1));
+}
+
+// The handler the signal had when the display was opened runs once the
+// terminal is given back.
+TEST(TerminalDisplaySignals, ATerminatingSignalWhileHeldGivesTheTerminalBackGoesOnAndEndsByIt) {
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     ChildEnd end = RunOnTerminal([sig] {
+      struct sigaction told {};
+      told.sa_handler = Told;
+      sigaction(sig, &told, nullptr);
       std::string error;
       auto display = TerminalDisplay::Open(error);
       if (!display) return kNoTerminal;
@@ -157,11 +169,14 @@ TEST(TerminalDisplaySignals, ATerminatingSignalWhileHeldGivesTheTerminalBackAndE
     EXPECT_TRUE(DiedOf(end, sig)) << "status " << end.status;
     EXPECT_TRUE(end.modes.c_lflag & ICANON);
     EXPECT_TRUE(end.modes.c_lflag & ECHO);
-    // The alternate screen was left after it was entered.
+    // The alternate screen was left after it was entered, and then the
+    // handler ran.
     std::size_t entered = end.output.rfind("\033[?1049h");
     std::size_t left = end.output.rfind("\033[?1049l");
+    std::size_t told = end.output.rfind("handler-found-at-open");
     ASSERT_NE(entered, std::string::npos);
     EXPECT_TRUE(left != std::string::npos && left > entered);
+    EXPECT_TRUE(told != std::string::npos && left != std::string::npos && told > left);
   }
 }
 

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# A back-up batch ended by SIGTERM, then by SIGHUP, in tmux: gp copies 400
+# files over their older back-ups on A:, so that every copy, the batch's own
+# and those its threads make ahead, is written under a temporary name, and
+# is sent the signal while the batch is under way. It dies of the signal
+# with the terminal given back and leaves no temporary on A:: every file
+# there is its older back-up or its whole new copy.
+# Usage: backup_signal_test.sh path/to/gp build-dir
+set -u
+gp=$(realpath "$1")
+. "$(dirname "$0")/lib.sh"
+
+files=400
+size=65536
+c=$E2E_TMP/c
+a=$E2E_TMP/a
+pidfile=$E2E_TMP/gp.pid
+mkdir -p "$c/DOCS" "$a"
+head -c $((files * size)) /dev/urandom >"$E2E_TMP/all"
+(cd "$c/DOCS" && split -b $size -d -a 4 --additional-suffix=.DAT "$E2E_TMP/all" F)
+rm "$E2E_TMP/all"
+for f in "$c"/DOCS/*.DAT; do printf 'an older back-up\r\n' >"$a/${f##*/}"; done
+
+# Both forms: A: may have no extended attributes, whose copies are then
+# under way as ~GPppppp.~nn.
+temporaries() { compgen -G "$a/.gpcopy-*"; compgen -G "$a/~GP?????.~??"; }
+
+# One round: gp from the tree, every file of C:\DOCS tagged and copied to A:,
+# the signal sent once copies are being written there.
+signal_mid_batch() {
+  local sig=$1 want=$2
+  e2e_run "clear; sh -c 'echo \$\$ >\"$pidfile\"; exec \"$gp\"'; echo \"gp-exit=\$?\""
+  e2e_wait_for 'Directory Tree'
+  local pid
+  pid=$(cat "$pidfile")
+  e2e_keys Down
+  e2e_wait_for 'PATH >> C:\DOCS\'
+  e2e_keys Enter
+  e2e_wait_for '   .DAT║     65,536║'
+  e2e_keys t
+  local i
+  for ((i = 0; i < 200; i++)); do
+    e2e_capture | grep -Eq '║ *[1-9][0-9]*║  Tagged  ║' && break
+    sleep 0.05
+  done
+  e2e_copy_to a
+  e2e_wait_for 'Press RETURN to start, ESC to quit'
+  e2e_keys Enter
+  # Shell builtins only: the batch outruns a polling tool's forks.
+  # Once several copies are under way at once, as the threads make them.
+  local deadline=$((SECONDS + 60)) seen=()
+  shopt -s nullglob
+  until ((${#seen[@]} >= 16)) || ((SECONDS >= deadline)) || [ ! -d /proc/"$pid" ]; do
+    seen=("$a"/.gpcopy-* "$a"/~GP?????.~??)
+  done
+  shopt -u nullglob
+  ((${#seen[@]} >= 16)) || e2e_fail "SIG$sig: no copies were being written on A: (${#seen[@]})"
+  kill -s "$sig" "$pid"
+  e2e_wait_for "gp-exit=$want" 30
+
+  e2e_run "stty -a >$E2E_TMP/stty-$sig; echo shell-back-$sig"
+  e2e_wait_for "shell-back-$sig"
+  grep -Eq '(^|[ ;])icanon( |;|$)' "$E2E_TMP/stty-$sig" || e2e_fail "SIG$sig: terminal left raw"
+  [ "$(e2e_format '#{alternate_on}')" = 0 ] || e2e_fail "SIG$sig: still on the alternate screen"
+
+  [ -z "$(temporaries)" ] || e2e_fail "SIG$sig: temporaries left on A:: $(temporaries | wc -l)"
+  [ "$(ls -A "$a" | wc -l)" = "$files" ] || e2e_fail "SIG$sig: A: holds $(ls -A "$a" | wc -l) entries"
+  # Sizes tell the two apart: the older back-ups are 18 bytes.
+  local odd copied f
+  odd=$(find "$a" -type f ! -size ${size}c ! -size 18c)
+  [ -z "$odd" ] || e2e_fail "SIG$sig: neither an older back-up nor a whole copy: $odd"
+  copied=$(find "$a" -type f -size ${size}c | wc -l)
+  ((copied < files)) || e2e_fail "SIG$sig: the batch had ended before the signal"
+  for f in $(find "$a" -type f -size ${size}c | sed -n '1~50p'); do
+    cmp -s "$c/DOCS/${f##*/}" "$f" || e2e_fail "SIG$sig: ${f##*/} differs from its source"
+  done
+  for f in $(find "$a" -type f -size 18c | sed -n '1~50p'); do
+    [ "$(cat "$f")" = $'an older back-up\r' ] || e2e_fail "SIG$sig: ${f##*/} is not its older back-up"
+  done
+  echo "SIG$sig: ${#seen[@]} copies under way, $copied of $files done, no temporary left"
+}
+
+e2e_start backup_signal "$c" GP_DRIVE_C="$c" GP_DRIVE_A="$a"
+signal_mid_batch TERM 143
+signal_mid_batch HUP 129
+
+echo "backup signal e2e: ok"
