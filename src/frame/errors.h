@@ -54,6 +54,8 @@ inline constexpr int AttributesNotChanged = 36;
 inline constexpr int TimeNotKept = 37;
 // The destination went away under a batch: its copies since do not count.
 inline constexpr int DestinationWentAway = 38;
+// A back-up of a whole tree into a directory of that same tree.
+inline constexpr int DestinationInsideTree = 39;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.

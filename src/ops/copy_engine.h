@@ -77,6 +77,15 @@ struct CopiedSource {
   FileEntry* Entry = nullptr;  // the batch's entry of the source, if any
 };
 
+// A failure of one file, kept for the run to tell at its end rather than
+// shown at once: the ledger's entry of the file, the message and the host's
+// words for what failed (empty where the message says it all).
+struct CopyFault {
+  FileEntry* Entry = nullptr;
+  int Message = 0;
+  std::string Reason;
+};
+
 // The copies of one batch still waiting for SettleCopies, and the room
 // left on the destination: asked once, counted down by each copy, and
 // asked again when a file seems not to fit and after a copy that failed on
@@ -90,6 +99,10 @@ struct CopyLedger {
   // batch then shows as done.
   FileEntry* Entry = nullptr;
   std::vector<FileEntry*> Stored;
+  // Where given, every failure goes here and none is shown: a run that
+  // waits for no one's key (a whole tree, the command line) tells them all
+  // at its end. A failed sync gives one for each entry it leaves changed.
+  std::vector<CopyFault>* Faults = nullptr;
   bool SpaceKnown = false;
   std::int64_t FreeBytes = 0;
   std::int64_t ClusterBytes = 0;

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -16,6 +17,7 @@
 #include "tree/tree_scan.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/host_names.h"
 #include "ui/keyboard.h"
 #include "ui/machine.h"
 #include "ui/primitives.h"
@@ -74,12 +76,27 @@ void ChangeBack(FileService& fs, const std::string& remembered) {
 }
 
 // Rows 24 and 25: "... contains File(s)." and the question; true for Y.
-bool AskToErase(Machine& m, FrameState& frame, const std::string& dir) {
+// An alias is followed by the host name it stands for, in brackets and cut
+// to the row, so that the user knows whose files go; a path that leaves no
+// room for a few of its characters gets none.
+bool AskToErase(Machine& m, FrameState& frame, const std::string& dir, std::string_view hostName) {
+  constexpr std::string_view kContains = " contains File(s). ";
+  constexpr std::size_t kFewest = 4;
   ClearRows(PenOf(m, frame), 24, 25);
   m.con.GotoXY(2, 24);
   m.con.Write("Directory ");
   m.con.WriteGlyphs(dir);
-  m.con.Write(" contains File(s). ");
+  const int used = m.con.WhereX() - 1 + static_cast<int>(kContains.size()) + 3;  // " (" and ")"
+  // The row's last column stays blank, as after a short path.
+  if (!hostName.empty() && used < Screen::kCols - 1) {
+    const auto room = static_cast<std::size_t>(Screen::kCols - 1 - used);
+    if (room >= kFewest) {
+      m.con.Write(" (");
+      m.con.WriteGlyphs(HostNameCells(hostName, room));
+      m.con.Write(")");
+    }
+  }
+  m.con.Write(kContains);
   m.con.ClrEol();
   m.con.GotoXY(1, 25);
   m.con.Write(" Do you want to erase? [Y/N] ");
@@ -225,7 +242,8 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     // refused for anything else (the current directory of its drive, a link
     // to a directory elsewhere, whose files are not its own) keeps its files.
     if (refusal == doserr::AccessDenied && !contents.files.empty()) {
-      bool erase = AskToErase(m, frame, dir);
+      bool erase = AskToErase(
+          m, frame, dir, link != nullptr ? std::string_view((*link)->HostName) : std::string_view());
       if (erase) {
         EraseFiles(m.fs, dir, contents.files);
         removed = quiet::RemoveDir(m.fs, dir);  // every reason gets the same message below

@@ -97,7 +97,7 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 39, -1}) {
+  for (int code : {0, 40, -1}) {
     Shown s(code);
     EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
     EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
