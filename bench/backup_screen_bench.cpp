@@ -50,6 +50,7 @@
 #include "term/screen.h"
 #include "term/scripted_keys.h"
 #include "term/terminal_display.h"
+#include "tree/tree_layout.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 
@@ -128,14 +129,14 @@ Report BackupThroughScreens(const fs::path& root) {
                   gp::Plain(gp::key::Esc)});
   gp::HostFileService service(Drives(root));
   gp::Program p(service, con, keys);
-  auto* cRoot = new gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-  cRoot->FirstChild = new gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
   gp::TreeSlot& slot = p.tree.Slots[0];
+  gp::DirNode* cRoot = slot.Nodes.NewNode();
+  *cRoot = gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  cRoot->FirstChild = slot.Nodes.NewNode();
+  *cRoot->FirstChild = gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
   slot.Root = cRoot;
   slot.DriveLetter = 'C';
-  slot.RowCount = 1;
-  slot.Grid[0][0] = {true, cRoot};
-  slot.Grid[0][1] = {true, cRoot->FirstChild};
+  gp::LayoutGrid(cRoot, slot.Grid, slot.RowCount);
   p.tree.Cursor = {1, 2, 0};
   p.frame.CurrentDrive = 'C';
   p.frame.CurrentPath = "C:\\";

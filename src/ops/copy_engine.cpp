@@ -70,10 +70,8 @@ bool AttributesStored(Machine& m, const FrameState& frame, CopyLedger* ledger, F
   return false;
 }
 
-// The path of `name` in `directory`, or empty when it would be longer than
-// the engine may act on.
+// The path of `name` in `directory`, whatever its length.
 std::string PathIn(std::string_view directory, std::string_view name) {
-  if (directory.size() + name.size() > kCopyPathLimit) return {};
   std::string path;
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
@@ -81,7 +79,7 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 }
 
 // The path of `name` in `directory` with the file's attributes; none when
-// the path is longer than the engine acts on or the attributes cannot be read.
+// the attributes cannot be read.
 struct PathAndAttr {
   std::string path;
   std::uint8_t attributes = 0;
@@ -94,11 +92,11 @@ std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& dir
   return file;
 }
 
-// A destination directory that was cut (too long, or lost its backslash)
-// would put the copy somewhere else.
+// A destination directory that lost its backslash would put the copy
+// somewhere else.
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
-  return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
+  return !dir.empty() && dir.back() == '\\';
 }
 
 // Whether path names a symbolic link (one inside the drive, since it was

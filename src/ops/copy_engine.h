@@ -28,11 +28,6 @@ struct Machine;
 struct DirNode;
 struct FileEntry;
 
-// Longest path the engine acts on. A longer one is refused, never cut: a cut
-// path can name another existing file.
-inline constexpr std::size_t kCopyPathLimit = 80;
-// Longest destination directory of a copy.
-inline constexpr std::size_t kCopyDirectoryLimit = 70;
 // The copy moves 75 units of 512 bytes at a time.
 inline constexpr std::uint32_t kCopyUnitSize = 512;
 inline constexpr std::uint32_t kCopyBlockUnits = 75;
@@ -50,7 +45,7 @@ using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t size
 // Where the copies of one batch go; the batch holds its own copy.
 struct CopyDestination {
   char DriveLetter = ' ';  // upper case, the letter typed at the copy prompt
-  std::string Directory;   // at most 70 characters, ending in a backslash
+  std::string Directory;   // ending in a backslash, of any length
   // The directory's node in a loaded tree, whose ArchiveCount follows the
   // copies; none when that drive's tree is not loaded.
   DirNode* Node = nullptr;

@@ -1,5 +1,6 @@
 #include "tree/make_remove_directory.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -133,10 +134,7 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
   if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
                InsertIndicator::MessageBox, std::nullopt) == EditEnd::Return) {
     DirNode* parent = NodeUnderCursor(tree);
-    if (create && tree.Cursor.Column == kGridColumns) {
-      // A child would be an eighth level.
-      ShowError(m, frame, errcode::TreeWidthReached);
-    } else if (parent != nullptr) {
+    if (parent != nullptr) {
       changed = create ? CreateDirectory(m, frame, tree, parent, field)
                        : RemoveDirectory(m, frame, tree, parent, field);
     }
@@ -153,8 +151,7 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
     ClearMessageBox(pen);
   }
   // DrawTree shows the cursor again.
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
-           tree.Cursor.TopOffset);
+  DrawTree(pen, tree.ActiveSlot().Grid, tree.Cursor);
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
@@ -172,26 +169,28 @@ std::string DirectoryNameFromField(std::string_view field) {
 bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
                      std::string_view field) {
   std::string name = DirectoryNameFromField(field);
-  if (tree.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
+  // The name must be one directory entry inside the parent: no separator,
+  // no "..", no wildcard can reach past it.
+  if (!IsValidDosName(name)) {
+    Refuse(m, frame, errcode::CannotCreateDirectory);
+    return false;
+  }
+  // The node is had before the disk is changed, so that a tree that cannot
+  // grow leaves the disk as it was.
+  DirNode* node = nullptr;
+  try {
+    node = NewDirNode(tree.ActiveSlot().Nodes, name, parent->Path);
+    node->Path += '\\';
+  } catch (const std::bad_alloc&) {
     Refuse(m, frame, errcode::TreeSizeReached);
     return false;
   }
-  // The name must be one directory entry inside the parent: no separator,
-  // no "..", no wildcard can reach past it. A path too long for the node
-  // would be cut and then name some other directory.
-  std::string path = parent->Path + name;
-  if (!IsValidDosName(name) || path.size() + 1 > static_cast<std::size_t>(kMaxPathLength)) {
-    Refuse(m, frame, errcode::CannotCreateDirectory);
-    return false;
-  }
-  bool made = quiet::MakeDir(m.fs, path);  // every reason gets the same message
+  bool made = quiet::MakeDir(m.fs, parent->Path + name);  // every reason gets the same message
   if (!made) {
+    // The node stays unlinked in the slot's nodes until the next scan.
     Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
   }
-
-  DirNode* node = NewDirNode(m, frame, name, parent->Path);
-  node->Path = path + "\\";
   // An only child shares its parent's row.
   const bool newRow = parent->FirstChild != nullptr;
   InsertChild(parent, node);
@@ -266,10 +265,9 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
 
   if (link != nullptr) {
     if (parent->FirstChild->NextSibling != nullptr) --tree.View.RowCount;
-    DirNode* gone = *link;
-    *link = gone->NextSibling;
-    gone->NextSibling = nullptr;
-    FreeTree(gone);  // with any children that vanished behind the program's back
+    // Unlinked with any children that vanished behind the program's back;
+    // their memory goes with the slot's nodes at the next scan.
+    *link = (*link)->NextSibling;
   }
   ChangeBack(m.fs, remembered);
   return true;

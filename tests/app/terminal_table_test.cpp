@@ -150,7 +150,7 @@ int ScreensOnTerminal(const std::string& shows) {
   };
   Program& p = h.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   h.keys = ScriptedKeys(Script());
   int code = 0;
@@ -297,7 +297,7 @@ int TreeOnTerminal() {
   h.display.onShow = [&] { terminal->Show(h.con); };
   Program& p = h.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   h.keys = ScriptedKeys(KeyScript({Ext(key::Down), "q"}));
   RunScreens(p, p.tree.Slots[0].Root);

@@ -53,7 +53,7 @@ TEST(TreeHostName, TheRuleShowsTheHostNameOfTheDirectoryUnderTheCursor) {
     t.drive.WriteFile(c.hostName + "/NEW.TXT", "changed");
     Program& p = t.Start();
     p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     // F1 first, so that the cursor may go back to the root.
     t.keys.Add({Ext(key::F1), Ext(key::Right), Ext(key::Left), "q"});
@@ -70,7 +70,7 @@ TEST(TreeHostName, TheNameIsBrightTextBetweenBlanksOfTheRule) {
   t.drive.WriteFile("Projects and more/NEW.TXT", "changed");
   Program& p = t.Start("Projects and more");
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add({"q"});
   RunScreens(p, p.tree.Slots[0].Root);
@@ -99,7 +99,7 @@ TEST(TreeHostName, TheQuestionBeforeAnEraseGivesTheHostNameOfAnAlias) {
   for (const Case& c : cases) t.drive.WriteFile(c.hostName + "/A.TXT", "a");
   Program& p = t.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   p.tree.View.Root = p.tree.Slots[0].Root;
   p.tree.View.RowCount = p.tree.Slots[0].RowCount;
