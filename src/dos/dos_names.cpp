@@ -138,15 +138,25 @@ std::string PreferredAlias(std::string_view hostName) {
   return MakeAlias(hostName, 2, AliasHash(hostName) & 0xFF);
 }
 
-std::string FreeAlias(std::string_view hostName, const std::function<bool(const std::string&)>& claim) {
+std::string FreeAlias(std::string_view hostName, const std::function<bool(const std::string&)>& claim,
+                      std::unordered_set<std::string>* fullShapes) {
   const std::uint32_t hash = AliasHash(hostName);
   for (int digits = 2; digits <= 4; ++digits) {
+    // Look-alike names share a shape (base, digit count, extension); once
+    // every value of a shape is taken, trying them all again for each
+    // further name is what made a directory of such names list for minutes.
+    std::string shape;
+    if (fullShapes != nullptr) {
+      shape = MakeAlias(hostName, digits, 0);
+      if (fullShapes->count(shape) != 0) continue;
+    }
     const std::uint32_t values = 1u << (4 * digits);
     const std::uint32_t start = hash & (values - 1);
     for (std::uint32_t k = 0; k < values; ++k) {
       std::string alias = MakeAlias(hostName, digits, (start + k) & (values - 1));
       if (claim(alias)) return alias;
     }
+    if (fullShapes != nullptr) fullShapes->insert(std::move(shape));
   }
   return std::string();
 }
@@ -187,10 +197,14 @@ std::vector<std::string> KeepDosNames(const std::vector<std::string>& hostNames,
     std::string upper = DosUpper(hostNames[i]);
     if (taken.insert(upper).second) dos[i] = std::move(upper);
   }
+  // Names are only ever taken here, never given back, so a shape found
+  // full stays full.
+  std::unordered_set<std::string> fullShapes;
   for (std::size_t i : order) {
     if (!dos[i].empty()) continue;
-    dos[i] =
-        FreeAlias(hostNames[i], [&](const std::string& alias) { return taken.insert(alias).second; });
+    dos[i] = FreeAlias(
+        hostNames[i], [&](const std::string& alias) { return taken.insert(alias).second; },
+        &fullShapes);
   }
   return dos;
 }

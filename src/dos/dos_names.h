@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace gp {
@@ -54,8 +55,11 @@ std::string PreferredAlias(std::string_view hostName);
 
 // The first alias of hostName, in the order of rule 2 above, that claim
 // takes (claim gives true where the alias was free and is now this one's);
-// empty where none is left.
-std::string FreeAlias(std::string_view hostName, const std::function<bool(const std::string&)>& claim);
+// empty where none is left. Where claim never gives a taken alias back,
+// fullShapes (kept from call to call) lets the shapes already found full be
+// passed over.
+std::string FreeAlias(std::string_view hostName, const std::function<bool(const std::string&)>& claim,
+                      std::unordered_set<std::string>* fullShapes = nullptr);
 
 // DOS names of all entries of one directory, index for index; an empty
 // string for an entry that cannot be given one (only when some 65,000

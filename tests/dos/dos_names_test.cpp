@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -112,6 +113,42 @@ TEST(DosNames, EveryEntryGetsItsOwnName) {
   EXPECT_EQ(dos[0], "README.TXT");    // the exact upper-case name wins
   EXPECT_EQ(dos[3], "READM~00.TXT");  // a native name is never displaced by an alias
   EXPECT_NE(dos[1], "README.TXT");
+}
+
+TEST(DosNames, ACrowdOfLookAlikesGetsTheNamesAOneByOneSearchGives) {
+  // 4,500 names of one shape fill its two- and three-digit aliases, so the
+  // last ones are given past shapes already full.
+  std::vector<std::string> host;
+  for (int i = 0; i < 4500; ++i)
+    host.push_back("File " + std::to_string(100000 + i) + " of the list.dat");
+  const std::vector<std::string> dos = AssignDosNames(host);
+  std::vector<std::string> sorted = host;
+  std::sort(sorted.begin(), sorted.end());
+  std::set<std::string> taken;
+  std::map<std::string, std::string> expected;
+  for (const std::string& name : sorted)
+    expected[name] = FreeAlias(name, [&](const std::string& a) { return taken.insert(a).second; });
+  for (std::size_t i = 0; i < host.size(); ++i) ASSERT_EQ(dos[i], expected[host[i]]) << host[i];
+}
+
+TEST(DosNames, PastTheLastAliasOfAShapeNamesStayEmpty) {
+  // 256 + 4,096 + 65,536 aliases share the base FIL; the rest get none.
+  std::vector<std::string> host;
+  for (int i = 0; i < 70000; ++i)
+    host.push_back("File " + std::to_string(100000 + i) + " of the list.dat");
+  const std::vector<std::string> dos = AssignDosNames(host);
+  std::set<std::string> seen;
+  std::size_t empty = 0;
+  for (const std::string& name : dos) {
+    if (name.empty()) {
+      ++empty;
+      continue;
+    }
+    ASSERT_TRUE(IsValidDosName(name)) << name;
+    ASSERT_TRUE(seen.insert(name).second) << "duplicate " << name;
+  }
+  EXPECT_EQ(seen.size(), 256u + 4096u + 65536u);
+  EXPECT_EQ(empty, 70000u - seen.size());
 }
 
 TEST(DosNames, ResolutionFindsExactlyTheEntryOfThatName) {
