@@ -51,9 +51,9 @@ void RunTree(TestProgram& t, std::initializer_list<ScriptItem> keys) {
 // each 11), blank where the level is empty.
 std::vector<std::string> Levels(const std::string& row) {
   std::vector<std::string> names;
-  for (int level = 0; level < 7; ++level) {
-    std::string name = row.substr(static_cast<std::size_t>(11 * level + 2), 8);
-    name.erase(name.find_last_not_of(" ─") + 1);
+  for (std::size_t level = 0; level < 7; ++level) {
+    std::string name = row.substr(11 * level + 2, 8);
+    name.erase(name.find_last_not_of(' ') + 1);
     names.push_back(name);
   }
   return names;
