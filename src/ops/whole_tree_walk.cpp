@@ -15,11 +15,12 @@ struct Pending {
 };
 
 // Lists one directory: its changed files into `dir`, its subdirectories
-// (in the listing's order) into `subdirectories`.
+// (in the listing's order) into `subdirectories`. Of the files left
+// unchanged only the marks are asked: most of a tree, on most nights.
 void ListOne(FileService& fs, TreeDirectory& dir, std::vector<Pending>& subdirectories) {
   FindState state;
   DirEntry e;
-  bool found = fs.FindFirst(dir.DosPath + "*.*", attr::AllEntries, state, e);
+  bool found = fs.FindFirstChanged(dir.DosPath + "*.*", attr::AllEntries, state, e);
   if (!found) {
     const int why = fs.IoErrorCode();
     if (why != doserr::FileNotFound && why != doserr::NoMoreFiles) {
