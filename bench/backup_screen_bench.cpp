@@ -306,7 +306,7 @@ std::string FloorProgram() {
 void CountCalls(const fs::path& root) {
   const fs::path many = root / "C" / "MANY", ref = root / "REF";
   gp_bench::Empty(root / "A");
-  gp_bench::MarkChanged(many);
+  MarkChanged(many);
   const std::string log = (root / "trace.log").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const auto ours = gp_bench::Traced(Quoted(self) + " --once " + Quoted(root), log);

@@ -88,7 +88,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   const CloseAtEnd closeSource{in};
   struct stat st;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  sourceAttributes = ReadHostAttributesOf(in, plan_.sourceName, st, nullptr);
+  sourceAttributes = ReadHostAttributesOf(in, plan_.sourceName, st, nullptr, &sourceValue_);
   size = static_cast<std::uint64_t>(st.st_size);
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
   stamp.hostSec = st.st_mtim.tv_sec;
