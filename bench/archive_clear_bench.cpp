@@ -120,17 +120,14 @@ int main() {
   long before = 0, after = 0;
   auto sum = [&p] {
     long n = 0;
-    for (const auto& row : p.tree.ActiveSlot().Grid)
-      for (const auto& cell : row)
-        if (cell.Occupied) n += cell.Node->ArchiveCount;
+    const gp::TreeGrid& grid = p.tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i) n += grid.Node(i)->ArchiveCount;
     return n;
   };
   double clear = Best(
       [&] {
         SetEveryArchiveBit(files);
-        gp::FreeTree(p.tree.Slots[0].Root);
-        p.tree.Slots[0].Root = nullptr;
-        gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+        gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
         gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
         before = sum();
         keys.Add({"y"});

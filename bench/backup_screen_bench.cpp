@@ -44,15 +44,21 @@
 #include "host/host_file_service.h"
 #include "ops/copy_engine.h"
 #include "ops/copy_progress_line.h"
+#include "pty_child.h"
 #include "syscall_count.h"
 #include "term/headless_display.h"
 #include "term/screen.h"
 #include "term/scripted_keys.h"
 #include "term/terminal_display.h"
+#include "tree/tree_layout.h"
 #include "tree/tree_types.h"
 #include "ui/keyboard.h"
 
 namespace fs = std::filesystem;
+
+using gp_bench::ChildResult;
+using gp_bench::OnTerminal;
+using gp_bench::Report;
 
 namespace {
 
@@ -73,68 +79,6 @@ bool BackedUp(const fs::path& path) {
   char value[64];
   const ssize_t n = getxattr(path.c_str(), gp::kDosAttribXattr, value, sizeof value);
   return n >= 3 && std::string(value, 3) == "0x0";
-}
-
-// What a child on a pseudo-terminal reports: the seconds it timed (negative
-// when it failed), a count of its own, and the bytes the terminal got.
-struct ChildResult {
-  double seconds = -1;
-  long count = 0;
-  std::size_t bytes = 0;
-};
-
-struct Report {
-  double seconds = -1;
-  long count = 0;
-};
-
-ChildResult OnTerminal(const std::function<Report()>& body) {
-  ChildResult result;
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_row = gp::Screen::kRows;
-  size.ws_col = gp::Screen::kCols;
-  int report[2];
-  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0 || pipe(report) != 0) {
-    std::perror("openpty");
-    std::exit(1);
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    close(report[0]);
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-    if (slave > STDERR_FILENO) close(slave);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    const Report r = body();
-    const bool told = write(report[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-    std::_Exit(told ? 0 : 1);
-  }
-  close(slave);
-  close(report[1]);
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n > 0)
-      result.bytes += static_cast<std::size_t>(n);
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      break;
-  }
-  Report r;
-  if (read(report[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r)) {
-    result.seconds = r.seconds;
-    result.count = r.count;
-  }
-  close(report[0]);
-  close(master);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return result;
 }
 
 // The keys of the back-up, each read when the program waits for one; the
@@ -185,14 +129,14 @@ Report BackupThroughScreens(const fs::path& root) {
                   gp::Plain(gp::key::Esc)});
   gp::HostFileService service(Drives(root));
   gp::Program p(service, con, keys);
-  auto* cRoot = new gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-  cRoot->FirstChild = new gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
   gp::TreeSlot& slot = p.tree.Slots[0];
+  gp::DirNode* cRoot = slot.Nodes.NewNode();
+  *cRoot = gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  cRoot->FirstChild = slot.Nodes.NewNode();
+  *cRoot->FirstChild = gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
   slot.Root = cRoot;
   slot.DriveLetter = 'C';
-  slot.RowCount = 1;
-  slot.Grid[0][0] = {true, cRoot};
-  slot.Grid[0][1] = {true, cRoot->FirstChild};
+  gp::LayoutGrid(cRoot, slot.Grid, slot.RowCount);
   p.tree.Cursor = {1, 2, 0};
   p.frame.CurrentDrive = 'C';
   p.frame.CurrentPath = "C:\\";

@@ -124,18 +124,13 @@ int main() {
   int rows = 0;
   long archived = 0;
   auto scan = [&] {
-    gp::FreeTree(p.tree.Slots[0].Root);
-    p.tree.Slots[0].Root = nullptr;
     p.tree.ShowScanProgress = false;
-    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     rows = p.tree.ActiveSlot().RowCount;
     archived = 0;
-    for (const auto& row : p.tree.ActiveSlot().Grid) {
-      for (const auto& cell : row) {
-        if (cell.Occupied) archived += cell.Node->ArchiveCount;
-      }
-    }
+    const gp::TreeGrid& grid = p.tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i) archived += grid.Node(i)->ArchiveCount;
   };
 
   const gp_bench::PairedRuns getfattr = Pairs(

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/backup_arguments.h"
+#include "app/backup_command.h"
 #include "app/command_line.h"
 #include "app/program.h"
 #include "app/startup.h"
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
   // Help, the version and a wrong argument are answered before the terminal
   // is opened or a drive touched, so that they work in a pipe and leave no
   // settings file behind.
+  // The unattended back-up needs no terminal.
+  if (gp::IsBackupCommandLine(args)) return gp::RunBackupCommand(args, stdout, stderr);
   if (std::optional<int> code = gp::AnswerCommandLine(args, stdout, stderr)) return *code;
 
   std::string cwd = gp::WorkingDirectory();

@@ -19,6 +19,14 @@ constexpr std::string_view kUsageBody = R"(
                      later runs (until Load To is set back to Tree)
   gp --help, -h, /?  this text
   gp --version       the version
+  gp --backup SOURCE DEST [--dry-run] [--log FILE]
+                     copy every changed file of the tree SOURCE into DEST
+                     under its relative path, without a terminal; --dry-run
+                     only names them; the record goes to DEST/gpbackup.log
+                     or FILE. From cron, every night at 2:30:
+                       30 2 * * * gleamypolish --backup $HOME/work /mnt/usb
+                     Exit: 0 done, 1 some failed, 2 usage, 3 I/O error,
+                     130 and 143 stopped by SIGINT and SIGTERM
 
 Drives are directories of this computer:
   GP_DRIVE_A ... GP_DRIVE_Z  the root directory of each drive; C: is the

@@ -60,7 +60,7 @@ void StartUp(Program& p, const std::vector<std::string>& args) {
   InterpretCommandLine(p.m, p.frame, args);
   Banner(PenOf(p.m, p.frame));
   TreeSlot& slot = p.tree.Slots[0];
-  ScanTree(p.m, p.frame, p.tree, slot.Root, p.frame.CurrentDrive);
+  ScanTree(p.m, p.frame, p.tree, slot, p.frame.CurrentDrive);
   LayoutTree(p.m, p.frame, p.tree, slot.Root);
 }
 

@@ -50,6 +50,20 @@ std::unique_ptr<FileService::CopyJob> FileService::PrepareCopy(std::string_view,
   return nullptr;
 }
 
+bool FileService::MakeCopyDirectory(std::string_view, std::string_view, std::string&) {
+  return Fail(doserr::NotSupported, "no directories made for copies here");
+}
+
+bool FileService::Encloses(std::string_view, std::string_view, bool& inside) {
+  inside = false;
+  return Fail(doserr::NotSupported, "directories not compared here");
+}
+
+std::unique_ptr<AppendFile> FileService::OpenAppendFile(std::string_view, std::string_view) {
+  (void)Fail(doserr::NotSupported, "no record files here");
+  return nullptr;
+}
+
 FileService::CopyFinish FileService::FinishCopy(std::unique_ptr<CopyJob>, std::uint8_t) {
   return CopyFinish::Again;
 }

@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/append_file.h"
 #include "dos/dos_types.h"
 
 namespace gp {
@@ -149,6 +150,23 @@ class FileService {
   // False where the directory cannot be looked at (the copies then fail on
   // their own).
   [[nodiscard]] virtual bool HoldCopyDestination(std::string_view) { return true; }
+  // The directory of exactly the host name `hostName` in `parent` (a path
+  // ending in a backslash), made where there is none, for the copies of a
+  // directory of the same name elsewhere: `made` is its path, ending in a
+  // backslash. An entry of that name that is no directory, a symbolic link
+  // included wherever it leads, is refused: a copy never reaches a
+  // directory through a link.
+  [[nodiscard]] virtual bool MakeCopyDirectory(std::string_view parent, std::string_view hostName,
+                                               std::string& made);
+  // Whether the directory `inner` is the directory `outer` or lies below it
+  // on the host, whatever drives and links lead to either.
+  [[nodiscard]] virtual bool Encloses(std::string_view outer, std::string_view inner, bool& inside);
+  // The text file of exactly the host name `hostName` in `directory`, made
+  // where there is none, opened to append to (a record kept beside the
+  // copies); never through a link. It is kept out of the changed files of
+  // its drive: what is appended does not set its archive bit.
+  [[nodiscard]] virtual std::unique_ptr<AppendFile> OpenAppendFile(std::string_view directory,
+                                                                   std::string_view hostName);
   // Makes every copy committed since the last call durable: each file system
   // they went to is synced. Only then may their sources count as backed up.
   [[nodiscard]] virtual bool SyncCopies() = 0;

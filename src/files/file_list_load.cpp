@@ -107,10 +107,9 @@ FileChain BuildGdsList(Machine& m, const FrameState& frame) {
       Search(m.fs, SearchPattern(frame.CurrentPath, pat), [&](const DirEntry& d) {
         if (d.attr & (attr::Volume | attr::Hidden | attr::Directory)) return;
         // The search matched the DOS name. An alias takes the first three
-        // letters of a longer extension (notes.bakery is NOTES~20.BAK), and
-        // the review shows only the alias: the host file is erased only
-        // when its own name matches as well. A name that is its own DOS
-        // name passes this as it passed the search.
+        // letters of a longer extension (notes.bakery is NOTES~20.BAK), so
+        // the host file is erased only when its own name matches as well. A
+        // name that is its own DOS name passes this as it passed the search.
         if (!HostNameWildcardMatch(pat, d.hostName)) return;
         FileEntry e;
         e.Name.Assign(d.name);

@@ -4,7 +4,6 @@ namespace gp {
 
 std::optional<std::string> FilePathIn(std::string_view directory, std::string_view name) {
   if (directory.empty() || directory.back() != '\\') return std::nullopt;
-  if (directory.size() + name.size() > kMaxFilePath) return std::nullopt;
   std::string path(directory);
   path += name;
   return path;

@@ -9,13 +9,9 @@
 
 namespace gp {
 
-// Longest path a command acts on.
-inline constexpr std::size_t kMaxFilePath = 80;
-
-// `name` in `directory` (a path ending in a backslash); none when the path
-// would be longer than kMaxFilePath or the directory has lost its closing
-// backslash (a path cut at its limit). Such a path is refused, never cut: a
-// cut path can name another file.
+// `name` in `directory` (a path ending in a backslash), whatever its
+// length; none when the directory is no such path (it has lost its closing
+// backslash): `name` would then be joined to another directory's name.
 std::optional<std::string> FilePathIn(std::string_view directory, std::string_view name);
 
 }  // namespace gp

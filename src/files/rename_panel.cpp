@@ -73,8 +73,8 @@ void RenamePanel(DirectoryParts p, FileList& list) {
 
   // Ctrl-R brings back the old name.
   std::string field(kEditFieldLength, ' ');
-  if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, 2, current.Name.View()) ==
-      key::Return) {
+  if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, InsertIndicator::Legend,
+               current.Name.View()) == EditEnd::Return) {
     const std::string newName = TrimRight(field);
     if (RenameFile(p, current, newName) && DosUpper(newName) != current.Name.View()) {
       current.Name.Assign(DosUpper(newName));

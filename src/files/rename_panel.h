@@ -17,8 +17,8 @@ void RenamePanel(DirectoryParts p, FileList& list);
 // Renames the file `entry` names, in the directory of the list, to
 // `newName` in that directory. The host file gets exactly that name. A name
 // that is not a valid DOS name (separators, ":", wildcards, blanks, control
-// characters, "..", empty, too long), an entry that is now a directory, or
-// a path longer than 80 characters changes nothing and is refused, as is
+// characters, "..", empty, too long) or an entry that is now a directory
+// changes nothing and is refused, as is
 // anything the file service refuses: "Cannot rename file" in the message
 // box. The entry's own name changes nothing, with no message: the host name
 // behind a DOS alias stays as it is. True when the file now has the name.

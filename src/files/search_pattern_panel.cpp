@@ -17,8 +17,8 @@ void SearchSpecPanel(DirectoryParts p, FileList& list) {
   SetColor(pen, ColorRole::Normal);
 
   // No restore text: Ctrl-R does nothing here.
-  if (EditLine(p.m, pen.crtColor, p.dir.SearchSpec, 8, 17, ColorRole::BarText, 2, std::nullopt) !=
-      key::Esc) {
+  if (EditLine(p.m, pen.crtColor, p.dir.SearchSpec, 8, 17, ColorRole::BarText, InsertIndicator::Legend,
+               std::nullopt) != EditEnd::Esc) {
     // The reload always filters; outside CHANGE ATTRIBUTE, ALL is the
     // opposite of ArchiveFilesOnly, so this is an ordinary load.
     ResetListFlags(list);

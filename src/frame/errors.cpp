@@ -19,7 +19,7 @@ namespace gp {
 namespace {
 
 // Leading blanks centre each text in the message box.
-constexpr std::array<std::string_view, 38> kErrorTexts = {
+constexpr std::array<std::string_view, 39> kErrorTexts = {
     "             Attempt to copy an illegal file",
     "       Attempt to overwrite a read only file",
     "         Attempt to erase a read only file",
@@ -58,6 +58,7 @@ constexpr std::array<std::string_view, 38> kErrorTexts = {
     "          The attributes could not be stored",
     "    The destination did not keep the file's time",
     "   The destination went away - nothing since counts",
+    "   The destination is inside the tree to back up",
 };
 
 // A message for the user's terminal: no control characters from a host
@@ -163,8 +164,9 @@ void ShowError(Machine& m, const FrameState& frame, int code) {
   SetColor(pen, ColorRole::Normal);
 }
 
-void FatalError(Machine& m, const FrameState& frame, int kind) {
-  EndWithMessage(m, frame, kind == 1 ? errcode::TreeTooBig : errcode::TreeTooWide);
+void FatalError(Machine& m, const FrameState& frame, FatalCause cause) {
+  EndWithMessage(m, frame,
+                 cause == FatalCause::TreeTooBig ? errcode::TreeTooBig : errcode::TreeTooWide);
 }
 
 void HeapExhausted(Machine& m, const FrameState& frame) {

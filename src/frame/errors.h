@@ -54,6 +54,8 @@ inline constexpr int AttributesNotChanged = 36;
 inline constexpr int TimeNotKept = 37;
 // The destination went away under a batch: its copies since do not count.
 inline constexpr int DestinationWentAway = 38;
+// A back-up of a whole tree into a directory of that same tree.
+inline constexpr int DestinationInsideTree = 39;
 }  // namespace errcode
 
 // The message of a code, leading blanks included; empty for an unknown one.
@@ -82,8 +84,9 @@ void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::str
 // window was in force, show their code and end the program through
 // ShutDown (a ProgramExit that asks for it).
 
-// kind 1: code 18 (tree too big); else code 19 (tree too wide).
-[[noreturn]] void FatalError(Machine& m, const FrameState& frame, int kind);
+// What a tree may not outgrow: its rows (code 18) and its depth (code 19).
+enum class FatalCause { TreeTooBig, TreeTooWide };
+[[noreturn]] void FatalError(Machine& m, const FrameState& frame, FatalCause cause);
 
 // The heap-exhaustion end: code 10.
 // Allocation sites catch std::bad_alloc and call this.

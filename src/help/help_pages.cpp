@@ -252,7 +252,7 @@ constexpr std::string_view kTreeHelp3[] = {
     "",
     "M = Menu: the main menu, with the Global Delete Specification, the",
     "one-time clear of all archive bits, the space on a drive, the Install",
-    "switches and more help. ESC returns to the tree.",
+    "switches, the back-up of the whole tree, more help. ESC returns to the tree.",
     "",
     "Q = Quit (or ESC, F10): saves the settings, ends gp, gives the terminal back.",
 };

@@ -96,6 +96,12 @@ class HostFileService : public FileService {
                                                      std::string_view destPath, bool sameLook) override;
   [[nodiscard]] CopyFinish FinishCopy(std::unique_ptr<CopyJob> job, std::uint8_t attributes) override;
   [[nodiscard]] bool HoldCopyDestination(std::string_view directory) override;
+  // Defined in host_copy_places.cpp.
+  [[nodiscard]] bool MakeCopyDirectory(std::string_view parent, std::string_view hostName,
+                                       std::string& made) override;
+  [[nodiscard]] bool Encloses(std::string_view outer, std::string_view inner, bool& inside) override;
+  [[nodiscard]] std::unique_ptr<AppendFile> OpenAppendFile(std::string_view directory,
+                                                           std::string_view hostName) override;
   [[nodiscard]] bool SyncCopies() override;
   [[nodiscard]] bool SyncDue() const override;
   [[nodiscard]] bool MarkBackedUp(std::string_view path, std::uint8_t attributes,
@@ -157,6 +163,9 @@ class HostFileService : public FileService {
     struct stat st {};
   };
   bool LocateEntry(std::string_view path, HostEntry& out);
+  // The DOS name the entry hostName of the host directory dir has.
+  bool DosNameIn(const std::string& root, const std::string& dir, const std::string& hostName,
+                 std::string& dos);
   // Opens a file of a watched directory for reading straight from its
   // table; false, with nothing pending, where it takes the long way.
   bool OpenForReading(std::string_view path, std::uint32_t unitSize, FileHandle& handle);

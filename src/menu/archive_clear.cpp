@@ -42,11 +42,18 @@ bool Confirmed(DirectoryParts p) {
 }
 
 // The directories of the tree, each before its subdirectories and these in
-// name order, as the tree holds them.
+// name order, as the tree holds them. The walk keeps its own stack of the
+// siblings still to come, so a tree of any depth costs no recursion.
 void InPreOrder(DirNode* node, std::vector<DirNode*>& out) {
-  for (; node != nullptr; node = node->NextSibling) {
+  std::vector<DirNode*> later;
+  while (node != nullptr) {
     out.push_back(node);
-    InPreOrder(node->FirstChild, out);
+    if (node->NextSibling != nullptr) later.push_back(node->NextSibling);
+    node = node->FirstChild;
+    if (node == nullptr && !later.empty()) {
+      node = later.back();
+      later.pop_back();
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include "menu/installation_screen.h"
 #include "menu/raw_key.h"
 #include "menu/space_on_drive.h"
+#include "menu/whole_tree_backup.h"
 #include "term/screen.h"
 #include "ui/key_table.h"
 #include "ui/keyboard.h"
@@ -32,6 +33,7 @@ constexpr MenuItem kItems[] = {
     {'3', 13, " = Check Space on Drive"},
     {'4', 15, " = Install"},
     {'H', 17, " = Help"},
+    {'5', 19, " = Back Up All Changed Files - Whole Tree"},
 };
 
 void DrawItems(Pen pen) {
@@ -88,6 +90,11 @@ void Help(MenuRun& run) {
   SetCursor(run.p.m.con, false);
 }
 
+void BackUpWholeTree(MenuRun& run) {
+  BackUpWholeTreeItem(run.p, run.root);
+  DrawMenu(run.p.pen());
+}
+
 void Leave(MenuRun& run) { run.leaving = true; }
 
 struct MenuKey {
@@ -97,8 +104,8 @@ struct MenuKey {
 
 // By the raw code: the Up arrow is "H" and F10 is "D".
 constexpr MenuKey kMenuKeys[] = {
-    {{'1'}, EditPatterns}, {{'2'}, ClearArchive}, {{'3'}, CheckSpace},
-    {{'4'}, Install},      {{'H', 'h'}, Help},    {{key::Esc, key::F10}, Leave},
+    {{'1'}, EditPatterns}, {{'2'}, ClearArchive},    {{'3'}, CheckSpace},           {{'4'}, Install},
+    {{'H', 'h'}, Help},    {{'5'}, BackUpWholeTree}, {{key::Esc, key::F10}, Leave},
 };
 
 }  // namespace

@@ -19,12 +19,29 @@
 namespace gp {
 namespace {
 
-// Every engine message stands alone in its own message box.
-void ShowEngineError(Machine& m, const FrameState& frame, int errorCode) {
+// Every engine message stands alone in its own message box; the host's
+// reason goes on the box's top row where reasonShown.
+void ShowBoxError(Machine& m, const FrameState& frame, int errorCode, std::string_view reason = {},
+                  bool reasonShown = false) {
   const Pen pen = PenOf(m, frame);
   DrawMessageBox(pen);
-  ShowError(m, frame, errorCode);
+  if (reasonShown) {
+    ShowErrorWithReason(m, frame, errorCode, reason);
+  } else {
+    ShowError(m, frame, errorCode);
+  }
   ClearMessageBox(pen);
+}
+
+// A copy's failure: shown at once, or, where the run keeps its failures for
+// the end (ledger.Faults), noted there for `entry` with the host's reason.
+void ShowEngineError(Machine& m, const FrameState& frame, CopyLedger& ledger, FileEntry* entry,
+                     int errorCode, std::string_view reason = {}, bool reasonShown = false) {
+  if (ledger.Faults != nullptr) {
+    ledger.Faults->push_back(CopyFault{entry, errorCode, std::string(reason)});
+    return;
+  }
+  ShowBoxError(m, frame, errorCode, reason, reasonShown);
 }
 
 // Asks IoErrorCode right after a call, so that no failure stays pending into
@@ -39,22 +56,22 @@ bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) =
 
 // Attributes that could not be stored are told by what kept them (a
 // write-protected disk, a protected file, a full disk); true when stored.
-bool AttributesStored(Machine& m, const FrameState& frame, bool succeeded) {
+bool AttributesStored(Machine& m, const FrameState& frame, CopyLedger* ledger, FileEntry* entry,
+                      bool succeeded) {
   const int failure = Outcome(m.fs, succeeded);
   if (failure == 0) return true;
   if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
-    const Pen pen = PenOf(m, frame);
-    DrawMessageBox(pen);
-    ShowErrorWithReason(m, frame, message, m.fs.FailureReason());
-    ClearMessageBox(pen);
+    if (ledger != nullptr) {
+      ShowEngineError(m, frame, *ledger, entry, message, m.fs.FailureReason(), true);
+    } else {
+      ShowBoxError(m, frame, message, m.fs.FailureReason(), true);
+    }
   }
   return false;
 }
 
-// The path of `name` in `directory`, or empty when it would be longer than
-// the engine may act on.
+// The path of `name` in `directory`, whatever its length.
 std::string PathIn(std::string_view directory, std::string_view name) {
-  if (directory.size() + name.size() > kCopyPathLimit) return {};
   std::string path;
   path.reserve(directory.size() + name.size());
   path.append(directory).append(name);
@@ -62,7 +79,7 @@ std::string PathIn(std::string_view directory, std::string_view name) {
 }
 
 // The path of `name` in `directory` with the file's attributes; none when
-// the path is longer than the engine acts on or the attributes cannot be read.
+// the attributes cannot be read.
 struct PathAndAttr {
   std::string path;
   std::uint8_t attributes = 0;
@@ -75,11 +92,11 @@ std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& dir
   return file;
 }
 
-// A destination directory that was cut (too long, or lost its backslash)
-// would put the copy somewhere else.
+// A destination directory that lost its backslash would put the copy
+// somewhere else.
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
-  return !dir.empty() && dir.size() <= kCopyDirectoryLimit && dir.back() == '\\';
+  return !dir.empty() && dir.back() == '\\';
 }
 
 // Whether path names a symbolic link (one inside the drive, since it was
@@ -239,7 +256,8 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // An illegal source: gone, or a path the engine will not act on. Nothing
   // on disk has changed.
   auto illegal = [&] {
-    ShowEngineError(m, frame, errcode::IllegalFile);
+    ShowEngineError(m, frame, ledger, ledger.Entry, errcode::IllegalFile,
+                    sourcePath.empty() || destPath.empty() ? std::string_view{} : fs.FailureReason());
     return false;
   };
   if (sourcePath.empty() || destPath.empty()) return illegal();
@@ -260,9 +278,11 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   }
   if (!opened && !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) return illegal();
   // A refusal from here on closes the source while it is open.
-  auto refuse = [&](CopyFailure failure) {
+  auto refuse = [&](CopyFailure failure, bool withReason = true) {
+    // The reason is taken before the close, whose own could replace it.
+    const std::string reason = withReason ? fs.FailureReason() : std::string();
     if (opened) Succeeds(fs, fs.Close(from));
-    ShowEngineError(m, frame, failure.message);
+    ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, reason);
     if (failure.stopsBatch) stop.Raised = true;
     return false;
   };
@@ -283,7 +303,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
-  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true});
+  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true}, false);
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
   if (const int failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != 0) {
@@ -297,7 +317,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   const FileHandle to = fs.CreateCopy(destPath, from, kCopyUnitSize, target);
   if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
     if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
-      return refuse({errcode::OverwriteReadOnly, false});
+      return refuse({errcode::OverwriteReadOnly, false}, false);
     }
     return refuse(CopyFailureFor(CopyStep::Create, failure));
   }
@@ -403,7 +423,7 @@ CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source,
       if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
         return CopyJobOutcome::Again;
       }
-      ShowEngineError(m, frame, failure.message);
+      ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, fs.FailureReason());
       if (failure.stopsBatch) stop.Raised = true;
       return CopyJobOutcome::Failed;
     }
@@ -426,10 +446,16 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
   if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
+    const int message =
+        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten;
+    if (ledger.Faults != nullptr) {
+      for (const CopiedSource& copied : ledger.Pending) {
+        ShowEngineError(m, frame, ledger, copied.Entry, message, fs.FailureReason());
+      }
+    } else {
+      ShowEngineError(m, frame, ledger, nullptr, message);
+    }
     ledger.Pending.clear();
-    ShowEngineError(
-        m, frame,
-        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten);
     return;
   }
   std::vector<const CopiedSource*> marking;
@@ -448,9 +474,11 @@ void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   bool told = false;  // one message for a drive that refuses them all
   for (std::size_t i = 0; i < marks.size(); ++i) {
     fs.Pend(marks[i]);
-    const bool stored = told ? Succeeds(fs, marks[i].done) : AttributesStored(m, frame, marks[i].done);
+    const bool stored = told ? Succeeds(fs, marks[i].done)
+                             : AttributesStored(m, frame, &ledger, marking[i]->Entry, marks[i].done);
     if (!stored) {
-      told = true;
+      // A run that keeps its failures keeps each one.
+      told = ledger.Faults == nullptr;
       continue;
     }
     if (marks[i].marked) --marking[i]->Directory->ArchiveCount;
@@ -468,7 +496,7 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowEngineError(m, frame, errcode::EraseReadOnly);
+    ShowBoxError(m, frame, errcode::EraseReadOnly);
     return false;
   }
   const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
@@ -485,7 +513,9 @@ bool ClearArchiveBit(Machine& m, const FrameState& frame, DirNode& source, std::
   // A link has no archive bit of its own to clear; its target's is cleared
   // where the target lies.
   if (IsLink(fs, path)) return true;
-  if (!AttributesStored(m, frame, fs.SetAttributes(path, attributes & ~attr::Archive))) return false;
+  if (!AttributesStored(m, frame, nullptr, nullptr,
+                        fs.SetAttributes(path, attributes & ~attr::Archive)))
+    return false;
   if (attributes & attr::Archive) --source.ArchiveCount;
   return true;
 }

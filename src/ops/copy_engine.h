@@ -28,11 +28,6 @@ struct Machine;
 struct DirNode;
 struct FileEntry;
 
-// Longest path the engine acts on. A longer one is refused, never cut: a cut
-// path can name another existing file.
-inline constexpr std::size_t kCopyPathLimit = 80;
-// Longest destination directory of a copy.
-inline constexpr std::size_t kCopyDirectoryLimit = 70;
 // The copy moves 75 units of 512 bytes at a time.
 inline constexpr std::uint32_t kCopyUnitSize = 512;
 inline constexpr std::uint32_t kCopyBlockUnits = 75;
@@ -50,7 +45,7 @@ using CopyProgress = std::function<void(std::uint64_t copied, std::uint64_t size
 // Where the copies of one batch go; the batch holds its own copy.
 struct CopyDestination {
   char DriveLetter = ' ';  // upper case, the letter typed at the copy prompt
-  std::string Directory;   // at most 70 characters, ending in a backslash
+  std::string Directory;   // ending in a backslash, of any length
   // The directory's node in a loaded tree, whose ArchiveCount follows the
   // copies; none when that drive's tree is not loaded.
   DirNode* Node = nullptr;
@@ -77,6 +72,15 @@ struct CopiedSource {
   FileEntry* Entry = nullptr;  // the batch's entry of the source, if any
 };
 
+// A failure of one file, kept for the run to tell at its end rather than
+// shown at once: the ledger's entry of the file, the message and the host's
+// words for what failed (empty where the message says it all).
+struct CopyFault {
+  FileEntry* Entry = nullptr;
+  int Message = 0;
+  std::string Reason;
+};
+
 // The copies of one batch still waiting for SettleCopies, and the room
 // left on the destination: asked once, counted down by each copy, and
 // asked again when a file seems not to fit and after a copy that failed on
@@ -90,6 +94,10 @@ struct CopyLedger {
   // batch then shows as done.
   FileEntry* Entry = nullptr;
   std::vector<FileEntry*> Stored;
+  // Where given, every failure goes here and none is shown: a run that
+  // waits for no one's key (a whole tree, the command line) tells them all
+  // at its end. A failed sync gives one for each entry it leaves changed.
+  std::vector<CopyFault>* Faults = nullptr;
   bool SpaceKnown = false;
   std::int64_t FreeBytes = 0;
   std::int64_t ClusterBytes = 0;

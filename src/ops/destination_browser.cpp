@@ -73,7 +73,7 @@ bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDesti
   ShowToLine(pen, slot.Grid, cursor);
   DrawTreeTitle(pen, tree, tree.ArchiveDirsOnly, false);
   DrawTreeLegend(pen, tree, false);
-  DrawTree(pen, tree, view.Root, view.FirstVisible, view.LastVisible, cursor.TopOffset);
+  DrawTree(pen, slot.Grid, cursor);
   PlaceCursor(m.con, cursor);
 
   std::optional<bool> aborted;
@@ -86,7 +86,7 @@ bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDesti
     const int column = cursor.Column;
     switch (*action) {
       case BrowserAction::Move:
-        MoveTreeCursor(pen, tree, *move, slot.Grid, view.Root, cursor, view);
+        MoveTreeCursor(pen, tree, *move, slot.Grid, cursor, view);
         break;
       case BrowserAction::ToggleArchiveOnly:
         tree.ArchiveDirsOnly = !tree.ArchiveDirsOnly;
@@ -96,7 +96,7 @@ bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree, CopyDesti
         DirNode* node = NodeAt(slot.Grid, cursor);
         if (node == nullptr || (cursor.Row == tree.Cursor.Row && cursor.Column == tree.Cursor.Column))
           break;
-        destination.Directory = node->Path.substr(0, kCopyDirectoryLimit);
+        destination.Directory = node->Path;
         destination.Node = node;
         aborted = false;
         break;

@@ -13,8 +13,8 @@ struct TreeState;
 struct CopyDestination;
 
 // Starts on the directory of the list (the tree cursor's cell). RETURN on
-// another directory makes it the destination: Directory becomes its Path (cut
-// to 70 characters) and Node its node; RETURN on the starting directory does
+// another directory makes it the destination: Directory becomes its Path
+// (whole, whatever its length) and Node its node; RETURN on the starting directory does
 // nothing, so a file is never copied onto itself. Returns true when the user
 // gave up with ESC; `destination` is then unchanged. The caller redraws.
 [[nodiscard]] bool BrowseDestination(Machine& m, FrameState& frame, TreeState& tree,

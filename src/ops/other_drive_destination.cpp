@@ -17,7 +17,6 @@ CopyDestination OtherDriveDestination(TreeState& tree, char letter) {
   } else {
     target.Directory = RootOf(letter);
   }
-  if (target.Directory.size() > kCopyDirectoryLimit) target.Directory.resize(kCopyDirectoryLimit);
   return target;
 }
 

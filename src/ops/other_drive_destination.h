@@ -9,7 +9,6 @@ struct TreeState;
 
 // When the slot that is not active holds drive `letter`, the directory at that
 // slot's saved cursor and its node; otherwise the drive's root without a node.
-// The directory is cut to 70 characters.
 CopyDestination OtherDriveDestination(TreeState& tree, char letter);
 
 }  // namespace gp

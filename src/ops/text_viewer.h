@@ -25,8 +25,8 @@ struct Machine;
 
 // Views `name` in `directory` (a path ending in a backslash) until the user
 // leaves; the path line shows `hostName`, the file's host name where it is
-// not `name`, after the path. A path over 80 characters, or a directory that
-// lost its closing backslash, is not opened, as a file that cannot be. The
+// not `name`, after the path. A directory that lost its closing
+// backslash is not opened, as a file that cannot be. The
 // window is the whole screen again on every way out.
 void ViewTextFile(Machine& m, const FrameState& frame, std::string_view directory,
                   std::string_view name, std::string_view hostName = {});

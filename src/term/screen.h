@@ -112,6 +112,8 @@ class Screen {
   // the display with the next Flush, or the next FlushIfDue that is due.
   void FlushIfDue();
   void SetShowClock(ShowClock clock) { clock_ = std::move(clock); }
+  // The time by that clock, for work that paces what it draws.
+  std::chrono::steady_clock::time_point Now() const { return clock_(); }
   // Gives the terminal back at once (an end without the orderly shut-down);
   // later flushes show nothing.
   void ReleaseDisplay();

@@ -5,15 +5,12 @@
 
 namespace gp {
 
-DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c) {
-  if (c.Row < 1 || c.Row > kGridRows || c.Column < 1 || c.Column > kGridColumns) return nullptr;
-  return grid[c.Row - 1][c.Column - 1].Node;
-}
+DirNode* NodeAt(const TreeGrid& grid, const TreeCursor& c) { return grid.At(c.Row, c.Column); }
 
 DirNode* NodeUnderCursor(TreeState& tree) { return NodeAt(tree.ActiveSlot().Grid, tree.Cursor); }
 
 void TakeCurrentPathFromCursor(FrameState& frame, TreeState& tree) {
-  if (DirNode* node = NodeUnderCursor(tree)) frame.CurrentPath = node->Path.substr(0, kMaxCurrentPath);
+  if (DirNode* node = NodeUnderCursor(tree)) frame.CurrentPath = node->Path;
 }
 
 }  // namespace gp

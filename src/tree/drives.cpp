@@ -74,10 +74,8 @@ bool DriveReady(Machine& m, char letter) {
 void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter) {
   if (letter == frame.CurrentDrive) {
     TreeSlot& slot = tree.ActiveSlot();
-    FreeTree(slot.Root);
-    slot.Root = nullptr;
     tree.View.Root = nullptr;
-    ScanTree(m, frame, tree, slot.Root, letter);
+    ScanTree(m, frame, tree, slot, letter);
     LayoutTree(m, frame, tree, slot.Root);
     TakeActiveSlot(tree);
     LocateCursor(m.fs, frame, tree, true);
@@ -92,9 +90,7 @@ void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter) {
   if (target.DriveLetter == letter) {
     RestoreSlotView(tree, target);
   } else {
-    FreeTree(target.Root);
-    target.Root = nullptr;
-    ScanTree(m, frame, tree, target.Root, letter);
+    ScanTree(m, frame, tree, target, letter);
     LayoutTree(m, frame, tree, target.Root);
     LocateCursor(m.fs, frame, tree, false);
   }
@@ -102,7 +98,8 @@ void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter) {
   target.DriveLetter = letter;
 }
 
-std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind, bool standbyNote) {
+std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, PromptKind promptKind,
+                                   bool standbyNote) {
   const Pen pen = PenOf(m, frame);
   ShowPrompt(pen, promptKind);
   // The directory screen keeps the cursor hidden; the answer is typed with
@@ -155,8 +152,7 @@ void TreeChangeDrive(Machine& m, FrameState& frame, TreeState& tree) {
   if (changed) {
     RedrawTreeScreen(m, frame, tree);
   } else {
-    DrawTree(PenOf(m, frame), tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
-             tree.Cursor.TopOffset);
+    DrawTree(PenOf(m, frame), tree.ActiveSlot().Grid, tree.Cursor);
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }

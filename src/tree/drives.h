@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/prompts.h"
+
 namespace gp {
 
 class FileService;
@@ -58,7 +60,8 @@ void ChangeDrive(Machine& m, FrameState& frame, TreeState& tree, char letter);
 // note, then the two checks with their messages. Returns the letter once
 // both have passed and the box is still up; after ESC or a refused letter
 // the box is cleared again and there is none.
-std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, int promptKind, bool standbyNote);
+std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, PromptKind promptKind,
+                                   bool standbyNote);
 
 enum class DriveChangeResult {
   Aborted,  // ESC at the prompt

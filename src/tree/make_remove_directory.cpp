@@ -1,7 +1,9 @@
 #include "tree/make_remove_directory.h"
 
+#include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/dos_names.h"
@@ -16,6 +18,7 @@
 #include "tree/tree_scan.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
+#include "ui/host_names.h"
 #include "ui/keyboard.h"
 #include "ui/machine.h"
 #include "ui/primitives.h"
@@ -74,12 +77,27 @@ void ChangeBack(FileService& fs, const std::string& remembered) {
 }
 
 // Rows 24 and 25: "... contains File(s)." and the question; true for Y.
-bool AskToErase(Machine& m, FrameState& frame, const std::string& dir) {
+// An alias is followed by the host name it stands for, in brackets and cut
+// to the row, so that the user knows whose files go; a path that leaves no
+// room for a few of its characters gets none.
+bool AskToErase(Machine& m, FrameState& frame, const std::string& dir, std::string_view hostName) {
+  constexpr std::string_view kContains = " contains File(s). ";
+  constexpr std::size_t kFewest = 4;
   ClearRows(PenOf(m, frame), 24, 25);
   m.con.GotoXY(2, 24);
   m.con.Write("Directory ");
   m.con.WriteGlyphs(dir);
-  m.con.Write(" contains File(s). ");
+  const int used = m.con.WhereX() - 1 + static_cast<int>(kContains.size()) + 3;  // " (" and ")"
+  // The row's last column stays blank, as after a short path.
+  if (!hostName.empty() && used < Screen::kCols - 1) {
+    const auto room = static_cast<std::size_t>(Screen::kCols - 1 - used);
+    if (room >= kFewest) {
+      m.con.Write(" (");
+      m.con.WriteGlyphs(HostNameCells(hostName, room));
+      m.con.Write(")");
+    }
+  }
+  m.con.Write(kContains);
   m.con.ClrEol();
   m.con.GotoXY(1, 25);
   m.con.Write(" Do you want to erase? [Y/N] ");
@@ -113,13 +131,10 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
   ShowPrompt(pen, create ? prompt::CreateDir : prompt::RemoveDir);
   std::string field(kEditFieldLength, ' ');
   bool changed = false;
-  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt) ==
-      key::Return) {
+  if (EditLine(m, frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+               InsertIndicator::MessageBox, std::nullopt) == EditEnd::Return) {
     DirNode* parent = NodeUnderCursor(tree);
-    if (create && tree.Cursor.Column == kGridColumns) {
-      // A child would be an eighth level.
-      ShowError(m, frame, errcode::TreeWidthReached);
-    } else if (parent != nullptr) {
+    if (parent != nullptr) {
       changed = create ? CreateDirectory(m, frame, tree, parent, field)
                        : RemoveDirectory(m, frame, tree, parent, field);
     }
@@ -136,8 +151,7 @@ void RunDirectoryCommand(Machine& m, FrameState& frame, TreeState& tree, bool cr
     ClearMessageBox(pen);
   }
   // DrawTree shows the cursor again.
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
-           tree.Cursor.TopOffset);
+  DrawTree(pen, tree.ActiveSlot().Grid, tree.Cursor);
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }
 
@@ -155,26 +169,28 @@ std::string DirectoryNameFromField(std::string_view field) {
 bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
                      std::string_view field) {
   std::string name = DirectoryNameFromField(field);
-  if (tree.View.RowCount >= kGridRows && parent->FirstChild != nullptr) {
+  // The name must be one directory entry inside the parent: no separator,
+  // no "..", no wildcard can reach past it.
+  if (!IsValidDosName(name)) {
+    Refuse(m, frame, errcode::CannotCreateDirectory);
+    return false;
+  }
+  // The node is had before the disk is changed, so that a tree that cannot
+  // grow leaves the disk as it was.
+  DirNode* node = nullptr;
+  try {
+    node = NewDirNode(tree.ActiveSlot().Nodes, name, parent->Path);
+    node->Path += '\\';
+  } catch (const std::bad_alloc&) {
     Refuse(m, frame, errcode::TreeSizeReached);
     return false;
   }
-  // The name must be one directory entry inside the parent: no separator,
-  // no "..", no wildcard can reach past it. A path too long for the node
-  // would be cut and then name some other directory.
-  std::string path = parent->Path + name;
-  if (!IsValidDosName(name) || path.size() + 1 > static_cast<std::size_t>(kMaxPathLength)) {
-    Refuse(m, frame, errcode::CannotCreateDirectory);
-    return false;
-  }
-  bool made = quiet::MakeDir(m.fs, path);  // every reason gets the same message
+  bool made = quiet::MakeDir(m.fs, parent->Path + name);  // every reason gets the same message
   if (!made) {
+    // The node stays unlinked in the slot's nodes until the next scan.
     Refuse(m, frame, errcode::CannotCreateDirectory);
     return false;
   }
-
-  DirNode* node = NewDirNode(m, frame, name, parent->Path);
-  node->Path = path + "\\";
   // An only child shares its parent's row.
   const bool newRow = parent->FirstChild != nullptr;
   InsertChild(parent, node);
@@ -225,7 +241,8 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     // refused for anything else (the current directory of its drive, a link
     // to a directory elsewhere, whose files are not its own) keeps its files.
     if (refusal == doserr::AccessDenied && !contents.files.empty()) {
-      bool erase = AskToErase(m, frame, dir);
+      bool erase = AskToErase(
+          m, frame, dir, link != nullptr ? std::string_view((*link)->HostName) : std::string_view());
       if (erase) {
         EraseFiles(m.fs, dir, contents.files);
         removed = quiet::RemoveDir(m.fs, dir);  // every reason gets the same message below
@@ -248,10 +265,9 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
 
   if (link != nullptr) {
     if (parent->FirstChild->NextSibling != nullptr) --tree.View.RowCount;
-    DirNode* gone = *link;
-    *link = gone->NextSibling;
-    gone->NextSibling = nullptr;
-    FreeTree(gone);  // with any children that vanished behind the program's back
+    // Unlinked with any children that vanished behind the program's back;
+    // their memory goes with the slot's nodes at the next scan.
+    *link = (*link)->NextSibling;
   }
   ChangeBack(m.fs, remembered);
   return true;

@@ -22,11 +22,11 @@ std::string DirectoryNameFromField(std::string_view field);
 
 // Makes parent's subdirectory of the typed name and links its node among
 // the parent's children by name; a child that needs a row of its own adds
-// one to the view's RowCount. Refused with a message, nothing changed on
-// disk or in the tree: code 12 when the view already has 200 rows and the
-// child would need a new one, code 5 when the name is not a valid DOS name,
-// the full path would not fit a node's 80 characters, or the disk refuses.
-// Returns whether the disk and the tree were changed.
+// one to the view's RowCount. Any level, any number of siblings, any path
+// length. Refused with a message, nothing changed on disk or in the tree:
+// code 12 when there is no memory for its node, code 5 when the name is not
+// a valid DOS name or the disk refuses. Returns whether the disk and the
+// tree were changed.
 [[nodiscard]] bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* parent,
                                    std::string_view field);
 

@@ -1,5 +1,6 @@
 #include "tree/tree_draw.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "term/screen.h"
@@ -17,7 +18,6 @@ constexpr std::uint8_t kVertical = 179;    // │
 constexpr std::uint8_t kTee = 195;         // ├
 constexpr std::uint8_t kTopTee = 194;      // ┬
 constexpr std::uint8_t kCorner = 192;      // └
-constexpr int kWindowRows = 19;
 
 std::uint8_t Connector(const DirNode* node, bool laterSibling) {
   if (node->NextSibling != nullptr) return laterSibling ? kTee : kTopTee;
@@ -42,82 +42,61 @@ constexpr TextPiece kRow25Short[] = {{"ESC", LegendKey}, {" to abort", LegendTex
 
 }  // namespace
 
-void DrawTree(Pen pen, const TreeState& tree, DirNode* root, int first, int last, int topOffset) {
+namespace {
+
+// The vertical lines of a row, left of its first directory: a level's line
+// goes on while the ancestor on that level has a later sibling.
+void DrawLines(Pen pen, const DirNode* first, int firstColumn, int shift, int y) {
+  const DirNode* ancestor = first->Parent;
+  for (int level = firstColumn - 1; level > shift && level >= 2 && ancestor != nullptr;
+       --level, ancestor = ancestor->Parent) {
+    if (ancestor->NextSibling != nullptr) {
+      pen.con.GotoXY(LevelScreenColumn(level - shift), y);
+      pen.con.Write(static_cast<char>(kVertical));
+    }
+  }
+}
+
+void DrawCell(Pen pen, const DirNode* node, int level, bool laterSibling, int x, int y) {
+  SetColor(pen, ColorRole::Normal);
+  if (node->FirstChild != nullptr) {
+    // Reaches the child's connector; the name covers the front of it.
+    pen.con.GotoXY(x + 2, y);
+    WriteRepeat(pen.con, kHorizontal, 9);
+  }
+  pen.con.GotoXY(x, y);
+  pen.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
+  pen.con.Write(' ');
+  SetColor(pen, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
+  pen.con.Write(node->Name);
+  SetColor(pen, ColorRole::Normal);
+  pen.con.Write(' ');
+}
+
+void DrawRow(Pen pen, const TreeGrid& grid, int row, int shift, int y) {
+  const int first = grid.FirstColumn(row);
+  const int last = std::min(grid.LastColumn(row), shift + kWindowLevels);
+  for (int level = std::max(first, shift + 1); level <= last; ++level) {
+    // A row's first directory is a later sibling; the rest are first
+    // children.
+    DrawCell(pen, grid.At(row, level), level, level == first, LevelScreenColumn(level - shift), y);
+  }
+  DrawLines(pen, grid.At(row, first), first, shift, y);
+  if (first <= shift) {
+    pen.con.GotoXY(1, y);
+    pen.con.Write(static_cast<char>(kLeftCutMark));
+  }
+}
+
+}  // namespace
+
+void DrawTree(Pen pen, const TreeGrid& grid, const TreeCursor& cursor) {
   SetCursor(pen.con, false);
   SetColor(pen, ColorRole::Normal);
-
-  // Marks per tree level (index 1..7): drawn on the current row, and whether
-  // the last directory met at that level has a later sibling.
-  bool drawn[kGridColumns + 1] = {};
-  bool sibling[kGridColumns + 1] = {};
-  DirNode* stack[kGridColumns];
-  int depth = 0;
-  int level = 1;
-  int row = 1;
-  int completed = 0;
-  bool laterSibling = false;
-  DirNode* node = root;
-
-  auto endRow = [&] {
-    if (row < first || row > last) return;
-    ++completed;
-    int firstDrawn = kGridColumns + 1;
-    for (int c = 1; c <= kGridColumns; ++c) {
-      if (drawn[c]) {
-        firstDrawn = c;
-        break;
-      }
-    }
-    for (int c = 2; c < firstDrawn; ++c) {
-      if (tree.ColumnLastRow[LevelScreenColumn(c)] > row && sibling[c]) {
-        pen.con.GotoXY(LevelScreenColumn(c), row + 3 - topOffset);
-        pen.con.Write(static_cast<char>(kVertical));
-      }
-    }
-  };
-
-  for (;;) {
-    while (node != nullptr && level <= kGridColumns) {
-      if (row >= first && row <= last) {
-        int x = LevelScreenColumn(level);
-        int y = row + 3 - topOffset;
-        SetColor(pen, ColorRole::Normal);
-        if (node->FirstChild != nullptr) {
-          // Reaches the child's connector; the name covers the front of it.
-          pen.con.GotoXY(x + 2, y);
-          WriteRepeat(pen.con, kHorizontal, 9);
-        }
-        pen.con.GotoXY(x, y);
-        pen.con.Write(static_cast<char>(level == 1 ? ' ' : Connector(node, laterSibling)));
-        pen.con.Write(' ');
-        SetColor(pen, HoldsChanges(*node) ? ColorRole::BarText : ColorRole::BrightText);
-        pen.con.Write(node->Name);
-        SetColor(pen, ColorRole::Normal);
-        pen.con.Write(' ');
-        drawn[level] = true;
-      }
-      sibling[level] = node->NextSibling != nullptr;
-      stack[depth++] = node;
-      ++level;
-      laterSibling = false;
-      node = node->FirstChild;
-    }
-    if (depth == 0) {
-      endRow();  // the walk is complete: so is its last row
-      break;
-    }
-    DirNode* done = stack[--depth];
-    --level;
-    if (done->NextSibling != nullptr) {
-      endRow();
-      for (bool& mark : drawn) mark = false;
-      if (completed >= kWindowRows || row >= last) break;
-      ++row;
-      laterSibling = true;
-    }
-    node = done->NextSibling;
+  const int last = std::min(grid.Rows(), cursor.TopOffset + kWindowRows);
+  for (int row = std::max(cursor.TopOffset + 1, 1); row <= last; ++row) {
+    DrawRow(pen, grid, row, cursor.Shift, row + 3 - cursor.TopOffset);
   }
-
   SetColor(pen, ColorRole::Normal);
   SetCursor(pen.con, true);
 }

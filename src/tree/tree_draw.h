@@ -9,11 +9,13 @@ namespace gp {
 
 struct TreeState;
 
-// Draws grid rows first..last of the tree on screen rows (row + 3 - topOffset),
-// at most 19 of them, using the live ColumnLastRow for the vertical lines.
-// Draws over what is there; callers clear the window first. Leaves the
-// hardware cursor shown.
-void DrawTree(Pen pen, const TreeState& tree, DirNode* root, int first, int last, int topOffset);
+// Draws the window of `grid` that `cursor` looks at: grid rows TopOffset + 1
+// to TopOffset + 19 on screen rows 4 to 22, levels Shift + 1 to Shift + 7 from
+// screen column 1. Only those rows are looked at, whatever the tree's size.
+// A row with directories on hidden levels to the left shows the mark in
+// column 1. Draws over what is there; callers clear the window first.
+// Leaves the hardware cursor shown.
+void DrawTree(Pen pen, const TreeGrid& grid, const TreeCursor& cursor);
 
 // Row 1: "Directory Tree" (full form only) and the F1 switch text from
 // column 30; the hardware cursor goes back to tree.CursorTarget.

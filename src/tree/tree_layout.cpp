@@ -1,6 +1,9 @@
 #include "tree/tree_layout.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "dos/file_service.h"
 #include "dos/quiet_calls.h"
@@ -11,56 +14,51 @@
 
 namespace gp {
 
-bool LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount, ColumnLastRowTable& lastRow) {
-  for (auto& row : grid) row.fill(GridCell{});
-  lastRow.fill(0);
-
-  // The stack never holds more than one node per level.
-  DirNode* stack[kGridColumns];
-  int depth = 0;
-  int row = 1;
-  int column = 1;
+void LayoutGrid(DirNode* root, TreeGrid& grid, int& rowCount) {
+  grid.Clear();
+  rowCount = 1;
+  if (root == nullptr) return;
+  root->Parent = nullptr;
+  grid.StartRow(1);
+  // The walk's own stack, one node per level: a chain as deep as the disk
+  // allows costs no recursion.
+  std::vector<DirNode*> stack;
   DirNode* node = root;
-  bool fits = true;
   for (;;) {
     while (node != nullptr) {
-      if (column > kGridColumns) {
-        fits = false;
-        break;
-      }
-      stack[depth++] = node;
-      grid[row - 1][column - 1] = GridCell{true, node};
-      ++column;
+      node->Parent = stack.empty() ? nullptr : stack.back();
+      stack.push_back(node);
+      grid.Add(node);
       node = node->FirstChild;
     }
-    if (!fits || depth == 0) break;
-    DirNode* done = stack[--depth];
-    --column;
-    if (done->NextSibling != nullptr) ++row;
+    if (stack.empty()) break;
+    DirNode* done = stack.back();
+    stack.pop_back();
+    if (done->NextSibling != nullptr) grid.StartRow(static_cast<int>(stack.size()) + 1);
     node = done->NextSibling;
   }
-  rowCount = row;
-
-  for (int c = 1; c <= kGridColumns; ++c) {
-    int last = 0;
-    for (int r = kGridRows; r >= 1; --r) {
-      if (grid[r - 1][c - 1].Occupied) {
-        last = r;
-        break;
-      }
-    }
-    lastRow[LevelScreenColumn(c)] = last;
-  }
-  return fits;
+  rowCount = grid.Rows();
 }
 
 ScreenPos CursorScreenPos(const TreeCursor& c) {
-  return ScreenPos{CursorScreenColumn(c.Column), CursorScreenRow(c)};
+  return ScreenPos{CursorScreenColumn(c.Column - c.Shift), CursorScreenRow(c)};
+}
+
+int ShiftFor(int column, int shift) {
+  // A cursor in the window's first column of a shifted window would have
+  // its parent hidden.
+  if (column > shift + (shift > 0 ? 1 : 0) && column <= shift + kWindowLevels) return shift;
+  return std::max(column - kWindowLevels, 0);
 }
 
 void LayoutTree(Machine& m, const FrameState& frame, TreeState& tree, DirNode* root) {
   TreeSlot& slot = tree.ActiveSlot();
-  if (!LayoutGrid(root, slot.Grid, slot.RowCount, tree.ColumnLastRow)) FatalError(m, frame, 2);
+  try {
+    LayoutGrid(root, slot.Grid, slot.RowCount);
+  } catch (const std::bad_alloc&) {
+    slot.Grid.Clear();
+    FatalError(m, frame, FatalCause::TreeTooWide);
+  }
 }
 
 namespace {
@@ -68,6 +66,7 @@ namespace {
 void PlaceCursor(TreeState& tree, int row, int column) {
   tree.Cursor.Row = row;
   tree.Cursor.Column = column;
+  tree.Cursor.Shift = ShiftFor(column, 0);
   if (row <= 10) {
     tree.Cursor.TopOffset = 0;
     tree.View.ScreenRow = row + 3;
@@ -76,9 +75,9 @@ void PlaceCursor(TreeState& tree, int row, int column) {
     tree.Cursor.TopOffset = row - 11;
     tree.View.ScreenRow = 14;
   }
-  tree.View.ScreenColumn = CursorScreenColumn(column);
+  tree.View.ScreenColumn = CursorScreenPos(tree.Cursor).Column;
   tree.View.FirstVisible = tree.Cursor.TopOffset + 1;
-  tree.View.LastVisible = tree.Cursor.TopOffset + 19;
+  tree.View.LastVisible = tree.Cursor.TopOffset + kWindowRows;
   tree.View.PreviousRow = row;
   tree.View.PreviousColumn = column;
 }
@@ -93,13 +92,10 @@ void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home
     if (known) {
       if (current.size() > 3) current += '\\';
       const TreeGrid& grid = tree.ActiveSlot().Grid;
-      for (int r = 1; r <= kGridRows; ++r) {
-        for (int c = 1; c <= kGridColumns; ++c) {
-          const GridCell& cell = grid[r - 1][c - 1];
-          if (cell.Occupied && cell.Node->Path == current) {
-            PlaceCursor(tree, r, c);
-            return;
-          }
+      for (int i = 0; i < grid.Cells(); ++i) {
+        if (grid.Node(i)->Path == current) {
+          PlaceCursor(tree, grid.RowOf(i), grid.ColumnOf(i));
+          return;
         }
       }
     }
@@ -110,7 +106,6 @@ void LocateCursor(FileService& fs, FrameState& frame, TreeState& tree, bool home
 void SaveSlotView(TreeState& tree, TreeSlot& slot) {
   slot.Saved.Cursor = tree.Cursor;
   slot.Saved.View = tree.View;
-  slot.Saved.ColumnLastRow = tree.ColumnLastRow;
 }
 
 void RestoreSlotView(TreeState& tree, TreeSlot& slot) {
@@ -120,7 +115,6 @@ void RestoreSlotView(TreeState& tree, TreeSlot& slot) {
   tree.View = slot.Saved.View;
   tree.View.Root = root;
   tree.View.RowCount = rowCount;
-  tree.ColumnLastRow = slot.Saved.ColumnLastRow;
 }
 
 }  // namespace gp

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kWindowTop = 4;
 constexpr int kWindowBottom = 22;
-constexpr int kWindowRows = 19;
 // The page commands stop once the cursor is this many grid rows away.
 constexpr int kPageRows = 18;
 
@@ -60,14 +59,17 @@ constexpr MovementKey kMovementKeys[] = {
     {{key::End}, TreeMove::Last},
 };
 
-void ScrollTo(Pen pen, const TreeState& tree, DirNode* root, TreeCursor& cursor, TreeView& view,
-              int top) {
-  if (top == cursor.TopOffset) return;
+// The window once TopOffset is `top` and the levels follow the cursor;
+// drawn again only when it changed.
+void Show(Pen pen, const TreeGrid& grid, TreeCursor& cursor, TreeView& view, int top) {
+  const int shift = ShiftFor(cursor.Column, cursor.Shift);
+  if (top == cursor.TopOffset && shift == cursor.Shift) return;
   cursor.TopOffset = top;
+  cursor.Shift = shift;
   view.FirstVisible = top + 1;
   view.LastVisible = top + kWindowRows;
   ClearRows(pen, kWindowTop, kWindowBottom);
-  DrawTree(pen, tree, root, view.FirstVisible, view.LastVisible, top);
+  DrawTree(pen, grid, cursor);
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ std::optional<TreeMove> MovementFor(PcKey key) {
   return std::nullopt;
 }
 
-bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid, DirNode* root,
+bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid,
                     TreeCursor& cursor, TreeView& view) {
   const MovementRule& rule = *std::find_if(std::begin(kMovements), std::end(kMovements),
                                            [move](const MovementRule& r) { return r.move == move; });
@@ -98,32 +100,33 @@ bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGri
       }
       break;
     case Repeat::WhileMoving:
-      while (step()) {
+      // Where the steps would end, found at once: the far end of a large
+      // tree is no slower to reach than the near one.
+      if (rule.forward) {
+        LastDirectory(grid, cursor.Row, cursor.Column, view.RowCount, tree.ArchiveDirsOnly);
+      } else {
+        FirstDirectory(grid, cursor.Row, cursor.Column, tree.ArchiveDirsOnly);
       }
       break;
   }
   const bool moved = cursor.Row != startRow || cursor.Column != startColumn;
 
+  int top = cursor.TopOffset;
   switch (rule.window) {
     case WindowRule::ShowBelow:
-      if (CursorScreenRow(cursor) > kWindowBottom) {
-        ScrollTo(pen, tree, root, cursor, view, cursor.Row - kWindowRows);
-      }
+      if (CursorScreenRow(cursor) > kWindowBottom) top = cursor.Row - kWindowRows;
       break;
     case WindowRule::ShowAbove:
-      if (CursorScreenRow(cursor) < kWindowTop) {
-        ScrollTo(pen, tree, root, cursor, view, cursor.Row - 1);
-      }
+      if (CursorScreenRow(cursor) < kWindowTop) top = cursor.Row - 1;
       break;
     case WindowRule::BottomUnlessShort:
-      if (view.RowCount > kWindowRows && moved) {
-        ScrollTo(pen, tree, root, cursor, view, std::max(cursor.Row - kWindowRows, 0));
-      }
+      if (view.RowCount > kWindowRows && moved) top = std::max(cursor.Row - kWindowRows, 0);
       break;
     case WindowRule::TopWhenMoved:
-      if (moved) ScrollTo(pen, tree, root, cursor, view, cursor.Row - 1);
+      if (moved) top = cursor.Row - 1;
       break;
   }
+  Show(pen, grid, cursor, view, top);
 
   const ScreenPos at = CursorScreenPos(cursor);
   view.ScreenColumn = at.Column;

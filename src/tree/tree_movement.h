@@ -21,10 +21,11 @@ std::optional<TreeMove> MovementFor(PcKey key);
 
 // Moves `cursor` by one movement command (honouring ArchiveDirsOnly) in
 // `grid`, whose used rows view.RowCount gives, and keeps the window in
-// step: when TopOffset changes, rows 4 to 22 are cleared and the tree is
-// drawn again. view.ScreenColumn and ScreenRow follow the cursor; the
-// previous position is left to the caller. Returns whether the cursor moved.
-bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid, DirNode* root,
+// step: when TopOffset or the levels hidden to the left change, rows 4 to
+// 22 are cleared and the window is drawn again. view.ScreenColumn and
+// ScreenRow follow the cursor; the previous position is left to the caller.
+// Returns whether the cursor moved.
+bool MoveTreeCursor(Pen pen, const TreeState& tree, TreeMove move, const TreeGrid& grid,
                     TreeCursor& cursor, TreeView& view);
 
 }  // namespace gp

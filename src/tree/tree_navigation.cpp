@@ -4,50 +4,47 @@ namespace gp {
 
 namespace {
 
-bool Counts(const TreeGrid& grid, int row, int column, bool archiveOnly) {
-  const GridCell& cell = grid[row - 1][column - 1];
-  if (!cell.Occupied) return false;
-  return !archiveOnly || HoldsChanges(*cell.Node);
+bool Counts(const TreeGrid& grid, int index, bool archiveOnly) {
+  return !archiveOnly || HoldsChanges(*grid.Node(index));
+}
+
+bool MoveTo(const TreeGrid& grid, int index, int& row, int& column) {
+  row = grid.RowOf(index);
+  column = grid.ColumnOf(index);
+  return true;
 }
 
 }  // namespace
 
 bool NextDirectory(const TreeGrid& grid, int& row, int& column, int rowCount, bool archiveOnly) {
-  for (int c = column + 1; c <= kGridColumns; ++c) {
-    if (Counts(grid, row, c, archiveOnly)) {
-      column = c;
-      return true;
-    }
-  }
-  if (row >= rowCount) return false;
-  for (int r = row + 1; r <= rowCount && r <= kGridRows; ++r) {
-    for (int c = 1; c <= kGridColumns; ++c) {
-      if (Counts(grid, r, c, archiveOnly)) {
-        row = r;
-        column = c;
-        return true;
-      }
-    }
+  const int end = grid.EndOfRow(rowCount);
+  for (int i = grid.IndexAfter(row, column); i < end; ++i) {
+    if (Counts(grid, i, archiveOnly)) return MoveTo(grid, i, row, column);
   }
   return false;
 }
 
 bool PreviousDirectory(const TreeGrid& grid, int& row, int& column, bool archiveOnly) {
   if (column == 1) return false;
-  for (int c = column - 1; c >= 1; --c) {
-    if (Counts(grid, row, c, archiveOnly)) {
-      column = c;
-      return true;
-    }
+  for (int i = grid.IndexBefore(row, column); i >= 0; --i) {
+    if (Counts(grid, i, archiveOnly)) return MoveTo(grid, i, row, column);
   }
-  for (int r = row - 1; r >= 1; --r) {
-    for (int c = kGridColumns; c >= 1; --c) {
-      if (Counts(grid, r, c, archiveOnly)) {
-        row = r;
-        column = c;
-        return true;
-      }
-    }
+  return false;
+}
+
+bool FirstDirectory(const TreeGrid& grid, int& row, int& column, bool archiveOnly) {
+  if (column == 1) return false;
+  const int before = grid.IndexBefore(row, column);
+  for (int i = 0; i <= before; ++i) {
+    if (Counts(grid, i, archiveOnly)) return MoveTo(grid, i, row, column);
+  }
+  return false;
+}
+
+bool LastDirectory(const TreeGrid& grid, int& row, int& column, int rowCount, bool archiveOnly) {
+  const int after = grid.IndexAfter(row, column);
+  for (int i = grid.EndOfRow(rowCount) - 1; i >= after; --i) {
+    if (Counts(grid, i, archiveOnly)) return MoveTo(grid, i, row, column);
   }
   return false;
 }

@@ -1,8 +1,10 @@
 #include "tree/tree_scan.h"
 
+#include <algorithm>
+#include <deque>
 #include <new>
 #include <string>
-#include <utility>
+#include <vector>
 
 #include "dos/dos_names.h"
 #include "dos/file_service.h"
@@ -10,6 +12,7 @@
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
+#include "tree/scan_count.h"
 #include "tree/tree_state.h"
 #include "ui/colors.h"
 #include "ui/machine.h"
@@ -21,12 +24,6 @@ namespace {
 // The root is searched without hidden and system entries; every other
 // directory with all of them (attr::AllEntries).
 constexpr std::uint8_t kRootMask = attr::Directory | attr::Archive;
-constexpr int kMaxRows = 200;
-
-std::string Cut(std::string s, std::size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
 
 void ShowProgressLine(Pen pen) {
   pen.con.GotoXY(1, 25);
@@ -40,17 +37,10 @@ void ShowProgressLine(Pen pen) {
 }
 
 // Whether the scan reads the subdirectory at `path` (no trailing backslash).
-// A longer path than a queued one holds would be cut, and a cut path names
-// another directory: the parent itself once the name is gone, which the scan
-// would then read again without end. A link to a directory is shown as one,
-// but its entries are read where they lie: followed, it would count them
-// twice, and a link to an ancestor would lead round and round.
+// A link to a directory is shown as one, but its entries are read where
+// they lie: followed, it would count them twice, and a link to an ancestor
+// would lead round and round.
 bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path) {
-  if (path.size() > static_cast<std::size_t>(kMaxPathLength)) {
-    // What it holds is unknown, changed files included.
-    child->Unread = true;
-    return false;
-  }
   EntryKind kind = EntryKind::None;
   // One that cannot be looked at is searched all the same; that search
   // tells what became of it.
@@ -61,57 +51,82 @@ bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path)
   return false;
 }
 
-}  // namespace
-
-void InsertChild(DirNode* parent, DirNode* child) {
+// Links the subdirectories of one directory, found in `found` order, in
+// name order: sorted once rather than each inserted by a walk along the
+// list, which for a directory of many thousands would cost their square.
+// Of equal names the one found later goes first, as InsertChild puts it.
+void LinkChildren(DirNode* parent, std::vector<DirNode*>& found) {
+  std::reverse(found.begin(), found.end());
+  std::stable_sort(found.begin(), found.end(),
+                   [](const DirNode* a, const DirNode* b) { return a->Name < b->Name; });
   DirNode** link = &parent->FirstChild;
-  while (*link != nullptr && (*link)->Name < child->Name) link = &(*link)->NextSibling;
-  child->NextSibling = *link;
-  *link = child;
-}
-
-bool ScanQueue::Enqueue(Screen& con, DirNode* node, std::string path) {
-  int next = (tail_ + 1) % kSlots;
-  if (next == head_) {
-    con.WriteLn("queue overflow");
-    return false;
+  for (DirNode* child : found) {
+    *link = child;
+    link = &child->NextSibling;
   }
-  tail_ = next;
-  slots_[tail_] = Item{node, std::move(path)};
-  return true;
+  *link = nullptr;
 }
 
-bool ScanQueue::Dequeue(Screen& con, Item& out) {
-  if (head_ == tail_) {
-    con.WriteLn("queue underflow");
-    return false;
+class Scan {
+ public:
+  Scan(Machine& m, TreeState& tree, TreeSlot& slot, const Pen& pen)
+      : m_(m), tree_(tree), slot_(slot), count_(pen, tree.ShowScanProgress, tree.SlotSelector == 1) {}
+
+  // Lists `scanned` from the search already started, queueing its
+  // subdirectories.
+  void List(DirNode* scanned, const std::string& current, bool found, FindState& search,
+            DirEntry& entry) {
+    children_.clear();
+    std::int64_t files = 0;
+    while (found) {
+      // A link shows its target's mark, which the target's own directory
+      // counts.
+      if ((entry.attr & attr::Archive) && !entry.link) ++scanned->ArchiveCount;
+      if (entry.attr & attr::Directory) {
+        if (entry.name != "." && entry.name != "..") Subdirectory(current, entry);
+      } else {
+        ++files;
+      }
+      // The end of the search; a directory that stops listing part way
+      // keeps what it listed.
+      found = quiet::FindNext(m_.fs, search, entry);
+    }
+    scanned->Path = current;
+    LinkChildren(scanned, children_);
+    count_.AddDirectory();
+    count_.AddFiles(files);
+    count_.Tick();
   }
-  head_ = (head_ + 1) % kSlots;
-  out = std::move(slots_[head_]);
-  return true;
-}
 
-DirNode* NewDirNode(Machine& m, const FrameState& frame, std::string_view name,
-                    std::string_view currentPath) {
-  try {
-    auto* node = new DirNode;
-    node->Name = Cut(std::string(name), kMaxNameLength);
-    node->Path = Cut(std::string(currentPath) + std::string(name), kMaxPathLength);
-    return node;
-  } catch (const std::bad_alloc&) {
-    HeapExhausted(m, frame);
+  // The next directory to read, breadth-first; null when all are read.
+  DirNode* Next() {
+    if (queue_.empty()) return nullptr;
+    DirNode* next = queue_.front();
+    queue_.pop_front();
+    return next;
   }
-}
 
-void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, char drive) {
-  const Pen pen = PenOf(m, frame);
-  ScanQueue queue;
-  std::string path(1, drive);
-  path += ":\\";
-  root = NewDirNode(m, frame, std::string(1, drive) + ":(ROOT)", "");
-  DirNode* scanned = root;
-  std::string current = path;
-  int rows = 1;
+ private:
+  void Subdirectory(const std::string& current, const DirEntry& entry) {
+    if (tree_.ShowScanProgress) m_.con.WriteLn(current + entry.name);
+    DirNode* child = NewDirNode(slot_.Nodes, entry.name, current);
+    child->HostName = HostNameBeside(entry.name, entry.hostName);
+    children_.push_back(child);
+    if (ReadsSubdirectory(m_.fs, child, child->Path)) queue_.push_back(child);
+  }
+
+  Machine& m_;
+  TreeState& tree_;
+  TreeSlot& slot_;
+  ScanCount count_;
+  std::deque<DirNode*> queue_;
+  std::vector<DirNode*> children_;
+};
+
+void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char drive) {
+  std::string current(1, drive);
+  current += ":\\";
+  slot.Root = NewDirNode(slot.Nodes, std::string(1, drive) + ":(ROOT)", "");
 
   FindState search;
   DirEntry entry;
@@ -133,50 +148,55 @@ void ScanTree(Machine& m, FrameState& frame, TreeState& tree, DirNode*& root, ch
   }
   SetColor(pen, ColorRole::SecondaryText);
 
+  Scan scan(m, tree, slot, pen);
+  DirNode* scanned = slot.Root;
   for (;;) {
-    bool firstChild = true;
-    while (found) {
-      // A link shows its target's mark, which the target's own directory
-      // counts.
-      if ((entry.attr & attr::Archive) && !entry.link) ++scanned->ArchiveCount;
-      if ((entry.attr & attr::Directory) && entry.name != "." && entry.name != "..") {
-        if (tree.ShowScanProgress) m.con.WriteLn(current + entry.name);
-        DirNode* child = NewDirNode(m, frame, entry.name, current);
-        child->HostName = HostNameBeside(entry.name, entry.hostName);
-        std::string childPath = current + entry.name;
-        // A full ring has said so on the screen; the directory stays in the
-        // tree, unscanned.
-        if (ReadsSubdirectory(m.fs, child, childPath))
-          (void)queue.Enqueue(m.con, child, std::move(childPath));
-        if (firstChild) {
-          scanned->FirstChild = child;
-          firstChild = false;
-        } else {
-          ++rows;
-          InsertChild(scanned, child);
-          if (rows > kMaxRows) FatalError(m, frame, 1);
-        }
-      }
-      // The end of the search; a directory that stops listing part way
-      // keeps what it listed.
-      found = quiet::FindNext(m.fs, search, entry);
-    }
-    scanned->Path = current;
-
-    if (queue.Empty()) break;
-    ScanQueue::Item item;
-    if (!queue.Dequeue(m.con, item)) break;
-    scanned = item.Node;
+    scan.List(scanned, current, found, search, entry);
+    scanned = scan.Next();
+    if (scanned == nullptr) break;
     search = FindState{};
-    found = m.fs.FindFirstMarks(item.Path + "\\*.*", attr::AllEntries, search, entry);
+    found = m.fs.FindFirstMarks(scanned->Path + "\\*.*", attr::AllEntries, search, entry);
     // Even an empty subdirectory lists "." and "..", so a search that finds
     // nothing failed. A directory the host refused to list may hold changed
     // files all the same; one removed since its parent was read holds none.
     if (!found && m.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
-    current = item.Path + "\\";
+    current = scanned->Path + "\\";
   }
 
   if (tree.SlotSelector == 1) m.con.Window(1, 1, 80, 25);
+}
+
+}  // namespace
+
+void InsertChild(DirNode* parent, DirNode* child) {
+  DirNode** link = &parent->FirstChild;
+  while (*link != nullptr && (*link)->Name < child->Name) link = &(*link)->NextSibling;
+  child->NextSibling = *link;
+  *link = child;
+}
+
+DirNode* NewDirNode(DirTree& nodes, std::string_view name, std::string_view currentPath) {
+  DirNode* node = nodes.NewNode();
+  node->Name = std::string(name.substr(0, kMaxNameLength));
+  node->Path.reserve(currentPath.size() + name.size() + 1);
+  node->Path.append(currentPath).append(name);
+  return node;
+}
+
+void ScanTree(Machine& m, FrameState& frame, TreeState& tree, TreeSlot& slot, char drive) {
+  slot.Root = nullptr;
+  slot.Grid.Clear();
+  slot.Nodes.Clear();
+  try {
+    ScanInto(m, PenOf(m, frame), tree, slot, drive);
+  } catch (const std::bad_alloc&) {
+    // What was read goes, so that the message and the orderly end have the
+    // memory they need.
+    slot.Root = nullptr;
+    slot.Nodes.Clear();
+    m.con.Window(1, 1, 80, 25);
+    FatalError(m, frame, FatalCause::TreeTooBig);
+  }
   tree.ShowScanProgress = false;
 }
 

@@ -59,8 +59,7 @@ constexpr MoveCommand kMoveCommands[] = {
 void Move(Machine& m, FrameState& frame, TreeState& tree, TreeMove move) {
   tree.View.PreviousRow = tree.Cursor.Row;
   tree.View.PreviousColumn = tree.Cursor.Column;
-  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.View.Root, tree.Cursor,
-                 tree.View);
+  MoveTreeCursor(PenOf(m, frame), tree, move, tree.ActiveSlot().Grid, tree.Cursor, tree.View);
   TakeCurrentPathFromCursor(frame, tree);
   AimTreeCursor(tree);
 }
@@ -109,7 +108,7 @@ void AfterCommand(Machine& m, FrameState& frame, TreeState& tree) {
     DrawTreeHostName(PenOf(m, frame), NodeUnderCursor(tree));
   }
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
-  tree.View.ScreenColumn = CursorScreenColumn(tree.Cursor.Column);
+  tree.View.ScreenColumn = CursorScreenPos(tree.Cursor).Column;
 }
 
 }  // namespace
@@ -133,8 +132,7 @@ void RedrawTreeScreen(Machine& m, FrameState& frame, TreeState& tree) {
   DrawTreeLegend(pen, tree, true);
   TakeCurrentPathFromCursor(frame, tree);
   ShowPathLine(pen, frame.CurrentPath, 1, 2);
-  DrawTree(pen, tree, tree.View.Root, tree.View.FirstVisible, tree.View.LastVisible,
-           tree.Cursor.TopOffset);
+  DrawTree(pen, tree.ActiveSlot().Grid, tree.Cursor);
   DrawTreeHostName(pen, NodeUnderCursor(tree));
   m.con.GotoXY(tree.CursorTarget.Column, tree.CursorTarget.Row);
 }

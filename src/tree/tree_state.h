@@ -12,13 +12,11 @@ namespace gp {
 
 struct TreeState {
   TreeState() = default;
-  ~TreeState();  // releases the trees of both slots
   TreeState(const TreeState&) = delete;
   TreeState& operator=(const TreeState&) = delete;
 
   std::array<TreeSlot, 2> Slots{};
   int SlotSelector = 1;  // odd = slot A, even = slot B
-  ColumnLastRowTable ColumnLastRow{};
   TreeCursor Cursor;
   TreeView View;
   bool ShowScanProgress = true;

@@ -1,14 +1,13 @@
 #pragma once
-// The scanned directory tree and its layout on the 200 x 7 grid.
+// The scanned directory tree and its layout on the grid of rows and levels.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace gp {
-
-inline constexpr int kGridRows = 200;
-inline constexpr int kGridColumns = 7;
 
 // One directory of a scanned drive. Children form one list through
 // NextSibling, ascending by Name in byte order.
@@ -20,7 +19,7 @@ struct DirNode {
   // bit. Symbolic links are not among them: what one shows is its target's
   // bit, counted in the target's own directory.
   std::int32_t ArchiveCount = 0;
-  std::string Path;  // "C:\" or "C:\DOS\UTIL\", at most 80 characters
+  std::string Path;  // "C:\" or "C:\DOS\UTIL\", whatever its length
   // The scan was refused the directory's entries (access denied): whatever
   // it holds, changed files included, is unknown, and so are its
   // subdirectories. Kept apart from ArchiveCount, which the copy engine
@@ -29,30 +28,93 @@ struct DirNode {
   // The host's own name of the directory where it is not its DOS name (an
   // alias stands for it); empty for an 8.3 name, in any case, and the root.
   std::string HostName{};
+  // Set by the layout for every node it places; the drawing finds a row's
+  // vertical lines through it. Null for the root.
+  DirNode* Parent = nullptr;
 };
 
 // Whether the directory may hold files a back-up still has to copy: the tree
 // highlights it and its archive-only cursor stops on it.
 inline bool HoldsChanges(const DirNode& node) { return node.ArchiveCount > 0 || node.Unread; }
 
-// Releases node, its descendants and its following siblings; null does nothing.
-void FreeTree(DirNode* node);
+// The nodes of one tree, owned together and released together: in blocks,
+// so that neither a tree of a million directories costs a million
+// allocations nor a chain of them a recursion as deep. A node unlinked from
+// the tree stays allocated until the tree is cleared.
+class DirTree {
+ public:
+  DirTree() = default;
+  DirTree(const DirTree&) = delete;
+  DirTree& operator=(const DirTree&) = delete;
+  DirTree(DirTree&&) noexcept = default;
+  DirTree& operator=(DirTree&&) noexcept = default;
 
-struct GridCell {
-  bool Occupied = false;
-  DirNode* Node = nullptr;
+  // A fresh node, unlinked. Throws std::bad_alloc when memory runs out.
+  DirNode* NewNode();
+  // Releases every node.
+  void Clear();
+  std::size_t Size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kBlock = 1024;
+  std::vector<std::unique_ptr<DirNode[]>> blocks_;
+  std::size_t size_ = 0;
 };
 
-// Rows 1..200 by columns 1..7; index [row - 1][column - 1].
-using TreeGrid = std::array<std::array<GridCell, kGridColumns>, kGridRows>;
+// The tree laid out on a grid: a directory's first child sits in the next
+// column of the same row, each later sibling starts a new row below in the
+// column of its elder sibling. Every row is thus a run of cells from some
+// column to the right, and the cells read row by row, left to right, are
+// the directories in pre-order. Kept as that pre-order with where each row
+// starts, so a tree of any size and depth costs a pointer per directory and
+// two numbers per row, and a cell is found without walking the tree.
+// Rows and columns count from 1; a directory's column is its level.
+class TreeGrid {
+ public:
+  void Clear();
+  // Building, in pre-order: a new row whose first cell is at `column`, then
+  // the cells of that row.
+  void StartRow(int column);
+  void Add(DirNode* node);
 
-// Indexed by screen column 1..200; only 1, 12, 23, 34, 45, 56 and 67 are used.
-using ColumnLastRowTable = std::array<int, kGridRows + 1>;
+  int Rows() const { return static_cast<int>(rowStart_.size()); }
+  int Cells() const { return static_cast<int>(cells_.size()); }
+  // Row `row`'s first and last occupied column.
+  int FirstColumn(int row) const { return rowColumn_[static_cast<std::size_t>(row - 1)]; }
+  int LastColumn(int row) const { return FirstColumn(row) + RowLength(row) - 1; }
+  // The node at a cell; null for an empty cell or one outside the grid.
+  DirNode* At(int row, int column) const;
+
+  // Pre-order positions of the cells, 0 .. Cells() - 1.
+  DirNode* Node(int index) const { return cells_[static_cast<std::size_t>(index)]; }
+  int RowOf(int index) const;
+  int ColumnOf(int index) const;
+  // The position of the first cell after (row, column) in reading order,
+  // Cells() when there is none; and of the last cell before it, -1 when
+  // there is none. The cell itself need not be occupied.
+  int IndexAfter(int row, int column) const;
+  int IndexBefore(int row, int column) const;
+  // One past the last position on rows up to `row`.
+  int EndOfRow(int row) const;
+
+ private:
+  int RowStart(int row) const { return rowStart_[static_cast<std::size_t>(row - 1)]; }
+  int RowLength(int row) const { return EndOfRow(row) - RowStart(row); }
+
+  std::vector<DirNode*> cells_;
+  std::vector<std::int32_t> rowStart_;
+  std::vector<std::int32_t> rowColumn_;
+};
+
+// The tree window shows this many rows and this many levels.
+inline constexpr int kWindowRows = 19;
+inline constexpr int kWindowLevels = 7;
 
 struct TreeCursor {
-  int Row = 1;        // 1..200
-  int Column = 1;     // 1..7
+  int Row = 1;        // 1..rows of the grid
+  int Column = 1;     // the level, 1 for the root
   int TopOffset = 0;  // grid rows scrolled off above the window
+  int Shift = 0;      // levels hidden to the left of the window
 };
 
 // The tree screen's view of the active slot.
@@ -71,12 +133,13 @@ struct TreeView {
 struct SavedSlotView {
   TreeCursor Cursor;
   TreeView View;
-  ColumnLastRowTable ColumnLastRow{};
 };
 
+// Nodes owns the tree whose root is Root; Root stays null until a scan.
 struct TreeSlot {
+  DirTree Nodes;
   DirNode* Root = nullptr;
-  TreeGrid Grid{};
+  TreeGrid Grid;
   int RowCount = 0;
   char DriveLetter = ' ';
   SavedSlotView Saved;

@@ -101,8 +101,17 @@ void ShowPathLine(Pen pen, std::string_view path, int kind, int row) {
   pen.con.Write(kind == 1 ? "  PATH >> " : "    TO >> ");
   pen.con.ClrEol();
   SetColor(pen, ColorRole::BarText);
-  std::string shown(path.substr(0, 70));
-  shown.resize(70, ' ');
+  // A path too long for the row shows its end, where the directory's own
+  // name is, after a mark where it was cut.
+  constexpr std::size_t kRoom = 70;
+  std::string shown;
+  if (path.size() > kRoom) {
+    shown += static_cast<char>(kLeftCutMark);
+    shown += path.substr(path.size() - (kRoom - 1));
+  } else {
+    shown = path;
+  }
+  shown.resize(kRoom, ' ');
   pen.con.Write(shown);
   SetColor(pen, ColorRole::Normal);
 }

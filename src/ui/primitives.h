@@ -47,7 +47,12 @@ void ShowTitleBar(Pen pen, std::string_view title);
 void ShowEscToExit(Pen pen, int row);
 void ShowPagerKeys(Pen pen);
 void ShowReturnToMenu(Pen pen);
-// kind 1 = "  PATH >> ", else "    TO >> "; the path padded or cut to 70.
+// The mark of what the screen has no room for on the left: the front of a
+// path cut to fit its line, the levels of a tree row hidden by a shift.
+inline constexpr std::uint8_t kLeftCutMark = 174;  // «
+
+// kind 1 = "  PATH >> ", else "    TO >> "; the path padded to 70, or, when
+// longer, its last 69 characters after kLeftCutMark.
 void ShowPathLine(Pen pen, std::string_view path, int kind, int row);
 void DrawMessageBox(Pen pen);
 void ClearMessageBox(Pen pen);

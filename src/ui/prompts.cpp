@@ -12,17 +12,13 @@ namespace gp {
 
 namespace {
 
-struct PromptEntry {
-  int kind;
-  std::string_view text;
-};
-
-constexpr std::array<PromptEntry, 5> kPrompts{{
-    {prompt::CreateDir, "Enter Name of Directory to Create"},
-    {prompt::RemoveDir, "Enter Name of Directory to Remove"},
-    {prompt::ChangeDrive, "Enter Letter of Drive to Change to"},
-    {prompt::CopyDrive, "Enter Letter of Drive to Copy to"},
-    {prompt::CheckDrive, "Enter Letter of Drive to Check"},
+// By PromptKind.
+constexpr std::array<std::string_view, 5> kPrompts{{
+    "Enter Name of Directory to Create",
+    "Enter Name of Directory to Remove",
+    "Enter Letter of Drive to Change to",
+    "Enter Letter of Drive to Copy to",
+    "Enter Letter of Drive to Check",
 }};
 
 struct IndicatorPlace {
@@ -30,12 +26,12 @@ struct IndicatorPlace {
   ColorRole role;
 };
 
-// Where the insert indicator goes, by EditLine's indicator argument.
+// Where the insert indicator goes, by InsertIndicator.
 constexpr std::array<IndicatorPlace, 3> kIndicators{
     {{0, 0, ColorRole::Normal}, {63, 16, ColorRole::BoxText}, {25, 19, ColorRole::LegendText}}};
 
-void ShowIndicator(Pen pen, int indicator, bool insert) {
-  if (indicator != 1 && indicator != 2) return;
+void ShowIndicator(Pen pen, InsertIndicator indicator, bool insert) {
+  if (indicator == InsertIndicator::None) return;
   const IndicatorPlace& at = kIndicators[static_cast<std::size_t>(indicator)];
   SetColor(pen, at.role);
   pen.con.GotoXY(at.col, at.row);
@@ -51,7 +47,7 @@ void DrawField(Pen pen, const std::string& field, int column, int row, ColorRole
 
 }  // namespace
 
-void ShowPrompt(Pen pen, int kind) {
+void ShowPrompt(Pen pen, PromptKind kind) {
   SetColor(pen, ColorRole::BoxText);
   if (kind == prompt::CheckDrive) {
     pen.con.GotoXY(17, 10);
@@ -59,10 +55,7 @@ void ShowPrompt(Pen pen, int kind) {
     DrawMessageBox(pen);
     pen.con.GotoXY(17, 13);
   }
-  std::string_view text;
-  for (const PromptEntry& e : kPrompts)
-    if (e.kind == kind) text = e.text;
-  pen.con.Write(text);
+  pen.con.Write(kPrompts[static_cast<std::size_t>(kind)]);
   pen.con.Write(" (");
   SetColor(pen, ColorRole::BoxEmphasis);
   pen.con.Write("ESC");
@@ -70,8 +63,8 @@ void ShowPrompt(Pen pen, int kind) {
   pen.con.Write(" to abort):");
 }
 
-int EditLine(Machine& m, bool crtColor, std::string& field, int column, int row, ColorRole role,
-             int indicator, std::optional<std::string_view> restoreText) {
+EditEnd EditLine(Machine& m, bool crtColor, std::string& field, int column, int row, ColorRole role,
+                 InsertIndicator indicator, std::optional<std::string_view> restoreText) {
   constexpr int n = kEditFieldLength;
   const Pen pen{m.con, crtColor};
   field.resize(n, ' ');
@@ -94,7 +87,7 @@ int EditLine(Machine& m, bool crtColor, std::string& field, int column, int row,
     if (code == key::Return || code == key::Esc) {
       DrawField(pen, field, column, row, role);
       pen.con.GotoXY(column + pos - 1, row);
-      return code;
+      return code == key::Return ? EditEnd::Return : EditEnd::Esc;
     }
     switch (code) {
       case key::Right:

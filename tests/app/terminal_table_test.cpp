@@ -53,6 +53,15 @@ struct Terminal {
 };
 
 constexpr VtScreen::Wrap kPending = VtScreen::Wrap::Pending;
+// The descriptions beyond the few of ncurses-base come with ncurses-term,
+// which CI installs; without it these tests cannot run, and say so.
+bool NcursesTermInstalled() {
+  std::error_code error;
+  return std::filesystem::exists("/usr/share/terminfo/p/putty", error) ||
+         std::filesystem::exists("/lib/terminfo/p/putty", error);
+}
+constexpr const char* kNoNcursesTerm = "the descriptions of ncurses-term are not installed";
+
 const Terminal kTerminals[] = {
     {"vt100", Palette::Mono, kPending},   // padding on cup, sgr0, bold, rev
     {"vt102", Palette::Mono, kPending},   // the same, and an insert mode
@@ -141,7 +150,7 @@ int ScreensOnTerminal(const std::string& shows) {
   };
   Program& p = h.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   h.keys = ScriptedKeys(Script());
   int code = 0;
@@ -221,6 +230,7 @@ void ExpectSameCells(const VtScreen& vt, const Shown& shown, Palette palette, st
 }
 
 TEST(TerminalTable, EveryShowGivesTheCellsOfTheScreenOnEveryTerminal) {
+  if (!NcursesTermInstalled()) GTEST_SKIP() << kNoNcursesTerm;
   for (const Terminal& terminal : kTerminals) {
     SCOPED_TRACE(terminal.name);
     char path[] = "/tmp/gp-shows-XXXXXX";
@@ -287,7 +297,7 @@ int TreeOnTerminal() {
   h.display.onShow = [&] { terminal->Show(h.con); };
   Program& p = h.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   h.keys = ScriptedKeys(KeyScript({Ext(key::Down), "q"}));
   RunScreens(p, p.tree.Slots[0].Root);
@@ -296,6 +306,7 @@ int TreeOnTerminal() {
 }
 
 TEST(TerminalTable, NoDelayOfAnyDescriptionReachesTheTerminalAsText) {
+  if (!NcursesTermInstalled()) GTEST_SKIP() << kNoNcursesTerm;
   const std::vector<std::string> names = DescriptionsWithDelays();
   // vt100 has delays on cup, sgr0, bold, rev and blink.
   ASSERT_NE(std::find(names.begin(), names.end(), "vt100"), names.end())

@@ -80,7 +80,7 @@ class DialogRig {
     Program& p = t.Start(startDir);
     p.tree.ShowScanProgress = false;
     p.tree.Slots[0].DriveLetter = 'C';
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     EnterTreeScreen(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     return p;

@@ -21,7 +21,7 @@ TEST(DirectoryScreenHelp, PagesTheTenScreensAndRedrawsTheList) {
   t.drive.WriteFile("NEW.TXT", "changed");
   Program& p = t.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   bool cursor = true;
   t.BeforeRead(5, [&] { cursor = t.con.CursorVisible(); });

@@ -248,7 +248,7 @@ Program& RunFromStart(test::TestProgram& t, const char* startDir, bool startInTr
   Program& p = t.Start(startDir);
   p.frame.settings.StartInTree = startInTree;
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   for (const ScriptItem& k : keys) t.keys.Add({k});
   RunScreens(p, p.tree.Slots[0].Root);

@@ -146,9 +146,9 @@ TEST(RenamePanel, NamesAndWhatTheyDo) {
   }
 }
 
-// A path over 80 characters is refused, never cut: the cut old path would
-// name LONGN and rename it instead.
-TEST_F(RenamePanelTest, APathOverEightyIsRefused) {
+// A path over 80 characters is renamed whole: cut to 80, the old path would
+// name LONGN next to it, which must stay as it is.
+TEST_F(RenamePanelTest, APathOverEightyRenamesTheFileMeant) {
   const std::string rel = "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/ABCDEF";
   r.File(rel + "/LONGNAME.TXT");
   r.File(rel + "/LONGN");
@@ -156,10 +156,9 @@ TEST_F(RenamePanelTest, APathOverEightyIsRefused) {
   std::replace(dos.begin(), dos.end(), '/', '\\');
   ASSERT_EQ(dos.size() + std::string_view("LONGNAME.TXT").size(), 87u);
   r.OpenAt(dos);
-  r.Run({kF8, "N.TXT", kReturn, "x", kEsc});
-  EXPECT_TRUE(MessageShown(r));
-  EXPECT_EQ(HostNames(r, rel), (std::vector<std::string>{"LONGN", "LONGNAME.TXT"}));
-  EXPECT_EQ(r.Name(5), "LONGNAME.TXT");
+  r.Run({kF8, "N.TXT", kReturn, kEsc});
+  EXPECT_FALSE(MessageShown(r));
+  EXPECT_EQ(HostNames(r, rel), (std::vector<std::string>{"LONGN", "N.TXT"}));
 }
 
 // ESC changes nothing; on an empty list F8 opens nothing; an entry that

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "app/program.h"
@@ -96,7 +97,7 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 39, -1}) {
+  for (int code : {0, 40, -1}) {
     Shown s(code);
     EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
     EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
@@ -107,19 +108,19 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
 
 TEST(ErrorMessages, FatalEndsWaitForAKeyThenShutDown) {
   struct Case {
-    int kind;  // 0: heap exhausted
+    std::optional<FatalCause> cause;  // none: heap exhausted
     int code;
-  } cases[] = {{1, 18}, {2, 19}, {7, 19}, {0, 10}};
+  } cases[] = {{FatalCause::TreeTooBig, 18}, {FatalCause::TreeTooWide, 19}, {std::nullopt, 10}};
   for (const Case& c : cases) {
     test::TestProgram h;
     h.con.TextMode(video::Color80);
     SetCursor(h.p->m.con, false);
     h.keys.Add({"k"});
     const int code = RunToEnd(h.p->m, h.p->frame, [&] {
-      if (c.kind == 0)
-        HeapExhausted(h.p->m, h.p->frame);
+      if (c.cause)
+        FatalError(h.p->m, h.p->frame, *c.cause);
       else
-        FatalError(h.p->m, h.p->frame, c.kind);
+        HeapExhausted(h.p->m, h.p->frame);
       ADD_FAILURE() << "returned";
     });
     EXPECT_EQ(code, 0);
@@ -179,7 +180,7 @@ TEST(ErrorMessages, SettingsTheEndCannotSaveAreToldWithCodeThree) {
     if (fatal) h.keys.Add({"k"});
     ::testing::internal::CaptureStderr();
     const int code = RunToEnd(h.p->m, h.p->frame, [&] {
-      if (fatal) FatalError(h.p->m, h.p->frame, 1);
+      if (fatal) FatalError(h.p->m, h.p->frame, FatalCause::TreeTooBig);
     });
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, kIoErrorExitCode);

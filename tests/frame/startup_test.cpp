@@ -101,22 +101,24 @@ TEST(Startup, AReadOnlySettingsFileIsUsedAndKept) {
   ExpectScreenGivenBack(t);
 }
 
-TEST(Startup, ATreeTooDeepEndsInOrder) {
+// Deeper than the seven levels the DOS program had room for: the tree
+// loads, and the tree screen comes up.
+TEST(Startup, ATreeDeeperThanTheWindowLoads) {
   TestProgram t;
-  t.drive.MakeDir("L2/L3/L4/L5/L6/L7/L8");
-  EXPECT_EQ(RunGp(t, {}, {"x"}), 0);
+  t.drive.MakeDir("L2/L3/L4/L5/L6/L7/L8/L9/L10");
+  EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
   ASSERT_EQ(t.Reads(), 1u);
-  EXPECT_NE(t.Seen(0, 15).find("Tree Too Wide - Do not make subdirectory below level 7"),
-            std::string::npos);
-  EXPECT_EQ(t.drive.ReadFile("gpprms.dat").size(), 108u);
-  ExpectScreenGivenBack(t);
+  EXPECT_EQ(t.Seen(0, 15).find("Tree Too Wide"), std::string::npos);
+  ASSERT_NE(t.P().tree.ActiveSlot().Grid.At(1, 10), nullptr);
+  EXPECT_EQ(t.P().tree.ActiveSlot().Grid.At(1, 10)->Name, "L10");
+  EXPECT_NE(t.Seen(0, 4).find("─ L7 "), std::string::npos) << t.Seen(0, 4);
 }
 
 TEST(Startup, SevenLevelsLoad) {
   TestProgram t;
   t.drive.MakeDir("L2/L3/L4/L5/L6/L7");
   EXPECT_EQ(RunGp(t, {}, {"q"}), 0);
-  EXPECT_EQ(t.P().tree.ActiveSlot().Grid[0][6].Node->Name, "L7");
+  EXPECT_EQ(t.P().tree.ActiveSlot().Grid.At(1, 7)->Name, "L7");
   EXPECT_NE(t.Seen(0, 4).find("─ L7 "), std::string::npos) << t.Seen(0, 4);
 }
 

@@ -29,6 +29,7 @@ constexpr ItemRow kItems[] = {
     {13, "3 = Check Space on Drive"},
     {15, "4 = Install"},
     {17, "H = Help"},
+    {19, "5 = Back Up All Changed Files - Whole Tree"},
 };
 
 // Rows 1 to 25 of the menu as the n-th read saw them.
@@ -84,7 +85,7 @@ TEST(MainMenu, KeysActByTheirCodeAlone) {
       {"ESC", Plain(key::Esc), true},
       {"d", "d", false},
       {"the Down arrow", Ext(key::Down), false},
-      {"a 5", "5", false},
+      {"a 6", "6", false},
       {"F1", Ext(key::F1), false},
   };
   for (const Case& c : cases) {

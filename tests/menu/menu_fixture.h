@@ -39,7 +39,7 @@ struct MenuFixture {
   void Scan() {
     Program& p = t.Start();
     p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     p.tree.View.Root = p.tree.Slots[0].Root;
   }

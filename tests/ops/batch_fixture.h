@@ -59,9 +59,9 @@ class BatchTest : public ::testing::Test {
 
     // The Program releases the slot's tree.
     TreeSlot& slot = p->tree.Slots[0];
-    slot.Root = testing::BuildNode({"C:(ROOT)", {{"DATA"}, {"OTHER"}}}, "");
+    slot.Root = testing::BuildNode(slot.Nodes, {"C:(ROOT)", {{"DATA"}, {"OTHER"}}}, "");
     slot.DriveLetter = 'C';
-    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->tree.ColumnLastRow));
+    LayoutGrid(slot.Root, slot.Grid, slot.RowCount);
     p->tree.View.Root = slot.Root;
     p->tree.View.RowCount = slot.RowCount;
     p->tree.Cursor = {1, 2, 0};

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -416,11 +417,9 @@ TEST_F(BatchRunTest, ADirectoryOfLinksIsBackedUpAndNoLongerHighlighted) {
   }
   TreeSlot& slot = p->tree.Slots[0];
   auto rescan = [&] {
-    FreeTree(slot.Root);
-    slot.Root = nullptr;
     p->tree.ShowScanProgress = false;
-    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
-    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, p->tree.ColumnLastRow));
+    ScanTree(p->m, p->frame, p->tree, slot, 'C');
+    LayoutGrid(slot.Root, slot.Grid, slot.RowCount);
     p->tree.View.Root = slot.Root;
   };
   rescan();
@@ -455,9 +454,10 @@ TEST_F(BatchRunTest, ADirectoryOfLinksIsBackedUpAndNoLongerHighlighted) {
   EXPECT_EQ(Other().ArchiveCount, 3);
 }
 
-// A directory whose path and a 12-character name make 87 characters: cut to
-// 80 they would name ABCDE, another file of the same directory.
-TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
+// A directory whose path and a 12-character name make 87 characters: each
+// batch reaches the file itself, never ABCDE, which the path cut to 80
+// would name.
+TEST_F(BatchRunTest, APathOverEightyCharactersIsActedOnWhole) {
   const std::string host = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHHHHHHH";
   const std::string dos =
       "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGGG\\HHHHHHHH\\";
@@ -465,15 +465,28 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
   c.WriteFile(host + "/ABCDEFGH.TXT", "the file");
   c.WriteFile(host + "/ABCDE", "another file");
   DirNode deep{"HHHHHHHH", nullptr, nullptr, 2, dos};
-  p->tree.Slots[0].Grid[0][1].Node = &deep;
+  TreeGrid& grid = p->tree.Slots[0].Grid;
+  DirNode* root = p->tree.Slots[0].Root;
+  grid.Clear();
+  grid.StartRow(1);
+  grid.Add(root);
+  grid.Add(&deep);
   p->frame.CurrentPath = dos;
 
   struct Case {
     BatchKind kind;
-    int messages;  // the copy says "Attempt to copy an illegal file"
+    std::function<void()> check;
   };
-  for (Case t :
-       {Case{BatchKind::Erase, 0}, Case{BatchKind::ClearArchive, 0}, Case{BatchKind::Copy, 1}}) {
+  const Case cases[] = {
+      {BatchKind::ClearArchive,
+       [&] {
+         EXPECT_EQ(Attr(dos + "ABCDEFGH.TXT"), 0);
+         EXPECT_EQ(deep.ArchiveCount, 1);
+       }},
+      {BatchKind::Copy, [&] { EXPECT_EQ(a.ReadFile("ABCDEFGH.TXT"), "the file"); }},
+      {BatchKind::Erase, [&] { EXPECT_FALSE(c.Exists(host + "/ABCDEFGH.TXT")); }},
+  };
+  for (const Case& t : cases) {
     SCOPED_TRACE(static_cast<int>(t.kind));
     FreeFileList(list);
     ResetTotals(list);
@@ -484,18 +497,12 @@ TEST_F(BatchRunTest, APathOverTheLimitIsRefusedAndTheEntryStays) {
     SetTag(list, *file, true);
     list.NoneTagged = false;
     keys.Wait({Plain(key::Return)});
-    if (t.messages) keys.Wait({" "});
     RunBatch(p->m, p->frame, p->tree, list, t.kind, ToA());
     EXPECT_EQ(keys.Remaining(), 0u);
-    EXPECT_EQ(Entry("ABCDEFGH.TXT"), file);
-    EXPECT_TRUE(file->Tagged);
-    EXPECT_FALSE(file->Done);
-    EXPECT_EQ(list.FileCount, 2);
-    EXPECT_EQ(c.ReadFile(host + "/ABCDEFGH.TXT"), "the file");
+    t.check();
     EXPECT_EQ(c.ReadFile(host + "/ABCDE"), "another file");
-    EXPECT_EQ(Attr(dos.substr(0, 75) + "ABCDE"), attr::Archive);
-    EXPECT_EQ(deep.ArchiveCount, 2);
-    EXPECT_FALSE(a.Exists("ABCDEFGH.TXT") || a.Exists("ABCDE"));
+    EXPECT_EQ(Attr(dos + "ABCDE"), attr::Archive);
+    EXPECT_FALSE(a.Exists("ABCDE"));
   }
 }
 

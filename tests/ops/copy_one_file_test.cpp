@@ -165,8 +165,17 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
 
-  // C:\ + 8 x "ABCDEFGH\" is 75 characters; with a 12-character name the
-  // path is 87, and cut to 80 it would name the file LONGN next to it.
+  // A destination directory that lost its backslash to a cut.
+  EXPECT_FALSE(Copy("REPORT12.345", CopyDestination{'A', "A:\\BACKUP", nullptr}));
+  EXPECT_EQ(Messages(), 2u);
+
+  EXPECT_FALSE(stop.Raised);
+  EXPECT_EQ(docs.ArchiveCount, 5);
+}
+
+// Paths longer than 80 are copied whole, from and to: cut to 80, the source
+// would name LONGN beside the file meant, and the destination REPORT1234.
+TEST_F(CopyOneFileTest, LongPathsAreNeverCut) {
   std::string hostDir, dosDir = "C:\\";
   for (int i = 0; i < 8; ++i) {
     hostDir += "ABCDEFGH/";
@@ -176,14 +185,14 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
   c.WriteFile(hostDir + "LONGNAME.TXT", "the file meant");
   c.WriteFile(hostDir + "LONGN", "another file");
   DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
-  EXPECT_FALSE(CopyOneFile(p->m, p->frame, deep, "LONGNAME.TXT", ToA(), stop, ledger));
-  EXPECT_EQ(Messages(), 2u);
-  EXPECT_TRUE(Contains(MessageRow(), "Attempt to copy an illegal file"));
-  EXPECT_EQ(deep.ArchiveCount, 2);
-  EXPECT_EQ(Attr(dosDir.substr(0, 75) + "LONGN"), attr::Archive);
+  EXPECT_TRUE(CopyOneFile(p->m, p->frame, deep, "LONGNAME.TXT", ToA(), stop, ledger));
+  SettleCopies(p->m, p->frame, ledger);
+  EXPECT_EQ(a.ReadFile("LONGNAME.TXT"), "the file meant");
+  EXPECT_EQ(Attr(dosDir + "LONGNAME.TXT"), 0);
+  EXPECT_FALSE(a.Exists("LONGN"));
+  EXPECT_EQ(deep.ArchiveCount, 1);
+  EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
 
-  // A destination directory of 70 characters with a 12-character name: cut
-  // to 80 the path would name REPORT1234 there, which must stay as it is.
   std::string hostDest, dosDest = "A:\\";
   for (int i = 0; i < 7; ++i) {
     hostDest += "ABCDEFGH/";
@@ -194,17 +203,12 @@ TEST_F(CopyOneFileTest, RefusesIllegalFiles) {
   ASSERT_EQ(dosDest.size(), 70u);
   a.WriteFile(hostDest + "REPORT1234", "keep me");
   Source("REPORT12.345", "new");
-  EXPECT_FALSE(Copy("REPORT12.345", CopyDestination{'A', dosDest, nullptr}));
-  EXPECT_EQ(Messages(), 3u);
+  EXPECT_TRUE(Copy("REPORT12.345", CopyDestination{'A', dosDest, nullptr}));
+  EXPECT_EQ(a.ReadFile(hostDest + "REPORT12.345"), "new");
   EXPECT_EQ(a.ReadFile(hostDest + "REPORT1234"), "keep me");
-  EXPECT_EQ(Attr("C:\\DOCS\\REPORT12.345"), attr::Archive);
-
-  // A destination directory that lost its backslash to a cut.
-  EXPECT_FALSE(Copy("REPORT12.345", CopyDestination{'A', "A:\\BACKUP", nullptr}));
-  EXPECT_EQ(Messages(), 4u);
-
+  EXPECT_EQ(Attr("C:\\DOCS\\REPORT12.345"), 0);
+  EXPECT_EQ(Messages(), 0u);
   EXPECT_FALSE(stop.Raised);
-  EXPECT_EQ(docs.ArchiveCount, 5);
 }
 
 // An invalid drive has no free space at all: even an empty file is refused

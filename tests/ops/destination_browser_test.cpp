@@ -22,9 +22,10 @@ class BrowserTest : public ::testing::Test {
  protected:
   void Tree(std::vector<TreeSpec> children, int row = 1, int column = 2) {
     TreeSlot& slot = h.p->tree.Slots[0];
-    slot.Root = testing::BuildNode({"C:(ROOT)", std::move(children)}, "");  // the Program frees it
+    // The slot owns the nodes.
+    slot.Root = testing::BuildNode(slot.Nodes, {"C:(ROOT)", std::move(children)}, "");
     slot.DriveLetter = 'C';
-    ASSERT_TRUE(LayoutGrid(slot.Root, slot.Grid, slot.RowCount, h.p->tree.ColumnLastRow));
+    LayoutGrid(slot.Root, slot.Grid, slot.RowCount);
     h.p->tree.View.Root = slot.Root;
     h.p->tree.View.RowCount = slot.RowCount;
     h.p->tree.Cursor = {row, column, 0};
@@ -38,7 +39,7 @@ class BrowserTest : public ::testing::Test {
     }
     return dirs;
   }
-  DirNode* Node(int row, int column) { return h.p->tree.Slots[0].Grid[row - 1][column - 1].Node; }
+  DirNode* Node(int row, int column) { return h.p->tree.Slots[0].Grid.At(row, column); }
 
   bool Browse(std::initializer_list<ScriptItem> keys) {
     h.keys.Add(keys);
@@ -131,13 +132,16 @@ TEST_F(BrowserTest, MovesAmongArchiveDirectoriesAndF1TogglesTheSharedSwitch) {
             std::string(29, ' ') + "F1=Access Directories with Archive Files Only (OFF)");
 }
 
-TEST_F(BrowserTest, ADestinationPathIsCutToSeventyCharacters) {
+// The destination is the whole path, however long; the TO line shows its
+// end after the mark where it is cut.
+TEST_F(BrowserTest, ALongDestinationPathIsKeptWholeAndShownByItsEnd) {
   Tree({{"DATA", {}, 1}, {"LONG", {}, 1}});
   DirNode* longDir = Node(2, 2);
-  longDir->Path = "C:\\" + std::string(72, 'X') + "\\";
+  longDir->Path = "C:\\" + std::string(72, 'X') + "\\LAST\\";
   EXPECT_FALSE(Browse({Ext(key::Down), Plain(key::Return)}));
-  EXPECT_EQ(destination.Directory, longDir->Path.substr(0, 70));
-  EXPECT_EQ(h.Row(2).substr(10), longDir->Path.substr(0, 70));  // "    TO >> " and 70
+  EXPECT_EQ(destination.Directory, longDir->Path);
+  // "    TO >> ", the mark, and the last 69 characters.
+  EXPECT_EQ(h.Row(2).substr(10), "«" + longDir->Path.substr(longDir->Path.size() - 69));
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ TEST_F(FileOpsTest, EraseKeepsTheCountWithTheDisk) {
   EXPECT_EQ(Messages(), messages);
 }
 
-// Silent failures: a file already gone, and a path longer than 80 whose cut
-// form names another file, which must survive.
-TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
+// A file already gone fails quietly. A path longer than 80 is acted on
+// whole: its form cut to 80 names another file, which must stay as it is.
+TEST_F(FileOpsTest, EraseFailsQuietlyAndALongPathIsNeverCut) {
   EXPECT_FALSE(EraseOneFile(p->m, p->frame, docs, "GONE.TXT"));
 
   std::string hostDir, dosDir = "C:\\";
@@ -62,13 +62,14 @@ TEST_F(FileOpsTest, EraseFailsQuietlyAndNeverOnACutPath) {
   c.WriteFile(hostDir + "LONGNAME.TXT", "meant");
   c.WriteFile(hostDir + "LONGN", "innocent");
   DirNode deep{"ABCDEFGH", nullptr, nullptr, 2, dosDir};
-  EXPECT_FALSE(EraseOneFile(p->m, p->frame, deep, "LONGNAME.TXT"));
-  EXPECT_TRUE(c.Exists(hostDir + "LONGN"));
-  EXPECT_TRUE(c.Exists(hostDir + "LONGNAME.TXT"));
-  EXPECT_FALSE(ClearArchiveBit(p->m, p->frame, deep, "LONGNAME.TXT"));
-  EXPECT_FALSE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", AttributeFlags{}));
+  EXPECT_TRUE(ClearArchiveBit(p->m, p->frame, deep, "LONGNAME.TXT"));
+  EXPECT_EQ(Attr(dosDir + "LONGNAME.TXT"), 0);
+  EXPECT_TRUE(SetFileAttributes(p->m.fs, deep, "LONGNAME.TXT", AttributeFlags{}));
+  EXPECT_TRUE(EraseOneFile(p->m, p->frame, deep, "LONGNAME.TXT"));
+  EXPECT_FALSE(c.Exists(hostDir + "LONGNAME.TXT"));
+  EXPECT_EQ(c.ReadFile(hostDir + "LONGN"), "innocent");
   EXPECT_EQ(Attr(dosDir + "LONGN"), attr::Archive);
-  EXPECT_EQ(deep.ArchiveCount, 2);
+  EXPECT_EQ(deep.ArchiveCount, 1);
   EXPECT_EQ(docs.ArchiveCount, 5);
   EXPECT_EQ(Messages(), 0u);
 }

@@ -4,20 +4,22 @@
 
 #include "app/program.h"
 #include "support/test_program.h"
+#include "tree/tree_layout.h"
 
 namespace gp {
 namespace {
 
 TEST(OtherDriveDestination, SavedCursorOfTheOtherSlotOrTheRoot) {
   test::TestProgram h;
-  auto* root = new DirNode{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
-  auto* sub = new DirNode{"BACKUP", nullptr, nullptr, 0, "A:\\BACKUP\\"};
-  root->FirstChild = sub;
   TreeSlot& b = h.p->tree.Slots[1];  // SlotSelector 1: slot A is active, B the other
+  DirNode* root = b.Nodes.NewNode();
+  *root = DirNode{"A:(ROOT)", nullptr, nullptr, 0, "A:\\"};
+  DirNode* sub = b.Nodes.NewNode();
+  *sub = DirNode{"BACKUP", nullptr, nullptr, 0, "A:\\BACKUP\\"};
+  root->FirstChild = sub;
   b.Root = root;
   b.DriveLetter = 'A';
-  b.Grid[0][0] = {true, root};
-  b.Grid[0][1] = {true, sub};
+  LayoutGrid(root, b.Grid, b.RowCount);
   b.Saved.Cursor = {1, 2, 0};
 
   CopyDestination t = OtherDriveDestination(h.p->tree, 'A');

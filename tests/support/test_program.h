@@ -50,15 +50,21 @@ inline std::string Cp437ToUtf8(std::string_view bytes) {
 // holds: the directory screen then lists that directory.
 inline DirNode* OneDirectoryUnderCursor(Program& p, const std::string& name, int archiveCount,
                                         const std::string& path) {
-  auto* root = new DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
-  auto* dir = new DirNode{name, nullptr, nullptr, archiveCount, path};
-  root->FirstChild = dir;
   TreeSlot& slot = p.tree.Slots[0];
+  slot.Nodes.Clear();
+  DirNode* root = slot.Nodes.NewNode();
+  *root = DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
+  DirNode* dir = slot.Nodes.NewNode();
+  *dir = DirNode{name, nullptr, nullptr, archiveCount, path};
+  root->FirstChild = dir;
   slot.Root = root;
   slot.DriveLetter = 'C';
+  slot.Grid.Clear();
+  slot.Grid.StartRow(1);
+  slot.Grid.Add(root);
+  slot.Grid.Add(dir);
+  dir->Parent = root;
   slot.RowCount = 1;
-  slot.Grid[0][0] = {true, root};
-  slot.Grid[0][1] = {true, dir};
   p.tree.Cursor = {1, 2, 0};
   p.frame.CurrentPath = "C:\\";
   return dir;

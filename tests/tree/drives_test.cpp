@@ -56,7 +56,7 @@ class DrivesTest : public ::testing::Test {
     p->frame.StartDrive = p->frame.CurrentDrive = 'C';
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
-    ScanTree(p->m, p->frame, p->tree, p->tree.Slots[0].Root, 'C');
+    ScanTree(p->m, p->frame, p->tree, p->tree.Slots[0], 'C');
     LayoutTree(p->m, p->frame, p->tree, p->tree.Slots[0].Root);
   }
 

@@ -56,7 +56,7 @@ class DirectoryCommandsTest : public ::testing::Test {
     p->tree.Slots[0].DriveLetter = 'C';
     p->tree.ShowScanProgress = false;
     TreeSlot& slot = p->tree.Slots[0];
-    ScanTree(p->m, p->frame, p->tree, slot.Root, 'C');
+    ScanTree(p->m, p->frame, p->tree, slot, 'C');
     LayoutTree(p->m, p->frame, p->tree, slot.Root);
     p->tree.View.Root = slot.Root;
     p->tree.View.RowCount = slot.RowCount;
@@ -64,21 +64,22 @@ class DirectoryCommandsTest : public ::testing::Test {
   }
 
   DirNode* Node(const std::string& path) {
-    for (auto& row : p->tree.ActiveSlot().Grid)
-      for (GridCell& cell : row)
-        if (cell.Occupied && cell.Node->Path == path) return cell.Node;
+    const TreeGrid& grid = p->tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i)
+      if (grid.Node(i)->Path == path) return grid.Node(i);
     return nullptr;
   }
   void CursorOn(const std::string& path) {
-    for (int r = 1; r <= kGridRows; ++r)
-      for (int c = 1; c <= kGridColumns; ++c) {
-        const GridCell& cell = p->tree.ActiveSlot().Grid[r - 1][c - 1];
-        if (cell.Occupied && cell.Node->Path == path) {
-          p->tree.Cursor = {r, c, 0};
-          p->tree.CursorTarget = {CursorScreenColumn(c), r + 3};
-          return;
-        }
+    const TreeGrid& grid = p->tree.ActiveSlot().Grid;
+    for (int i = 0; i < grid.Cells(); ++i) {
+      if (grid.Node(i)->Path == path) {
+        const int r = grid.RowOf(i);
+        const int c = grid.ColumnOf(i);
+        p->tree.Cursor = {r, c, ShiftFor(c, 0)};
+        p->tree.CursorTarget = CursorScreenPos(p->tree.Cursor);
+        return;
       }
+    }
     FAIL() << "no directory " << path;
   }
   std::vector<std::string> Children(const std::string& path) {
@@ -201,52 +202,36 @@ TEST_F(DirectoryCommandsTest, RowCountFollowsEachChildInPlace) {
   EXPECT_TRUE(display.Bells().empty());
 }
 
-TEST_F(DirectoryCommandsTest, AtTwoHundredRowsOnlyAFirstChildFits) {
+// Past the DOS program's 200 rows and 7 levels the tree takes any child.
+TEST_F(DirectoryCommandsTest, PastTwoHundredRowsAndSevenLevelsAnyChildFits) {
   for (int i = 1; i <= 200; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "C/D%03d", i);
     host.MakeDir(name);
   }
+  host.MakeDir("C/L1/L2/L3/L4/L5/L6");
   Start();
-  ASSERT_EQ(p->tree.View.RowCount, 200);
-  std::vector<std::string> before = Snapshot();
+  ASSERT_EQ(p->tree.View.RowCount, 201);
 
-  keys.Add({"x"});
-  EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, Node(kRoot), "NEXT           "));
-  EXPECT_EQ(Message(), "   Maximum tree size has been reached in driveC");
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(display.Bells().size(), 1u);
-  EXPECT_TRUE(con.CursorVisible());
-
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, Node(kRoot), "NEXT           "));
+  EXPECT_TRUE(host.Exists("C/NEXT"));
+  ExpectRowCount(202);
   EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, Node("C:\\D007\\"), "FIRST          "));
   EXPECT_TRUE(host.Exists("C/D007/FIRST"));
-  ExpectRowCount(200);
-}
+  ExpectRowCount(202);
 
-TEST_F(DirectoryCommandsTest, TheSeventhColumnIsRefusedBeforeTheDiskIsAsked) {
-  host.MakeDir("C/L1/L2/L3/L4/L5/L6");
-  Start();
   CursorOn("C:\\L1\\L2\\L3\\L4\\L5\\L6\\");
   ASSERT_EQ(p->tree.Cursor.Column, 7);
-  // Gone behind the program's back: asking the disk would give code 5.
-  fsys::remove(host.HostPath("C/L1/L2/L3/L4/L5/L6"));
-  std::vector<std::string> before = Snapshot();
-  keys.Add({"X", Plain(key::Return), "x"});
+  keys.Add({"L7", Plain(key::Return)});
   TreeCreateDirectory(p->m, p->frame, p->tree);
   EXPECT_EQ(keys.Remaining(), 0u);
-  EXPECT_EQ(Trimmed(t.SeenRows(t.Reads() - 1)[15].substr(14, 55)),
-            "       Maximum tree width has been reached");
-  EXPECT_EQ(Snapshot(), before);
-  EXPECT_EQ(Node("C:\\L1\\L2\\L3\\L4\\L5\\L6\\")->FirstChild, nullptr);
-  for (int r = 12; r <= 17; ++r) EXPECT_EQ(Trimmed(Row(r).substr(10, 60)), "") << "row " << r;
-
-  // One level up, a child in column 7 is allowed.
-  host.MakeDir("C/L1/L2/L3/L4/L5/L6");
-  CursorOn("C:\\L1\\L2\\L3\\L4\\L5\\");
-  keys.Add({"L6B", Plain(key::Return)});
-  TreeCreateDirectory(p->m, p->frame, p->tree);
-  EXPECT_TRUE(host.Exists("C/L1/L2/L3/L4/L5/L6B"));
-  EXPECT_EQ(Children("C:\\L1\\L2\\L3\\L4\\L5\\"), (std::vector<std::string>{"L6", "L6B"}));
+  EXPECT_TRUE(host.Exists("C/L1/L2/L3/L4/L5/L6/L7"));
+  EXPECT_EQ(Children("C:\\L1\\L2\\L3\\L4\\L5\\L6\\"), std::vector<std::string>{"L7"});
+  ExpectRowCount(202);
+  const DirNode* l7 = Node("C:\\L1\\L2\\L3\\L4\\L5\\L6\\L7\\");
+  ASSERT_NE(l7, nullptr);
+  EXPECT_EQ(p->tree.ActiveSlot().Grid.At(p->tree.Cursor.Row, 8), l7);
+  EXPECT_TRUE(display.Bells().empty());
 }
 
 TEST_F(DirectoryCommandsTest, EscapeInTheFieldDoesNothing) {
@@ -262,7 +247,7 @@ TEST_F(DirectoryCommandsTest, EscapeInTheFieldDoesNothing) {
   EXPECT_TRUE(display.Bells().empty());
 }
 
-TEST_F(DirectoryCommandsTest, ExistingNamesAndLongPathsCannotBeCreated) {
+TEST_F(DirectoryCommandsTest, ExistingNamesCannotBeCreatedLongPathsCan) {
   host.WriteFile("C/P/TAKEN/T.TXT", "t");
   host.WriteFile("C/P/FILE", "f");
   host.MakeDir("C/AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE");
@@ -278,18 +263,17 @@ TEST_F(DirectoryCommandsTest, ExistingNamesAndLongPathsCannotBeCreated) {
   EXPECT_EQ(Snapshot(), before);
   EXPECT_EQ(Children("C:\\P\\"), (std::vector<std::string>{"TAKEN"}));
 
-  // A path of 68 characters takes a child of 8 and its backslash; the
-  // grandchild's path would be cut to fit 80 and then name another place.
+  // Below a path of 77 characters a child's path is longer than 80: made
+  // and kept whole, never cut to name another place.
   DirNode* e = Node("C:\\AAAAAAAA.AAA\\BBBBBBBB.BBB\\CCCCCCCC.CCC\\DDDDDDDD.DDD\\EEEEEEEE.EEE\\");
   ASSERT_NE(e, nullptr);
   EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, e, "GGGGGGGGGGGG"));
   ASSERT_EQ(e->FirstChild->Path.size(), 77u);
-  std::vector<std::string> withG = Snapshot();
-  keys.Add({"x"});
-  EXPECT_FALSE(CreateDirectory(p->m, p->frame, p->tree, e->FirstChild, "HHHHHHHH"));
-  EXPECT_EQ(Message(), "               Cannot create directory");
-  EXPECT_EQ(Snapshot(), withG);
-  EXPECT_EQ(e->FirstChild->FirstChild, nullptr);
+  EXPECT_TRUE(CreateDirectory(p->m, p->frame, p->tree, e->FirstChild, "HHHHHHHH"));
+  ASSERT_NE(e->FirstChild->FirstChild, nullptr);
+  EXPECT_EQ(e->FirstChild->FirstChild->Path, e->FirstChild->Path + "HHHHHHHH\\");
+  EXPECT_TRUE(host.Exists(
+      "C/AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/GGGGGGGG/HHHHHHHH"));
 }
 
 TEST_F(DirectoryCommandsTest, RemovingNeedsTheCursorOneLevelUp) {

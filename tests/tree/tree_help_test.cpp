@@ -22,7 +22,7 @@ TEST(TreeScreenHelp, AfterHelpTheCursorIsShownOnTheSelectedDirectory) {
   t.drive.WriteFile("B/NEW.TXT", "changed");
   Program& p = t.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   bool helpCursor = true, treeCursor = false;
   t.BeforeRead(4, [&] { helpCursor = t.con.CursorVisible(); });

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "app/screen_loop.h"
+#include "dos/dos_names.h"
 #include "support/test_program.h"
+#include "tree/make_remove_directory.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
 #include "ui/colors.h"
@@ -51,7 +53,7 @@ TEST(TreeHostName, TheRuleShowsTheHostNameOfTheDirectoryUnderTheCursor) {
     t.drive.WriteFile(c.hostName + "/NEW.TXT", "changed");
     Program& p = t.Start();
     p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     // F1 first, so that the cursor may go back to the root.
     t.keys.Add({Ext(key::F1), Ext(key::Right), Ext(key::Left), "q"});
@@ -68,7 +70,7 @@ TEST(TreeHostName, TheNameIsBrightTextBetweenBlanksOfTheRule) {
   t.drive.WriteFile("Projects and more/NEW.TXT", "changed");
   Program& p = t.Start("Projects and more");
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add({"q"});
   RunScreens(p, p.tree.Slots[0].Root);
@@ -78,6 +80,39 @@ TEST(TreeHostName, TheNameIsBrightTextBetweenBlanksOfTheRule) {
   EXPECT_TRUE(t.AllAttr(1, 62, 3, rule));
   EXPECT_TRUE(t.AllAttr(63, 79, 3, *RoleAttribute(ColorRole::BrightText, true)));
   EXPECT_EQ(t.Attr(80, 3), rule);
+}
+
+// The question before a directory's files are erased names an alias by the
+// host name it stands for, cut to the row, as glyphs whatever its bytes; N
+// keeps the files.
+TEST(TreeHostName, TheQuestionBeforeAnEraseGivesTheHostNameOfAnAlias) {
+  const std::string longName(40, 'w');
+  struct Case {
+    std::string hostName;
+    std::string shown;  // between the brackets, in the cells of code page 437
+  } cases[] = {
+      {"Old letters", "Old letters"},
+      {longName, std::string(34, 'w') + "\xAF"},
+      {"bad\x1b[2J\xff", "bad?[2J?"},
+  };
+  TestProgram t;
+  for (const Case& c : cases) t.drive.WriteFile(c.hostName + "/A.TXT", "a");
+  Program& p = t.Start();
+  p.tree.ShowScanProgress = false;
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
+  LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+  p.tree.View.Root = p.tree.Slots[0].Root;
+  p.tree.View.RowCount = p.tree.Slots[0].RowCount;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hostName);
+    const std::string alias = PreferredAlias(c.hostName);
+    t.keys.Add({std::string_view(alias), Plain(key::Return), "n"});
+    TreeRemoveDirectory(p.m, p.frame, p.tree);
+    std::string asked = t.SeenRows(t.Reads() - 1)[24];
+    asked.erase(asked.find_last_not_of(' ') + 1);
+    EXPECT_EQ(asked, " Directory C:\\" + alias + " (" + c.shown + ") contains File(s).");
+    EXPECT_TRUE(t.drive.Exists(c.hostName + "/A.TXT"));
+  }
 }
 
 }  // namespace

@@ -15,11 +15,10 @@ using testing::BuildTree;
 using testing::OwnedTree;
 
 struct Grid {
-  explicit Grid(DirNode* root) { EXPECT_TRUE(LayoutGrid(root, grid, rows, lastRow)); }
-  std::string Name(int r, int c) const { return grid[r - 1][c - 1].Node->Name; }
-  TreeGrid grid{};
+  explicit Grid(DirNode* root) { LayoutGrid(root, grid, rows); }
+  std::string Name(int r, int c) const { return grid.At(r, c)->Name; }
+  TreeGrid grid;
   int rows = 0;
-  ColumnLastRowTable lastRow{};
 };
 
 std::vector<std::string> WalkForward(const Grid& g, bool archiveOnly, int row = 1, int col = 1) {

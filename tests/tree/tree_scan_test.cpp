@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -42,7 +43,7 @@ const DirNode* Child(const DirNode* node, std::string_view name) {
 DirNode* Scan(TestProgram& t, bool progress = false) {
   Program& p = t.P();
   p.tree.ShowScanProgress = progress;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   return p.tree.Slots[0].Root;
 }
 
@@ -168,52 +169,28 @@ void MakeWideDrive(TestProgram& t, int top, int inner) {
   }
 }
 
-TEST(ScanTree, TwoHundredRowsLoad) {
+// Past the DOS program's 200 rows and 199 waiting directories: a level of
+// 250 siblings and one that holds 260 are all read, in name order.
+TEST(ScanTree, ManySiblingsAreAllRead) {
   TestProgram t;
-  MakeWideDrive(t, 100, 101);
+  MakeWideDrive(t, 250, 260);
+  t.drive.WriteFile("ZZZ/I259/CHANGED.TXT", "x");
+  t.drive.WriteFile("T000/CHANGED.TXT", "x");
   t.Start();
   DirNode* root = Scan(t);
   LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
-  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 200);
-}
-
-TEST(ScanTree, TheTwoHundredAndFirstRowEndsTheProgram) {
-  TestProgram t;
-  MakeWideDrive(t, 100, 102);
-  Program& p = t.Start();
-  t.keys.Add({"x"});  // the key that acknowledges the message
-  try {
-    Scan(t);
-    FAIL() << "the scan accepted 201 rows";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  ASSERT_EQ(t.Reads(), 1u);
-  EXPECT_NE(t.Seen(0, 15).find("Tree Too Big - Remove subdirectory you don't need"), std::string::npos)
-      << t.Seen(0, 15);
-  // The root stays with its slot, so nothing built is lost (or leaked).
-  EXPECT_NE(p.tree.Slots[0].Root, nullptr);
-}
-
-TEST(ScanTree, AFullQueueLeavesTheDirectoryUnscanned) {
-  TestProgram t;
-  char name[16];
-  for (int i = 0; i < 200; ++i) {
-    std::snprintf(name, sizeof name, "D%03d", i);
-    t.drive.MakeDir(name);
-  }
-  t.drive.WriteFile("D199/CHANGED.TXT", "x");
-  t.drive.MakeDir("D199/BELOW");
-  t.drive.WriteFile("D198/CHANGED.TXT", "x");
-  t.Start();
-  DirNode* root = Scan(t);
-  const DirNode* last = Child(root, "D199");
+  EXPECT_EQ(t.P().tree.ActiveSlot().RowCount, 1 + 249 + 259);
+  const std::vector<std::string> top = ChildNames(root);
+  ASSERT_EQ(top.size(), 250u);
+  EXPECT_TRUE(std::is_sorted(top.begin(), top.end()));
+  const DirNode* zzz = Child(root, "ZZZ");
+  ASSERT_NE(zzz, nullptr);
+  EXPECT_EQ(ChildNames(zzz).size(), 260u);
+  const DirNode* last = Child(zzz, "I259");
   ASSERT_NE(last, nullptr);
-  EXPECT_EQ(last->ArchiveCount, 0);
-  EXPECT_EQ(last->FirstChild, nullptr);
-  EXPECT_EQ(last->Path, "C:\\D199");  // provisional, without backslash
-  EXPECT_EQ(Child(root, "D198")->ArchiveCount, 1);
-  EXPECT_EQ(Child(root, "D198")->Path, "C:\\D198\\");
+  EXPECT_EQ(last->Path, "C:\\ZZZ\\I259\\");
+  EXPECT_EQ(last->ArchiveCount, 1);
+  EXPECT_EQ(Child(root, "T000")->ArchiveCount, 1);
 }
 
 TEST(ScanTree, AnUnreadableRootIsAnUnrecoverableError) {
@@ -263,42 +240,32 @@ TEST(ScanTree, ADirectoryThatMayNotBeReadIsMarkedUnread) {
   EXPECT_EQ(*report, "");
 }
 
-// Six full 8.3 names make a path of 80 characters, the longest a queued path
-// holds; a directory below it would be queued cut to its parent's path.
-TEST(ScanTree, ADirectoryBeyondTheLongestPathIsNotRead) {
+// Thirteen levels of full 8.3 names: a DOS path of well over 80
+// characters, every directory read and laid out on its own level.
+TEST(ScanTree, ADeepTreeWithALongPathIsReadWhole) {
   TestProgram t;
-  const std::string deep =
-      "AAAAAAAA.AAA/BBBBBBBB.BBB/CCCCCCCC.CCC/DDDDDDDD.DDD/EEEEEEEE.EEE/FFFFFFFF.FFF";
-  t.drive.MakeDir(deep + "/G/H");
-  t.drive.WriteFile(deep + "/CHANGED.TXT", "x");
-  t.drive.WriteFile(deep + "/G/CHANGED.TXT", "x");
+  std::string host;
+  std::string dos = "C:\\";
+  for (char c = 'A'; c < 'A' + 12; ++c) {
+    const std::string name = std::string(8, c) + "." + std::string(3, c);
+    host += (host.empty() ? "" : "/") + name;
+    dos += name + "\\";
+  }
+  ASSERT_GT(dos.size(), 80u);
+  t.drive.WriteFile(host + "/CHANGED.TXT", "x");
   t.Start();
   DirNode* root = Scan(t);
   const DirNode* f = root;
-  for (const char* name : {"AAAAAAAA", "BBBBBBBB", "CCCCCCCC", "DDDDDDDD", "EEEEEEEE", "FFFFFFFF"}) {
-    f = Child(f, name);
-    ASSERT_NE(f, nullptr) << name;
+  for (int level = 2; level <= 13; ++level) {
+    ASSERT_EQ(ChildNames(f).size(), 1u) << level;
+    f = f->FirstChild;
   }
-  EXPECT_EQ(f->Path.size(), 81u);
-  EXPECT_EQ(f->ArchiveCount, 1) << "the directory of the longest path is read";
-  ASSERT_EQ(ChildNames(f), std::vector<std::string>{"G"});
-  const DirNode* g = f->FirstChild;
-  EXPECT_TRUE(g->Unread && HoldsChanges(*g));
-  EXPECT_EQ(g->ArchiveCount, 0);
-  EXPECT_EQ(g->FirstChild, nullptr);
-
-  // Eight levels: the layout refuses the tree.
-  t.keys.Add({"x"});
-  try {
-    LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
-    FAIL() << "eight levels were laid out";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.code, 0);
-  }
-  ASSERT_EQ(t.Reads(), 1u);
-  EXPECT_NE(t.Seen(0, 15).find("Tree Too Wide - Do not make subdirectory below level 7"),
-            std::string::npos)
-      << t.Seen(0, 15);
+  EXPECT_EQ(f->Path, dos);
+  EXPECT_EQ(f->Name, "LLLLLLLL");
+  EXPECT_EQ(f->ArchiveCount, 1);
+  EXPECT_FALSE(f->Unread);
+  LayoutTree(t.P().m, t.P().frame, t.P().tree, root);
+  EXPECT_EQ(t.P().tree.ActiveSlot().Grid.At(1, 13), f);
 }
 
 // A link to a directory of the drive shows as a directory, but its entries
@@ -361,43 +328,16 @@ TEST(ScanTree, ALinkCountsOnlyWhereItsTargetLies) {
   EXPECT_EQ(Child(links, "MARKED")->ArchiveCount, 0);
 }
 
-TEST(ScanQueue, HoldsOneLessThanItsSlotsAndWrapsAround) {
-  TestProgram t;
-  t.Start();
-  ScanQueue queue;
-  DirNode node;
-  for (int i = 0; i < 199; ++i) ASSERT_TRUE(queue.Enqueue(t.con, &node, std::to_string(i)));
-  EXPECT_FALSE(queue.Enqueue(t.con, &node, "full"));
-  EXPECT_EQ(t.Text(1, 14, 1), "queue overflow");
-  ScanQueue::Item item;
-  for (int round = 0; round < 3; ++round) {
-    for (int i = 0; i < 150; ++i) {
-      ASSERT_TRUE(queue.Dequeue(t.con, item));
-      ASSERT_TRUE(queue.Enqueue(t.con, &node, "again"));
-    }
-  }
-  int left = 0;
-  while (!queue.Empty()) {
-    ASSERT_TRUE(queue.Dequeue(t.con, item));
-    ++left;
-  }
-  EXPECT_EQ(left, 199);
-  EXPECT_FALSE(queue.Dequeue(t.con, item));
-  EXPECT_EQ(t.Text(1, 15, 2), "queue underflow");
-}
-
 TEST(NewDirNode, CutsTheNameButNotThePath) {
-  TestProgram t;
-  Program& p = t.Start();
-  DirNode* node = NewDirNode(p.m, p.frame, "LONGNAME.EXT", "C:\\SRC\\");
+  DirTree nodes;
+  DirNode* node = NewDirNode(nodes, "LONGNAME.EXT", "C:\\SRC\\");
   EXPECT_EQ(node->Name, "LONGNAME");
   EXPECT_EQ(node->Path, "C:\\SRC\\LONGNAME.EXT");
   EXPECT_EQ(node->ArchiveCount, 0);
   EXPECT_EQ(node->FirstChild, nullptr);
-  FreeTree(node);
-  DirNode* deep = NewDirNode(p.m, p.frame, "X", std::string(85, 'P'));
-  EXPECT_EQ(deep->Path.size(), 80u);
-  FreeTree(deep);
+  DirNode* deep = NewDirNode(nodes, "X", std::string(85, 'P'));
+  EXPECT_EQ(deep->Path.size(), 86u);
+  EXPECT_EQ(nodes.Size(), 2u);
 }
 
 // More changed files in one directory than a 16-bit count holds: the

@@ -45,7 +45,7 @@ std::string Repeat(const char* glyph, int n) {
 void RunTree(TestProgram& t, std::string_view startDir, std::initializer_list<ScriptItem> keys) {
   Program& p = t.Start(startDir);
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add(keys);
   RunScreens(p, p.tree.Slots[0].Root);
@@ -98,14 +98,14 @@ TEST(TreeScreen, VerticalLinesInAScrolledWindow) {
 
   const std::string level2 = std::string(11, ' ') + "│";
   const std::string level3 = level2 + std::string(10, ' ');
-  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 4, 22, 3);
+  DrawTree(PenOf(p.m, p.frame), p.tree.ActiveSlot().Grid, TreeCursor{1, 1, 3, 0});
   EXPECT_EQ(t.Row(4), Padded(level3 + "│" + std::string(10, ' ') + "└ Y"));  // grid row 4
   EXPECT_EQ(t.Row(5), Padded(level3 + "├ A04"));
   EXPECT_EQ(t.Row(22), Padded(level3 + "├ A21"));
   EXPECT_EQ(t.Row(23), std::string(80, ' '));  // 19 rows and no more
 
   ClearRows(PenOf(p.m, p.frame), 4, 22);
-  DrawTree(PenOf(p.m, p.frame), p.tree, tree.get(), 6, 24, 5);
+  DrawTree(PenOf(p.m, p.frame), p.tree.ActiveSlot().Grid, TreeCursor{1, 1, 5, 0});
   EXPECT_EQ(t.Row(4), Padded(level3 + "├ A05"));
   EXPECT_EQ(t.Row(21), Padded(level3 + "└ A22"));
   EXPECT_EQ(t.Row(22), Padded(std::string(11, ' ') + "└ B " + Repeat("─", 7) + "─ B1"));
@@ -206,7 +206,7 @@ TEST(TreeScreen, ADirectoryThatMayNotBeReadIsHighlightedAndVisited) {
         test::Findings f;
         Program& p = t.Start();
         p.tree.ShowScanProgress = false;
-        ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+        ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
         LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
         t.keys.Add({Ext(key::Down), Ext(key::Down), "q"});
         RunScreens(p, p.tree.Slots[0].Root);
@@ -253,7 +253,7 @@ TEST(TreeScreen, ScrollingAndPagingInAFortyRowTree) {
   keys.push_back(Plain('q'));
   Program& p = t.Start();
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   EXPECT_EQ(p.tree.ActiveSlot().RowCount, 40);
   t.keys = ScriptedKeys(keys);
@@ -374,7 +374,7 @@ TEST(TreeScreen, StartInDirectoryOpensItBeforeDrawingTheTree) {
   Program& p = t.Start("B");
   p.frame.settings.StartInTree = false;
   p.tree.ShowScanProgress = false;
-  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   t.keys.Add({Plain(key::Esc), "q"});
   RunScreens(p, p.tree.Slots[0].Root);

@@ -101,10 +101,12 @@ TEST_F(PrimitivesTest, LegendsOfRow25) {
   EXPECT_TRUE(h.AllAttr(1, 80, 25, 0x70));
 }
 
-TEST_F(PrimitivesTest, PathLineIsCutOrPaddedTo70) {
-  std::string longPath = "C:\\" + std::string(77, 'A');
+// A path longer than the row shows its end, where the directory's own name
+// is, after the mark.
+TEST_F(PrimitivesTest, PathLineShowsTheEndOfALongPathOrIsPaddedTo70) {
+  std::string longPath = "C:\\" + std::string(77, 'A') + "\\LAST\\";
   ShowPathLine(h.pen(), longPath, 1, 1);
-  EXPECT_EQ(h.Row(1), "  PATH >> " + longPath.substr(0, 70));
+  EXPECT_EQ(h.Row(1), "  PATH >> «" + longPath.substr(longPath.size() - 69));
   EXPECT_TRUE(h.AllAttr(1, 10, 1, 0x74));
   EXPECT_TRUE(h.AllAttr(11, 80, 1, 0x70));
   EXPECT_EQ(h.Row(2), std::string(80, '.'));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "support/test_program.h"
 #include "ui/colors.h"
@@ -13,31 +14,31 @@ namespace {
 
 TEST(Prompts, EveryKindWithItsColours) {
   struct Case {
-    int kind;
+    PromptKind kind;
     int col, row;
     std::string text;
   } cases[] = {
-      {1, 17, 13, "Enter Name of Directory to Create (ESC to abort):"},
-      {2, 17, 13, "Enter Name of Directory to Remove (ESC to abort):"},
-      {3, 17, 13, "Enter Letter of Drive to Change to (ESC to abort):"},
-      {4, 17, 13, "Enter Letter of Drive to Copy to (ESC to abort):"},
-      {5, 17, 10, "Enter Letter of Drive to Check (ESC to abort):"},
+      {prompt::CreateDir, 17, 13, "Enter Name of Directory to Create (ESC to abort):"},
+      {prompt::RemoveDir, 17, 13, "Enter Name of Directory to Remove (ESC to abort):"},
+      {prompt::ChangeDrive, 17, 13, "Enter Letter of Drive to Change to (ESC to abort):"},
+      {prompt::CopyDrive, 17, 13, "Enter Letter of Drive to Copy to (ESC to abort):"},
+      {prompt::CheckDrive, 17, 10, "Enter Letter of Drive to Check (ESC to abort):"},
   };
   for (const Case& c : cases) {
     test::TestProgram h;
     h.con.TextMode(video::Color80);
     ShowPrompt(h.pen(), c.kind);
     int end = c.col + static_cast<int>(c.text.size()) - 1;
-    EXPECT_EQ(h.Text(c.col, end, c.row), c.text) << c.kind;
+    EXPECT_EQ(h.Text(c.col, end, c.row), c.text) << int(c.kind);
     EXPECT_EQ(h.con.WhereX(), end + 1);
     EXPECT_EQ(h.con.WhereY(), c.row);
     int esc = c.col + static_cast<int>(c.text.find("ESC"));
-    EXPECT_TRUE(h.AllAttr(c.col, esc - 1, c.row, 0x6F)) << c.kind;
-    EXPECT_TRUE(h.AllAttr(esc, esc + 2, c.row, 0x6E)) << c.kind;
-    EXPECT_TRUE(h.AllAttr(esc + 3, end, c.row, 0x6F)) << c.kind;
-    // Kind 5 draws no box of its own.
-    EXPECT_EQ(h.Char(11, 12), c.kind == 5 ? ' ' : 0xC9) << c.kind;
-    EXPECT_EQ(h.Attr(11, 17), c.kind == 5 ? 0x07 : 0x6F) << c.kind;
+    EXPECT_TRUE(h.AllAttr(c.col, esc - 1, c.row, 0x6F)) << int(c.kind);
+    EXPECT_TRUE(h.AllAttr(esc, esc + 2, c.row, 0x6E)) << int(c.kind);
+    EXPECT_TRUE(h.AllAttr(esc + 3, end, c.row, 0x6F)) << int(c.kind);
+    // The drive check draws no box of its own.
+    EXPECT_EQ(h.Char(11, 12), c.kind == prompt::CheckDrive ? ' ' : 0xC9) << int(c.kind);
+    EXPECT_EQ(h.Attr(11, 17), c.kind == prompt::CheckDrive ? 0x07 : 0x6F) << int(c.kind);
   }
 }
 
@@ -84,17 +85,20 @@ TEST(EditLine, KeySequences) {
       {"controls are stored", blank, {Plain(1), Plain(10)}, pad("\x01\x0a"), 3},
       {"PgUp is extended: ignored", blank, {Ext(key::PgUp)}, blank, 1},
   };
-  for (int ending : {13, 27}) {
+  const std::pair<std::uint8_t, EditEnd> endings[] = {{key::Return, EditEnd::Return},
+                                                      {key::Esc, EditEnd::Esc}};
+  for (const auto& [ending, said] : endings) {
     for (const EditCase& c : cases) {
       test::TestProgram h;
       h.con.TextMode(video::Color80);
       std::vector<PcKey> keys = c.keys;
-      keys.push_back(Plain(static_cast<std::uint8_t>(ending)));
+      keys.push_back(Plain(ending));
       h.keys = ScriptedKeys(keys);
       std::string field = c.field;
-      int got = EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 20, 16, ColorRole::BarText, 0,
-                         c.rename ? std::optional<std::string_view>(c.restore) : std::nullopt);
-      EXPECT_EQ(got, ending) << c.name;
+      EditEnd got = EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 20, 16, ColorRole::BarText,
+                             InsertIndicator::None,
+                             c.rename ? std::optional<std::string_view>(c.restore) : std::nullopt);
+      EXPECT_EQ(got, said) << c.name;
       EXPECT_EQ(field, c.result) << c.name;
       EXPECT_EQ(h.con.WhereX(), 20 + c.position - 1) << c.name;
       EXPECT_EQ(h.con.WhereY(), 16) << c.name;
@@ -108,10 +112,10 @@ TEST(EditLine, KeySequences) {
 
 TEST(EditLine, InsertIndicators) {
   struct Case {
-    int indicator;
+    InsertIndicator indicator;
     int col, row;
     std::uint8_t attr;
-  } cases[] = {{1, 63, 16, 0x6F}, {2, 25, 19, 0x70}};
+  } cases[] = {{InsertIndicator::MessageBox, 63, 16, 0x6F}, {InsertIndicator::Legend, 25, 19, 0x70}};
   for (const Case& c : cases) {
     test::TestProgram h;
     h.con.TextMode(video::Color80);
@@ -126,7 +130,7 @@ TEST(EditLine, InsertIndicators) {
     h.keys.Add({Plain(22), Plain(13)});
     EXPECT_EQ(EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
                        c.indicator, std::nullopt),
-              13);
+              EditEnd::Return);
     // A new edit starts in overwrite mode: Ctrl-V turns insert on again.
     EXPECT_EQ(h.Text(c.col, c.col + 5, c.row), "Insert");
   }
@@ -134,13 +138,14 @@ TEST(EditLine, InsertIndicators) {
   h.con.TextMode(video::Color80);
   h.keys.Add({Ext(key::Ins), Ext(key::Ins), Plain(13)});
   std::string field(15, ' ');
-  EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 1, std::nullopt);
+  EditLine(h.p->m, h.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+           InsertIndicator::MessageBox, std::nullopt);
   EXPECT_EQ(h.Text(63, 68, 16), "      ");
   test::TestProgram none;
   none.con.TextMode(video::Color80);
   none.keys.Add({Ext(key::Ins), Plain(13)});
-  EditLine(none.p->m, none.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText, 0,
-           std::nullopt);
+  EditLine(none.p->m, none.p->frame.settings.CrtColor, field, 34, 16, ColorRole::BrightText,
+           InsertIndicator::None, std::nullopt);
   EXPECT_EQ(none.Text(1, 80, 16), std::string(33, ' ') + field + std::string(32, ' '));
   EXPECT_EQ(none.Row(19), std::string(80, ' '));
 }

@@ -68,8 +68,8 @@ int main() {
       if (!key.extended && key.code == 'e') {
         gp::ShowPrompt(gp::PenOf(p.m, p.frame), gp::prompt::CreateDir);
         gp::SetCursor(p.m.con, true);
-        gp::EditLine(p.m, p.frame.settings.CrtColor, field, 34, 16, gp::ColorRole::BrightText, 1,
-                     std::nullopt);
+        gp::EditLine(p.m, p.frame.settings.CrtColor, field, 34, 16, gp::ColorRole::BrightText,
+                     gp::InsertIndicator::MessageBox, std::nullopt);
       }
     }
   });
