@@ -132,7 +132,7 @@ gp_bench::Report ThroughTheMenu(const fs::path& src, const fs::path& dest) {
   gp::HostFileService service(table);
   gp::Program p(service, con, keys);
   p.tree.ShowScanProgress = false;
-  gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+  gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   p.tree.View.Root = p.tree.Slots[0].Root;
   gp::MainMenu(p.Parts(), *p.tree.View.Root);

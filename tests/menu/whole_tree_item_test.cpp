@@ -39,7 +39,7 @@ class WholeTreeItem : public ::testing::Test {
     f.t.Start(table);
     Program& p = *f.t.p;
     p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root, 'C');
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     p.tree.View.Root = p.tree.Slots[0].Root;
   }
