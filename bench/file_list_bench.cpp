@@ -154,8 +154,9 @@ int main() {
   Bench(base, 10'000);
   Bench(base, 100'000);
   // Names that are no 8.3 names: the list keeps each host name beside its
-  // alias.
-  Bench(base, 100'000, "File %06d of the list.dat");
+  // alias. They differ in their first letters, as most long names do, so
+  // that the figure is the list's and not that of aliases crowding one stem.
+  Bench(base, 100'000, "%06d file of the list.dat");
   std::filesystem::remove_all(base);
   return 0;
 }

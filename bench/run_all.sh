@@ -13,8 +13,8 @@ done
 [ $found = 1 ] || echo "no benchmarks yet"
 # The bytes a cursor move on the directory screen sends, from the test that
 # runs the terminal display on a pseudo-terminal.
-if [ -x "$build/tests/gp_tests" ]; then
+if [ -x "$build/tests/gp_app_tests" ]; then
   echo "== cursor move on the directory screen"
-  "$build/tests/gp_tests" --gtest_filter='TerminalDisplayBytes.*' | grep 'bytes to the terminal' ||
+  "$build/tests/gp_app_tests" --gtest_filter='TerminalDisplayBytes.*' | grep 'bytes to the terminal' ||
     echo "skipped (no usable terminal description)"
 fi

@@ -100,35 +100,11 @@ HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, str
   return {};
 }
 
-HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
-                                     int notFound) {
-  out = ResolvedPath{};
-  out.names = &names_;
-  const bool reuse = std::exchange(reuseLook_, false);
-  char drive = default_;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (DriveIndex(path[0]) < 0) return HostStatus::Failed(doserr::InvalidDrive, "no such drive");
-    drive = UpperDriveLetter(path[0]);
-    path.remove_prefix(2);
-  }
-  out.drive = drive;
-  out.root = drives_.Root(drive);
-  if (out.root.empty())
-    return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
-  struct stat rootStat;
-  bool namesQuiet = false;
-  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok())
-    return root;
+namespace {
 
-  if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
-    path.remove_prefix(1);
-  } else {
-    const CurrentDir& cur = Current(drive);
-    out.host = cur.host;
-    out.dos = cur.dos;
-  }
-
-  // Split at either separator; "." stays, ".." goes up but never above the root.
+// The components of a path, split at either separator; a trailing
+// separator leaves an empty last one.
+std::vector<std::string_view> SplitComponents(std::string_view path) {
   std::vector<std::string_view> parts;
   while (!path.empty()) {
     std::size_t sep = path.find_first_of("\\/");
@@ -138,30 +114,13 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
     path.remove_prefix(sep + 1);
     if (path.empty()) parts.push_back(std::string_view());  // trailing separator
   }
-  if (wantParent) {
-    if (parts.empty()) return HostStatus::Failed(doserr::PathNotFound, "no name given");
-    out.last = std::string(parts.back());
-    parts.pop_back();
-  }
+  return parts;
+}
 
-  // Only paths of plain names are taken on trust; ".", ".." and empty
-  // components go the long way.
-  bool plain = wantParent || !parts.empty();
-  for (std::string_view part : parts) plain = plain && !part.empty() && part != "." && part != "..";
-  std::string key;
-  const std::size_t depth = out.host.size() + parts.size() - (wantParent ? 0 : 1);
-  if (plain) {
-    key.assign(1, drive);
-    for (const std::string& d : out.dos) key.append("\\").append(d);
-    for (std::size_t i = 0; i + (wantParent ? 0 : 1) < parts.size(); ++i) {
-      key.append("\\").append(DosUpper(parts[i]));
-    }
-    bool answered = false;
-    HostStatus known =
-        ResolveKnown(key, depth, rootStat, namesQuiet, parts, wantParent, out, notFound, answered);
-    if (answered) return known;
-  }
+}  // namespace
 
+HostStatus HostPathResolver::Walk(const std::vector<std::string_view>& parts, bool wantParent,
+                                  ResolvedPath& out, int notFound) {
   std::string dir = out.HostPath();
   bool looked = false;  // out.st holds the entry the path ends at
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -195,19 +154,79 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
     // The path named a directory without naming its entry ("C:\", "C:\SRC\..").
     if (stat(dir.c_str(), &out.st) != 0) return CallFailed("cannot stat", dir, LastError(), notFound);
   }
-  if (plain) {
-    // A directory that cannot be taken on trust (not watched: a file system
-    // that does not report every change, links in it) is tried again only
-    // now and then, so that its paths cost little more than before.
-    auto u = untrusted_.find(key);
-    if (u == untrusted_.end() || --u->second == 0) {
-      if (u != untrusted_.end()) untrusted_.erase(u);
-      if (!Remember(key, out, depth, rootStat)) {
-        if (untrusted_.size() >= kMaxUntrusted) untrusted_.clear();
-        untrusted_[key] = kRetryUntrusted;
-      }
-    }
+  return {};
+}
+
+void HostPathResolver::RememberWalked(const std::string& key, const ResolvedPath& out,
+                                      std::size_t depth, const struct stat& rootStat) {
+  // A directory that cannot be taken on trust (not watched: a file system
+  // that does not report every change, links in it) is tried again only
+  // now and then, so that its paths cost little more than before.
+  auto u = untrusted_.find(key);
+  if (u != untrusted_.end() && --u->second != 0) return;
+  if (u != untrusted_.end()) untrusted_.erase(u);
+  if (!Remember(key, out, depth, rootStat)) {
+    if (untrusted_.size() >= kMaxUntrusted) untrusted_.clear();
+    untrusted_[key] = kRetryUntrusted;
   }
+}
+
+HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
+                                     int notFound) {
+  out = ResolvedPath{};
+  out.names = &names_;
+  const bool reuse = std::exchange(reuseLook_, false);
+  char drive = default_;
+  if (path.size() >= 2 && path[1] == ':') {
+    if (DriveIndex(path[0]) < 0) return HostStatus::Failed(doserr::InvalidDrive, "no such drive");
+    drive = UpperDriveLetter(path[0]);
+    path.remove_prefix(2);
+  }
+  out.drive = drive;
+  out.root = drives_.Root(drive);
+  if (out.root.empty())
+    return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
+  struct stat rootStat;
+  bool namesQuiet = false;
+  if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok())
+    return root;
+
+  if (!path.empty() && (path.front() == '\\' || path.front() == '/')) {
+    path.remove_prefix(1);
+  } else {
+    const CurrentDir& cur = Current(drive);
+    out.host = cur.host;
+    out.dos = cur.dos;
+  }
+
+  // "." stays, ".." goes up but never above the root.
+  std::vector<std::string_view> parts = SplitComponents(path);
+  if (wantParent) {
+    if (parts.empty()) return HostStatus::Failed(doserr::PathNotFound, "no name given");
+    out.last = std::string(parts.back());
+    parts.pop_back();
+  }
+
+  // Only paths of plain names are taken on trust; ".", ".." and empty
+  // components go the long way.
+  bool plain = wantParent || !parts.empty();
+  for (std::string_view part : parts) plain = plain && !part.empty() && part != "." && part != "..";
+  std::string key;
+  const std::size_t depth = out.host.size() + parts.size() - (wantParent ? 0 : 1);
+  if (plain) {
+    key.assign(1, drive);
+    for (const std::string& d : out.dos) key.append("\\").append(d);
+    for (std::size_t i = 0; i + (wantParent ? 0 : 1) < parts.size(); ++i) {
+      key.append("\\").append(DosUpper(parts[i]));
+    }
+    bool answered = false;
+    HostStatus known =
+        ResolveKnown(key, depth, rootStat, namesQuiet, parts, wantParent, out, notFound, answered);
+    if (answered) return known;
+  }
+
+  if (HostStatus walked = Walk(parts, wantParent, out, notFound); !walked.Ok()) return walked;
+  if (plain) RememberWalked(key, out, depth, rootStat);
   return {};
 }
 

@@ -112,6 +112,12 @@ class HostPathResolver {
   // False where the directory cannot be taken on trust.
   bool Remember(const std::string& key, const ResolvedPath& r, std::size_t depth,
                 const struct stat& rootStat);
+  // Resolve's look at each component, from out as it stands.
+  HostStatus Walk(const std::vector<std::string_view>& parts, bool wantParent, ResolvedPath& out,
+                  int notFound);
+  // Remember for a walked path, or a note to try it again later.
+  void RememberWalked(const std::string& key, const ResolvedPath& out, std::size_t depth,
+                      const struct stat& rootStat);
 
   // A drive root found readable, and what it was like then.
   struct RootCheck {
