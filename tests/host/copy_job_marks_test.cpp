@@ -116,7 +116,8 @@ TEST(CopyJobMarks, MarksBuildOnTheValuesTheirCopiesRead) {
     job->Run(nullptr);
     ASSERT_TRUE(job->copied) << Name(i);
     const std::uint8_t attributes = job->sourceAttributes;
-    sources.push_back({from, static_cast<std::uint8_t>(attributes & ~attr::Archive), job->stamp, job->size});
+    sources.push_back(
+        {from, static_cast<std::uint8_t>(attributes & ~attr::Archive), job->stamp, job->size});
     ASSERT_EQ(fs.FinishCopy(std::move(job), static_cast<std::uint8_t>(attributes | attr::Archive)),
               FileService::CopyFinish::Done)
         << Name(i);
@@ -147,9 +148,11 @@ TEST(CopyJobMarks, MarksBuildOnTheValuesTheirCopiesRead) {
     EXPECT_EQ(copy, kCopy[i % kKinds]);
     if (i % kKinds == 4) {
       char raw[256];
-      const ssize_t n = getxattr(c.HostPath("DOCS/" + Name(i)).c_str(), kDosAttribXattr, raw, sizeof raw);
+      const ssize_t n =
+          getxattr(c.HostPath("DOCS/" + Name(i)).c_str(), kDosAttribXattr, raw, sizeof raw);
       ASSERT_GT(n, 0);
-      const std::optional<DosAttribValue> kept = ParseDosAttrib(std::string_view(raw, static_cast<std::size_t>(n)));
+      const std::optional<DosAttribValue> kept =
+          ParseDosAttrib(std::string_view(raw, static_cast<std::size_t>(n)));
       ASSERT_TRUE(kept);
       EXPECT_TRUE(kept->binary);
       EXPECT_EQ(kept->createTime, kCreated);
