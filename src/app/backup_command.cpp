@@ -11,6 +11,7 @@
 
 #include "app/backup_arguments.h"
 #include "app/backup_progress.h"
+#include "dos/quiet_calls.h"
 #include "frame/frame_state.h"
 #include "frame/program_exit.h"
 #include "host/drive_table.h"
@@ -128,11 +129,8 @@ int Report(const WholeTreeResult& result, std::FILE* out, std::FILE* err) {
 std::unique_ptr<AppendFile> OpenLog(FileService& fs, const BackupArguments& a, std::string& why) {
   if (!a.Log.empty()) return OpenHostAppendFile(a.Log, why);
   std::unique_ptr<AppendFile> log =
-      fs.OpenAppendFile(std::string(1, kDestinationDrive) + ":\\", kBackupLogName);
-  if (!log) {
-    (void)fs.IoErrorCode();
-    why = fs.FailureReason();
-  }
+      quiet::OpenAppendFile(fs, std::string(1, kDestinationDrive) + ":\\", kBackupLogName);
+  if (!log) why = fs.FailureReason();
   return log;
 }
 

@@ -16,6 +16,11 @@ bool FileService::Fail(int dosError, std::string reason) {
   return false;
 }
 
+bool FileService::FindFirstChanged(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                   DirEntry& entry) {
+  return FindFirst(pattern, mask, state, entry);
+}
+
 FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view sourcePath,
                                    std::uint32_t unitSize, CopyTarget& target) {
   target = CopyTarget{};

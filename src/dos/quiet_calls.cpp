@@ -45,6 +45,24 @@ bool HoldCopyDestination(FileService& fs, std::string_view directory) {
   return Settled(fs, fs.HoldCopyDestination(directory));
 }
 
+bool MakeCopyDirectory(FileService& fs, std::string_view parent, std::string_view hostName,
+                       std::string& made) {
+  return Settled(fs, fs.MakeCopyDirectory(parent, hostName, made));
+}
+
+bool Encloses(FileService& fs, std::string_view outer, std::string_view inner, bool& inside) {
+  return Settled(fs, fs.Encloses(outer, inner, inside));
+}
+
+std::unique_ptr<AppendFile> OpenAppendFile(FileService& fs, std::string_view directory,
+                                           std::string_view hostName) {
+  std::unique_ptr<AppendFile> file = fs.OpenAppendFile(directory, hostName);
+  (void)fs.IoErrorCode();
+  return file;
+}
+
+bool FinishCommand(FileService& fs) { return Settled(fs, fs.FinishCommand()); }
+
 bool FindNext(FileService& fs, FindState& state, DirEntry& entry) {
   return Settled(fs, fs.FindNext(state, entry));
 }

@@ -8,9 +8,11 @@
 // Like IoErrorCode, each clears whatever was pending before it too.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "dos/append_file.h"
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
 #include "dos/find_entries.h"
@@ -28,6 +30,12 @@ bool MakeDir(FileService& fs, std::string_view path);
 bool RemoveDir(FileService& fs, std::string_view path);
 bool Close(FileService& fs, FileHandle file);
 bool HoldCopyDestination(FileService& fs, std::string_view directory);
+bool MakeCopyDirectory(FileService& fs, std::string_view parent, std::string_view hostName,
+                       std::string& made);
+bool Encloses(FileService& fs, std::string_view outer, std::string_view inner, bool& inside);
+std::unique_ptr<AppendFile> OpenAppendFile(FileService& fs, std::string_view directory,
+                                           std::string_view hostName);
+bool FinishCommand(FileService& fs);
 // The next entry of a search; its end (NoMoreFiles, or the reason a
 // directory stopped listing part way) is not kept.
 bool FindNext(FileService& fs, FindState& state, DirEntry& entry);

@@ -19,10 +19,10 @@ namespace {
 // claim it holds no files. The message stands over the tree, which is drawn
 // first because the tree screen may open this one before drawing itself,
 // and which redraws itself once this screen returns.
-void RefuseUnreadDirectory(DirectoryParts p) {
-  RedrawTreeScreen(p.m, p.frame, p.tree);
-  DrawMessageBox(p.pen());
-  ShowError(p.m, p.frame, errcode::CannotReadDirectory);
+void RefuseUnreadDirectory(Machine& m, FrameState& frame, TreeState& tree) {
+  RedrawTreeScreen(m, frame, tree);
+  DrawMessageBox(PenOf(m, frame));
+  ShowError(m, frame, errcode::CannotReadDirectory);
 }
 
 }  // namespace
@@ -37,7 +37,7 @@ DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) 
   // starts with its totals and flags cleared.
   FileList list;
   if (!LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, p.dir.ArchiveFilesOnly)) {
-    RefuseUnreadDirectory(p);
+    RefuseUnreadDirectory(p.m, p.frame, p.tree);
     SetCursor(p.m.con, true);
     return DirectoryChoice::BackToTree;
   }

@@ -21,10 +21,11 @@ namespace gp {
 
 namespace {
 
-bool RefuseRename(DirectoryParts p) {
-  DrawMessageBox(p.pen());
-  ShowError(p.m, p.frame, errcode::CannotRenameFile);
-  ClearMessageBox(p.pen());
+bool RefuseRename(Machine& m, const FrameState& frame) {
+  const Pen pen = PenOf(m, frame);
+  DrawMessageBox(pen);
+  ShowError(m, frame, errcode::CannotRenameFile);
+  ClearMessageBox(pen);
   return false;
 }
 
@@ -35,27 +36,29 @@ std::string TrimRight(std::string s) {
 
 }  // namespace
 
-bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newName) {
+bool RenameFile(Machine& m, const FrameState& frame, TreeState& tree, const FileEntry& entry,
+                std::string_view newName) {
   // Only a name of this directory: a path in it would move the file, and the
   // tree's counts would no longer say where its archive bit is.
-  if (!IsValidDosName(newName)) return RefuseRename(p);
+  if (!IsValidDosName(newName)) return RefuseRename(m, frame);
   // Renaming to the DOS name it has would give the host file that name,
   // replacing the long name an alias stands for.
   if (DosUpper(newName) == DosUpper(entry.Name.View())) return true;
 
-  ListedDirectory directory(p.frame, p.tree);
+  ListedDirectory directory(frame, tree);
   const std::optional<std::string> from = FilePathIn(directory.Path(), entry.Name.View());
   const std::optional<std::string> to = FilePathIn(directory.Path(), newName);
-  if (!from || !to) return RefuseRename(p);
+  if (!from || !to) return RefuseRename(m, frame);
 
-  FileService& fs = p.m.fs;
+  FileService& fs = m.fs;
   std::uint8_t attributes = 0;
   const bool found = fs.GetAttributes(*from, attributes);
-  if (fs.IoErrorCode() != 0 || !found || (attributes & attr::Directory) != 0) return RefuseRename(p);
+  if (fs.IoErrorCode() != 0 || !found || (attributes & attr::Directory) != 0)
+    return RefuseRename(m, frame);
   const bool renamed = fs.Rename(*from, *to);
-  if (fs.IoErrorCode() != 0 || !renamed) return RefuseRename(p);
+  if (fs.IoErrorCode() != 0 || !renamed) return RefuseRename(m, frame);
   // Attributes a drive keeps in a file of its own follow the new name there.
-  EndCommand(p.m, p.frame);
+  EndCommand(m, frame);
   return true;
 }
 
@@ -76,7 +79,8 @@ void RenamePanel(DirectoryParts p, FileList& list) {
   if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, InsertIndicator::Legend,
                current.Name.View()) == EditEnd::Return) {
     const std::string newName = TrimRight(field);
-    if (RenameFile(p, current, newName) && DosUpper(newName) != current.Name.View()) {
+    if (RenameFile(p.m, p.frame, p.tree, current, newName) &&
+        DosUpper(newName) != current.Name.View()) {
       current.Name.Assign(DosUpper(newName));
       current.HostName = 0;  // the typed name, an 8.3 name, is the host's now
     }

@@ -22,6 +22,7 @@ void RenamePanel(DirectoryParts p, FileList& list);
 // anything the file service refuses: "Cannot rename file" in the message
 // box. The entry's own name changes nothing, with no message: the host name
 // behind a DOS alias stays as it is. True when the file now has the name.
-bool RenameFile(DirectoryParts p, const FileEntry& entry, std::string_view newName);
+bool RenameFile(Machine& m, const FrameState& frame, TreeState& tree, const FileEntry& entry,
+                std::string_view newName);
 
 }  // namespace gp

@@ -51,6 +51,8 @@ struct HostSearch final : FindState::Impl {
   // Only the attributes but read-only wanted, and the directory is on a
   // drive with extended attributes: its regular files need no status.
   bool marks = false;
+  // With the marks, the size and time of each file that reads as changed.
+  bool sized = false;
   std::vector<std::string> host;
   std::vector<std::string> dos;
   std::vector<bool> regular;  // as listed, beside host; filled for marks alone
@@ -84,7 +86,16 @@ void Look(AttribStores& stores, const HostSearch& s, std::size_t i, HostSearch::
     if (const std::optional<std::uint8_t> marks = ReadHostMarksAt(s.fd, s.dir, s.host[i])) {
       l.attributes = *marks;
       l.exists = true;
-      return;
+      if (!s.sized || (*marks & attr::Archive) == 0) return;
+      struct stat st;
+      if (s.fd >= 0 && fstatat(s.fd, s.host[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+          S_ISREG(st.st_mode)) {
+        l.size = static_cast<std::uint64_t>(st.st_size);
+        l.mtime = st.st_mtim.tv_sec;
+        return;
+      }
+      // Replaced since it was listed: looked at in full.
+      l = HostSearch::Looked{};
     }
   }
   struct stat st;
@@ -118,8 +129,9 @@ bool DotsMatch(std::string_view pattern) {
 HostDirectorySearch::HostDirectorySearch(AttribStores& stores) : stores_(stores) {}
 HostDirectorySearch::~HostDirectorySearch() { Settle(nullptr); }
 
-HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, bool marks,
+HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t mask, SearchLooks looks,
                                       FindState& state, DirEntry& entry) {
+  const bool marks = looks != SearchLooks::Everything;
   state.impl.reset();
   auto impl = std::make_unique<HostSearch>();
   impl->root = where.root;
@@ -146,6 +158,7 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
     return CallFailed("cannot read", impl->dir, LastError(), doserr::PathNotFound);
   }
   impl->marks = !regular.empty() && stores_.For(impl->root, impl->dir, ds.st_dev) == nullptr;
+  impl->sized = looks == SearchLooks::ChangedSizes;
   if (impl->marks) {
     // Every entry is looked at at once, while the DOS names are worked out:
     // a few that do not match cost less than the wait.

@@ -19,6 +19,11 @@ namespace gp {
 // What a search of a host directory keeps between its entries.
 struct HostSearch;
 
+// What a search looks at of each entry: everything; the attributes but
+// read-only alone (FileService::FindFirstMarks); or those, and the size and
+// time of the files that read as changed (FileService::FindFirstChanged).
+enum class SearchLooks { Everything, Marks, ChangedSizes };
+
 class HostDirectorySearch {
  public:
   // stores: where the attributes of drives without extended attributes are
@@ -31,9 +36,8 @@ class HostDirectorySearch {
   // Starts a search of the directory `where` leads to for the pattern in
   // where.last (resolved with wantParent) and gives its first entry. Fails
   // with FileNotFound when nothing matches, or with the reason the
-  // directory cannot be read. marks: the entries need tell only their
-  // attributes but read-only (FileService::FindFirstMarks).
-  HostStatus First(const ResolvedPath& where, std::uint8_t mask, bool marks, FindState& state,
+  // directory cannot be read.
+  HostStatus First(const ResolvedPath& where, std::uint8_t mask, SearchLooks looks, FindState& state,
                    DirEntry& entry);
   // The next entry of a search; false at its end (and for a search that
   // never started).

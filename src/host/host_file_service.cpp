@@ -63,22 +63,27 @@ FileHandle HostFileService::Refuse(HostStatus failure) {
 
 // --- searching --------------------------------------------------------------
 
-bool HostFileService::StartSearch(std::string_view pattern, std::uint8_t mask, bool marks,
+bool HostFileService::StartSearch(std::string_view pattern, std::uint8_t mask, SearchLooks looks,
                                   FindState& state, DirEntry& entry) {
   state = FindState{};  // a failed start leaves no search under way
   ResolvedPath where;
   if (!Report(resolver_.Resolve(pattern, true, where))) return false;
-  return Report(search_.First(where, mask, marks, state, entry));
+  return Report(search_.First(where, mask, looks, state, entry));
 }
 
 bool HostFileService::FindFirst(std::string_view pattern, std::uint8_t mask, FindState& state,
                                 DirEntry& entry) {
-  return StartSearch(pattern, mask, false, state, entry);
+  return StartSearch(pattern, mask, SearchLooks::Everything, state, entry);
 }
 
 bool HostFileService::FindFirstMarks(std::string_view pattern, std::uint8_t mask, FindState& state,
                                      DirEntry& entry) {
-  return StartSearch(pattern, mask, true, state, entry);
+  return StartSearch(pattern, mask, SearchLooks::Marks, state, entry);
+}
+
+bool HostFileService::FindFirstChanged(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                       DirEntry& entry) {
+  return StartSearch(pattern, mask, SearchLooks::ChangedSizes, state, entry);
 }
 
 bool HostFileService::FindNext(FindState& state, DirEntry& entry) {

@@ -64,6 +64,8 @@ class HostFileService : public FileService {
                                DirEntry& entry) override;
   [[nodiscard]] bool FindFirstMarks(std::string_view pattern, std::uint8_t mask, FindState& state,
                                     DirEntry& entry) override;
+  [[nodiscard]] bool FindFirstChanged(std::string_view pattern, std::uint8_t mask, FindState& state,
+                                      DirEntry& entry) override;
   [[nodiscard]] bool FindNext(FindState& state, DirEntry& entry) override;
 
   [[nodiscard]] bool GetAttributes(std::string_view path, std::uint8_t& attributes) override;
@@ -150,7 +152,7 @@ class HostFileService : public FileService {
   [[nodiscard]] bool FinishCommand() override;
 
  private:
-  bool StartSearch(std::string_view pattern, std::uint8_t mask, bool marks, FindState& state,
+  bool StartSearch(std::string_view pattern, std::uint8_t mask, SearchLooks looks, FindState& state,
                    DirEntry& entry);
   // The host entry path names: its host directory and name, found as the
   // other calls find them (or, for a name no DOS name leads to, the name as

@@ -26,9 +26,8 @@ constexpr std::size_t kDirsWidth = 3;
 // Counters drawn at most this often; the last values always.
 constexpr std::chrono::milliseconds kDrawEvery{50};
 
-bool Confirmed(DirectoryParts p) {
-  const Pen pen = p.pen();
-  Screen& con = p.m.con;
+bool Confirmed(Machine& m, Pen pen) {
+  Screen& con = m.con;
   SetColor(pen, ColorRole::LegendText);
   con.GotoXY(1, 25);
   con.Write("         Confirm Clear Archive Bit On All Files in All Directories (Y/N)");
@@ -38,7 +37,7 @@ bool Confirmed(DirectoryParts p) {
   con.GotoXY(68, 25);
   con.Write("(Y/N)");
   SetColor(pen, ColorRole::LegendText);
-  return WaitKeyUpper(p.m) == 'Y';
+  return WaitKeyUpper(m) == 'Y';
 }
 
 // The directories of the tree, each before its subdirectories and these in
@@ -59,14 +58,13 @@ void InPreOrder(DirNode* node, std::vector<DirNode*>& out) {
 
 class Counters {
  public:
-  explicit Counters(DirectoryParts p) : p_(p) {}
+  explicit Counters(Pen pen) : pen_(pen) {}
 
   void Start() {
-    const Pen pen = p_.pen();
-    SetColor(pen, ColorRole::LegendText);
-    p_.m.con.GotoXY(1, 25);
-    p_.m.con.Write("  Clear Archive Bit from      File(s) in     Directories.");
-    p_.m.con.ClrEol();
+    SetColor(pen_, ColorRole::LegendText);
+    pen_.con.GotoXY(1, 25);
+    pen_.con.Write("  Clear Archive Bit from      File(s) in     Directories.");
+    pen_.con.ClrEol();
     Draw();
   }
 
@@ -76,46 +74,45 @@ class Counters {
     const auto now = std::chrono::steady_clock::now();
     if (now - drawn_ < kDrawEvery) return;
     Draw();
-    p_.m.con.Flush();  // no key is awaited while the walk runs
+    pen_.con.Flush();  // no key is awaited while the walk runs
   }
 
   void Finish() {
     Draw();
-    const Pen pen = p_.pen();
-    p_.m.con.GotoXY(59, 25);
+    pen_.con.GotoXY(59, 25);
     const TextPiece legend[] = {{"ESC", ColorRole::LegendKey}, {" to exit", ColorRole::LegendText}};
-    WritePieces(pen, legend);
-    p_.m.con.ClrEol();
+    WritePieces(pen_, legend);
+    pen_.con.ClrEol();
   }
 
  private:
   void Draw() {
-    SetColor(p_.pen(), ColorRole::LegendKey);
-    p_.m.con.GotoXY(kFilesColumn, 25);
-    p_.m.con.Write(ShortCount(files_, kFilesWidth));
-    p_.m.con.GotoXY(kDirsColumn, 25);
-    p_.m.con.Write(ShortCount(directories_, kDirsWidth));
+    SetColor(pen_, ColorRole::LegendKey);
+    pen_.con.GotoXY(kFilesColumn, 25);
+    pen_.con.Write(ShortCount(files_, kFilesWidth));
+    pen_.con.GotoXY(kDirsColumn, 25);
+    pen_.con.Write(ShortCount(directories_, kDirsWidth));
     drawn_ = std::chrono::steady_clock::now();
   }
 
-  DirectoryParts p_;
+  Pen pen_;
   std::int64_t files_ = 0;
   std::int64_t directories_ = 0;
   std::chrono::steady_clock::time_point drawn_{};
 };
 
-void ShowRefusal(DirectoryParts p, int dosError) {
+void ShowRefusal(Machine& m, const FrameState& frame, int dosError) {
   const int message = AttributeFailureMessage(dosError);
-  const Pen pen = p.pen();
+  const Pen pen = PenOf(m, frame);
   DrawMessageBox(pen);
-  ShowError(p.m, p.frame, message != 0 ? message : errcode::AttributesNotChanged);
+  ShowError(m, frame, message != 0 ? message : errcode::AttributesNotChanged);
   ClearMessageBox(pen);
 }
 
 }  // namespace
 
 bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
-  if (!Confirmed(p)) return false;
+  if (!Confirmed(p.m, p.pen())) return false;
 
   // The walk starts at the root, never at a sibling it might have.
   std::vector<DirNode*> nodes{&root};
@@ -124,7 +121,7 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   paths.reserve(nodes.size());
   for (const DirNode* node : nodes) paths.push_back(node->Path);
 
-  Counters counters(p);
+  Counters counters(p.pen());
   counters.Start();
   std::vector<bool> cleared(nodes.size(), false);
   std::int64_t refused = 0;
@@ -143,7 +140,7 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   counters.Finish();
   // The summary alone would say "0 File(s)" on a write-protected drive and
   // leave the tree highlighted without a word: the first refusal says why.
-  if (refused > 0) ShowRefusal(p, firstError);
+  if (refused > 0) ShowRefusal(p.m, p.frame, firstError);
   // Drives without extended attributes keep what was cleared in memory
   // until now.
   EndCommand(p.m, p.frame);

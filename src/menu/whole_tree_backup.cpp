@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "frame/errors.h"
 #include "menu/whole_tree_screens.h"
 #include "ops/backup_log.h"
@@ -86,7 +87,7 @@ std::optional<CopyDestination> AskDestination(DirectoryParts p) {
 bool InsideTree(FileService& fs, const DirNode& root, const CopyDestination& destination) {
   bool inside = false;
   // A destination that cannot be looked at fails its copies, each told.
-  if (!fs.Encloses(root.Path, destination.Directory, inside)) (void)fs.IoErrorCode();
+  (void)quiet::Encloses(fs, root.Path, destination.Directory, inside);
   return inside;
 }
 
@@ -108,9 +109,8 @@ DirNode* DestinationTree(TreeState& tree, char letter) {
 void Run(DirectoryParts p, DirNode& root, const CopyDestination& destination,
          const ChangedTree& changed) {
   FileService& fs = p.m.fs;
-  std::unique_ptr<AppendFile> log = fs.OpenAppendFile(destination.Directory, kBackupLogName);
   // Without its record the run still copies; the files tell why.
-  if (!log) (void)fs.IoErrorCode();
+  std::unique_ptr<AppendFile> log = quiet::OpenAppendFile(fs, destination.Directory, kBackupLogName);
   ShowWholeTreeStandby(p.pen());
   p.m.con.Flush();
   WholeTreeJob job;

@@ -88,25 +88,7 @@ std::string_view EndText(const WholeTreeResult& r) {
 
 }  // namespace
 
-std::string ScreenText(std::string_view utf8) {
-  std::string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t cp = n == 1 ? lead : lead & (0x7Fu >> n);
-    bool whole = i + n <= utf8.size() && (n > 1 || lead < 0x80);
-    for (std::size_t k = 1; whole && k < n; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      whole = (next & 0xC0u) == 0x80u;
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
-    const std::optional<std::uint8_t> glyph =
-        whole && cp >= 0x20 && cp != 0x7F ? UnicodeToCp437(cp) : std::nullopt;
-    out.push_back(glyph ? static_cast<char>(*glyph) : '?');
-    i += whole ? n : 1;
-  }
-  return out;
-}
+std::string ScreenText(std::string_view utf8) { return HostTextCells(utf8); }
 
 void ShowWholeTreeReview(Pen pen, std::string_view source, std::string_view destination,
                          const ChangedTree& tree) {

@@ -37,8 +37,9 @@ void ShowWholeTreeProgress(Pen pen, std::string_view path, const WholeTreeCounts
 // "Press any key to continue" on row 25.
 void ShowWholeTreeSummary(Pen pen, const WholeTreeResult& result);
 
-// UTF-8 text as the screen's code page has it: what it cannot show, and
-// control characters, as "?".
+// UTF-8 text as the screen's code page has it: what it cannot show, control
+// characters and bytes of no valid sequence as "?", as every host name is
+// shown (HostTextCells).
 std::string ScreenText(std::string_view utf8);
 
 }  // namespace gp

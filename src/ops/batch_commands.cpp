@@ -21,9 +21,9 @@ namespace gp {
 namespace {
 
 // The list again where the message box covered it.
-void RedrawList(DirectoryParts p, const FileList& list) {
-  RedrawListColumns(p.pen());
-  DrawFileRows(p.pen(), list.Top, list.CurRow);
+void RedrawList(Pen pen, const FileList& list) {
+  RedrawListColumns(pen);
+  DrawFileRows(pen, list.Top, list.CurRow);
 }
 
 void PrepareBatch(FileList& list) { list.NoneTagged = list.TaggedCount == 0; }
@@ -34,7 +34,7 @@ void CommandCopy(DirectoryParts p, FileList& list) {
   PrepareBatch(list);
   const std::optional<char> answer = AskDriveLetter(p.m, p.frame, prompt::CopyDrive, false);
   if (!answer) {
-    RedrawList(p, list);
+    RedrawList(p.pen(), list);
     return;
   }
 
@@ -84,7 +84,7 @@ void CommandGlobalDelete(DirectoryParts p, FileList& list) {
     list.Top = top;
     list.CurRow = curRow;
     ClearMessageBox(p.pen());
-    RedrawList(p, list);
+    RedrawList(p.pen(), list);
   } else {
     HomeCursor(list);
     RunBatch(p.m, p.frame, p.tree, list, BatchKind::Erase, CopyDestination{});

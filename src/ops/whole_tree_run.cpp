@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 #include "files/file_list.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
@@ -123,8 +124,7 @@ bool WholeTreeBackup::DestinationOf(const TreeDirectory& dir, std::string& dos, 
       continue;
     }
     std::string next;
-    if (!m_.fs.MakeCopyDirectory(at, name, next)) {
-      (void)m_.fs.IoErrorCode();
+    if (!quiet::MakeCopyDirectory(m_.fs, at, name, next)) {
       why = "Cannot create directory: " + m_.fs.FailureReason();
       return false;
     }
@@ -164,7 +164,7 @@ void WholeTreeBackup::CopyDirectory(std::size_t index) {
     return;
   }
   // Held as it is now: copies that would land anywhere else do not count.
-  if (!m_.fs.HoldCopyDestination(dos)) (void)m_.fs.IoErrorCode();
+  (void)quiet::HoldCopyDestination(m_.fs, dos);
   auto node = destinations_.find(dos);
   const CopyDestination destination{job_.DestinationDrive, dos,
                                     node != destinations_.end() ? node->second : nullptr};
@@ -260,8 +260,7 @@ void WholeTreeBackup::Finish() {
   // However the run ends, what it copied is synced before it counts.
   SettleCopies(m_, frame_, ledger_);
   Take();
-  if (!m_.fs.FinishCommand()) {
-    (void)m_.fs.IoErrorCode();
+  if (!quiet::FinishCommand(m_.fs)) {
     result_.End = WholeTreeEnd::Broken;
     if (result_.Why.empty())
       result_.Why = FaultText(errcode::AttributesNotChanged, m_.fs.FailureReason(), ' ');

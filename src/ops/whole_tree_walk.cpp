@@ -4,6 +4,7 @@
 
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
+#include "dos/quiet_calls.h"
 
 namespace gp {
 namespace {
@@ -14,11 +15,12 @@ struct Pending {
 };
 
 // Lists one directory: its changed files into `dir`, its subdirectories
-// (in the listing's order) into `subdirectories`.
+// (in the listing's order) into `subdirectories`. Of the files left
+// unchanged only the marks are asked: most of a tree, on most nights.
 void ListOne(FileService& fs, TreeDirectory& dir, std::vector<Pending>& subdirectories) {
   FindState state;
   DirEntry e;
-  bool found = fs.FindFirst(dir.DosPath + "*.*", attr::AllEntries, state, e);
+  bool found = fs.FindFirstChanged(dir.DosPath + "*.*", attr::AllEntries, state, e);
   if (!found) {
     const int why = fs.IoErrorCode();
     if (why != doserr::FileNotFound && why != doserr::NoMoreFiles) {
@@ -27,7 +29,8 @@ void ListOne(FileService& fs, TreeDirectory& dir, std::vector<Pending>& subdirec
     }
     return;
   }
-  for (; found; found = fs.FindNext(state, e)) {
+  // The end of the listing is not kept.
+  for (; found; found = quiet::FindNext(fs, state, e)) {
     if ((e.attr & attr::Volume) != 0 || e.name == "." || e.name == "..") continue;
     if (e.link) continue;
     if ((e.attr & attr::Directory) != 0) {
@@ -38,8 +41,6 @@ void ListOne(FileService& fs, TreeDirectory& dir, std::vector<Pending>& subdirec
       dir.Files.push_back(TreeFile{e.name, e.hostName.empty() ? e.name : e.hostName, e.size});
     }
   }
-  // The end of the listing.
-  (void)fs.IoErrorCode();
 }
 
 }  // namespace

@@ -34,14 +34,19 @@ struct Listed {
   bool link = false;
 };
 
-// marks: through FindFirstMarks, which need tell only the attributes but
-// read-only.
+enum class Search { Full, Marks, Changed };
+
+// Marks: through FindFirstMarks, which need tell only the attributes but
+// read-only; Changed: through FindFirstChanged, which tells the size and
+// time of the changed files as well.
 std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pattern,
-                                      bool marks = false) {
+                                      Search how = Search::Full) {
   std::map<std::string, Listed> out;
   FindState s;
   DirEntry e;
-  bool ok = marks ? fs.FindFirstMarks(pattern, 0x3F, s, e) : fs.FindFirst(pattern, 0x3F, s, e);
+  bool ok = how == Search::Marks     ? fs.FindFirstMarks(pattern, 0x3F, s, e)
+            : how == Search::Changed ? fs.FindFirstChanged(pattern, 0x3F, s, e)
+                                     : fs.FindFirst(pattern, 0x3F, s, e);
   for (; ok; ok = fs.FindNext(s, e)) {
     EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time, e.link}).second)
         << "listed twice: " << e.name;
@@ -145,18 +150,26 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
   // Never backed up, stored, written since clearing, and the links to those.
   EXPECT_GT(withArchive, kEntries / 3);
 
-  // A count of marks, of all entries and of some, tells the same of each.
+  // A count of marks, of all entries and of some, tells the same of each;
+  // the search for changed files tells their sizes and times as well.
   for (const char* pattern : {"C:\\BIG\\*.*", "C:\\BIG\\F*.DAT", "C:\\BIG\\LONG*.*"}) {
     SCOPED_TRACE(pattern);
     std::map<std::string, Listed> full = ListAll(fs, pattern);
-    std::map<std::string, Listed> marks = ListAll(fs, pattern, true);
-    ASSERT_EQ(marks.size(), full.size());
-    ASSERT_FALSE(marks.empty());
-    for (const auto& [name, l] : full) {
-      SCOPED_TRACE(name);
-      ASSERT_EQ(marks.count(name), 1u);
-      EXPECT_EQ(marks[name].attr & ~attr::ReadOnly, l.attr & ~attr::ReadOnly);
-      EXPECT_EQ(marks[name].link, l.link);
+    for (Search how : {Search::Marks, Search::Changed}) {
+      SCOPED_TRACE(how == Search::Marks ? "marks" : "changed");
+      std::map<std::string, Listed> marks = ListAll(fs, pattern, how);
+      ASSERT_EQ(marks.size(), full.size());
+      ASSERT_FALSE(marks.empty());
+      for (const auto& [name, l] : full) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(marks.count(name), 1u);
+        EXPECT_EQ(marks[name].attr & ~attr::ReadOnly, l.attr & ~attr::ReadOnly);
+        EXPECT_EQ(marks[name].link, l.link);
+        if (how == Search::Changed && (l.attr & attr::Archive) != 0) {
+          EXPECT_EQ(marks[name].size, l.size);
+          EXPECT_EQ(marks[name].time, l.time);
+        }
+      }
     }
   }
 }
