@@ -107,8 +107,10 @@ TEST(CopyJobMarks, MarksBuildOnTheValuesTheirCopiesRead) {
     (void)fs.IoErrorCode();
   }
   std::vector<std::string> paths;
+  paths.reserve(kSources);
   for (int i = 0; i < kSources; ++i) paths.push_back("C:\\DOCS\\" + Name(i));
   std::vector<FileService::BackedUpSource> sources;
+  sources.reserve(kSources);
   for (int i = 0; i < kSources; ++i) {
     const std::string& from = paths[static_cast<std::size_t>(i)];
     std::unique_ptr<FileService::CopyJob> job = fs.PrepareCopy(from, "A:\\" + Name(i), i > 0);
