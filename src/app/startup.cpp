@@ -20,7 +20,7 @@ namespace gp {
 namespace {
 
 void ShowUsage(Screen& con, const FrameState& frame) {
-  con.TextMode(IsMonochromeMode(frame.StartMode) ? video::Bw80 : video::Color80);
+  con.TextMode(frame.StartMode == StartDisplay::Monochrome ? video::Bw80 : video::Color80);
   con.TextColor(7);
   con.TextBackground(0);
   con.ClrScr();
@@ -32,7 +32,7 @@ void ShowUsage(Screen& con, const FrameState& frame) {
 // parts' initialisers give, and RunProgram runs once per Program.
 void SetStartState(Program& p) {
   Machine& m = p.m;
-  p.frame.StartMode = GetVideoMode(m.con).mode;
+  p.frame.StartMode = StartDisplayOf(GetVideoMode(m.con).mode);
 
   std::string current;
   bool known = quiet::GetCurrentDir(m.fs, '\0', current);

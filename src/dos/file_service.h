@@ -170,6 +170,10 @@ class FileService {
   // Whether the directory `inner` is the directory `outer` or lies below it
   // on the host, whatever drives and links lead to either.
   [[nodiscard]] virtual bool Encloses(std::string_view outer, std::string_view inner, bool& inside);
+  // Where the directory `directory` lies on the host, for a record read
+  // outside the program (the log of back-ups); empty where there is no
+  // telling. Leaves no failure pending.
+  virtual std::string HostPathOf(std::string_view directory);
   // The text file of exactly the host name `hostName` in `directory`, made
   // where there is none, opened to append to (a record kept beside the
   // copies); never through a link. It is kept out of the changed files of

@@ -17,7 +17,7 @@ struct FrameState {
   // only, another user's, on a write-protected disk): the end leaves it as
   // it is.
   bool SettingsReadOnly = false;
-  int StartMode = 3;
+  StartDisplay StartMode = StartDisplay::Colour;
   char StartDrive = 'C';
   char CurrentDrive = 'C';
   std::string CurrentPath;  // path of the directory under the tree cursor

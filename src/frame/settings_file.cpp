@@ -112,13 +112,15 @@ Settings DecodeSettings(const std::array<std::uint8_t, kSettingsRecordSize>& rec
   return s;
 }
 
-bool IsMonochromeMode(int mode) {
-  return mode == 0 || mode == 2 || mode == 5 || mode == 6 || mode == 7;
+StartDisplay StartDisplayOf(int videoMode) {
+  const bool mono =
+      videoMode == 0 || videoMode == 2 || videoMode == 5 || videoMode == 6 || videoMode == 7;
+  return mono ? StartDisplay::Monochrome : StartDisplay::Colour;
 }
 
-Settings DefaultSettings(int startMode) {
+Settings DefaultSettings(StartDisplay start) {
   Settings s;
-  s.CrtColor = !IsMonochromeMode(startMode);
+  s.CrtColor = start == StartDisplay::Colour;
   return s;
 }
 

@@ -18,11 +18,12 @@ inline constexpr int kSettingsRecordSize = 108;
 std::array<std::uint8_t, kSettingsRecordSize> EncodeSettings(const Settings& s);
 Settings DecodeSettings(const std::array<std::uint8_t, kSettingsRecordSize>& record);
 
-// True for the video modes that count as black and white or monochrome
-// (0, 2, 5, 6, 7): they default CrtColor off and pick text mode 2.
-bool IsMonochromeMode(int mode);
-// The settings of a first run, started in video mode `startMode`.
-Settings DefaultSettings(int startMode);
+// Monochrome for the video modes that count as black and white or
+// monochrome (0, 2, 5, 6, 7): they default CrtColor off and pick text
+// mode 2.
+StartDisplay StartDisplayOf(int videoMode);
+// The settings of a first run.
+Settings DefaultSettings(StartDisplay start);
 
 // Reads the settings (or takes the defaults), selects the text mode and
 // hides the cursor (the start-up then switches ArchiveDirsOnly on). A file

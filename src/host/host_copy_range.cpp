@@ -28,6 +28,36 @@ HostStatus NotSupportedHere(SysError why) {
                             DescribeFailure("cannot copy by the kernel", "file", why));
 }
 
+// The source's position, put back however the copy ends: finding its holes
+// moves it. pos < 0: nothing to put back.
+struct PutBack {
+  int fd;
+  off_t pos;
+  ~PutBack() {
+    if (pos >= 0) lseek(fd, pos, SEEK_SET);
+  }
+};
+
+// The next run of the source's data at or after `at`: [data, hole), no
+// further than `end`. Only the source's data is copied: a hole stays a hole,
+// the file's length given by the cut to its size. A file system that cannot
+// tell its holes (or a copy that keeps none) has data everywhere. False
+// where only holes are left.
+bool NextDataRun(int fd, bool sparse, off_t at, off_t end, off_t& data, off_t& hole) {
+  data = at;
+  if (sparse) {
+    data = lseek(fd, at, SEEK_DATA);
+    if (data < 0) {
+      if (errno == ENXIO) return false;  // holes alone up to the end
+      data = at;
+    }
+    if (data >= end) return false;
+  }
+  hole = sparse ? lseek(fd, data, SEEK_HOLE) : end;
+  if (hole < 0 || hole > end) hole = end;
+  return true;
+}
+
 }  // namespace
 
 HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
@@ -59,36 +89,14 @@ HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t o
   if (outPos < 0)
     return HostStatus::Failed(doserr::GeneralFailure,
                               DescribeFailure("cannot seek in", "file", LastError()));
-  // Finding the source's holes moves its position: it is put back on every
-  // way out.
-  const off_t inStart = out->sparse ? lseek(in->fd, 0, SEEK_CUR) : -1;
-  struct PutBack {
-    int fd;
-    off_t pos;
-    ~PutBack() {
-      if (pos >= 0) lseek(fd, pos, SEEK_SET);
-    }
-  } putBack{in->fd, inStart};
+  const PutBack putBack{in->fd, out->sparse ? lseek(in->fd, 0, SEEK_CUR) : -1};
   auto movedTo = [&](off_t pos) {
     out->at = pos;
     if (out->size >= 0) out->size = std::max<std::int64_t>(out->size, pos);
   };
   off_t at = first;
-  while (at < end) {
-    // Only the source's data is copied: a hole stays a hole, the file's
-    // length given by the cut to its size. A file system that cannot tell
-    // its holes has data everywhere.
-    off_t data = at;
-    if (out->sparse) {
-      data = lseek(in->fd, at, SEEK_DATA);
-      if (data < 0) {
-        if (errno == ENXIO) break;  // holes alone up to the end
-        data = at;
-      }
-      if (data >= end) break;
-    }
-    off_t hole = out->sparse ? lseek(in->fd, data, SEEK_HOLE) : end;
-    if (hole < 0 || hole > end) hole = end;
+  off_t data = 0, hole = 0;
+  while (at < end && NextDataRun(in->fd, out->sparse, at, end, data, hole)) {
     if (outPos != data) {
       outPos = lseek(out->fd, data, SEEK_SET);
       if (outPos < 0) {

@@ -102,6 +102,7 @@ class HostFileService : public FileService {
   [[nodiscard]] bool MakeCopyDirectory(std::string_view parent, std::string_view hostName,
                                        std::string& made) override;
   [[nodiscard]] bool Encloses(std::string_view outer, std::string_view inner, bool& inside) override;
+  std::string HostPathOf(std::string_view directory) override;
   [[nodiscard]] std::unique_ptr<AppendFile> OpenAppendFile(std::string_view directory,
                                                            std::string_view hostName) override;
   [[nodiscard]] bool SyncCopies() override;

@@ -66,7 +66,7 @@ TEST(SettingsRecord, DefaultsFollowTheStartMode) {
   } cases[] = {{0, false}, {1, true},  {2, false}, {3, true}, {4, true},
                {5, false}, {6, false}, {7, false}, {8, true}};
   for (const Case& c : cases) {
-    Settings s = DefaultSettings(c.mode);
+    Settings s = DefaultSettings(StartDisplayOf(c.mode));
     EXPECT_EQ(s.CrtColor, c.colour) << "mode " << c.mode;
     EXPECT_FALSE(s.CopyImmediate);
     EXPECT_TRUE(s.StartInTree);

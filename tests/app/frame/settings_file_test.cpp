@@ -91,7 +91,7 @@ TEST(SettingsFile, FirstRunTakesTheDefaultsAndLeavesAnEmptyFile) {
     SCOPED_TRACE(c.startMode);
     TestProgram t(c.startMode);
     Program& p = t.Start();
-    p.frame.StartMode = c.startMode;
+    p.frame.StartMode = StartDisplayOf(c.startMode);
     LoadSettings(p.m, p.frame);
     EXPECT_EQ(p.frame.SettingsPath, "C:\\gpprms.dat");
     EXPECT_EQ(p.frame.settings.CrtColor, c.colour);

@@ -127,7 +127,7 @@ TEST(Startup, AMonochromeTerminalStartsInBlackAndWhite) {
   Program& p = t.Start();
   t.keys = ScriptedKeys({"q"});
   EXPECT_EQ(RunProgram(p, {}), 0);
-  EXPECT_EQ(p.frame.StartMode, video::Mono);
+  EXPECT_EQ(p.frame.StartMode, StartDisplay::Monochrome);
   EXPECT_EQ(t.drive.ReadFile("gpprms.dat")[105], 0);
 }
 
