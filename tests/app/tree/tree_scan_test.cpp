@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -145,6 +146,33 @@ TEST(ScanTree, ProgressListsEveryDirectoryInTheWindow) {
   EXPECT_EQ(t.Attr(4, 5), 0x1E);
   EXPECT_EQ(t.Text(1, 3, 5), "   ");
   EXPECT_FALSE(t.P().tree.ShowScanProgress);  // only the first scan shows it
+}
+
+// The count of a long scan, on row 4 under the banner: none for a scan
+// shorter than half a second, the running count for a longer one, which
+// the last directory read leaves at the totals.
+TEST(ScanTree, ALongScanShowsWhatItHasRead) {
+  for (const int stepMs : {1, 1000}) {
+    SCOPED_TRACE(stepMs);
+    TestProgram t;
+    for (int i = 0; i < 30; ++i) {
+      char dir[8];
+      std::snprintf(dir, sizeof dir, "D%02d", i);
+      t.drive.WriteFile(std::string(dir) + "/A.TXT", "a");
+      t.drive.WriteFile(std::string(dir) + "/B.TXT", "b");
+    }
+    t.Start();
+    auto now = std::chrono::steady_clock::now();
+    t.con.SetShowClock([&now, stepMs] { return now += std::chrono::milliseconds(stepMs); });
+    Scan(t, true);
+    const std::string row = t.Row(4);
+    if (stepMs == 1) {
+      EXPECT_EQ(row.find("read"), std::string::npos) << row;
+    } else {
+      EXPECT_EQ(t.Text(4, 35, 4), "31 directories and 60 files read") << row;
+      EXPECT_EQ(t.Text(36, 80, 4), std::string(45, ' '));
+    }
+  }
 }
 
 TEST(ScanTree, LaterScansWriteNothing) {
