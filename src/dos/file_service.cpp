@@ -64,6 +64,8 @@ bool FileService::Encloses(std::string_view, std::string_view, bool& inside) {
   return Fail(doserr::NotSupported, "directories not compared here");
 }
 
+std::string FileService::HostPathOf(std::string_view) { return {}; }
+
 std::unique_ptr<AppendFile> FileService::OpenAppendFile(std::string_view, std::string_view) {
   (void)Fail(doserr::NotSupported, "no record files here");
   return nullptr;

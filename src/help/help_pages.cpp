@@ -204,6 +204,9 @@ constexpr std::string_view kMenuItems4[] = {
     "Load To: Tree or Directory. Tree starts gp in the directory tree;",
     "Directory opens the file list of the start directory first, as  gp /D",
     "does, and ESC there leads to the tree.",
+    "",
+    "5 = Back Up All Changed Files - Whole Tree: after a review, every changed",
+    "file of the tree is copied to the directory asked, under its own path.",
 };
 
 constexpr std::string_view kTreeHelp1[] = {

@@ -119,6 +119,13 @@ bool HostFileService::Encloses(std::string_view outer, std::string_view inner, b
   return true;
 }
 
+std::string HostFileService::HostPathOf(std::string_view directory) {
+  ResolvedPath where;
+  if (!resolver_.Resolve(std::string(directory) + "*", true, where, doserr::PathNotFound).Ok())
+    return {};
+  return where.HostPath();
+}
+
 std::unique_ptr<AppendFile> HostFileService::OpenAppendFile(std::string_view directory,
                                                             std::string_view hostName) {
   ResolvedPath where;

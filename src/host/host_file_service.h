@@ -102,6 +102,7 @@ class HostFileService : public FileService {
   [[nodiscard]] bool MakeCopyDirectory(std::string_view parent, std::string_view hostName,
                                        std::string& made) override;
   [[nodiscard]] bool Encloses(std::string_view outer, std::string_view inner, bool& inside) override;
+  std::string HostPathOf(std::string_view directory) override;
   [[nodiscard]] std::unique_ptr<AppendFile> OpenAppendFile(std::string_view directory,
                                                            std::string_view hostName) override;
   [[nodiscard]] bool SyncCopies() override;
@@ -213,6 +214,9 @@ class HostFileService : public FileService {
   // Pairs of file systems (source, destination) that refused a copy by the
   // kernel: the copies between them go by blocks from then on.
   std::vector<std::pair<dev_t, dev_t>> noKernelCopy_;
+  // The user.DOSATTRIB values the copies put in place since the last
+  // marking saw of their sources: the marks read them no more.
+  std::vector<SeenDosAttrib> seenSources_;
 };
 
 }  // namespace gp

@@ -1,7 +1,8 @@
 #pragma once
 // The main menu: the delete patterns, the archive clear of the whole drive,
 // the space report, the installation switches, help and the back-up of the
-// whole tree, each chosen by one key. Reached with M from the tree screen and the directory screen.
+// whole tree, each chosen by one key. Reached with M from the tree screen
+// and the directory screen.
 
 #include "files/directory_state.h"
 

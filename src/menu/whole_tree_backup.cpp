@@ -106,6 +106,13 @@ DirNode* DestinationTree(TreeState& tree, char letter) {
   return nullptr;
 }
 
+// A directory as the record names it: on the host, as the command line
+// names its two ends, where the service can tell.
+std::string Shown(FileService& fs, const std::string& dosPath) {
+  std::string host = fs.HostPathOf(dosPath);
+  return host.empty() ? dosPath : host;
+}
+
 void Run(DirectoryParts p, DirNode& root, const CopyDestination& destination,
          const ChangedTree& changed) {
   FileService& fs = p.m.fs;
@@ -120,8 +127,8 @@ void Run(DirectoryParts p, DirNode& root, const CopyDestination& destination,
   job.SourceRoot = &root;
   job.DestinationRoot = DestinationTree(p.tree, destination.DriveLetter);
   job.Log = log.get();
-  job.SourceShown = root.Path;
-  job.DestinationShown = destination.Directory;
+  job.SourceShown = Shown(fs, root.Path);
+  job.DestinationShown = Shown(fs, destination.Directory);
   ScreenWatcher watcher(p);
   const WholeTreeResult result = BackUpWholeTree(p.m, p.frame, job, watcher);
   watcher.Last(result.Counts);

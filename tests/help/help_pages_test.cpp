@@ -69,7 +69,7 @@ const PagePlace kPlaces[] = {
     {HelpTopic::MenuItems, "GLEAMYPOLISH MENU ITEM EXPLANATIONS (Screen 3 of 4)", 14, 5,
      "7, 9-10, 12-14, 16, 18-23"},
     {HelpTopic::MenuItems, "GLEAMYPOLISH MENU ITEM EXPLANATIONS (Screen 4 of 4)", 14, 6,
-     "8, 10-11, 13-16, 18-20"},
+     "8, 10-11, 13-16, 18-20, 22-23"},
     {HelpTopic::Tree, "GLEAMYPOLISH DIRECTORY TREE - MENU ITEMS (Screen 1 of 3)", 14, 7,
      "9-14, 16-18, 20-21"},
     {HelpTopic::Tree, "GLEAMYPOLISH DIRECTORY TREE - MENU ITEMS (Screen 2 of 3)", 15, 5,

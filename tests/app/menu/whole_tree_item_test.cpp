@@ -104,7 +104,12 @@ TEST_F(WholeTreeItem, CopiesTheTreeUnderItsPathsAndTheCountsFollow) {
   ASSERT_EQ(stat(a.HostPath("SRC/MAIN.C").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, 1'600'000'000);
   EXPECT_EQ(st.st_mtim.tv_nsec, 5);
-  EXPECT_NE(OnA(std::string(kBackupLogName)).find("copied\tSRC/LIB/Util.c\t4\n"), std::string::npos);
+  // The record names both ends as the host has them, as a run from the
+  // command line does.
+  const std::string log = OnA(std::string(kBackupLogName));
+  EXPECT_NE(log.find(" back-up of " + f.t.drive.Root() + " to " + a.Root() + "\n"), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("copied\tSRC/LIB/Util.c\t4\n"), std::string::npos);
   // The tree's counts follow at once: nothing is highlighted any more.
   EXPECT_EQ(CountOf("C:\\"), 0);
   EXPECT_EQ(CountOf("C:\\SRC\\"), 0);
