@@ -119,7 +119,8 @@ gp::DriveTable Drives(const fs::path& root) {
   return table;
 }
 
-Report BackupThroughScreens(const fs::path& root) {
+// The back-up of C:\<dir>, which holds `count` files.
+Report BackupThroughScreens(const fs::path& root, const char* dir = "MANY", int count = kSmallCount) {
   std::string error;
   auto terminal = gp::TerminalDisplay::Open(error);
   if (!terminal) return {};
@@ -133,7 +134,8 @@ Report BackupThroughScreens(const fs::path& root) {
   gp::DirNode* cRoot = slot.Nodes.NewNode();
   *cRoot = gp::DirNode{"C:(ROOT)", nullptr, nullptr, 0, "C:\\"};
   cRoot->FirstChild = slot.Nodes.NewNode();
-  *cRoot->FirstChild = gp::DirNode{"MANY", nullptr, nullptr, kSmallCount, "C:\\MANY\\"};
+  *cRoot->FirstChild =
+      gp::DirNode{dir, nullptr, nullptr, count, std::string("C:\\").append(dir).append("\\")};
   slot.Root = cRoot;
   slot.DriveLetter = 'C';
   gp::LayoutGrid(cRoot, slot.Grid, slot.RowCount);
@@ -238,6 +240,88 @@ std::string Quoted(const fs::path& path) {
   return quoted;
 }
 
+// The same 10,000 files backed up again over the back-up the runs before
+// left, every source written since (a new modification time, its archive
+// bit set), beside `rsync -a` and cp, each over its own older copies.
+void OverAnExistingBackUp(const fs::path& root) {
+  const fs::path many = root / "C" / "MANY", a = root / "A", ref = root / "REF" / "MANY";
+  if (!Shell("command -v rsync >/dev/null 2>&1")) {
+    std::printf("over an existing back-up: skipped (no rsync)\n");
+    return;
+  }
+  fs::create_directories(ref);
+  auto written = [&] {
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& e : fs::directory_iterator(many)) fs::last_write_time(e.path(), now);
+    MarkChanged(many);
+  };
+  auto ours = [&] {
+    written();
+    const ChildResult r = OnTerminal([&] { return BackupThroughScreens(root); });
+    if (r.seconds < 0 || fs::file_size(a / "F09999.DAT") != kSmallSize ||
+        !BackedUp(many / "F00000.DAT") || !BackedUp(many / "F09999.DAT")) {
+      std::fprintf(stderr, "backup_screen_bench: the back-up over an older one failed\n");
+      std::exit(1);
+    }
+    return r.seconds;
+  };
+  const std::string rsync =
+      "rsync -a " + Quoted(many.string() + "/") + " " + Quoted(ref.string() + "/");
+  const std::string cp =
+      "cp -r --preserve=timestamps " + Quoted(many.string() + "/.") + " " + Quoted(ref);
+  auto tool = [&](const std::string& command) {
+    written();
+    return Timed([&] { return Shell(command); });
+  };
+  // Every contender's older back-up is there before the first timed run.
+  (void)Timed([&] { return Shell(cp); });
+  const gp_bench::PairedRuns toRsync =
+      gp_bench::AlternatingPairs(kPairs, ours, [&] { return tool(rsync); });
+  const gp_bench::PairedRuns toCp = gp_bench::AlternatingPairs(kPairs, ours, [&] { return tool(cp); });
+  std::printf("the same 10,000 over the back-up before, every source written since\n");
+  std::printf("                gp %.3f s   rsync -a %.3f s   cp -r --preserve=timestamps %.3f s\n",
+              toRsync.ours, toRsync.theirs, toCp.theirs);
+  std::printf("                gp/rsync %s   gp/cp %s\n",
+              gp_bench::AgainstGoal(toRsync.ratio, 0.8).c_str(),
+              gp_bench::AgainstGoal(toCp.ratio, 1.0).c_str());
+  fs::remove_all(ref);
+}
+
+// 1,000 files of 64 KiB through the screens into an empty directory,
+// beside cp.
+void MidSizedFiles(const fs::path& root) {
+  constexpr int kMidCount = 1000;
+  constexpr std::size_t kMidSize = 64 * 1024;
+  const fs::path mid = root / "C" / "MID", a = root / "A", ref = root / "REF" / "MID";
+  fs::create_directories(mid);
+  for (int i = 0; i < kMidCount; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "M%04d.DAT", i);
+    gp_bench::WriteFile(mid / name, kMidSize, static_cast<unsigned>(i) + 7);
+  }
+  auto ours = [&] {
+    gp_bench::Empty(a);
+    MarkChanged(mid);
+    const ChildResult r = OnTerminal([&] { return BackupThroughScreens(root, "MID", kMidCount); });
+    if (r.seconds < 0 || fs::file_size(a / "M0999.DAT") != kMidSize || !BackedUp(mid / "M0000.DAT")) {
+      std::fprintf(stderr, "backup_screen_bench: the back-up of 64 KiB files failed\n");
+      std::exit(1);
+    }
+    return r.seconds;
+  };
+  const std::string cp = "cp -r --preserve=timestamps " + Quoted(mid) + " " + Quoted(ref);
+  const gp_bench::PairedRuns toCp = gp_bench::AlternatingPairs(kPairs, ours, [&] {
+    fs::remove_all(ref);
+    sync();
+    return Timed([&] { return Shell(cp); });
+  });
+  std::printf("1,000 x 64 KiB backed up through the screens\n");
+  std::printf("                gp %.3f s   cp -r --preserve=timestamps %.3f s   gp/cp %s\n", toCp.ours,
+              toCp.theirs, gp_bench::AgainstGoal(toCp.ratio, 0.9).c_str());
+  fs::remove_all(mid);
+  fs::remove_all(ref);
+}
+
 }  // namespace
 
 // The floor program beside this one in the build.
@@ -250,7 +334,7 @@ std::string FloorProgram() {
 void CountCalls(const fs::path& root) {
   const fs::path many = root / "C" / "MANY", ref = root / "REF";
   gp_bench::Empty(root / "A");
-  gp_bench::MarkChanged(many);
+  MarkChanged(many);
   const std::string log = (root / "trace.log").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const auto ours = gp_bench::Traced(Quoted(self) + " --once " + Quoted(root), log);
@@ -344,8 +428,8 @@ int main(int argc, char** argv) {
               gp_bench::MedianOf(gpTimes), gp_bench::MedianOf(cpTimes),
               gp_bench::MedianOf(cpSyncTimes));
   std::printf("                gp/cp %s   gp/(cp + sync -f) %s\n",
-              gp_bench::AgainstGoal(gp_bench::MedianOf(toCp), 1.0).c_str(),
-              gp_bench::AgainstGoal(gp_bench::MedianOf(toCpSync), 0.7).c_str());
+              gp_bench::AgainstGoal(gp_bench::MedianOf(toCp), 0.8).c_str(),
+              gp_bench::AgainstGoal(gp_bench::MedianOf(toCpSync), 0.6).c_str());
   std::printf("                %zu bytes to the terminal in the whole run\n", bytes);
   const std::string floor = Quoted(FloorProgram()) + " " + Quoted(many) + " " + Quoted(ref / "MANY");
   const gp_bench::PairedRuns toFloor = gp_bench::AlternatingPairs(kPairs, ours, [&] {
@@ -358,6 +442,8 @@ int main(int argc, char** argv) {
       "                the floor (unnamed copies, one syncfs, one mark a source) %.3f s   gp/floor "
       "%s\n",
       toFloor.theirs, gp_bench::AgainstGoal(toFloor.ratio, 1.05).c_str());
+  OverAnExistingBackUp(root);
+  MidSizedFiles(root);
   CountCalls(root);
   gp_bench::Empty(a);
   fs::remove_all(ref);

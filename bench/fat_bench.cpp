@@ -174,7 +174,7 @@ int main() try {
   // calls' one after the other, in turns that reverse from round to round:
   // the image fills as the rounds go, and whatever else the machine does
   // weighs on all alike.
-  std::vector<double> gpTimes, cpTimes, copyRatios, bareRatios;
+  std::vector<double> gpTimes, cpTimes, copyRatios, bareRatios, floorRatios;
   for (int r = 0; r < rounds; ++r) {
     const std::string round = std::to_string(r);
     const std::string into = std::string("G").append(round);
@@ -230,6 +230,7 @@ int main() try {
     cpTimes.push_back(cpTime);
     copyRatios.push_back(gpTime / cpTime);
     bareRatios.push_back(bareTime / cpTime);
+    floorRatios.push_back(gpTime / bareTime);
   }
   std::printf(
       "back-up of %d files of 4 KiB in %zu directories to FAT (fusefat), median of %d rounds: gp "
@@ -238,8 +239,9 @@ int main() try {
       gp_bench::AgainstGoal(gp_bench::MedianOf(copyRatios), 1.2).c_str());
   std::printf(
       "  the calls that keep an older back-up whole (look, temporary copy, times, rename), bare: "
-      "%.2f x cp\n",
-      gp_bench::MedianOf(bareRatios));
+      "%.2f x cp; gp/those calls %s\n",
+      gp_bench::MedianOf(bareRatios),
+      gp_bench::AgainstGoal(gp_bench::MedianOf(floorRatios), 1.1).c_str());
 
   // Every copy of the first round gets an entry in the image's .gpattrib.
   {

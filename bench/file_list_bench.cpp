@@ -91,17 +91,22 @@ void Bench(const std::string& base, int n, const char* format = "F%06d.DAT") {
   gp::Program p(fs, con, keys);  // start switches: ArchiveFilesOnly, ARC only
 
   long long perEntry = 0;
+  long long peakPerEntry = 0;
   std::int32_t loaded = 0;
   auto load = [&] {
     gp::FileList list;
     const long long before = gp_bench::LiveHeap();
+    gp_bench::ResetPeakHeap();
     auto a = Clock::now();
     gp::ResetTotals(list);
     (void)gp::LoadFileList(p.m, p.frame, p.dir, list, "C:\\BIG\\", p.dir.ArchiveFilesOnly);
     gp::HomeCursor(list);
     const double seconds = Seconds(a, Clock::now());
     loaded = list.FileCount;
-    if (loaded > 0) perEntry = (gp_bench::LiveHeap() - before) / loaded;
+    if (loaded > 0) {
+      perEntry = (gp_bench::LiveHeap() - before) / loaded;
+      peakPerEntry = (gp_bench::PeakHeap() - before) / loaded;
+    }
     gp::FreeFileList(list);
     return seconds;
   };
@@ -129,9 +134,12 @@ void Bench(const std::string& base, int n, const char* format = "F%06d.DAT") {
   }
   std::printf(
       "%7d files (%d loaded) named %s: LoadFileList %8.3f s (search alone %.3f s)"
-      "   ls -lt %8.3f s   ratio %s   %lld bytes per entry (goal < 100 bytes)\n",
+      "   ls -lt %8.3f s   ratio %s\n"
+      "%49s heap a loaded entry: %lld bytes kept, %lld at the peak of the load (goal < 100 "
+      "bytes)%s\n",
       n, loaded, format, runs.ours, gp_bench::MedianOf(searches), runs.theirs,
-      gp_bench::AgainstGoal(runs.ratio, 0.35).c_str(), perEntry);
+      gp_bench::AgainstGoal(runs.ratio, 0.35).c_str(), "", perEntry, peakPerEntry,
+      peakPerEntry < 100 ? "" : ", missed");
   std::filesystem::remove_all(dir);
 }
 

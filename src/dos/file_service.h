@@ -142,6 +142,10 @@ class FileService {
   // the copy's position at `offset`, for a copy by blocks to do the rest.
   [[nodiscard]] virtual bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
                                        std::uint64_t bytes, std::uint64_t& copied) = 0;
+  // A copy by the host's own means goes at most this much at a time,
+  // whoever makes it: its progress can be told between the pieces, and a
+  // file system that copies in one go holds off a signal no longer.
+  static constexpr std::uint64_t kKernelPiece = std::uint64_t{8} << 20;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are

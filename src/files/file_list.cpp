@@ -14,25 +14,27 @@ namespace gp {
 
 namespace {
 
-void LinkBlock(FileChain& chain) {
+// Links the entries in the order `at` gives (indexes into them).
+template <typename At>
+void LinkInOrder(FileChain& chain, At at) {
   FileEntry* prev = nullptr;
-  for (std::size_t i = 0; i < chain.BlockSize; ++i) {
-    FileEntry& e = chain.Block[i];
+  for (std::size_t i = 0; i < chain.Entries.size(); ++i) {
+    FileEntry& e = chain.Entries[at(i)];
     e.Prev = prev;
     e.Next = nullptr;
     if (prev != nullptr) prev->Next = &e;
     prev = &e;
+    if (i == 0) chain.Head = &e;
   }
-  chain.Head = chain.BlockSize > 0 ? &chain.Block[0] : nullptr;
 }
 
 }  // namespace
 
-FileChain ChainNewestFirst(const std::vector<FileEntry>& found) {
+FileChain ChainNewestFirst(FileEntries found) {
   const std::size_t count = found.size();
   if (count == 0) return {};
-  // Sort (time, found index) pairs rather than the 64-byte records, then
-  // place each record once into a block of exactly `count` entries.
+  // Sort (time, found index) pairs rather than the records, which are then
+  // linked where they lie.
   struct Key {
     std::int32_t time;
     std::uint32_t index;
@@ -45,20 +47,15 @@ FileChain ChainNewestFirst(const std::vector<FileEntry>& found) {
     return a.index > b.index;  // the one found later comes first
   });
   FileChain chain;
-  chain.Block = std::make_unique<FileEntry[]>(count);
-  chain.BlockSize = count;
-  for (std::size_t i = 0; i < count; ++i) chain.Block[i] = found[keys[i].index];
-  LinkBlock(chain);
+  chain.Entries = std::move(found);
+  LinkInOrder(chain, [&](std::size_t i) { return keys[i].index; });
   return chain;
 }
 
-FileChain ChainInOrder(const std::vector<FileEntry>& found) {
-  if (found.empty()) return {};
+FileChain ChainInOrder(FileEntries found) {
   FileChain chain;
-  chain.Block = std::make_unique<FileEntry[]>(found.size());
-  chain.BlockSize = found.size();
-  std::copy(found.begin(), found.end(), chain.Block.get());
-  LinkBlock(chain);
+  chain.Entries = std::move(found);
+  LinkInOrder(chain, [](std::size_t i) { return i; });
   return chain;
 }
 
@@ -80,18 +77,19 @@ std::string_view HostNameOf(const FileList& list, const FileEntry& entry) {
 
 void AdoptChain(FileList& list, FileChain&& chain) {
   list.Head = chain.Head;
-  list.Block = std::move(chain.Block);
+  list.Entries = std::move(chain.Entries);
+  chain.Entries.clear();
   list.HostNames = std::move(chain.HostNames);
   list.HostNames.shrink_to_fit();  // kept as long as the list: no room to spare
   chain.HostNames.clear();
   chain.Head = nullptr;
-  chain.BlockSize = 0;
 }
 
 FileChain TakeChain(FileList& list) {
   FileChain chain;
   chain.Head = list.Head;
-  chain.Block = std::move(list.Block);
+  chain.Entries = std::move(list.Entries);
+  list.Entries.clear();
   chain.HostNames = std::move(list.HostNames);
   list.HostNames.clear();
   list.Head = list.Current = list.Top = nullptr;
@@ -100,15 +98,14 @@ FileChain TakeChain(FileList& list) {
 
 void FreeFileList(FileList& list) {
   list.Head = list.Current = list.Top = nullptr;
-  list.Block.reset();
+  list.Entries = {};
   list.HostNames = {};
 }
 
 void FreeFileList(FileChain& chain) {
   chain.Head = nullptr;
-  chain.Block.reset();
+  chain.Entries = {};
   chain.HostNames = {};
-  chain.BlockSize = 0;
 }
 
 void ResetTotals(FileList& list) {

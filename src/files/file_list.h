@@ -2,14 +2,16 @@
 // The file list of the directory screen: one FileEntry per file shown, linked
 // newest first, with the highlight, the counts and the flags of the screen.
 //
-// Storage: the entries of one load live in one block (FileList::Block) that
-// never grows or moves while the list is alive, so a FileEntry* handed to a
-// batch or kept as Current/Top stays valid until FreeFileList. An entry taken
-// out of the chain (UnlinkEntry, after an erase) keeps its memory until then.
+// Storage: the entries of one load live in FileList::Entries, filled while
+// the directory is searched and never added to or moved while the list is
+// alive, so a FileEntry* handed to a batch or kept as Current/Top stays
+// valid until FreeFileList. An entry taken out of the chain (UnlinkEntry,
+// after an erase) keeps its memory until then.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,14 +62,16 @@ struct FileEntry {
   FileEntry* Next = nullptr;  // older or equal time
 };
 
-// A chain of entries together with the block that owns them: what a load or
-// BuildGdsList produces, and what F6 sets aside while the matches are erased.
+// The entries of a load, in pieces that never move as more are added: the
+// load's peak is the entries themselves, with no copy of them on the way.
+using FileEntries = std::deque<FileEntry>;
+
+// A chain of entries together with the storage that owns them: what a load
+// or BuildGdsList produces, and what F6 sets aside while the matches are
+// erased.
 struct FileChain {
   FileEntry* Head = nullptr;
-  std::unique_ptr<FileEntry[]> Block;
-  // The number of entries a builder placed in Block, for linking them. A list
-  // does not keep it, so a chain taken from a list has 0 here.
-  std::size_t BlockSize = 0;
+  FileEntries Entries;
   // The host names of the entries that have one of their own (HostName),
   // one after the other, each ended by a NUL (which no host name holds): a
   // long name costs its bytes and one more.
@@ -92,7 +96,7 @@ struct FileList {
   bool NoneTagged = false;
 
   // Owner of every entry reachable from Head (and of unlinked ones).
-  std::unique_ptr<FileEntry[]> Block;
+  FileEntries Entries;
   std::string HostNames;  // of the entries, as in FileChain
 };
 
@@ -102,11 +106,11 @@ inline std::int32_t SignedTime(PackedTime t) { return static_cast<std::int32_t>(
 
 // Builds the chain of `found` (entries in the order the directory search
 // returned them) ordered by Time descending, among equal times the one found
-// later first. O(n log n). Copies the entries into a block of exactly their
-// number; Prev/Next are set here.
-FileChain ChainNewestFirst(const std::vector<FileEntry>& found);
+// later first. O(n log n). The entries stay where they are, taken by the
+// chain; Prev/Next are set here.
+FileChain ChainNewestFirst(FileEntries found);
 // The same in the order given (BuildGdsList keeps the found order).
-FileChain ChainInOrder(const std::vector<FileEntry>& found);
+FileChain ChainInOrder(FileEntries found);
 
 // Gives `entry` its host name where that is not its DOS name (which `entry`
 // holds already), kept in `names`, the HostNames of the chain it goes into.
@@ -115,7 +119,7 @@ void KeepHostName(std::string& names, FileEntry& entry, std::string_view hostNam
 // empty.
 std::string_view HostNameOf(const FileList& list, const FileEntry& entry);
 
-// Makes `chain` the list's entries (Head, Block and HostNames); the list's
+// Makes `chain` the list's entries (Head, Entries and HostNames); the list's
 // own must have been released first.
 void AdoptChain(FileList& list, FileChain&& chain);
 // Takes the entries out of the list (Head, Current and Top become none).

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "dos/dos_wildcard.h"
@@ -69,7 +70,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
                   std::string_view path, bool filter) {
   if (TrimRight(dir.SearchSpec).empty()) dir.SearchSpec = kDefaultSearchSpec;
   try {
-    std::vector<FileEntry> found;
+    FileEntries found;
     std::string hostNames;
     const bool listed = Search(m.fs, SearchPattern(path, dir.SearchSpec), [&](const DirEntry& d) {
       if (d.attr & (attr::Volume | attr::Directory)) return;
@@ -86,7 +87,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
       list.TotalSize = AddToSizeTotal(list.TotalSize, e.Size);
       ++list.FileCount;
     });
-    FileChain chain = ChainNewestFirst(found);
+    FileChain chain = ChainNewestFirst(std::move(found));
     chain.HostNames = std::move(hostNames);
     AdoptChain(list, std::move(chain));
     return listed;
@@ -97,7 +98,7 @@ bool LoadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, File
 
 FileChain BuildGdsList(Machine& m, const FrameState& frame) {
   try {
-    std::vector<FileEntry> found;
+    FileEntries found;
     std::string hostNames;
     std::unordered_set<std::string> seen;
     for (const std::string& spec : frame.settings.GlobalDeleteSpec) {
@@ -118,7 +119,7 @@ FileChain BuildGdsList(Machine& m, const FrameState& frame) {
         found.push_back(e);
       });
     }
-    FileChain chain = ChainInOrder(found);
+    FileChain chain = ChainInOrder(std::move(found));
     chain.HostNames = std::move(hostNames);
     return chain;
   } catch (const std::bad_alloc&) {

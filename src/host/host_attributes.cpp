@@ -3,7 +3,9 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
+#include <string_view>
 #include <utility>
 
 #include "dos/dos_attrib.h"
@@ -21,6 +23,18 @@ bool NoXattrSupport(int e) { return e == ENOTSUP || e == EOPNOTSUPP; }
 }  // namespace
 
 namespace {
+
+// Whether the file's change time lies so far behind the coarse clock, which
+// the file systems' change times come from, that a change made from now on
+// moves it.
+bool Settled(const struct stat& st) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  const auto at = [](const timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  return at(st.st_ctim) + XattrMemo::kSettleAge < at(now);
+}
 
 // Reads through the memo, where there is one. Only values that were read
 // (present or absent) are kept, never a failure to read.
@@ -229,9 +243,22 @@ std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
   return a;
 }
 
+bool SeenDosAttrib::HoldsFor(const struct stat& st) const {
+  return seen && st.st_dev == dev && st.st_ino == ino && st.st_ctim.tv_sec == ctime.tv_sec &&
+         st.st_ctim.tv_nsec == ctime.tv_nsec;
+}
+
 std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,
-                                  XattrMemo* memo) {
-  auto get = [fd](const char* name) { return GetXattr(fd, name); };
+                                  XattrMemo* memo, SeenDosAttrib* seen) {
+  if (seen != nullptr) *seen = SeenDosAttrib{};
+  auto get = [fd, seen, &st](const char* name) {
+    XattrValue read = GetXattr(fd, name);
+    if (seen != nullptr && name == std::string_view(kDosAttribXattr) &&
+        (read.error.Ok() || read.error.code == ENODATA) && Settled(st)) {
+      *seen = SeenDosAttrib{true, st.st_dev, st.st_ino, st.st_ctim, read.value};
+    }
+    return read;
+  };
   return DeriveAttributes(Remembering(get, memo, st), hostName, st,
                           [&] { return BirthTimeOf(fd, st); });
 }
@@ -334,8 +361,13 @@ struct ByDirectory {
   // The file's birth time where the caller looked at it just now; null:
   // asked of the file.
   const std::optional<BirthTime>* birth = nullptr;
+  const SeenDosAttrib* seen = nullptr;  // holds for the file
   // What is known is used; nothing read is kept, since it is about to change.
   std::optional<std::string> get(const char* name) {
+    if (seen != nullptr && name == std::string_view(kDosAttribXattr)) {
+      if (memo != nullptr) memo->Forget(st);
+      return seen->value;
+    }
     const std::optional<std::string>* known = memo != nullptr ? memo->Find(st, name) : nullptr;
     std::optional<std::string> value =
         known != nullptr ? *known : GetXattrAt(dirFd, dir, entry, follow, name).value;
@@ -395,8 +427,9 @@ SysError WriteHostAttributes(const std::string& path, const struct stat& st, std
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                const struct stat& st, bool follow, std::uint8_t attributes,
                                XattrMemo* memo, AttribStore* store,
-                               const std::optional<BirthTime>* birth) {
-  ByDirectory at{dirFd, dir, hostName, follow, st, memo, birth};
+                               const std::optional<BirthTime>* birth, const SeenDosAttrib* seen) {
+  ByDirectory at{dirFd, dir,  hostName, follow,
+                 st,    memo, birth,    seen != nullptr && seen->HoldsFor(st) ? seen : nullptr};
   if (store != nullptr) {
     ByStore<ByDirectory> kept{at, *store, store->KeyOf(dir, hostName)};
     return StoreAttributes(kept, st, attributes);

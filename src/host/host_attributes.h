@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,10 +56,25 @@ std::uint8_t ReadHostAttributesAt(int dirFd, const std::string& dir, const std::
 // tells why.
 std::optional<std::uint8_t> ReadHostMarksAt(int dirFd, const std::string& dir,
                                             const std::string& hostName);
+// The user.DOSATTRIB value a read found of a file (none: it has none), for
+// a later write to the same file that would read it again first. It holds
+// while the file's change time has not moved, where that time lay well
+// behind the clock when it was read (as the memo's values).
+struct SeenDosAttrib {
+  bool seen = false;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec ctime{};
+  std::optional<std::string> value;
+  // Whether it is still the value of the file st describes.
+  bool HoldsFor(const struct stat& st) const;
+};
+
 // The same for an open file of a drive with extended attributes, reached
 // through its descriptor alone; hostName is the name it was opened by.
+// With `seen`, the user.DOSATTRIB value read is told there.
 std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struct stat& st,
-                                  XattrMemo* memo = nullptr);
+                                  XattrMemo* memo = nullptr, SeenDosAttrib* seen = nullptr);
 
 // Stores read-only, hidden, system and archive as given (other bits ignored)
 // and maps read-only onto the owner's write permission. On failure leaves
@@ -67,11 +83,14 @@ std::uint8_t ReadHostAttributesOf(int fd, std::string_view hostName, const struc
 // there alone.
 SysError WriteHostAttributes(const std::string& path, const struct stat& st, std::uint8_t attributes,
                              AttribStore* store = nullptr);
-// The same for the entry hostName of the directory dir, open as dirFd.
+// The same for the entry hostName of the directory dir, open as dirFd; a
+// user.DOSATTRIB value seen of the file, where it still holds, is not read
+// again.
 SysError WriteHostAttributesAt(int dirFd, const std::string& dir, const std::string& hostName,
                                const struct stat& st, bool follow, std::uint8_t attributes,
                                XattrMemo* memo = nullptr, AttribStore* store = nullptr,
-                               const std::optional<BirthTime>* birth = nullptr);
+                               const std::optional<BirthTime>* birth = nullptr,
+                               const SeenDosAttrib* seen = nullptr);
 
 // The same for an open file, reached through its descriptor alone.
 SysError WriteHostAttributesOf(int fd, const struct stat& st, std::uint8_t attributes);

@@ -17,10 +17,6 @@
 namespace gp {
 namespace {
 
-// Large files go by the kernel this much at a time, so that their progress
-// can be told between the pieces.
-constexpr std::uint64_t kKernelPiece = std::uint64_t{8} << 20;
-
 struct CloseAtEnd {
   explicit CloseAtEnd(int d) : fd(d) {}
   CloseAtEnd(const CloseAtEnd&) = delete;
@@ -88,7 +84,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   const CloseAtEnd closeSource{in};
   struct stat st;
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return;
-  sourceAttributes = ReadHostAttributesOf(in, plan_.sourceName, st, nullptr);
+  sourceAttributes = ReadHostAttributesOf(in, plan_.sourceName, st, nullptr, &sourceValue_);
   size = static_cast<std::uint64_t>(st.st_size);
   stamp.dos = PackDosTime(st.st_mtim.tv_sec);
   stamp.hostSec = st.st_mtim.tv_sec;
@@ -183,7 +179,7 @@ bool HostCopyJob::MoveBytes(OpenFile& in, const struct stat& st,
   std::uint64_t done = 0;
   bool byKernel = total > kWriteBuffer;
   while (byKernel && done < total) {
-    const std::uint64_t want = std::min(kKernelPiece, total - done);
+    const std::uint64_t want = std::min(FileService::kKernelPiece, total - done);
     std::uint64_t got = 0;
     const HostStatus piece = CopyRangeBetween(in, out, done, want, got);
     if (piece.dosError == doserr::NotSupported) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dos/file_service.h"
+#include "host/host_attributes.h"
 #include "host/host_entries.h"
 #include "host/host_file_handles.h"
 
@@ -59,6 +60,8 @@ class HostCopyJob : public FileService::CopyJob {
   bool KernelCopyRefused() const { return kernelRefused_; }
   dev_t DestDev() const { return plan_.destDev; }
   dev_t SourceDev() const { return plan_.sourceDev; }
+  // The source's user.DOSATTRIB as Run read it, for the mark after the sync.
+  const SeenDosAttrib& SourceValue() const { return sourceValue_; }
 
  private:
   // The bytes of the source open as `in` (st its stat) into the copy;
@@ -70,6 +73,7 @@ class HostCopyJob : public FileService::CopyJob {
   std::unique_ptr<OpenFile> copy_;
   bool unnamedRefused_ = false;
   bool kernelRefused_ = false;
+  SeenDosAttrib sourceValue_;
 };
 
 }  // namespace gp

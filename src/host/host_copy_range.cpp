@@ -16,10 +16,8 @@ namespace {
 // Errors that say these two files cannot be copied between this way (a
 // kernel without the call, two file systems it will not cross, a file
 // system that refuses it), as opposed to a copy that went wrong.
-// Asked for at most this much at a time: a file system that copies in one
-// go would otherwise show nothing of the copy until it is done, and hold
-// off a signal for as long.
-constexpr off_t kCopyChunk = off_t{8} << 20;
+// Asked for at most a FileService::kKernelPiece at a time.
+constexpr auto kCopyChunk = static_cast<off_t>(FileService::kKernelPiece);
 
 bool Unsupported(int e) {
   return e == ENOSYS || e == EXDEV || e == EINVAL || e == EOPNOTSUPP || e == ENOTSUP;

@@ -214,6 +214,9 @@ class HostFileService : public FileService {
   // Pairs of file systems (source, destination) that refused a copy by the
   // kernel: the copies between them go by blocks from then on.
   std::vector<std::pair<dev_t, dev_t>> noKernelCopy_;
+  // The user.DOSATTRIB values the copies put in place since the last
+  // marking saw of their sources: the marks read them no more.
+  std::vector<SeenDosAttrib> seenSources_;
 };
 
 }  // namespace gp

@@ -136,13 +136,21 @@ FileService::CopyFinish HostFileService::FinishCopy(std::unique_ptr<CopyJob> job
   std::unique_ptr<OpenFile> copy = hostJob != nullptr ? hostJob->TakeCopy() : nullptr;
   if (!copy) return CopyFinish::Again;
   HostStatus committed = copies_.Commit(*copy, attributes, names_);
-  if (committed.Ok()) return CopyFinish::Done;
+  if (committed.Ok()) {
+    if (const SeenDosAttrib& seen = hostJob->SourceValue(); seen.seen) seenSources_.push_back(seen);
+    return CopyFinish::Done;
+  }
   if (copy->replaceRefused) return CopyFinish::Again;
   Report(std::move(committed));
   return CopyFinish::Failed;
 }
 
-bool HostFileService::SyncCopies() { return Report(copies_.Sync()); }
+bool HostFileService::SyncCopies() {
+  const bool synced = Report(copies_.Sync());
+  // What the copies saw serves only the marks that follow their sync.
+  if (!synced) seenSources_.clear();
+  return synced;
+}
 
 bool HostFileService::SyncDue() const { return copies_.SyncDue(); }
 
@@ -207,8 +215,10 @@ bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attribute
 
 std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     std::span<const BackedUpSource> sources) {
-  if (sources.size() < kMarkSideBySideFrom || HostWorkers::HelpersUpTo(kMarkHelpers) == 0)
+  if (sources.size() < kMarkSideBySideFrom || HostWorkers::HelpersUpTo(kMarkHelpers) == 0) {
+    seenSources_.clear();
     return FileService::MarkAllBackedUp(sources);
+  }
   // The sources are found here, where the name tables are, and marked on
   // the helpers: those on drives with extended attributes, reached through
   // their directory. Any other, and any the helpers could not mark, is
@@ -241,6 +251,19 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     f.aside = f.r.dir && !f.r.AtRoot() && StoreOf(f.r) == nullptr;
   }
   (void)IoErrorCode();
+  // The values the copies saw of their sources, by file, for the marks.
+  std::sort(seenSources_.begin(), seenSources_.end(),
+            [](const SeenDosAttrib& a, const SeenDosAttrib& b) {
+              return std::pair{a.dev, a.ino} < std::pair{b.dev, b.ino};
+            });
+  auto seenOf = [&](const struct stat& own) -> const SeenDosAttrib* {
+    const auto at =
+        std::lower_bound(seenSources_.begin(), seenSources_.end(), std::pair{own.st_dev, own.st_ino},
+                         [](const SeenDosAttrib& a, const std::pair<dev_t, ino_t>& b) {
+                           return std::pair{a.dev, a.ino} < b;
+                         });
+    return at != seenSources_.end() && at->HoldsFor(own) ? &*at : nullptr;
+  };
   std::vector<BackedUpMark> marks(sources.size());
   HostWorkers helpers(HostWorkers::HelpersUpTo(kMarkHelpers));
   helpers.ForEach(sources.size(), [&](std::size_t i) {
@@ -249,13 +272,13 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     const BackedUpSource& s = sources[i];
     const ResolvedPath& r = f.r;
     bool marked = false;
-    f.markedAside =
-        MarkResolved(r, f.entryLooked, s.copied, s.size, marked, f.own,
-                     [&](const struct stat& own, const std::optional<BirthTime>& birth) {
-                       return WriteHostAttributesAt(r.dir->fd, r.ParentPath(), r.host.back(), own,
-                                                    false, s.attributes, nullptr, nullptr, &birth);
-                     })
-            .Ok();
+    f.markedAside = MarkResolved(r, f.entryLooked, s.copied, s.size, marked, f.own,
+                                 [&](const struct stat& own, const std::optional<BirthTime>& birth) {
+                                   return WriteHostAttributesAt(r.dir->fd, r.ParentPath(),
+                                                                r.host.back(), own, false, s.attributes,
+                                                                nullptr, nullptr, &birth, seenOf(own));
+                                 })
+                        .Ok();
     marks[i].done = f.markedAside;
     marks[i].marked = marked && f.markedAside;
   });
@@ -271,6 +294,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     mark.error = IoErrorCode();
     if (mark.error != 0) mark.reason = FailureReason();
   }
+  seenSources_.clear();
   return marks;
 }
 

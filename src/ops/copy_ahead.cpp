@@ -21,7 +21,7 @@ constexpr std::int64_t kSpareRoom = std::int64_t{1} << 20;
 
 // How many files may be copied ahead for each thread: enough that a run of
 // them keeps the threads busy while the batch takes the results before.
-constexpr unsigned kAheadPerThread = 16;
+constexpr unsigned kAheadPerThread = 64;
 
 // The copy of a slot, its progress kept for the batch's thread to tell.
 void RunSlot(CopyAhead::Slot& slot) {

@@ -333,7 +333,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       std::uint64_t done = 0;
       byKernel = true;
       while (done < size && !cameShort) {
-        const std::uint64_t want = std::min(kKernelCopyChunk, size - done);
+        const std::uint64_t want = std::min(FileService::kKernelPiece, size - done);
         std::uint64_t copied = 0;
         const int failure = Outcome(fs, fs.CopyRange(from, to, done, want, copied));
         if (failure == doserr::NotSupported) {

@@ -32,10 +32,9 @@ struct FileEntry;
 inline constexpr std::uint32_t kCopyUnitSize = 512;
 inline constexpr std::uint32_t kCopyBlockUnits = 75;
 inline constexpr std::uint32_t kCopyBufferSize = kCopyUnitSize * kCopyBlockUnits;
-// Files from this size on are copied by the kernel where it can, this much
-// at a time, so that the copy's progress can be told between the pieces.
+// Files from this size on are copied by the kernel where it can, a
+// FileService::kKernelPiece at a time.
 inline constexpr std::uint64_t kKernelCopySize = std::uint64_t{1} << 20;
-inline constexpr std::uint64_t kKernelCopyChunk = std::uint64_t{8} << 20;
 
 // Told how far the copy of one file has got: the bytes in the copy so far
 // and the file's size. Called on the copying thread after every block or

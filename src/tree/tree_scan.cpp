@@ -36,18 +36,16 @@ void ShowProgressLine(Pen pen) {
   pen.con.ClrEol();
 }
 
-// Whether the scan reads the subdirectory at `path` (no trailing backslash).
-// A link to a directory is shown as one, but its entries are read where
-// they lie: followed, it would count them twice, and a link to an ancestor
-// would lead round and round.
-bool ReadsSubdirectory(FileService& fs, DirNode* child, const std::string& path) {
-  EntryKind kind = EntryKind::None;
-  // One that cannot be looked at is searched all the same; that search
-  // tells what became of it.
-  const bool known = quiet::GetEntryKind(fs, path, kind);
-  if (!known || kind != EntryKind::Link) return true;
+// Whether the scan reads the subdirectory `entry` of its listing, whose
+// node `child` has its provisional path (no trailing backslash). A link to a
+// directory is shown as one, but its entries are read where they lie:
+// followed, it would count them twice, and a link to an ancestor would lead
+// round and round. The listing already tells a link, so no directory costs
+// a look of its own.
+bool ReadsSubdirectory(const DirEntry& entry, DirNode* child) {
+  if (!entry.link) return true;
   // Its path is whole, as a scanned directory's is.
-  child->Path = path + "\\";
+  child->Path += '\\';
   return false;
 }
 
@@ -112,7 +110,7 @@ class Scan {
     DirNode* child = NewDirNode(slot_.Nodes, entry.name, current);
     child->HostName = HostNameBeside(entry.name, entry.hostName);
     children_.push_back(child);
-    if (ReadsSubdirectory(m_.fs, child, child->Path)) queue_.push_back(child);
+    if (ReadsSubdirectory(entry, child)) queue_.push_back(child);
   }
 
   Machine& m_;

@@ -25,6 +25,8 @@ for f in "$c"/DOCS/*.DAT; do printf 'an older back-up\r\n' >"$a/${f##*/}"; done
 # under way as ~GPppppp.~nn.
 temporaries() { compgen -G "$a/.gpcopy-*"; compgen -G "$a/~GP?????.~??"; }
 
+tagged_shown() { e2e_capture | grep -Eq '║ *[1-9][0-9]*║  Tagged  ║'; }
+
 # One round: gp from the tree, every file of C:\DOCS tagged and copied to A:,
 # the signal sent once copies are being written there.
 signal_mid_batch() {
@@ -38,20 +40,18 @@ signal_mid_batch() {
   e2e_keys Enter
   e2e_wait_for '   .DAT║     65,536║'
   e2e_keys t
-  local i
-  for ((i = 0; i < 200; i++)); do
-    e2e_capture | grep -Eq '║ *[1-9][0-9]*║  Tagged  ║' && break
-    sleep 0.05
-  done
+  e2e_until 10 tagged_shown || e2e_fail "SIG$sig: the files were not tagged"
   e2e_copy_to a
   e2e_wait_for 'Press RETURN to start, ESC to quit'
   e2e_keys Enter
-  # Shell builtins only: the batch outruns a polling tool's forks.
-  # Once several copies are under way at once, as the threads make them.
+  # Shell builtins only, a millisecond between looks: the batch outruns a
+  # polling tool's forks. Once several copies are under way at once, as the
+  # threads make them.
   local deadline=$((SECONDS + 60)) seen=()
   shopt -s nullglob
   until ((${#seen[@]} >= 16)) || ((SECONDS >= deadline)) || [ ! -d /proc/"$pid" ]; do
     seen=("$a"/.gpcopy-* "$a"/~GP?????.~??)
+    ((${#seen[@]} >= 16)) || e2e_nap 0.001
   done
   shopt -u nullglob
   ((${#seen[@]} >= 16)) || e2e_fail "SIG$sig: no copies were being written on A: (${#seen[@]})"

@@ -27,14 +27,14 @@ inline FileEntry Entry(const std::string& name, std::int64_t size, PackedTime ti
 // n entries F1.TXT .. Fn.TXT, entry i of size i * 100, newest first, loaded
 // into a fresh list with its totals and the cursor at home.
 inline void FillList(FileList& list, int n) {
-  std::vector<FileEntry> found;
+  FileEntries found;
   for (int i = 1; i <= n; ++i) {
     std::string name = "F";
     name += std::to_string(i);
     name += ".TXT";
     found.push_back(Entry(name, i * 100, Packed(1990, 1, 1, 0, 0) + static_cast<PackedTime>(n - i)));
   }
-  AdoptChain(list, ChainNewestFirst(found));
+  AdoptChain(list, ChainNewestFirst(std::move(found)));
   for (FileEntry* e = list.Head; e != nullptr; e = e->Next) {
     ++list.FileCount;
     list.TotalSize += e->Size;

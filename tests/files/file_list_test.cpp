@@ -49,11 +49,11 @@ TEST(ChainNewestFirst, OrdersByTimeDescendingLaterFoundFirstAnd2044Last) {
   const PackedTime t2001 = Packed(2001, 3, 4, 5, 6);
   const PackedTime t2044 = Packed(2044, 1, 1, 0, 0);  // top bit set: compares lowest
   ASSERT_LT(SignedTime(t2044), 0);
-  const std::vector<FileEntry> found = {
+  FileEntries found = {
       Entry("OLD.TXT", 1, t1990),   Entry("SAME1.TXT", 2, t2001),   Entry("FUTURE.TXT", 3, t2044),
       Entry("SAME2.TXT", 4, t2001), Entry("NEW.TXT", 5, t2001 + 1),
   };
-  FileChain chain = ChainNewestFirst(found);
+  FileChain chain = ChainNewestFirst(std::move(found));
   EXPECT_EQ(Names(chain.Head),
             (std::vector<std::string>{"NEW.TXT", "SAME2.TXT", "SAME1.TXT", "OLD.TXT", "FUTURE.TXT"}));
   // Prev and Next are mutual and Head has no predecessor.
@@ -65,13 +65,13 @@ TEST(ChainNewestFirst, OrdersByTimeDescendingLaterFoundFirstAnd2044Last) {
     }
   }
   EXPECT_EQ(n, 5);
-  EXPECT_EQ(chain.BlockSize, 5u);
+  EXPECT_EQ(chain.Entries.size(), 5u);
 }
 
 TEST(ChainNewestFirst, EmptyFoundGivesNoEntries) {
   FileChain chain = ChainNewestFirst({});
   EXPECT_EQ(chain.Head, nullptr);
-  EXPECT_EQ(chain.Block, nullptr);
+  EXPECT_TRUE(chain.Entries.empty());
 }
 
 TEST(FileList, UnlinkKeepsTheChainAndOtherEntriesInPlace) {

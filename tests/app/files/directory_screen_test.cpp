@@ -351,14 +351,14 @@ TEST(DrawFileRows, MarksSizesDatesAndTimes) {
   test::TestProgram h;
   using test::Entry;
   using test::Packed;
-  std::vector<FileEntry> found = {
+  FileEntries found = {
       Entry("NOON.TXT", 5, Packed(2001, 12, 5, 12, 0)),
       Entry("AFTER.C", 1234567, Packed(2001, 1, 1, 13, 7)),
       Entry("EARLY", 0, Packed(1999, 1, 1, 0, 5)),
       Entry("LATE.BAT", 999999999, Packed(1989, 12, 5, 23, 59)),
   };
   FileList list;
-  AdoptChain(list, ChainInOrder(found));
+  AdoptChain(list, ChainInOrder(std::move(found)));
   HomeCursor(list);
   FileEntry* early = list.Head->Next->Next;
   early->Tagged = early->Done = true;  // the tag mark hides the done mark

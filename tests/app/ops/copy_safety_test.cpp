@@ -142,7 +142,7 @@ TEST_F(CopySafetyTest, ProgressClimbsToTheSize) {
     ASSERT_TRUE(CopyOneFile(p->m, p->frame, docs, "BIG.DAT", ToA(), stop, ledger, follow));
     SettleCopies(p->m, p->frame, ledger);
     EXPECT_EQ(last, size);
-    EXPECT_GE(told, size > kKernelCopyChunk ? 3 : 1);
+    EXPECT_GE(told, size > FileService::kKernelPiece ? 3 : 1);
     EXPECT_EQ(a.ReadFile("BIG.DAT"), bytes);
   }
 }
