@@ -115,12 +115,20 @@ TEST(DosNames, EveryEntryGetsItsOwnName) {
   EXPECT_NE(dos[1], "README.TXT");
 }
 
+// Long names alike in their first letters and extension, as a generated
+// series is.
+std::vector<std::string> LookAlikes(int count) {
+  std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    names.push_back("File " + std::to_string(100000 + i) + " of the list.dat");
+  return names;
+}
+
 TEST(DosNames, ACrowdOfLookAlikesGetsTheNamesAOneByOneSearchGives) {
   // 4,500 names of one shape fill its two- and three-digit aliases, so the
   // last ones are given past shapes already full.
-  std::vector<std::string> host;
-  for (int i = 0; i < 4500; ++i)
-    host.push_back("File " + std::to_string(100000 + i) + " of the list.dat");
+  const std::vector<std::string> host = LookAlikes(4500);
   const std::vector<std::string> dos = AssignDosNames(host);
   std::vector<std::string> sorted = host;
   std::sort(sorted.begin(), sorted.end());
@@ -133,9 +141,7 @@ TEST(DosNames, ACrowdOfLookAlikesGetsTheNamesAOneByOneSearchGives) {
 
 TEST(DosNames, PastTheLastAliasOfAShapeNamesStayEmpty) {
   // 256 + 4,096 + 65,536 aliases share the base FIL; the rest get none.
-  std::vector<std::string> host;
-  for (int i = 0; i < 70000; ++i)
-    host.push_back("File " + std::to_string(100000 + i) + " of the list.dat");
+  const std::vector<std::string> host = LookAlikes(70000);
   const std::vector<std::string> dos = AssignDosNames(host);
   std::set<std::string> seen;
   std::size_t empty = 0;
