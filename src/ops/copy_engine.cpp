@@ -11,6 +11,7 @@
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "ops/copy_failures.h"
+#include "ops/engine_steps.h"
 #include "tree/drives.h"
 #include "tree/tree_types.h"
 #include "ui/machine.h"
@@ -19,92 +20,13 @@
 namespace gp {
 namespace {
 
-// Every engine message stands alone in its own message box; the host's
-// reason goes on the box's top row where reasonShown.
-void ShowBoxError(Machine& m, const FrameState& frame, int errorCode, std::string_view reason = {},
-                  bool reasonShown = false) {
-  const Pen pen = PenOf(m, frame);
-  DrawMessageBox(pen);
-  if (reasonShown) {
-    ShowErrorWithReason(m, frame, errorCode, reason);
-  } else {
-    ShowError(m, frame, errorCode);
-  }
-  ClearMessageBox(pen);
-}
-
-// A copy's failure: shown at once, or, where the run keeps its failures for
-// the end (ledger.Faults), noted there for `entry` with the host's reason.
-void ShowEngineError(Machine& m, const FrameState& frame, CopyLedger& ledger, FileEntry* entry,
-                     int errorCode, std::string_view reason = {}, bool reasonShown = false) {
-  if (ledger.Faults != nullptr) {
-    ledger.Faults->push_back(CopyFault{entry, errorCode, std::string(reason)});
-    return;
-  }
-  ShowBoxError(m, frame, errorCode, reason, reasonShown);
-}
-
-// Asks IoErrorCode right after a call, so that no failure stays pending into
-// the next one; gives the failure's DOS number, 0 when the call succeeded.
-int Outcome(FileService& fs, bool succeeded) {
-  const int pending = fs.IoErrorCode();
-  if (!succeeded && pending == 0) return doserr::GeneralFailure;
-  return pending;
-}
-
-bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == 0; }
-
-// Attributes that could not be stored are told by what kept them (a
-// write-protected disk, a protected file, a full disk); true when stored.
-bool AttributesStored(Machine& m, const FrameState& frame, CopyLedger* ledger, FileEntry* entry,
-                      bool succeeded) {
-  const int failure = Outcome(m.fs, succeeded);
-  if (failure == 0) return true;
-  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
-    if (ledger != nullptr) {
-      ShowEngineError(m, frame, *ledger, entry, message, m.fs.FailureReason(), true);
-    } else {
-      ShowBoxError(m, frame, message, m.fs.FailureReason(), true);
-    }
-  }
-  return false;
-}
-
-// The path of `name` in `directory`, whatever its length.
-std::string PathIn(std::string_view directory, std::string_view name) {
-  std::string path;
-  path.reserve(directory.size() + name.size());
-  path.append(directory).append(name);
-  return path;
-}
-
-// The path of `name` in `directory` with the file's attributes; none when
-// the attributes cannot be read.
-struct PathAndAttr {
-  std::string path;
-  std::uint8_t attributes = 0;
-};
-std::optional<PathAndAttr> PathAndAttributes(FileService& fs, const DirNode& directory,
-                                             std::string_view name) {
-  PathAndAttr file{PathIn(directory.Path, name)};
-  if (file.path.empty() || !Succeeds(fs, fs.GetAttributes(file.path, file.attributes)))
-    return std::nullopt;
-  return file;
-}
+using namespace engine;  // the steps every engine call is made of
 
 // A destination directory that lost its backslash would put the copy
 // somewhere else.
 bool DestinationDirectoryWhole(const CopyDestination& destination) {
   const std::string& dir = destination.Directory;
   return !dir.empty() && dir.back() == '\\';
-}
-
-// Whether path names a symbolic link (one inside the drive, since it was
-// listed). Its archive bit is its target's, counted and backed up where the
-// target lies: nothing done through the link moves its directory's count.
-bool IsLink(FileService& fs, std::string_view path) {
-  EntryKind kind = EntryKind::None;
-  return Succeeds(fs, fs.GetEntryKind(path, kind)) && kind == EntryKind::Link;
 }
 
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
