@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "dos/dos_time.h"
 #include "dos/dos_types.h"
 #include "host/host_attributes.h"
 #include "host/host_backup_copies.h"
+#include "host/host_stamp.h"
 #include "host/live_copies.h"
 
 namespace gp {
@@ -86,13 +86,7 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   if (fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) return;
   sourceAttributes = ReadHostAttributesOf(in, plan_.sourceName, st, nullptr, &sourceValue_);
   size = static_cast<std::uint64_t>(st.st_size);
-  stamp.dos = PackDosTime(st.st_mtim.tv_sec);
-  stamp.hostSec = st.st_mtim.tv_sec;
-  stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
-  stamp.accessSec = st.st_atim.tv_sec;
-  stamp.accessNsec = static_cast<std::int32_t>(st.st_atim.tv_nsec);
-  stamp.changeSec = st.st_ctim.tv_sec;
-  stamp.changeNsec = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
+  stamp = StampOf(st);
 
   // The older back-up, of exactly the source's host name, is replaced only
   // where it is a plain writable file that is not the source itself.

@@ -14,6 +14,7 @@
 #include "host/drive_table.h"
 #include "host/host_attrib_store.h"
 #include "host/host_attributes.h"
+#include "host/host_stamp.h"
 
 namespace gp {
 namespace {
@@ -404,13 +405,7 @@ HostStatus HostFileHandles::GetFileTime(FileHandle file, FileStamp& stamp) {
   if (f == nullptr) return NoHandle();
   if (HostStatus looked = Look(*f); !looked.Ok()) return looked;
   const struct stat& st = f->looked;
-  stamp.dos = PackDosTime(st.st_mtim.tv_sec);
-  stamp.hostSec = st.st_mtim.tv_sec;
-  stamp.hostNsec = static_cast<std::int32_t>(st.st_mtim.tv_nsec);
-  stamp.accessSec = st.st_atim.tv_sec;
-  stamp.accessNsec = static_cast<std::int32_t>(st.st_atim.tv_nsec);
-  stamp.changeSec = st.st_ctim.tv_sec;
-  stamp.changeNsec = static_cast<std::int32_t>(st.st_ctim.tv_nsec);
+  stamp = StampOf(st);
   return {};
 }
 
