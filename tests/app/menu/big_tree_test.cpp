@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "app/screen_loop.h"
 #include "menu/main_menu.h"
@@ -46,12 +47,7 @@ class BigTree : public ::testing::Test {
   void Start() {
     DriveTable table = f.t.drive.Table();
     a.AddTo(table);
-    f.t.Start(table);
-    Program& p = *f.t.p;
-    p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
-    LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
-    p.tree.View.Root = p.tree.Slots[0].Root;
+    f.Scan(std::move(table));
   }
   DirNode* Find(const std::string& path) {
     const TreeGrid& grid = f.t.p->tree.ActiveSlot().Grid;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "app/program.h"
 #include "files/directory_state.h"
@@ -35,14 +36,10 @@ inline const std::string kEscLegend = std::string(35, ' ') + "ESC to exit" + std
 struct MenuFixture {
   TestProgram t;
 
-  // A new start on the drive as it is now, and its tree.
-  void Scan() {
-    Program& p = t.Start();
-    p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
-    LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
-    p.tree.View.Root = p.tree.Slots[0].Root;
-  }
+  // A new start on the drive as it is now (with the drives of table, where
+  // given), and its tree.
+  void Scan() { ScanOn(t.Start()); }
+  void Scan(DriveTable table) { ScanOn(t.Start(std::move(table))); }
   DirNode& Root() { return *t.p->tree.Slots[0].Root; }
   DirectoryParts Parts() { return t.p->Parts(); }
   Settings& settings() { return t.p->frame.settings; }
@@ -55,6 +52,13 @@ struct MenuFixture {
   bool CursorShownAt(std::size_t n) const { return cursorAt_.at(n); }
 
  private:
+  static void ScanOn(Program& p) {
+    p.tree.ShowScanProgress = false;
+    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
+    LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+    p.tree.View.Root = p.tree.Slots[0].Root;
+  }
+
   std::map<std::size_t, bool> cursorAt_;
 };
 

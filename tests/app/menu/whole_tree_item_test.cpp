@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "menu/main_menu.h"
 #include "menu/menu_fixture.h"
@@ -33,15 +34,9 @@ class WholeTreeItem : public ::testing::Test {
     c.SetMtime("SRC/MAIN.C", 1'600'000'000, 5);
   }
   void Start() {
-    TempDrive& c = f.t.drive;
-    DriveTable table = c.Table();
+    DriveTable table = f.t.drive.Table();
     a.AddTo(table);
-    f.t.Start(table);
-    Program& p = *f.t.p;
-    p.tree.ShowScanProgress = false;
-    ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
-    LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
-    p.tree.View.Root = p.tree.Slots[0].Root;
+    f.Scan(std::move(table));
   }
   std::string OnA(const std::string& rel) const {
     std::ifstream in(a.HostPath(rel), std::ios::binary);
