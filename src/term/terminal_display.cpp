@@ -1,7 +1,6 @@
 #include "term/terminal_display.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dos/cp437.h"
 #include "term/key_decoder.h"
 #include "term/screen.h"
+#include "term/terminal_glyphs.h"
 #include "term/terminal_output.h"
 #include "term/terminal_palette.h"
 #include "term/terminal_signals.h"
@@ -104,19 +103,6 @@ void InitPairs(Palette palette) {
         init_pair(static_cast<short>(pair), static_cast<short>(TerminalColor(fg)),
                   static_cast<short>(TerminalColor(bg)));
     }
-}
-
-bool IsUtf8Locale() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-// A glyph as the terminal takes it: UTF-8, or the ASCII stand-in.
-std::string GlyphBytes(std::uint8_t ch, bool utf8) {
-  if (!utf8) return std::string(1, Cp437ToAscii(ch));
-  std::string out;
-  AppendCp437AsUtf8(out, ch);
-  return out;
 }
 
 // A string with parameters, ready to fill in: its delays are taken out
