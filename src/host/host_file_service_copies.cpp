@@ -18,6 +18,7 @@
 
 #include "dos/dos_names.h"
 #include "host/host_attributes.h"
+#include "host/host_copy_fill.h"
 #include "host/host_copy_job.h"
 #include "host/host_entries.h"
 #include "host/host_identity.h"
@@ -41,6 +42,23 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sou
   if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
     return kNoFile;
   return handles_.Add(std::move(copy));
+}
+
+FileService::CopyFill HostFileService::FillCopy(
+    FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+    const std::function<void(std::uint64_t, std::uint64_t)>& moved) {
+  OpenFile* in = handles_.Find(from);
+  OpenFile* out = handles_.Find(to);
+  if (in == nullptr || out == nullptr || out->tempName.empty() || !out->pending.empty()) {
+    (void)Fail(doserr::InvalidHandle, "no such copy");
+    return CopyFill::CopyFailed;
+  }
+  // Told block by block, as the copy's progress line shows it.
+  const CopyFillWay way{kCopyBlock, false};
+  bool kernelRefused = false;
+  CopyFillResult filled = FillCopyFile(*in, *out, size, stamp, way, kernelRefused, moved);
+  if (!filled.status.Ok()) (void)Report(std::move(filled.status));
+  return filled.fill;
 }
 
 bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
