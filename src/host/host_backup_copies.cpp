@@ -228,8 +228,7 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   return started;
 }
 
-HostStatus HostBackupCopies::GiveModeAndValue(OpenFile& f, std::uint8_t attributes,
-                                              struct stat& st) {
+HostStatus HostBackupCopies::GiveModeAndValue(OpenFile& f, std::uint8_t attributes, struct stat& st) {
   const std::string host = HostJoin(f.copyDirPath, f.finalName);
   const bool storesValue = attributes != attr::Archive && f.store == nullptr;
   // The copy is looked at only where its size is not known from its writes

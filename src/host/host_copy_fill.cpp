@@ -94,7 +94,7 @@ CopyFillResult ByBlocks(const OpenFile& in, OpenFile& out, std::uint64_t size, c
   std::vector<unsigned char> buffer(static_cast<std::size_t>(
       std::min<std::uint64_t>(std::max<std::uint64_t>(size, 1), kWriteBuffer)));
   const std::size_t step = std::clamp<std::size_t>(way.readStep, 1, buffer.size());
-  std::uint64_t done = 0;     // bytes read
+  std::uint64_t done = 0;      // bytes read
   std::uint64_t gathered = 0;  // of them, from here on in the buffer
   std::size_t held = 0;
   auto writeOut = [&]() -> SysError {
@@ -105,7 +105,8 @@ CopyFillResult ByBlocks(const OpenFile& in, OpenFile& out, std::uint64_t size, c
   };
   while (done < size) {
     if (held + step > buffer.size()) {
-      if (SysError why = writeOut(); !why.Ok()) return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
+      if (SysError why = writeOut(); !why.Ok())
+        return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
     }
     if (held == 0) gathered = done;
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(step, size - done));
@@ -113,19 +114,22 @@ CopyFillResult ByBlocks(const OpenFile& in, OpenFile& out, std::uint64_t size, c
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const SysError why = LastError();
-      return FailedWith(Fill::SourceFailed,
-                        HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", why)));
+      return FailedWith(
+          Fill::SourceFailed,
+          HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", why)));
     }
     if (n == 0) return FailedWith(Fill::SourceChanged, {});  // the source ended sooner
     if (out.sparse && AllZero(buffer.data() + held, static_cast<std::size_t>(n))) {
-      if (SysError why = writeOut(); !why.Ok()) return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
+      if (SysError why = writeOut(); !why.Ok())
+        return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
     } else {
       held += static_cast<std::size_t>(n);
     }
     done += static_cast<std::uint64_t>(n);
     if (moved) moved(done, size);
   }
-  if (SysError why = writeOut(); !why.Ok()) return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
+  if (SysError why = writeOut(); !why.Ok())
+    return FailedWith(Fill::CopyFailed, WriteFailed("cannot write", "file", why));
   if (size == 0 && moved) moved(0, 0);
   return Filled();
 }
@@ -160,7 +164,8 @@ CopyFillResult MoveBytes(OpenFile& in, OpenFile& out, std::uint64_t size, const 
 bool SourceStill(int fd, std::uint64_t size, const FileStamp& stamp, HostStatus& failed) {
   struct stat now;
   if (fstat(fd, &now) != 0) {
-    failed = HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot look at", "file", LastError()));
+    failed =
+        HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot look at", "file", LastError()));
     return false;
   }
   const FileStamp seen = StampOf(now);

@@ -77,7 +77,10 @@ void HostCopyJob::Run(const std::function<void(std::uint64_t, std::uint64_t)>& m
   start.modeGiven = plan_.umask >= 0 && (st.st_mode & 0777 & static_cast<mode_t>(plan_.umask)) == 0 &&
                     !plan_.defaultAcl;
   start.unitSize = plan_.unitSize;
-  if (!StartCopyFile(start, st, [&] { return plan_.tempName; }, 1, unnamedRefused_, copy_).Ok()) return;
+  if (!StartCopyFile(
+           start, st, [&] { return plan_.tempName; }, 1, unnamedRefused_, copy_)
+           .Ok())
+    return;
 
   OpenFile source;
   source.fd = in;

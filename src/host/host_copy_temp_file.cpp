@@ -70,8 +70,8 @@ MadeTemp MakeTemp(const CopyStart& start, mode_t mode, const std::function<std::
 }  // namespace
 
 HostStatus StartCopyFile(const CopyStart& start, const struct stat& source,
-                         const std::function<std::string()>& nextName, int tries,
-                         bool& unnamedRefused, std::unique_ptr<OpenFile>& copy) {
+                         const std::function<std::string()>& nextName, int tries, bool& unnamedRefused,
+                         std::unique_ptr<OpenFile>& copy) {
   const mode_t sourceMode = source.st_mode & 0777;
   MadeTemp made = MakeTemp(start, start.modeGiven ? sourceMode : 0600, nextName, tries, unnamedRefused);
   if (made.fd < 0) {

@@ -48,8 +48,8 @@ struct CopyStart {
 // live copies and locked. `copy` is the open temporary, its archive bit
 // stored, its blocks reserved where the source has no holes.
 HostStatus StartCopyFile(const CopyStart& start, const struct stat& source,
-                         const std::function<std::string()>& nextName, int tries,
-                         bool& unnamedRefused, std::unique_ptr<OpenFile>& copy);
+                         const std::function<std::string()>& nextName, int tries, bool& unnamedRefused,
+                         std::unique_ptr<OpenFile>& copy);
 
 // A new file without a name in the directory open as dirFd (O_TMPFILE),
 // for a copy that replaces nothing; -1 where none is made, and

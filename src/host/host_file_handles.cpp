@@ -415,7 +415,8 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   f->lookFresh = false;
   if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
   timespec times[2];
-  if (!TimesOf(stamp, times)) return HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time");
+  if (!TimesOf(stamp, times))
+    return HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time");
   // A copy to a drive without extended attributes, whose renames may stamp
   // the file anew, gets its times once it is in place
   // (HostBackupCopies::Commit).

@@ -161,7 +161,8 @@ void CopyAhead::AwaitFirst(const CopyProgress& progress) {
     Slot* own = nullptr;
     {
       const std::lock_guard lock(mutex_);
-      if (!queue_.empty() && queue_.back()->entry->Size < static_cast<std::int64_t>(FileService::kKernelCopyFrom)) {
+      if (!queue_.empty() &&
+          queue_.back()->entry->Size < static_cast<std::int64_t>(FileService::kKernelCopyFrom)) {
         own = queue_.back();
         queue_.pop_back();
         own->started = true;

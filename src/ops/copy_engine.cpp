@@ -32,8 +32,8 @@ bool DestinationDirectoryWhole(const CopyDestination& destination) {
 // The room a copy of `size` bytes needs, as the drive's signed figures
 // count it.
 std::int64_t Need(std::uint64_t size) {
-  return static_cast<std::int64_t>(
-      std::min<std::uint64_t>(size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(
+      size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
 }
 
 // A copy in place that carries the archive bit: the destination's count
@@ -53,7 +53,6 @@ void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& l
   copied.Entry = ledger.Entry;
   ledger.Pending.push_back(std::move(copied));
 }
-
 
 // Whether a copy of `need` bytes that failed on its way to the disk, and
 // is gone again, met the end of the room: a write that finds no room fails

@@ -124,8 +124,7 @@ bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& led
 // taken in the batch's order, as CopyFile's; none where nothing was done
 // (nor left on the disk) and the file is to be copied by CopyFile, alone:
 // also where its copy failed on a disk that no longer holds it.
-[[nodiscard]] std::optional<CopyOutcome> TakeCopyJob(Machine& m, DirNode& source,
-                                                     std::string_view name,
+[[nodiscard]] std::optional<CopyOutcome> TakeCopyJob(Machine& m, DirNode& source, std::string_view name,
                                                      const CopyDestination& destination,
                                                      CopyLedger& ledger,
                                                      std::unique_ptr<FileService::CopyJob> job);
