@@ -24,7 +24,7 @@ namespace {
 
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
-  return CallFailed(what, where, why, doserr::PathNotFound);
+  return CallFailed(what, where, why, DosError::PathNotFound);
 }
 
 // The file system type of every user-space driver (statfs).
@@ -159,20 +159,20 @@ HostStatus HostBackupCopies::LookAtOldBackUp(const std::string& sourceName, cons
   }
   bool link = S_ISLNK(st.st_mode);
   if (link && !HostEntryExistsAt(dirFd, dest.root, dir, sourceName, st, link)) {
-    return HostStatus::Failed(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
+    return HostStatus::Failed(DosError::LinkOutOfDrive, host + ": a link that leads out of the drive");
   }
-  if (S_ISDIR(st.st_mode)) return HostStatus::Failed(doserr::IsDirectory, host + ": a directory");
-  if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
+  if (S_ISDIR(st.st_mode)) return HostStatus::Failed(DosError::IsDirectory, host + ": a directory");
+  if (!S_ISREG(st.st_mode)) return HostStatus::Failed(DosError::AccessDenied, host + ": not a file");
   // Replacing the source itself (one directory under two drive letters,
   // or a hard link of it) would lose the very data being copied.
   if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
-    return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
+    return HostStatus::Failed(DosError::SameFile, host + ": the source file itself");
   }
   target.exists = true;
   target.attributes = ReadHostAttributesAt(dirFd, dir, sourceName, st, link, &memo,
                                            stores_.For(dest.root, dir, st.st_dev));
   if ((target.attributes & attr::ReadOnly) != 0) {
-    return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
+    return HostStatus::Failed(DosError::AccessDenied, host + ": read-only");
   }
   return {};
 }
@@ -237,7 +237,7 @@ HostStatus HostBackupCopies::GiveModeAndValue(OpenFile& f, std::uint8_t attribut
   st.st_size = f.size;
   st.st_mode = S_IFREG | f.sourceMode;
   if ((f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
-    return HostStatus::Failed(doserr::GeneralFailure,
+    return HostStatus::Failed(DosError::GeneralFailure,
                               DescribeFailure("cannot stat the copy of", host, LastError()));
   }
   const bool modes = f.store == nullptr || !f.store->NoModes();
@@ -330,7 +330,8 @@ HostStatus HostBackupCopies::KeepInPlace(OpenFile& f, std::uint8_t attributes) {
       return CallFailed("cannot set the time of", host, why);
     }
     if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
-      return HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+      return HostStatus::Failed(DosError::TimeNotKept,
+                                host + ": the drive did not keep the file's time");
     }
   }
   if (f.store != nullptr) {
@@ -351,7 +352,7 @@ HostStatus HostBackupCopies::CountUnsynced(const OpenFile& f, const struct stat&
   if (known) return {};
   const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   if (keep < 0) {
-    return HostStatus::Failed(doserr::TooManyOpenFiles,
+    return HostStatus::Failed(DosError::TooManyOpenFiles,
                               DescribeFailure("cannot keep the directory of",
                                               HostJoin(f.copyDirPath, f.finalName), LastError()));
   }

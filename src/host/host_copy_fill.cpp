@@ -59,7 +59,7 @@ Way ByKernelPieces(OpenFile& in, OpenFile& out, std::uint64_t size, const Moved&
     const std::uint64_t want = std::min(FileService::kKernelPiece, size - done);
     std::uint64_t got = 0;
     HostStatus piece = CopyRangeBetween(in, out, done, want, got);
-    if (piece.dosError == doserr::NotSupported) return Way::Refused;
+    if (piece.dosError == DosError::NotSupported) return Way::Refused;
     if (!piece.Ok()) {
       failed = std::move(piece);
       return Way::Failed;
@@ -116,7 +116,7 @@ CopyFillResult ByBlocks(const OpenFile& in, OpenFile& out, std::uint64_t size, c
       const SysError why = LastError();
       return FailedWith(
           Fill::SourceFailed,
-          HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", why)));
+          HostStatus::Failed(DosError::ReadFault, DescribeFailure("cannot read", "file", why)));
     }
     if (n == 0) return FailedWith(Fill::SourceChanged, {});  // the source ended sooner
     if (out.sparse && AllZero(buffer.data() + held, static_cast<std::size_t>(n))) {
@@ -165,7 +165,7 @@ bool SourceStill(int fd, std::uint64_t size, const FileStamp& stamp, HostStatus&
   struct stat now;
   if (fstat(fd, &now) != 0) {
     failed =
-        HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot look at", "file", LastError()));
+        HostStatus::Failed(DosError::ReadFault, DescribeFailure("cannot look at", "file", LastError()));
     return false;
   }
   const FileStamp seen = StampOf(now);
@@ -199,7 +199,7 @@ CopyFillResult FillCopyFile(OpenFile& in, OpenFile& out, std::uint64_t size, con
   timespec times[2];
   if (!TimesOf(stamp, times)) {
     return FailedWith(Fill::TimeFailed,
-                      HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time"));
+                      HostStatus::Failed(DosError::GeneralFailure, "not a DOS date and time"));
   }
   // A copy to a drive without extended attributes, whose renames may stamp
   // the file anew, gets its times once it is in place

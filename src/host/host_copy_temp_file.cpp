@@ -75,7 +75,7 @@ HostStatus StartCopyFile(const CopyStart& start, const struct stat& source,
   const mode_t sourceMode = source.st_mode & 0777;
   MadeTemp made = MakeTemp(start, start.modeGiven ? sourceMode : 0600, nextName, tries, unnamedRefused);
   if (made.fd < 0) {
-    return CallFailed("cannot create a copy in", start.dirPath, made.refused, doserr::PathNotFound);
+    return CallFailed("cannot create a copy in", start.dirPath, made.refused, DosError::PathNotFound);
   }
   // Stored at once where Samba and the DOS emulators look (they read a
   // file without a value by its mode instead); the commit writes any other

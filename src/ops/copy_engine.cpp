@@ -69,7 +69,7 @@ CopyOutcome Refusal(CopyFailure failure, std::string reason = {}) {
   return CopyOutcome{false, failure.message, std::move(reason), failure.stopsBatch};
 }
 
-CopyOutcome Copied() { return CopyOutcome{true, 0, {}, false}; }
+CopyOutcome Copied() { return CopyOutcome{true, ErrorCode::None, {}, false}; }
 
 // The source of one copy. Reading needs no write permission on a host, so
 // a read-only source is read as it is: its attributes are not touched
@@ -77,7 +77,7 @@ CopyOutcome Copied() { return CopyOutcome{true, 0, {}, false}; }
 // is reached by its name once; every later step goes through its handle.
 struct CopySource {
   FileHandle file = kNoFile;
-  int openFailure = 0;  // why it did not open, where it did not
+  DosError openFailure = DosError::None;  // why it did not open, where it did not
   std::uint8_t attributes = 0;
   std::uint64_t size = 0;
   FileStamp stamp;
@@ -105,7 +105,7 @@ std::optional<CopySource> OpenCopySource(FileService& fs, const std::string& pat
     return std::nullopt;
   if (from.file != kNoFile && !Succeeds(fs, fs.FileSize(from.file, from.size))) {
     from.Close(fs);
-    from.openFailure = doserr::GeneralFailure;
+    from.openFailure = DosError::GeneralFailure;
   }
   if (from.file == kNoFile) from.size = FileSizeOf(fs, path);
   return from;
@@ -124,7 +124,7 @@ struct CopyEnd {
 CopyEnd FillAndCommit(FileService& fs, CopySource& from, FileHandle to, const CopyProgress& progress) {
   using Fill = FileService::CopyFill;
   const Fill fill = fs.FillCopy(from.file, to, from.size, from.stamp, progress);
-  const int failure = Outcome(fs, fill == Fill::Filled || fill == Fill::SourceChanged);
+  const DosError failure = Outcome(fs, fill == Fill::Filled || fill == Fill::SourceChanged);
   from.Close(fs);
   CopyEnd end;
   switch (fill) {
@@ -149,13 +149,13 @@ CopyEnd FillAndCommit(FileService& fs, CopySource& from, FileHandle to, const Co
   }
   if (end.failure) {
     Succeeds(fs, fs.Close(to));
-  } else if (const int unput = Outcome(
+  } else if (const DosError unput = Outcome(
                  fs, fs.CommitCopy(to, static_cast<std::uint8_t>(from.attributes | attr::Archive)));
-             unput != 0) {
+             unput != DosError::None) {
     end.failure = CopyFailureFor(CopyStep::PutInPlace, unput);
     end.onCopy = true;
   }
-  if (end.failure && end.failure->message == errcode::TimeNotKept) end.onCopy = false;
+  if (end.failure && end.failure->message == ErrorCode::TimeNotKept) end.onCopy = false;
   return end;
 }
 
@@ -177,9 +177,10 @@ CopyOutcome CopyFromSource(Machine& m, CopySource& from, const std::string& dest
   fs.RemoveLeftCopies(destination.Directory);
   const std::int64_t need = Need(from.size);
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
-  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true}, false);
+  if (need > ledger.FreeBytes) return refuse({ErrorCode::NotEnoughSpace, true}, false);
   if (from.file == kNoFile) return refuse(CopyFailureFor(CopyStep::OpenSource, from.openFailure));
-  if (const int failure = Outcome(fs, fs.GetFileTime(from.file, from.stamp)); failure != 0) {
+  if (const DosError failure = Outcome(fs, fs.GetFileTime(from.file, from.stamp));
+      failure != DosError::None) {
     return refuse(CopyFailureFor(CopyStep::OpenSource, failure));
   }
   // The old back-up is the destination of exactly the source's host name: a
@@ -187,9 +188,9 @@ CopyOutcome CopyFromSource(Machine& m, CopySource& from, const std::string& dest
   // bit is already in the destination's count.
   FileService::CopyTarget target;
   const FileHandle to = fs.CreateCopy(destPath, from.file, 1, target);
-  if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
+  if (const DosError failure = Outcome(fs, to != kNoFile); failure != DosError::None) {
     if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
-      return refuse({errcode::OverwriteReadOnly, false}, false);
+      return refuse({ErrorCode::OverwriteReadOnly, false}, false);
     }
     return refuse(CopyFailureFor(CopyStep::Create, failure));
   }
@@ -199,7 +200,7 @@ CopyOutcome CopyFromSource(Machine& m, CopySource& from, const std::string& dest
   // Asked once the copy is gone, the room is what the whole file would
   // find.
   if (end.onCopy && OutOfSpace(m, destination, ledger, need)) {
-    return Refusal({errcode::NotEnoughSpace, true}, fs.FailureReason());
+    return Refusal({ErrorCode::NotEnoughSpace, true}, fs.FailureReason());
   }
   return Refusal(*end.failure, fs.FailureReason());
 }
@@ -223,7 +224,7 @@ std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   return size;
 }
 
-int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
+DosError DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
 CopyOutcome CopyFile(Machine& m, DirNode& source, std::string_view name,
                      const CopyDestination& destination, CopyLedger& ledger,
@@ -234,10 +235,10 @@ CopyOutcome CopyFile(Machine& m, DirNode& source, std::string_view name,
   // An illegal source: gone, or a path the engine will not act on. Nothing
   // on disk has changed.
   if (!CopyPaths(source, name, destination, sourcePath, destPath)) {
-    return Refusal({errcode::IllegalFile, false});
+    return Refusal({ErrorCode::IllegalFile, false});
   }
   std::optional<CopySource> from = OpenCopySource(fs, sourcePath);
-  if (!from) return Refusal({errcode::IllegalFile, false}, fs.FailureReason());
+  if (!from) return Refusal({ErrorCode::IllegalFile, false}, fs.FailureReason());
   bool destCounted = false;
   CopyOutcome outcome = CopyFromSource(m, *from, destPath, destination, ledger, progress, destCounted);
   if (outcome.copied) {
@@ -269,7 +270,7 @@ std::optional<CopyOutcome> TakeCopyJob(Machine& m, DirNode& source, std::string_
       // Where the disk holds less than the file now, with the copies ahead
       // still on it, the file is made again alone once they are gone, and
       // that copy tells whether it fits.
-      if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
+      if (failure.message != ErrorCode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
         return std::nullopt;
       }
       return Refusal(failure, fs.FailureReason());
@@ -292,9 +293,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
-    const int message =
-        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten;
+  if (const DosError failure = Outcome(fs, fs.SyncCopies()); failure != DosError::None) {
+    const ErrorCode message = failure == DosError::DestinationGone ? ErrorCode::DestinationWentAway
+                                                                   : ErrorCode::CopiesNotWritten;
     if (ledger.Faults != nullptr) {
       for (const CopiedSource& copied : ledger.Pending) {
         ShowEngineError(m, frame, ledger, copied.Entry, message, fs.FailureReason());
@@ -343,11 +344,11 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowBoxError(m, frame, errcode::EraseReadOnly);
+    ShowBoxError(m, frame, ErrorCode::EraseReadOnly);
     return false;
   }
   const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
-  if (DeleteFile(m.fs, path) != 0) return false;
+  if (DeleteFile(m.fs, path) != DosError::None) return false;
   if (counted) --source.ArchiveCount;
   return true;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "frame/errors.h"
+
 namespace gp {
 
 struct Machine;
@@ -15,10 +17,10 @@ struct CopyLedger;
 
 struct CopyOutcome {
   bool copied = false;
-  // Where not copied: the message to tell (an ErrorCode), the host's words
+  // Where not copied: the message to tell, the host's words
   // for what failed (empty where the message says it all), and whether the
   // files after it would fare no better.
-  int message = 0;
+  ErrorCode message = ErrorCode::None;
   std::string reason;
   bool stopsBatch = false;
 };

@@ -29,14 +29,14 @@ TEST_F(CopyOutcomeTest, TheEngineShowsNothingAndSaysWhatFailed) {
   struct Case {
     const char* name;
     CopyDestination to;
-    int message;
+    ErrorCode message;
     bool stops;
   };
   const Case cases[] = {
-      {"GONE.TXT", ToA(), errcode::IllegalFile, false},
-      {"RO.TXT", ToA(), errcode::OverwriteReadOnly, false},
-      {"NOTES", ToA(), errcode::DirectoryInTheWay, false},
-      {"EMPTY.TXT", CopyDestination{'Q', "Q:\\", nullptr}, errcode::NotEnoughSpace, true},
+      {"GONE.TXT", ToA(), ErrorCode::IllegalFile, false},
+      {"RO.TXT", ToA(), ErrorCode::OverwriteReadOnly, false},
+      {"NOTES", ToA(), ErrorCode::DirectoryInTheWay, false},
+      {"EMPTY.TXT", CopyDestination{'Q', "Q:\\", nullptr}, ErrorCode::NotEnoughSpace, true},
   };
   const int shown = display.ShowCount();
   for (const Case& k : cases) {
@@ -66,7 +66,7 @@ TEST_F(CopyOutcomeTest, TellingShowsOrKeepsTheFailure) {
   EXPECT_TRUE(TellCopy(p->m, p->frame, stop, ledger, good));
   EXPECT_EQ(Messages(), 0u);
 
-  const CopyOutcome full{false, errcode::NotEnoughSpace, "no room", true};
+  const CopyOutcome full{false, ErrorCode::NotEnoughSpace, "no room", true};
   EXPECT_FALSE(TellCopy(p->m, p->frame, stop, ledger, full));
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(stop.Raised);
@@ -76,13 +76,13 @@ TEST_F(CopyOutcomeTest, TellingShowsOrKeepsTheFailure) {
   FileEntry entry;
   ledger.Faults = &faults;
   ledger.Entry = &entry;
-  const CopyOutcome changed{false, errcode::SourceChanged, "grew", false};
+  const CopyOutcome changed{false, ErrorCode::SourceChanged, "grew", false};
   EXPECT_FALSE(TellCopy(p->m, p->frame, stop, ledger, changed));
   EXPECT_EQ(Messages(), 1u);
   EXPECT_FALSE(stop.Raised);
   ASSERT_EQ(faults.size(), 1u);
   EXPECT_EQ(faults[0].Entry, &entry);
-  EXPECT_EQ(faults[0].Message, errcode::SourceChanged);
+  EXPECT_EQ(faults[0].Message, ErrorCode::SourceChanged);
   EXPECT_EQ(faults[0].Reason, "grew");
   ledger.Faults = nullptr;
   SettleCopies(p->m, p->frame, ledger);
