@@ -25,7 +25,7 @@ void RunScreens(Program& p, DirNode* root) {
     const TreeChoice choice = TreeScreen(p.m, p.frame, p.tree);
     if (choice == TreeChoice::Quit) return;
     if (choice == TreeChoice::MainMenu) {
-      MainMenu(p.Parts(), *p.tree.View.Root);
+      MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root);
     } else if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) {
       return;
     }

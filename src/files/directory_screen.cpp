@@ -29,7 +29,6 @@ void RefuseUnreadDirectory(Machine& m, FrameState& frame, TreeState& tree) {
 
 DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) {
   SetCursor(p.m.con, false);
-  p.dir.ArchiveCleared = false;
   TakeCurrentPathFromCursor(p.frame, p.tree);
 
   // The list belongs to this screen; leaving it by any way (a ProgramExit

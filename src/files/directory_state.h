@@ -29,7 +29,6 @@ struct DirectoryState {
   bool ArchiveFilesOnly = true;
   DisplayFilterFlags DisplayFilter{{.Arc = true}};  // ARC only
   std::string SearchSpec{kDefaultSearchSpec};
-  bool ArchiveCleared = false;
 };
 
 struct DirectoryParts {

@@ -8,12 +8,10 @@
 namespace gp {
 
 void CommandMainMenu(DirectoryParts p, FileList& list) {
-  MainMenu(p, *p.tree.View.Root);
   // The files shown may all have lost their archive bits.
-  if (p.dir.ArchiveCleared) ReloadFileList(p.m, p.frame, p.dir, list);
+  if (MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root)) ReloadFileList(p.m, p.frame, p.dir, list);
   RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
   SetCursor(p.m.con, false);
-  p.dir.ArchiveCleared = false;
 }
 
 }  // namespace gp
