@@ -12,8 +12,9 @@
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy,        CommandErase, CommandClearArchive, CommandGlobalDelete,
-                       CommandFileDisplay, CommandView,  CommandMainMenu};
+  return BatchCommands{Handed<CommandCopy>,         Handed<CommandErase>, Handed<CommandClearArchive>,
+                       Handed<CommandGlobalDelete>, CommandFileDisplay,   Handed<CommandView>,
+                       Handed<CommandMainMenu>};
 }
 
 void RunScreens(Program& p, DirNode* root) {
@@ -26,7 +27,7 @@ void RunScreens(Program& p, DirNode* root) {
     if (choice == TreeChoice::Quit) return;
     if (choice == TreeChoice::MainMenu) {
       MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root);
-    } else if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) {
+    } else if (DirectoryScreen(p.m, p.frame, p.tree, p.dir, batches) == DirectoryChoice::Quit) {
       return;
     }
     ReturnToTreeScreen(p.m, p.frame, p.tree);

@@ -7,11 +7,12 @@
 
 namespace gp {
 
-void CommandMainMenu(DirectoryParts p, FileList& list) {
+void CommandMainMenu(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                     FileList& list) {
   // The files shown may all have lost their archive bits.
-  if (MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root)) ReloadFileList(p.m, p.frame, p.dir, list);
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
-  SetCursor(p.m.con, false);
+  if (MainMenu(m, frame, tree, *tree.View.Root)) ReloadFileList(m, frame, dir, list);
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
+  SetCursor(m.con, false);
 }
 
 }  // namespace gp
