@@ -86,6 +86,7 @@ class FileService {
   // The same again, where each file that reads as changed (archive set)
   // tells its size and time as well: what a back-up of every changed file
   // of a tree needs, at the cost of a count for the files left unchanged.
+  // "." and ".." may be left out: a walk down a tree has no use for them.
   [[nodiscard]] virtual bool FindFirstChanged(std::string_view pattern, std::uint8_t mask,
                                               FindState& state, DirEntry& entry);
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
