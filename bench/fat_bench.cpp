@@ -34,7 +34,7 @@
 
 #include "app/program.h"
 #include "bench_dir.h"
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 #include "host/drive_table.h"
 #include "host/host_file_service.h"
 #include "ops/copy_engine.h"

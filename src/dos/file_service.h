@@ -59,8 +59,8 @@ class FileService {
  public:
   virtual ~FileService() = default;
 
-  // Returns the pending DOS error number (0 when none) and clears it.
-  [[nodiscard]] int IoErrorCode();
+  // Returns the pending DOS error (None when none) and clears it.
+  [[nodiscard]] DosError IoErrorCode();
   // The host's own words for the pending (or last) failure, for messages
   // such as the unrecoverable I/O error; empty when there is none.
   const std::string& FailureReason() const { return reason_; }
@@ -240,11 +240,11 @@ class FileService {
     std::uint64_t size = 0;
   };
   // What MarkBackedUp gave for one source, and the failure it left pending
-  // (0: none).
+  // (None: none).
   struct BackedUpMark {
     bool done = false;
     bool marked = false;
-    int error = 0;
+    DosError error = DosError::None;
     std::string reason;
   };
   // MarkBackedUp for every source, with what each call gave, index for
@@ -254,7 +254,7 @@ class FileService {
   // Leaves the failure MarkAllBackedUp told of for one source pending, as
   // its own MarkBackedUp would have.
   void Pend(const BackedUpMark& mark) {
-    if (mark.error != 0) (void)Fail(mark.error, mark.reason);
+    if (mark.error != DosError::None) (void)Fail(mark.error, mark.reason);
   }
   [[nodiscard]] virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
@@ -326,11 +326,11 @@ class FileService {
   // --- Archive bits of whole directories -------------------------------------
   // What ClearArchiveBits tells of one directory.
   struct ArchiveClearReport {
-    std::size_t directory = 0;  // index into the directories given
-    std::int64_t cleared = 0;   // entries cleared since its last report
-    bool finished = false;      // its last report: the directory is done
-    std::int64_t refused = 0;   // entries whose change failed since its last report
-    int error = 0;              // the DOS error of the first of those
+    std::size_t directory = 0;        // index into the directories given
+    std::int64_t cleared = 0;         // entries cleared since its last report
+    bool finished = false;            // its last report: the directory is done
+    std::int64_t refused = 0;         // entries whose change failed since its last report
+    DosError error = DosError::None;  // the DOS error of the first of those
   };
   using ArchiveClearReporter = std::function<void(const ArchiveClearReport&)>;
   // Clears the archive bit of every entry of each directory (a path ending
@@ -358,14 +358,14 @@ class FileService {
 
  protected:
   // Implementations report every failure through here.
-  bool Fail(int dosError, std::string reason = {});
+  bool Fail(DosError dosError, std::string reason = {});
   // ClearArchiveBits for one directory through FindFirst, FindNext and
   // SetAttributes, reporting each entry cleared.
   void ClearArchiveBitsOf(std::size_t index, const std::string& directory,
                           const ArchiveClearReporter& report);
 
  private:
-  int pending_ = 0;
+  DosError pending_ = DosError::None;
   std::string reason_;
 };
 

@@ -26,7 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/attrib_store_format.h"
+#include "dos/attrib_store_format.h"
 #include "host/host_errors.h"
 
 namespace gp {

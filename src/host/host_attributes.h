@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/change_record.h"
+#include "dos/change_record.h"
 #include "host/host_errors.h"
 #include "host/host_identity.h"
 #include "host/xattr_memo.h"

@@ -23,7 +23,7 @@ namespace {
 
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
-  return CallFailed(what, where, why, doserr::PathNotFound);
+  return CallFailed(what, where, why, DosError::PathNotFound);
 }
 
 // The file system type of every user-space driver (statfs).
@@ -185,20 +185,21 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   if (replaces) {
     bool link = S_ISLNK(st.st_mode);
     if (link && !HostEntryExistsAt(dirFd->fd, dest.root, dir, hostName, st, link)) {
-      return HostStatus::Failed(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
+      return HostStatus::Failed(DosError::LinkOutOfDrive,
+                                host + ": a link that leads out of the drive");
     }
-    if (S_ISDIR(st.st_mode)) return HostStatus::Failed(doserr::IsDirectory, host + ": a directory");
-    if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
+    if (S_ISDIR(st.st_mode)) return HostStatus::Failed(DosError::IsDirectory, host + ": a directory");
+    if (!S_ISREG(st.st_mode)) return HostStatus::Failed(DosError::AccessDenied, host + ": not a file");
     // Replacing the source itself (one directory under two drive letters,
     // or a hard link of it) would lose the very data being copied.
     if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
-      return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
+      return HostStatus::Failed(DosError::SameFile, host + ": the source file itself");
     }
     target.exists = true;
     target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo,
                                              stores_.For(dest.root, dir, st.st_dev));
     if ((target.attributes & attr::ReadOnly) != 0) {
-      return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
+      return HostStatus::Failed(DosError::AccessDenied, host + ": read-only");
     }
   }
 
@@ -304,7 +305,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   st.st_size = f.size;
   st.st_mode = S_IFREG | f.sourceMode;
   if (status.Ok() && (f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
-    status = HostStatus::Failed(doserr::GeneralFailure,
+    status = HostStatus::Failed(DosError::GeneralFailure,
                                 DescribeFailure("cannot stat the copy of", host, LastError()));
   }
   const bool modes = f.store == nullptr || !f.store->NoModes();
@@ -387,7 +388,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       status = CallFailed("cannot set the time of", host, why);
     } else if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
       status =
-          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+          HostStatus::Failed(DosError::TimeNotKept, host + ": the drive did not keep the file's time");
     }
   }
   if (status.Ok() && f.store != nullptr) {
@@ -413,7 +414,7 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
       if (keep >= 0) {
         unsynced_.push_back(Unsynced{st.st_dev, keep});
       } else {
-        status = HostStatus::Failed(doserr::TooManyOpenFiles,
+        status = HostStatus::Failed(DosError::TooManyOpenFiles,
                                     DescribeFailure("cannot keep the directory of", host, LastError()));
       }
     }

@@ -176,7 +176,7 @@ bool HostCopyJob::MoveBytes(OpenFile& in, const struct stat& st,
     const std::uint64_t want = std::min(FileService::kKernelPiece, total - done);
     std::uint64_t got = 0;
     const HostStatus piece = CopyRangeBetween(in, out, done, want, got);
-    if (piece.dosError == doserr::NotSupported) {
+    if (piece.dosError == DosError::NotSupported) {
       byKernel = false;
       break;
     }

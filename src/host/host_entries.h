@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 #include "host/host_errors.h"
 
 namespace gp {

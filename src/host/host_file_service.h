@@ -182,7 +182,7 @@ class HostFileService : public FileService {
   bool Report(HostStatus status);
   // For the calls that give a handle: the failure made pending, no file.
   FileHandle Refuse(HostStatus failure);
-  FileHandle Refuse(int dosError, std::string reason) {
+  FileHandle Refuse(DosError dosError, std::string reason) {
     return Refuse(HostStatus::Failed(dosError, std::move(reason)));
   }
   // The attribute byte of the entry r ends at (not the root).

@@ -28,15 +28,15 @@ namespace gp {
 FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile,
                                        std::uint32_t unitSize, CopyTarget& target) {
   target = CopyTarget{};
-  if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  if (unitSize == 0) return Refuse(DosError::GeneralFailure, "unit size 0");
   const OpenFile* source = handles_.Find(sourceFile);
   if (source == nullptr || source->entryName.empty())
-    return Refuse(doserr::InvalidHandle, "no source file handle");
+    return Refuse(DosError::InvalidHandle, "no source file handle");
   // The source's open has just looked at the drives.
   resolver_.ReuseLastLook();
   ResolvedPath dest;
   if (!Report(resolver_.Resolve(destPath, true, dest))) return kNoFile;
-  if (!IsValidDosName(dest.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + dest.last);
+  if (!IsValidDosName(dest.last)) return Refuse(DosError::InvalidName, "not a DOS name: " + dest.last);
   std::unique_ptr<OpenFile> copy;
   if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
     return kNoFile;
@@ -45,8 +45,8 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sou
 
 bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
   OpenFile* f = handles_.Find(file);
-  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (f->tempName.empty()) return Fail(doserr::InvalidHandle, "not a copy");
+  if (f == nullptr) return Fail(DosError::InvalidHandle, "no such file handle");
+  if (f->tempName.empty()) return Fail(DosError::InvalidHandle, "not a copy");
   HostStatus committed = copies_.Commit(*f, attributes, names_);
   handles_.Release(file);
   return Report(std::move(committed));
@@ -74,7 +74,7 @@ bool HostFileService::HoldCopyDestination(std::string_view directory) {
   const std::string dir = where.HostPath();
   struct stat st;
   const bool looked = where.dir ? fstat(where.dir->fd, &st) == 0 : stat(dir.c_str(), &st) == 0;
-  if (!looked) return Report(CallFailed("cannot look at", dir, LastError(), doserr::PathNotFound));
+  if (!looked) return Report(CallFailed("cannot look at", dir, LastError(), DosError::PathNotFound));
   copies_.Hold(dir, st.st_dev, st.st_ino);
   return true;
 }
@@ -166,7 +166,7 @@ HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp
                         std::uint64_t size, bool& marked, struct stat& own, Write write) {
   marked = false;
   if (r.AtRoot() || (entryLooked && !S_ISREG(r.st.st_mode)))
-    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
+    return HostStatus::Failed(DosError::AccessDenied, r.HostPath() + ": not a file");
   std::optional<BirthTime> birth;
   const bool gotOwn = r.dir ? StatWithBirthAt(r.dir->fd, r.host.back(), own, birth)
                             : lstat(r.HostPath().c_str(), &own) == 0;
@@ -176,7 +176,7 @@ HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp
   }
   if (r.link || S_ISLNK(own.st_mode)) return {};
   if (!S_ISREG(own.st_mode))
-    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
+    return HostStatus::Failed(DosError::AccessDenied, r.HostPath() + ": not a file");
   if (own.st_mtim.tv_sec != copied.hostSec || own.st_mtim.tv_nsec != copied.hostNsec ||
       static_cast<std::uint64_t>(own.st_size) != size) {
     return {};
@@ -292,7 +292,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     BackedUpMark& mark = marks[i];
     mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
     mark.error = IoErrorCode();
-    if (mark.error != 0) mark.reason = FailureReason();
+    if (mark.error != DosError::None) mark.reason = FailureReason();
   }
   seenSources_.clear();
   return marks;

@@ -12,13 +12,9 @@
 #include <optional>
 #include <string>
 
-namespace gp {
+#include "dos/change_record.h"
 
-struct BirthTime {
-  std::int64_t sec = 0;
-  std::uint32_t nsec = 0;
-  bool operator==(const BirthTime&) const = default;
-};
+namespace gp {
 
 // The birth time of the file st describes, reached through an open
 // descriptor, through the entry `entry` of the directory open as dirFd (its

@@ -13,8 +13,8 @@
 #include <ctime>
 #include <type_traits>
 
+#include "dos/copy_temp_names.h"
 #include "dos/signal_chain.h"
-#include "host/copy_temp_names.h"
 
 namespace gp {
 namespace {

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "host/change_record.h"
+#include "dos/change_record.h"
 
 namespace gp {
 namespace {

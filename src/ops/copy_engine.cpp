@@ -56,12 +56,14 @@ class CopyRun {
   // The first failure was the copy's on its way to the disk: writing it,
   // cutting it, putting it in place. (A copy whose time the drive did not
   // keep is whole, and in place.)
-  bool failedOnCopy() const { return failure_ && onCopy_ && failure_->message != errcode::TimeNotKept; }
+  bool failedOnCopy() const {
+    return failure_ && onCopy_ && failure_->message != ErrorCode::TimeNotKept;
+  }
 
  private:
   bool Noted(bool succeeded, CopyStep step, bool onCopy) {
-    const int failure = Outcome(fs_, succeeded);
-    if (failure == 0) return true;
+    const DosError failure = Outcome(fs_, succeeded);
+    if (failure == DosError::None) return true;
     Fail(CopyFailureFor(step, failure), onCopy);
     return false;
   }
@@ -103,14 +105,14 @@ std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHan
     const std::uint32_t toWrite = units == kCopyBlockUnits ? kCopyBlockUnits : units + 1;
     written = 0;
     const bool wrote = fs.BlockWrite(to, buffer, toWrite, written);
-    const int failure = Outcome(fs, wrote);
+    const DosError failure = Outcome(fs, wrote);
     unitsWritten += written;
-    if (failure != 0 || written != toWrite) {
-      const bool diskFull = failure == 0 || failure == doserr::DiskFull;
+    if (failure != DosError::None || written != toWrite) {
+      const bool diskFull = failure == DosError::None || failure == DosError::DiskFull;
       if (!diskFull) {
         run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
       } else if (unitsWritten * kCopyUnitSize < size) {
-        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull), true);
+        run.Fail(CopyFailureFor(CopyStep::Move, DosError::DiskFull), true);
       }
       break;
     }
@@ -165,7 +167,7 @@ std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   return size;
 }
 
-int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
+DosError DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
 bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
                  const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
@@ -178,7 +180,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // An illegal source: gone, or a path the engine will not act on. Nothing
   // on disk has changed.
   auto illegal = [&] {
-    ShowEngineError(m, frame, ledger, ledger.Entry, errcode::IllegalFile,
+    ShowEngineError(m, frame, ledger, ledger.Entry, ErrorCode::IllegalFile,
                     sourcePath.empty() || destPath.empty() ? std::string_view{} : fs.FailureReason());
     return false;
   };
@@ -192,8 +194,8 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // cannot be read.
   std::uint8_t sourceAttr = 0;
   FileHandle from = fs.Open(sourcePath, OpenMode::Read, kCopyUnitSize);
-  int openFailure = Outcome(fs, from != kNoFile);
-  bool opened = openFailure == 0;
+  DosError openFailure = Outcome(fs, from != kNoFile);
+  bool opened = openFailure == DosError::None;
   if (opened && !Succeeds(fs, fs.GetOpenAttributes(from, sourceAttr))) {
     Succeeds(fs, fs.Close(from));
     return illegal();
@@ -218,17 +220,17 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   if (opened && !SizeOfOpen(fs, from, size)) {
     Succeeds(fs, fs.Close(from));
     opened = false;
-    openFailure = doserr::GeneralFailure;
+    openFailure = DosError::GeneralFailure;
   }
   if (!opened) size = FileSizeOf(m.fs, sourcePath);
   fs.RemoveLeftCopies(destination.Directory);
   const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
       size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
   if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
-  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true}, false);
+  if (need > ledger.FreeBytes) return refuse({ErrorCode::NotEnoughSpace, true}, false);
   if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
   FileStamp stamp;
-  if (const int failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != 0) {
+  if (const DosError failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != DosError::None) {
     return refuse(CopyFailureFor(CopyStep::OpenSource, failure));
   }
 
@@ -237,9 +239,9 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
   // bit is already in the destination's count.
   FileService::CopyTarget target;
   const FileHandle to = fs.CreateCopy(destPath, from, kCopyUnitSize, target);
-  if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
+  if (const DosError failure = Outcome(fs, to != kNoFile); failure != DosError::None) {
     if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
-      return refuse({errcode::OverwriteReadOnly, false}, false);
+      return refuse({ErrorCode::OverwriteReadOnly, false}, false);
     }
     return refuse(CopyFailureFor(CopyStep::Create, failure));
   }
@@ -257,14 +259,14 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
       while (done < size && !cameShort) {
         const std::uint64_t want = std::min(FileService::kKernelPiece, size - done);
         std::uint64_t copied = 0;
-        const int failure = Outcome(fs, fs.CopyRange(from, to, done, want, copied));
-        if (failure == doserr::NotSupported) {
+        const DosError failure = Outcome(fs, fs.CopyRange(from, to, done, want, copied));
+        if (failure == DosError::NotSupported) {
           // The blocks start over from the first byte, in both files.
           byKernel = false;
           if (done != 0) run.TrackCopy(fs.Seek(to, 0), CopyStep::Move);
           break;
         }
-        if (failure != 0) {
+        if (failure != DosError::None) {
           run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
           break;
         }
@@ -311,7 +313,7 @@ bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::stri
     // Asked once the copy is gone, the room is what the whole file would
     // find.
     if (run.failedOnCopy() && OutOfSpace(m, destination, ledger, need)) {
-      return refuse({errcode::NotEnoughSpace, true});
+      return refuse({ErrorCode::NotEnoughSpace, true});
     }
     return refuse(run.failure());
   }
@@ -342,7 +344,7 @@ CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source,
       // Where the disk holds less than the file now, with the copies ahead
       // still on it, the file is made again alone once they are gone, and
       // that copy tells whether it fits.
-      if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
+      if (failure.message != ErrorCode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
         return CopyJobOutcome::Again;
       }
       ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, fs.FailureReason());
@@ -367,9 +369,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
-    const int message =
-        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten;
+  if (const DosError failure = Outcome(fs, fs.SyncCopies()); failure != DosError::None) {
+    const ErrorCode message = failure == DosError::DestinationGone ? ErrorCode::DestinationWentAway
+                                                                   : ErrorCode::CopiesNotWritten;
     if (ledger.Faults != nullptr) {
       for (const CopiedSource& copied : ledger.Pending) {
         ShowEngineError(m, frame, ledger, copied.Entry, message, fs.FailureReason());
@@ -418,11 +420,11 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowBoxError(m, frame, errcode::EraseReadOnly);
+    ShowBoxError(m, frame, ErrorCode::EraseReadOnly);
     return false;
   }
   const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
-  if (DeleteFile(m.fs, path) != 0) return false;
+  if (DeleteFile(m.fs, path) != DosError::None) return false;
   if (counted) --source.ArchiveCount;
   return true;
 }

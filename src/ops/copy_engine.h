@@ -20,6 +20,7 @@
 
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
+#include "frame/errors.h"
 
 namespace gp {
 
@@ -76,7 +77,7 @@ struct CopiedSource {
 // words for what failed (empty where the message says it all).
 struct CopyFault {
   FileEntry* Entry = nullptr;
-  int Message = 0;
+  ErrorCode Message = ErrorCode::None;
   std::string Reason;
 };
 
@@ -169,7 +170,7 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // failure is left pending).
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path);
 
-// The delete call: 0 when the file was deleted, else the DOS error number.
-[[nodiscard]] int DeleteFile(FileService& fs, std::string_view path);
+// The delete call: None when the file was deleted, else the DOS error.
+[[nodiscard]] DosError DeleteFile(FileService& fs, std::string_view path);
 
 }  // namespace gp

@@ -132,8 +132,8 @@ void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char 
   if (!found) {
     // An empty root ends its search at once; a root that cannot be read
     // leaves nothing to show.
-    int error = m.fs.IoErrorCode();
-    if (error != doserr::FileNotFound && error != doserr::NoMoreFiles && error != doserr::None) {
+    DosError error = m.fs.IoErrorCode();
+    if (error != DosError::FileNotFound && error != DosError::NoMoreFiles && error != DosError::None) {
       UnrecoverableIoError(m, "reading " + current);
     }
   }
@@ -157,7 +157,7 @@ void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char 
     // Even an empty subdirectory lists "." and "..", so a search that finds
     // nothing failed. A directory the host refused to list may hold changed
     // files all the same; one removed since its parent was read holds none.
-    if (!found && m.fs.IoErrorCode() == doserr::AccessDenied) scanned->Unread = true;
+    if (!found && m.fs.IoErrorCode() == DosError::AccessDenied) scanned->Unread = true;
     current = scanned->Path + "\\";
   }
 

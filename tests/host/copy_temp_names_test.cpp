@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "dos/copy_temp_names.h"
 #include "dos/dos_names.h"
-#include "host/copy_temp_names.h"
 #include "host/host_entries.h"
 
 namespace gp {

@@ -51,7 +51,7 @@ std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pa
     EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time, e.link}).second)
         << "listed twice: " << e.name;
   }
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
   return out;
 }
 
@@ -197,7 +197,7 @@ TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
     ++seen;
     last = e.name;
   }
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
   EXPECT_EQ(seen, 2 + kEntries - 10);
   EXPECT_EQ(last, Numbered("F%05d.DAT", kEntries - 11));
 }

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 #include "host/host_entries.h"
 #include "host/host_file_service.h"
 #include "host/live_copies.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dos/copy_temp_names.h"
 #include "dos/dos_names.h"
-#include "host/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 #include "support/mounted_fs.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 #include "support/file_queries.h"
 

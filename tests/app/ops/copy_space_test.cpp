@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 #include "ops/engine_fixture.h"
 
 namespace gp::test {

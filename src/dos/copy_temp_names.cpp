@@ -1,4 +1,4 @@
-#include "host/copy_temp_names.h"
+#include "dos/copy_temp_names.h"
 
 #include <cstdint>
 

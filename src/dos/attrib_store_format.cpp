@@ -1,4 +1,4 @@
-#include "host/attrib_store_format.h"
+#include "dos/attrib_store_format.h"
 
 #include <charconv>
 #include <optional>

@@ -1,16 +1,22 @@
 #pragma once
-// The change record: what the layer writes beside a file's attributes when
-// it stores them without the archive bit, so that a later write, or another
-// file in its place, shows.
+// The change record: what the host drive layer writes beside a file's
+// attributes when it stores them without the archive bit, so that a later
+// write, or another file in its place, shows.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "host/host_identity.h"
-
 namespace gp {
+
+// When a file was made, where its file system keeps that: with the inode
+// number, what tells one file from another put in its place.
+struct BirthTime {
+  std::int64_t sec = 0;
+  std::uint32_t nsec = 0;
+  bool operator==(const BirthTime&) const = default;
+};
 
 // Written whenever the layer stores attributes without the archive bit,
 // little-endian: the modification time's seconds (8 bytes) and nanoseconds

@@ -1,4 +1,4 @@
-#include "host/change_record.h"
+#include "dos/change_record.h"
 
 namespace gp {
 namespace {
