@@ -86,6 +86,7 @@ class FileService {
   // The same again, where each file that reads as changed (archive set)
   // tells its size and time as well: what a back-up of every changed file
   // of a tree needs, at the cost of a count for the files left unchanged.
+  // "." and ".." may be left out: a walk down a tree has no use for them.
   [[nodiscard]] virtual bool FindFirstChanged(std::string_view pattern, std::uint8_t mask,
                                               FindState& state, DirEntry& entry);
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
@@ -146,6 +147,27 @@ class FileService {
   // whoever makes it: its progress can be told between the pieces, and a
   // file system that copies in one go holds off a signal no longer.
   static constexpr std::uint64_t kKernelPiece = std::uint64_t{8} << 20;
+  // A back-up copy of a file from this size on goes by the host's own
+  // means where it can, a kKernelPiece at a time.
+  static constexpr std::uint64_t kKernelCopyFrom = std::uint64_t{1} << 20;
+  // A back-up copy by blocks reads 75 units of 512 bytes at a time, and
+  // tells its progress after each.
+  static constexpr std::uint32_t kCopyBlock = 75 * 512;
+  // What FillCopy gives. Filled: the copy holds the source's bytes and
+  // times. SourceChanged: the source is not as it was when its size and
+  // stamp were taken (no failure pending). SourceFailed, CopyFailed: reading
+  // the source or writing the copy failed; TimeFailed: the copy would not
+  // take the source's times (each with its failure pending).
+  enum class CopyFill { Filled, SourceChanged, SourceFailed, CopyFailed, TimeFailed };
+  // Fills the copy `to` (just made by CreateCopy) with the `size` bytes of
+  // the file open as `from`, then checks that `from` still has that size
+  // and the times of `stamp` (both as the caller took them through the
+  // handle), and gives the copy the times of `stamp`. `moved`, where given,
+  // is told the bytes in the copy so far and `size`. Either way the copy
+  // is still to be committed or closed.
+  [[nodiscard]] virtual CopyFill FillCopy(
+      FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+      const std::function<void(std::uint64_t, std::uint64_t)>& moved) = 0;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are

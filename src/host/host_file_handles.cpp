@@ -415,24 +415,9 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
   if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
-  // Both times are given, as cp gives them: some user-space file systems
-  // drop the modification time as well when the access time is left out.
   timespec times[2];
-  if (stamp.hostNsec >= 0 && stamp.hostNsec < 1000000000) {
-    times[1].tv_sec = static_cast<time_t>(stamp.hostSec);
-    times[1].tv_nsec = stamp.hostNsec;
-  } else {
-    std::int64_t seconds = 0;
-    if (!UnpackDosTime(stamp.dos, seconds))
-      return HostStatus::Failed(DosError::GeneralFailure, "not a DOS date and time");
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = 0;
-  }
-  times[0] = times[1];
-  if (stamp.accessNsec >= 0 && stamp.accessNsec < 1000000000) {
-    times[0].tv_sec = static_cast<time_t>(stamp.accessSec);
-    times[0].tv_nsec = stamp.accessNsec;
-  }
+  if (!TimesOf(stamp, times))
+    return HostStatus::Failed(DosError::GeneralFailure, "not a DOS date and time");
   // A copy to a drive without extended attributes, whose renames may stamp
   // the file anew, gets its times once it is in place
   // (HostBackupCopies::Commit).

@@ -88,6 +88,9 @@ class HostFileService : public FileService {
   [[nodiscard]] bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
   [[nodiscard]] bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
                                std::uint64_t bytes, std::uint64_t& copied) override;
+  [[nodiscard]] CopyFill FillCopy(
+      FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+      const std::function<void(std::uint64_t, std::uint64_t)>& moved) override;
   void RemoveLeftCopies(std::string_view directory) override;
   unsigned CopyThreads() const override { return copyThreads_; }
   void SetCopyThreads(unsigned threads) { copyThreads_ = threads < 1 ? 1 : threads; }

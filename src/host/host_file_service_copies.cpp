@@ -18,6 +18,7 @@
 
 #include "dos/dos_names.h"
 #include "host/host_attributes.h"
+#include "host/host_copy_fill.h"
 #include "host/host_copy_job.h"
 #include "host/host_entries.h"
 #include "host/host_identity.h"
@@ -41,6 +42,23 @@ FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sou
   if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
     return kNoFile;
   return handles_.Add(std::move(copy));
+}
+
+FileService::CopyFill HostFileService::FillCopy(
+    FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+    const std::function<void(std::uint64_t, std::uint64_t)>& moved) {
+  OpenFile* in = handles_.Find(from);
+  OpenFile* out = handles_.Find(to);
+  if (in == nullptr || out == nullptr || out->tempName.empty() || !out->pending.empty()) {
+    (void)Fail(DosError::InvalidHandle, "no such copy");
+    return CopyFill::CopyFailed;
+  }
+  // Told block by block, as the copy's progress line shows it.
+  const CopyFillWay way{kCopyBlock, false};
+  bool kernelRefused = false;
+  CopyFillResult filled = FillCopyFile(*in, *out, size, stamp, way, kernelRefused, moved);
+  if (!filled.status.Ok()) (void)Report(std::move(filled.status));
+  return filled.fill;
 }
 
 bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
@@ -199,6 +217,27 @@ constexpr std::size_t kMarkSideBySideFrom = 64;
 
 constexpr unsigned kMarkHelpers = 7;
 
+// The values the copies saw of their sources, by file, for the marks.
+class SeenIndex {
+ public:
+  explicit SeenIndex(std::vector<SeenDosAttrib>& seen) : seen_(seen) {
+    std::sort(seen_.begin(), seen_.end(), [](const SeenDosAttrib& a, const SeenDosAttrib& b) {
+      return std::pair{a.dev, a.ino} < std::pair{b.dev, b.ino};
+    });
+  }
+  // The value seen of the file `own` is of, where it still holds.
+  const SeenDosAttrib* Of(const struct stat& own) const {
+    const auto at = std::lower_bound(seen_.begin(), seen_.end(), std::pair{own.st_dev, own.st_ino},
+                                     [](const SeenDosAttrib& a, const std::pair<dev_t, ino_t>& b) {
+                                       return std::pair{a.dev, a.ino} < b;
+                                     });
+    return at != seen_.end() && at->HoldsFor(own) ? &*at : nullptr;
+  }
+
+ private:
+  std::vector<SeenDosAttrib>& seen_;
+};
+
 }  // namespace
 
 bool HostFileService::MarkBackedUp(std::string_view path, std::uint8_t attributes,
@@ -251,19 +290,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     f.aside = f.r.dir && !f.r.AtRoot() && StoreOf(f.r) == nullptr;
   }
   (void)IoErrorCode();
-  // The values the copies saw of their sources, by file, for the marks.
-  std::sort(seenSources_.begin(), seenSources_.end(),
-            [](const SeenDosAttrib& a, const SeenDosAttrib& b) {
-              return std::pair{a.dev, a.ino} < std::pair{b.dev, b.ino};
-            });
-  auto seenOf = [&](const struct stat& own) -> const SeenDosAttrib* {
-    const auto at =
-        std::lower_bound(seenSources_.begin(), seenSources_.end(), std::pair{own.st_dev, own.st_ino},
-                         [](const SeenDosAttrib& a, const std::pair<dev_t, ino_t>& b) {
-                           return std::pair{a.dev, a.ino} < b;
-                         });
-    return at != seenSources_.end() && at->HoldsFor(own) ? &*at : nullptr;
-  };
+  const SeenIndex seen(seenSources_);
   std::vector<BackedUpMark> marks(sources.size());
   HostWorkers helpers(HostWorkers::HelpersUpTo(kMarkHelpers));
   helpers.ForEach(sources.size(), [&](std::size_t i) {
@@ -276,7 +303,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
                                  [&](const struct stat& own, const std::optional<BirthTime>& birth) {
                                    return WriteHostAttributesAt(r.dir->fd, r.ParentPath(),
                                                                 r.host.back(), own, false, s.attributes,
-                                                                nullptr, nullptr, &birth, seenOf(own));
+                                                                nullptr, nullptr, &birth, seen.Of(own));
                                  })
                         .Ok();
     marks[i].done = f.markedAside;
