@@ -34,42 +34,46 @@ struct AttributeFlags {
 };
 
 // Error numbers as DOS reports them; IoErrorCode returns one of these.
-// 0 is success; callers only ever test for non-zero.
-namespace doserr {
-inline constexpr int None = 0;
-inline constexpr int FileNotFound = 2;
-inline constexpr int PathNotFound = 3;
-inline constexpr int TooManyOpenFiles = 4;
-inline constexpr int AccessDenied = 5;
-inline constexpr int InvalidHandle = 6;
-inline constexpr int InsufficientMemory = 8;
-inline constexpr int InvalidDrive = 15;
-inline constexpr int CurrentDirectory = 16;  // removing the current directory
-inline constexpr int NotSameDevice = 17;
-inline constexpr int NoMoreFiles = 18;
-inline constexpr int WriteProtect = 19;
-inline constexpr int NotReady = 21;
-inline constexpr int WriteFault = 29;
-inline constexpr int ReadFault = 30;
-inline constexpr int GeneralFailure = 31;
-inline constexpr int SharingViolation = 32;
-inline constexpr int DiskFull = 39;
-inline constexpr int FileExists = 80;
-inline constexpr int CannotMake = 82;
-inline constexpr int InvalidName = 123;
-// Reasons a host gives that DOS had no number for; above every DOS number.
-inline constexpr int FileTooLarge = 0x101;    // larger than the file system holds
-inline constexpr int LinkOutOfDrive = 0x102;  // the name is a link leading out of the drive
-inline constexpr int IsDirectory = 0x103;     // a directory holds the name of the file
-inline constexpr int SameFile = 0x104;        // the destination is the source itself
-inline constexpr int FileProtected = 0x105;   // an immutable or otherwise protected file
-inline constexpr int TimeNotKept = 0x106;     // the destination did not keep the copied time
-inline constexpr int NotSupported = 0x107;    // the file system cannot do what was asked
-// The destination directory of the copies is no longer the one they were
-// made in under its path (the medium unmounted or pulled, the directory
-// removed or replaced): nothing written there since counts.
-inline constexpr int DestinationGone = 0x108;
-}  // namespace doserr
+// None is success. The numbers are DOS's own, and the host reasons above
+// them this program's; DosErrorNumber gives the number where one is wanted.
+enum class DosError : int {
+  None = 0,
+  FileNotFound = 2,
+  PathNotFound = 3,
+  TooManyOpenFiles = 4,
+  AccessDenied = 5,
+  InvalidHandle = 6,
+  InsufficientMemory = 8,
+  InvalidDrive = 15,
+  CurrentDirectory = 16,  // removing the current directory
+  NotSameDevice = 17,
+  NoMoreFiles = 18,
+  WriteProtect = 19,
+  NotReady = 21,
+  WriteFault = 29,
+  ReadFault = 30,
+  GeneralFailure = 31,
+  SharingViolation = 32,
+  DiskFull = 39,
+  FileExists = 80,
+  CannotMake = 82,
+  InvalidName = 123,
+  // Reasons a host gives that DOS had no number for; above every DOS number.
+  FileTooLarge = 0x101,    // larger than the file system holds
+  LinkOutOfDrive = 0x102,  // the name is a link leading out of the drive
+  IsDirectory = 0x103,     // a directory holds the name of the file
+  SameFile = 0x104,        // the destination is the source itself
+  FileProtected = 0x105,   // an immutable or otherwise protected file
+  TimeNotKept = 0x106,     // the destination did not keep the copied time
+  NotSupported = 0x107,    // the file system cannot do what was asked
+  // The destination directory of the copies is no longer the one they were
+  // made in under its path (the medium unmounted or pulled, the directory
+  // removed or replaced): nothing written there since counts.
+  DestinationGone = 0x108,
+};
+
+// The number of an error, for the places that show or keep one.
+constexpr int DosErrorNumber(DosError error) { return static_cast<int>(error); }
 
 // Packed DOS date and time: date in the high 16 bits (year-1980 << 9 |
 // month << 5 | day), time in the low 16 bits (hour << 11 | minute << 5 |

@@ -2,14 +2,14 @@
 
 namespace gp {
 
-int FileService::IoErrorCode() {
-  int code = pending_;
-  pending_ = 0;
+DosError FileService::IoErrorCode() {
+  const DosError code = pending_;
+  pending_ = DosError::None;
   return code;
 }
 
-bool FileService::Fail(int dosError, std::string reason) {
-  if (pending_ == 0) {
+bool FileService::Fail(DosError dosError, std::string reason) {
+  if (pending_ == DosError::None) {
     pending_ = dosError;
     reason_ = std::move(reason);
   }
@@ -32,9 +32,9 @@ FileHandle FileService::CreateCopy(std::string_view destPath, std::string_view s
   if (source == kNoFile) return kNoFile;
   const FileHandle copy = CreateCopy(destPath, source, unitSize, target);
   // The copy's failure, if any, is the one left pending.
-  const int pending = pending_;
+  const DosError pending = pending_;
   std::string reason = reason_;
-  pending_ = 0;
+  pending_ = DosError::None;
   static_cast<void>(Close(source));
   pending_ = pending;
   reason_ = std::move(reason);
@@ -49,7 +49,7 @@ std::vector<FileService::BackedUpMark> FileService::MarkAllBackedUp(
     BackedUpMark& mark = marks[i];
     mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
     mark.error = IoErrorCode();
-    if (mark.error != 0) mark.reason = reason_;
+    if (mark.error != DosError::None) mark.reason = reason_;
   }
   return marks;
 }
@@ -60,18 +60,18 @@ std::unique_ptr<FileService::CopyJob> FileService::PrepareCopy(std::string_view,
 }
 
 bool FileService::MakeCopyDirectory(std::string_view, std::string_view, std::string&) {
-  return Fail(doserr::NotSupported, "no directories made for copies here");
+  return Fail(DosError::NotSupported, "no directories made for copies here");
 }
 
 bool FileService::Encloses(std::string_view, std::string_view, bool& inside) {
   inside = false;
-  return Fail(doserr::NotSupported, "directories not compared here");
+  return Fail(DosError::NotSupported, "directories not compared here");
 }
 
 std::string FileService::HostPathOf(std::string_view) { return {}; }
 
 std::unique_ptr<AppendFile> FileService::OpenAppendFile(std::string_view, std::string_view) {
-  (void)Fail(doserr::NotSupported, "no record files here");
+  (void)Fail(DosError::NotSupported, "no record files here");
   return nullptr;
 }
 

@@ -60,8 +60,8 @@ class FileService {
  public:
   virtual ~FileService() = default;
 
-  // Returns the pending DOS error number (0 when none) and clears it.
-  [[nodiscard]] int IoErrorCode();
+  // Returns the pending DOS error (None when none) and clears it.
+  [[nodiscard]] DosError IoErrorCode();
   // The host's own words for the pending (or last) failure, for messages
   // such as the unrecoverable I/O error; empty when there is none.
   const std::string& FailureReason() const { return reason_; }
@@ -87,6 +87,7 @@ class FileService {
   // The same again, where each file that reads as changed (archive set)
   // tells its size and time as well: what a back-up of every changed file
   // of a tree needs, at the cost of a count for the files left unchanged.
+  // "." and ".." may be left out: a walk down a tree has no use for them.
   [[nodiscard]] virtual bool FindFirstChanged(std::string_view pattern, std::uint8_t mask,
                                               FindState& state, DirEntry& entry);
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
@@ -147,6 +148,27 @@ class FileService {
   // whoever makes it: its progress can be told between the pieces, and a
   // file system that copies in one go holds off a signal no longer.
   static constexpr std::uint64_t kKernelPiece = std::uint64_t{8} << 20;
+  // A back-up copy of a file from this size on goes by the host's own
+  // means where it can, a kKernelPiece at a time.
+  static constexpr std::uint64_t kKernelCopyFrom = std::uint64_t{1} << 20;
+  // A back-up copy by blocks reads 75 units of 512 bytes at a time, and
+  // tells its progress after each.
+  static constexpr std::uint32_t kCopyBlock = 75 * 512;
+  // What FillCopy gives. Filled: the copy holds the source's bytes and
+  // times. SourceChanged: the source is not as it was when its size and
+  // stamp were taken (no failure pending). SourceFailed, CopyFailed: reading
+  // the source or writing the copy failed; TimeFailed: the copy would not
+  // take the source's times (each with its failure pending).
+  enum class CopyFill { Filled, SourceChanged, SourceFailed, CopyFailed, TimeFailed };
+  // Fills the copy `to` (just made by CreateCopy) with the `size` bytes of
+  // the file open as `from`, then checks that `from` still has that size
+  // and the times of `stamp` (both as the caller took them through the
+  // handle), and gives the copy the times of `stamp`. `moved`, where given,
+  // is told the bytes in the copy so far and `size`. Either way the copy
+  // is still to be committed or closed.
+  [[nodiscard]] virtual CopyFill FillCopy(
+      FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+      const std::function<void(std::uint64_t, std::uint64_t)>& moved) = 0;
   // Removes the temporary copies that killed runs left in `directory` (a
   // path ending in a backslash), before its free space is measured: they
   // hold room the copies need, and nothing else can see them. Failures are
@@ -240,11 +262,11 @@ class FileService {
     std::uint64_t size = 0;
   };
   // What MarkBackedUp gave for one source, and the failure it left pending
-  // (0: none).
+  // (None: none).
   struct BackedUpMark {
     bool done = false;
     bool marked = false;
-    int error = 0;
+    DosError error = DosError::None;
     std::string reason;
   };
   // MarkBackedUp for every source, with what each call gave, index for
@@ -254,7 +276,7 @@ class FileService {
   // Leaves the failure MarkAllBackedUp told of for one source pending, as
   // its own MarkBackedUp would have.
   void Pend(const BackedUpMark& mark) {
-    if (mark.error != 0) (void)Fail(mark.error, mark.reason);
+    if (mark.error != DosError::None) (void)Fail(mark.error, mark.reason);
   }
   [[nodiscard]] virtual bool SetUnitSize(FileHandle file, std::uint32_t unitSize) = 0;
   // Reads up to `units` units into buffer (which holds units * unitSize
@@ -335,11 +357,11 @@ class FileService {
   // --- Archive bits of whole directories -------------------------------------
   // What ClearArchiveBits tells of one directory.
   struct ArchiveClearReport {
-    std::size_t directory = 0;  // index into the directories given
-    std::int64_t cleared = 0;   // entries cleared since its last report
-    bool finished = false;      // its last report: the directory is done
-    std::int64_t refused = 0;   // entries whose change failed since its last report
-    int error = 0;              // the DOS error of the first of those
+    std::size_t directory = 0;        // index into the directories given
+    std::int64_t cleared = 0;         // entries cleared since its last report
+    bool finished = false;            // its last report: the directory is done
+    std::int64_t refused = 0;         // entries whose change failed since its last report
+    DosError error = DosError::None;  // the DOS error of the first of those
   };
   using ArchiveClearReporter = std::function<void(const ArchiveClearReport&)>;
   // Clears the archive bit of every entry of each directory (a path ending
@@ -367,14 +389,14 @@ class FileService {
 
  protected:
   // Implementations report every failure through here.
-  bool Fail(int dosError, std::string reason = {});
+  bool Fail(DosError dosError, std::string reason = {});
   // ClearArchiveBits for one directory through FindFirst, FindNext and
   // SetAttributes, reporting each entry cleared.
   void ClearArchiveBitsOf(std::size_t index, const std::string& directory,
                           const ArchiveClearReporter& report);
 
  private:
-  int pending_ = 0;
+  DosError pending_ = DosError::None;
   std::string reason_;
 };
 

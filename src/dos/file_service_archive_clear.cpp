@@ -18,7 +18,7 @@ void FileService::ClearArchiveBitsOf(std::size_t index, const std::string& direc
     const bool stored =
         SetAttributes(directory + entry.name, static_cast<std::uint8_t>(entry.attr & ~attr::Archive));
     // Each entry's outcome is reported, its failure with it, and none is left pending.
-    const int error = IoErrorCode();
+    const DosError error = IoErrorCode();
     if (stored) {
       report(ArchiveClearReport{index, 1, false});
     } else {

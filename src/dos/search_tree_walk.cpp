@@ -25,7 +25,7 @@ class SearchWalk final : public TreeWalk {
     ListBySearch(fs_, directory, first_ ? rootMask_ : attr::AllEntries, listing);
     // The root's failure is the caller's to ask; a subdirectory's is told
     // by the listing.
-    if (!first_ && !listing.found) listing.refused = fs_.IoErrorCode() == doserr::AccessDenied;
+    if (!first_ && !listing.found) listing.refused = fs_.IoErrorCode() == DosError::AccessDenied;
     first_ = false;
     for (const TreeWalkEntry& sub : listing.subdirectories) {
       if (!sub.link) queue_.push_back(directory + sub.name + "\\");

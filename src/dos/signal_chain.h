@@ -2,6 +2,8 @@
 // The end of a handler of a terminating signal that does its own part and
 // leaves the rest to whoever handled the signal before it.
 
+#include <pthread.h>
+
 #include <csignal>
 
 namespace gp {
@@ -19,8 +21,14 @@ inline void PassOnAndEnd(int sig, const struct sigaction& before) {
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
   sigaction(sig, &dfl, nullptr);
-  // Blocked while its handler runs: it ends the process as this returns.
+  // Blocked while its handler runs, and so are the other terminating signals
+  // that may be pending by now: unblocked alone, this one ends the process
+  // here, by itself and not by one that came after it.
   raise(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace gp

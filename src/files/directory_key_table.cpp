@@ -131,7 +131,7 @@ void ReloadFileList(Machine& m, const FrameState& frame, DirectoryState& dir, Fi
     // the directory holds no files, so the screen is not kept on it either.
     const Pen pen = PenOf(m, frame);
     DrawMessageBox(pen);
-    ShowError(m, frame, errcode::CannotReadDirectory);
+    ShowError(m, frame, ErrorCode::CannotReadDirectory);
     ClearMessageBox(pen);
     list.ExitRequested = true;
   }

@@ -22,7 +22,7 @@ namespace {
 void RefuseUnreadDirectory(Machine& m, FrameState& frame, TreeState& tree) {
   RedrawTreeScreen(m, frame, tree);
   DrawMessageBox(PenOf(m, frame));
-  ShowError(m, frame, errcode::CannotReadDirectory);
+  ShowError(m, frame, ErrorCode::CannotReadDirectory);
 }
 
 }  // namespace

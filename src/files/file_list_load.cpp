@@ -56,7 +56,7 @@ template <typename Each>
 bool Search(FileService& fs, const std::optional<std::string>& pattern, Each each) {
   if (!pattern) return true;
   ForEachEntry(fs, *pattern, attr::AllEntries, each);
-  return fs.IoErrorCode() != doserr::AccessDenied;
+  return fs.IoErrorCode() != DosError::AccessDenied;
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ namespace {
 bool RefuseRename(Machine& m, const FrameState& frame) {
   const Pen pen = PenOf(m, frame);
   DrawMessageBox(pen);
-  ShowError(m, frame, errcode::CannotRenameFile);
+  ShowError(m, frame, ErrorCode::CannotRenameFile);
   ClearMessageBox(pen);
   return false;
 }
@@ -53,10 +53,10 @@ bool RenameFile(Machine& m, const FrameState& frame, TreeState& tree, const File
   FileService& fs = m.fs;
   std::uint8_t attributes = 0;
   const bool found = fs.GetAttributes(*from, attributes);
-  if (fs.IoErrorCode() != 0 || !found || (attributes & attr::Directory) != 0)
+  if (fs.IoErrorCode() != DosError::None || !found || (attributes & attr::Directory) != 0)
     return RefuseRename(m, frame);
   const bool renamed = fs.Rename(*from, *to);
-  if (fs.IoErrorCode() != 0 || !renamed) return RefuseRename(m, frame);
+  if (fs.IoErrorCode() != DosError::None || !renamed) return RefuseRename(m, frame);
   // Attributes a drive keeps in a file of its own follow the new name there.
   EndCommand(m, frame);
   return true;

@@ -80,7 +80,7 @@ void WriteAfterTheScreen(Machine& m, const std::string& line) {
   std::fflush(stderr);
 }
 
-[[noreturn]] void EndWithMessage(Machine& m, const FrameState& frame, int code) {
+[[noreturn]] void EndWithMessage(Machine& m, const FrameState& frame, ErrorCode code) {
   // A scan may have narrowed the window to its list; the message box belongs
   // to the whole screen.
   m.con.Window(1, 1, 80, 25);
@@ -91,35 +91,38 @@ void WriteAfterTheScreen(Machine& m, const std::string& line) {
 
 }  // namespace
 
-std::string_view ErrorText(int code) {
-  if (code < 1 || code > static_cast<int>(kErrorTexts.size())) return {};
-  return kErrorTexts[static_cast<std::size_t>(code - 1)];
+std::string_view ErrorText(ErrorCode code) {
+  const int number = ErrorNumber(code);
+  if (number < 1 || number > static_cast<int>(kErrorTexts.size())) return {};
+  return kErrorTexts[static_cast<std::size_t>(number - 1)];
 }
 
-int AttributeFailureMessage(int dosError) {
+ErrorCode AttributeFailureMessage(DosError dosError) {
   switch (dosError) {
-    case doserr::None:
-    case doserr::NotSupported:
-      return 0;
-    case doserr::WriteProtect:
-      return errcode::DiskWriteProtected;
-    case doserr::FileProtected:
-      return errcode::FileProtected;
-    case doserr::DiskFull:
-      return errcode::DiskFull;
-    case doserr::NotReady:
-    case doserr::InvalidDrive:
-      return errcode::DriveNotReady;
+    case DosError::None:
+    case DosError::NotSupported:
+      return ErrorCode::None;
+    case DosError::WriteProtect:
+      return ErrorCode::DiskWriteProtected;
+    case DosError::FileProtected:
+      return ErrorCode::FileProtected;
+    case DosError::DiskFull:
+      return ErrorCode::DiskFull;
+    case DosError::NotReady:
+    case DosError::InvalidDrive:
+      return ErrorCode::DriveNotReady;
     default:
-      return errcode::AttributesNotChanged;
+      return ErrorCode::AttributesNotChanged;
   }
 }
 
 void EndCommand(Machine& m, const FrameState& frame) {
   const bool written = m.fs.FinishCommand();
-  const int failure = m.fs.IoErrorCode();
+  const DosError failure = m.fs.IoErrorCode();
   if (written) return;
-  if (const int message = AttributeFailureMessage(failure != 0 ? failure : doserr::GeneralFailure)) {
+  const ErrorCode message =
+      AttributeFailureMessage(failure != DosError::None ? failure : DosError::GeneralFailure);
+  if (message != ErrorCode::None) {
     const Pen pen = PenOf(m, frame);
     DrawMessageBox(pen);
     ShowError(m, frame, message);
@@ -127,7 +130,7 @@ void EndCommand(Machine& m, const FrameState& frame) {
   }
 }
 
-void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::string_view reason) {
+void ShowErrorWithReason(Machine& m, const FrameState& frame, ErrorCode code, std::string_view reason) {
   // A host reason reads "<what> <path>: <error>"; the error is what the
   // user needs, the path is known from the screen.
   const std::size_t colon = reason.rfind(": ");
@@ -143,20 +146,20 @@ void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::str
   ShowError(m, frame, code);
 }
 
-void ShowError(Machine& m, const FrameState& frame, int code) {
+void ShowError(Machine& m, const FrameState& frame, ErrorCode code) {
   const Pen pen = PenOf(m, frame);
   SetCursor(m.con, false);
   SetColor(pen, ColorRole::BoxEmphasis);
   m.con.GotoXY(15, 15);
   m.con.Write(ErrorText(code));
-  if (code == errcode::NotEnoughSpace) m.con.WriteGlyphs(std::string(1, frame.LastDriveLetter));
-  if (code == errcode::TreeSizeReached) m.con.WriteGlyphs(std::string(1, frame.CurrentDrive));
-  if (code == errcode::NotFound) {
+  if (code == ErrorCode::NotEnoughSpace) m.con.WriteGlyphs(std::string(1, frame.LastDriveLetter));
+  if (code == ErrorCode::TreeSizeReached) m.con.WriteGlyphs(std::string(1, frame.CurrentDrive));
+  if (code == ErrorCode::NotFound) {
     SetColor(pen, ColorRole::BoxBlink);
     m.con.Write("Make sure you are exactly one level up!");
   }
   m.con.GotoXY(30, 16);
-  SetColor(pen, code == errcode::NotFound ? ColorRole::BoxEmphasis : ColorRole::BoxBlink);
+  SetColor(pen, code == ErrorCode::NotFound ? ColorRole::BoxEmphasis : ColorRole::BoxBlink);
   m.con.Write("- ");
   m.con.Write("Press any key to continue");
   Beep(m.con);
@@ -166,11 +169,11 @@ void ShowError(Machine& m, const FrameState& frame, int code) {
 
 void FatalError(Machine& m, const FrameState& frame, FatalCause cause) {
   EndWithMessage(m, frame,
-                 cause == FatalCause::TreeTooBig ? errcode::TreeTooBig : errcode::TreeTooWide);
+                 cause == FatalCause::TreeTooBig ? ErrorCode::TreeTooBig : ErrorCode::TreeTooWide);
 }
 
 void HeapExhausted(Machine& m, const FrameState& frame) {
-  EndWithMessage(m, frame, errcode::NotEnoughMemory);
+  EndWithMessage(m, frame, ErrorCode::NotEnoughMemory);
 }
 
 void UnrecoverableIoError(Machine& m, std::string_view what) {

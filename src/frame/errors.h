@@ -4,69 +4,75 @@
 
 #include <string_view>
 
+#include "dos/dos_types.h"
+
 namespace gp {
 
 struct FrameState;
 struct Machine;
 
-// The numbered messages, by what they say.
-namespace errcode {
-inline constexpr int IllegalFile = 1;
-inline constexpr int OverwriteReadOnly = 2;
-inline constexpr int EraseReadOnly = 3;
-inline constexpr int NotEnoughSpace = 4;  // followed by LastDriveLetter
-inline constexpr int CannotCreateDirectory = 5;
-inline constexpr int CannotRemoveDirectory = 6;
-inline constexpr int InvalidDriveLetter = 7;
-inline constexpr int DriveNotReady = 8;
-inline constexpr int NoFileMatched = 9;
-inline constexpr int NotEnoughMemory = 10;
-inline constexpr int CannotOpenFile = 11;
-inline constexpr int TreeSizeReached = 12;  // followed by CurrentDrive
-inline constexpr int NotFound = 13;
-inline constexpr int HoldsSubdirectory = 14;
-inline constexpr int TreeWidthReached = 15;
-inline constexpr int CannotRenameFile = 16;
-inline constexpr int DirectoryFull = 17;
-inline constexpr int TreeTooBig = 18;
-inline constexpr int TreeTooWide = 19;
-// New attributes that did not all take, shown once after the walk.
-inline constexpr int CannotChangeAttributes = 20;
-// The copy's own failures, each naming what happened to the file.
-inline constexpr int SourceChanged = 21;
-inline constexpr int WriteProtected = 22;
-inline constexpr int CannotWriteThere = 23;
-inline constexpr int DirectoryInTheWay = 24;
-inline constexpr int LinkInTheWay = 25;
-inline constexpr int CopyOntoItself = 26;
-inline constexpr int CannotReadFile = 27;
-inline constexpr int CannotWriteCopy = 28;
-inline constexpr int FileTooLarge = 29;
-inline constexpr int CopiesNotWritten = 30;
-inline constexpr int DestinationGone = 31;
-// Opening a directory whose entries the host refuses to list.
-inline constexpr int CannotReadDirectory = 32;
-// What keeps attributes from being stored, and a copy whose time was lost.
-inline constexpr int DiskWriteProtected = 33;
-inline constexpr int FileProtected = 34;
-inline constexpr int DiskFull = 35;
-inline constexpr int AttributesNotChanged = 36;
-inline constexpr int TimeNotKept = 37;
-// The destination went away under a batch: its copies since do not count.
-inline constexpr int DestinationWentAway = 38;
-// A back-up of a whole tree into a directory of that same tree.
-inline constexpr int DestinationInsideTree = 39;
-}  // namespace errcode
+// The numbered messages, by what they say; the number is the message's
+// own (ErrorNumber), as the table of texts is kept by it.
+enum class ErrorCode : int {
+  None = 0,  // no message: nothing to be shown
+  IllegalFile = 1,
+  OverwriteReadOnly = 2,
+  EraseReadOnly = 3,
+  NotEnoughSpace = 4,  // followed by LastDriveLetter
+  CannotCreateDirectory = 5,
+  CannotRemoveDirectory = 6,
+  InvalidDriveLetter = 7,
+  DriveNotReady = 8,
+  NoFileMatched = 9,
+  NotEnoughMemory = 10,
+  CannotOpenFile = 11,
+  TreeSizeReached = 12,  // followed by CurrentDrive
+  NotFound = 13,
+  HoldsSubdirectory = 14,
+  TreeWidthReached = 15,
+  CannotRenameFile = 16,
+  DirectoryFull = 17,
+  TreeTooBig = 18,
+  TreeTooWide = 19,
+  // New attributes that did not all take, shown once after the walk.
+  CannotChangeAttributes = 20,
+  // The copy's own failures, each naming what happened to the file.
+  SourceChanged = 21,
+  WriteProtected = 22,
+  CannotWriteThere = 23,
+  DirectoryInTheWay = 24,
+  LinkInTheWay = 25,
+  CopyOntoItself = 26,
+  CannotReadFile = 27,
+  CannotWriteCopy = 28,
+  FileTooLarge = 29,
+  CopiesNotWritten = 30,
+  DestinationGone = 31,
+  // Opening a directory whose entries the host refuses to list.
+  CannotReadDirectory = 32,
+  // What keeps attributes from being stored, and a copy whose time was lost.
+  DiskWriteProtected = 33,
+  FileProtected = 34,
+  DiskFull = 35,
+  AttributesNotChanged = 36,
+  TimeNotKept = 37,
+  // The destination went away under a batch: its copies since do not count.
+  DestinationWentAway = 38,
+  // A back-up of a whole tree into a directory of that same tree.
+  DestinationInsideTree = 39,
+};
+
+constexpr int ErrorNumber(ErrorCode code) { return static_cast<int>(code); }
 
 // The message of a code, leading blanks included; empty for an unknown one.
-std::string_view ErrorText(int code);
+std::string_view ErrorText(ErrorCode code);
 
 // The message for a failure to store attributes (a change of them, a file
 // marked backed up, the write-back at the end of a command), by the DOS
 // error it failed with: a write-protected disk, a protected file, a full
 // disk and a missing drive each have their own, never "Not enough space".
-// 0 for "not supported", which is no failure of the user's to be shown.
-int AttributeFailureMessage(int dosError);
+// None for "not supported", which is no failure of the user's to be shown.
+ErrorCode AttributeFailureMessage(DosError dosError);
 
 // The end of a command that may have changed attributes or names: the file
 // service writes back what it keeps for the drives, and a failure is shown
@@ -75,10 +81,10 @@ void EndCommand(Machine& m, const FrameState& frame);
 
 // Shows the message on rows 15 and 16 of the message box, beeps and waits
 // for a key. Draws no box itself.
-void ShowError(Machine& m, const FrameState& frame, int code);
+void ShowError(Machine& m, const FrameState& frame, ErrorCode code);
 // The same with the host's reason for the failure on the box's top row,
 // where it is given: the error of the call that failed.
-void ShowErrorWithReason(Machine& m, const FrameState& frame, int code, std::string_view reason);
+void ShowErrorWithReason(Machine& m, const FrameState& frame, ErrorCode code, std::string_view reason);
 
 // The two ends below draw a fresh message box on the full screen, whatever
 // window was in force, show their code and end the program through

@@ -35,7 +35,8 @@ bool ReadRecord(Machine& m, const FrameState& frame, FileHandle file, Settings& 
   std::array<std::uint8_t, kSettingsRecordSize> record{};
   std::uint32_t units = 0;
   bool ok = m.fs.BlockRead(file, record.data(), 1, units);
-  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "reading " + frame.SettingsPath);
+  if (!ok || m.fs.IoErrorCode() != DosError::None)
+    UnrecoverableIoError(m, "reading " + frame.SettingsPath);
   if (units < 1) return false;
   out = DecodeSettings(record);
   return true;
@@ -43,7 +44,8 @@ bool ReadRecord(Machine& m, const FrameState& frame, FileHandle file, Settings& 
 
 void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
   bool ok = m.fs.Close(file);
-  if (!ok || m.fs.IoErrorCode() != 0) UnrecoverableIoError(m, "closing " + frame.SettingsPath);
+  if (!ok || m.fs.IoErrorCode() != DosError::None)
+    UnrecoverableIoError(m, "closing " + frame.SettingsPath);
 }
 
 [[noreturn]] void RefuseEntry(Machine& m, const FrameState& frame, const char* what) {
@@ -58,7 +60,7 @@ void CloseOrDie(Machine& m, const FrameState& frame, FileHandle file) {
 FileHandle OpenExisting(Machine& m, FrameState& frame) {
   const std::string& path = frame.SettingsPath;
   EntryKind kind = EntryKind::None;
-  if (!m.fs.GetEntryKind(path, kind) || m.fs.IoErrorCode() != 0) {
+  if (!m.fs.GetEntryKind(path, kind) || m.fs.IoErrorCode() != DosError::None) {
     UnrecoverableIoError(m, path + " cannot be read");
   }
   switch (kind) {
@@ -74,12 +76,13 @@ FileHandle OpenExisting(Machine& m, FrameState& frame) {
       break;
   }
   FileHandle file = m.fs.Open(path, OpenMode::ReadWrite, kSettingsRecordSize);
-  if (m.fs.IoErrorCode() == 0 && file != kNoFile) return file;
+  if (m.fs.IoErrorCode() == DosError::None && file != kNoFile) return file;
   // A file we may read but not write (read-only) still holds the user's
   // settings, and the save at the end leaves it alone. One we may not even
   // read says why, not that it is read-only.
   file = m.fs.Open(path, OpenMode::Read, kSettingsRecordSize);
-  if (m.fs.IoErrorCode() != 0 || file == kNoFile) UnrecoverableIoError(m, path + " cannot be read");
+  if (m.fs.IoErrorCode() != DosError::None || file == kNoFile)
+    UnrecoverableIoError(m, path + " cannot be read");
   frame.SettingsReadOnly = true;
   return file;
 }
@@ -134,7 +137,7 @@ void LoadSettings(Machine& m, FrameState& frame) {
     frame.settings = DefaultSettings(frame.StartMode);
     // The new file stays empty until the save at the end of the run.
     file = m.fs.Create(path, kSettingsRecordSize);
-    if (m.fs.IoErrorCode() != 0 || file == kNoFile) {
+    if (m.fs.IoErrorCode() != DosError::None || file == kNoFile) {
       UnrecoverableIoError(m, "creating " + path);
     }
   } else if (!ReadRecord(m, frame, file, frame.settings)) {
@@ -162,7 +165,7 @@ bool SaveSettings(FileService& fs, const FrameState& frame, std::string& why) {
   // is made anew.
   auto record = EncodeSettings(frame.settings);
   const bool written = fs.WriteWholeFile(frame.SettingsPath, record.data(), record.size());
-  if (fs.IoErrorCode() != 0 || !written) {
+  if (fs.IoErrorCode() != DosError::None || !written) {
     why = "the settings were not saved in " + frame.SettingsPath + ": " + fs.FailureReason();
     return false;
   }

@@ -185,7 +185,7 @@ void HostFileService::ClearArchiveBits(std::span<const std::string> directories,
         ArchiveClearReport r{d.index, 0, false};
         for (; k < window && pieces[from + k].dir == &d; ++k) {
           const std::size_t i = pieces[from + k].entry;
-          int error = d.outcome[i] == Outcome::Failed ? DosErrorOf(d.refusal[i]) : 0;
+          DosError error = d.outcome[i] == Outcome::Failed ? DosErrorOf(d.refusal[i]) : DosError::None;
           if (d.outcome[i] == Outcome::ByName) {
             const auto wanted = static_cast<std::uint8_t>(d.attributes[i] & ~attr::Archive);
             const bool stored = SetAttributes(directories[d.index] + d.dos[i], wanted);

@@ -207,7 +207,7 @@ HostStatus AttribStore::WriteBack() {
       unlinkat(dirFd_, tempName_.c_str(), 0);
       tempFd_ = -1;
     }
-    return CallFailed(what, where, why, doserr::PathNotFound);
+    return CallFailed(what, where, why, DosError::PathNotFound);
   };
   if (SysError refused = PrepareLocked(); !refused.Ok()) return failed("cannot write", refused);
   for (auto it = entries_.begin(); it != entries_.end();) {
@@ -242,7 +242,7 @@ HostStatus AttribStore::WriteBack() {
   if (renameat(dirFd_, tempName_.c_str(), dirFd_, std::string(kAttribStoreName).c_str()) != 0) {
     const SysError why = LastError();
     unlinkat(dirFd_, tempName_.c_str(), 0);
-    return CallFailed("cannot replace", where, why, doserr::PathNotFound);
+    return CallFailed("cannot replace", where, why, DosError::PathNotFound);
   }
   // The rename itself lasts once the directory is on the disk.
   fsync(dirFd_);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "dos/dos_types.h"
+#include "host/host_copy_temp_file.h"
 #include "host/host_entries.h"
 
 namespace gp {
@@ -23,7 +24,7 @@ namespace {
 
 // A failed call on the destination directory or an entry in it.
 HostStatus DestinationFailed(const char* what, const std::string& where, SysError why) {
-  return CallFailed(what, where, why, doserr::PathNotFound);
+  return CallFailed(what, where, why, DosError::PathNotFound);
 }
 
 // The file system type of every user-space driver (statfs).
@@ -67,14 +68,6 @@ HostBackupCopies::HostBackupCopies(AttribStores& stores) : stores_(stores), umas
 // with an attribute store is copied to one file at a time), so theirs is
 // the long form.
 std::string HostBackupCopies::NextTempName() { return CopyTempName(pid_, ++copySerial_, false); }
-
-int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported) {
-  const int fd = openat(dirFd, ".", O_RDWR | O_TMPFILE | O_CLOEXEC | O_NOCTTY, mode);
-  const int why = fd < 0 ? errno : 0;
-  // Kernels and file systems without it say so in one of these.
-  unsupported = why == EOPNOTSUPP || why == EISDIR || why == EINVAL || why == ENOSYS;
-  return fd;
-}
 
 bool HostBackupCopies::UnnamedOn(dev_t dev) const {
   return std::find(noUnnamed_.begin(), noUnnamed_.end(), dev) == noUnnamed_.end();
@@ -152,11 +145,42 @@ void HostBackupCopies::RemoveLeftCopies(int dirFd, dev_t dev, ino_t ino) {
   closedir(stream);
 }
 
+HostStatus HostBackupCopies::LookAtOldBackUp(const std::string& sourceName, const struct stat& source,
+                                             const ResolvedPath& dest, int dirFd,
+                                             FileService::CopyTarget& target, XattrMemo& memo) {
+  // Only the entry of exactly the source's host name is the old back-up;
+  // names that differ in case are other files with other contents.
+  const std::string dir = dest.HostPath();
+  const std::string host = HostJoin(dir, sourceName);
+  struct stat st;
+  if (fstatat(dirFd, sourceName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    const SysError why = LastError();
+    return why.Missing() ? HostStatus{} : DestinationFailed("cannot look at", host, why);
+  }
+  bool link = S_ISLNK(st.st_mode);
+  if (link && !HostEntryExistsAt(dirFd, dest.root, dir, sourceName, st, link)) {
+    return HostStatus::Failed(DosError::LinkOutOfDrive, host + ": a link that leads out of the drive");
+  }
+  if (S_ISDIR(st.st_mode)) return HostStatus::Failed(DosError::IsDirectory, host + ": a directory");
+  if (!S_ISREG(st.st_mode)) return HostStatus::Failed(DosError::AccessDenied, host + ": not a file");
+  // Replacing the source itself (one directory under two drive letters,
+  // or a hard link of it) would lose the very data being copied.
+  if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
+    return HostStatus::Failed(DosError::SameFile, host + ": the source file itself");
+  }
+  target.exists = true;
+  target.attributes = ReadHostAttributesAt(dirFd, dir, sourceName, st, link, &memo,
+                                           stores_.For(dest.root, dir, st.st_dev));
+  if ((target.attributes & attr::ReadOnly) != 0) {
+    return HostStatus::Failed(DosError::AccessDenied, host + ": read-only");
+  }
+  return {};
+}
+
 HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct stat& source,
                                     const ResolvedPath& dest, std::uint32_t unitSize,
                                     FileService::CopyTarget& target, XattrMemo& memo,
                                     std::unique_ptr<OpenFile>& copy) {
-  const std::string& hostName = sourceName;
   const std::string dir = dest.HostPath();
   std::shared_ptr<const DirFd> dirFd = dest.dir;
   if (!dirFd) {
@@ -171,209 +195,128 @@ HostStatus HostBackupCopies::Create(const std::string& sourceName, const struct 
   if (!(dest.trusted && dest.dir) && fstat(dirFd->fd, &ds) != 0) {
     return DestinationFailed("cannot stat", dir, LastError());
   }
-  AttribStore* store = stores_.InDir(dest.root, dir);
-
-  // Only the entry of exactly the source's host name is the old back-up;
-  // names that differ in case are other files with other contents.
-  const std::string host = HostJoin(dir, hostName);
-  struct stat st;
-  const bool replaces = fstatat(dirFd->fd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-  if (!replaces) {
-    const SysError why = LastError();
-    if (!why.Missing()) return DestinationFailed("cannot look at", host, why);
-  }
-  if (replaces) {
-    bool link = S_ISLNK(st.st_mode);
-    if (link && !HostEntryExistsAt(dirFd->fd, dest.root, dir, hostName, st, link)) {
-      return HostStatus::Failed(doserr::LinkOutOfDrive, host + ": a link that leads out of the drive");
-    }
-    if (S_ISDIR(st.st_mode)) return HostStatus::Failed(doserr::IsDirectory, host + ": a directory");
-    if (!S_ISREG(st.st_mode)) return HostStatus::Failed(doserr::AccessDenied, host + ": not a file");
-    // Replacing the source itself (one directory under two drive letters,
-    // or a hard link of it) would lose the very data being copied.
-    if (st.st_dev == source.st_dev && st.st_ino == source.st_ino) {
-      return HostStatus::Failed(doserr::SameFile, host + ": the source file itself");
-    }
-    target.exists = true;
-    target.attributes = ReadHostAttributesAt(dirFd->fd, dir, hostName, st, link, &memo,
-                                             stores_.For(dest.root, dir, st.st_dev));
-    if ((target.attributes & attr::ReadOnly) != 0) {
-      return HostStatus::Failed(doserr::AccessDenied, host + ": read-only");
-    }
-  }
-
+  if (HostStatus old = LookAtOldBackUp(sourceName, source, dest, dirFd->fd, target, memo); !old.Ok())
+    return old;
   RemoveLeftCopies(dirFd->fd, ds.st_dev, ds.st_ino);
-  // The copy is made with the source's permission bits where the umask
-  // leaves them whole and no default ACL of the directory has a say, so
-  // that it needs no fchmod; elsewhere it is made private and given them
-  // at the commit.
+  CopyStart start;
+  start.store = stores_.InDir(dest.root, dir);
+  if (start.store != nullptr) start.storeKey = start.store->KeyOf(dir, sourceName);
+  // Made with the source's permission bits where the umask leaves them
+  // whole and no default ACL of the directory has a say, so that it needs
+  // no fchmod.
   const mode_t sourceMode = source.st_mode & 0777;
-  const bool modeGiven = store == nullptr && umask_ >= 0 &&
-                         (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
-                         !DefaultAclIn(dirFd->fd, ds.st_dev, ds.st_ino);
-  const mode_t createMode = modeGiven ? sourceMode : 0600;
-  std::string temp;
-  int fd = -1;
-  SysError refused;
-  // A copy that replaces nothing needs no name until it is whole: no entry
-  // to make and rename, none to leave behind. A file system that makes no
-  // unnamed files is told once.
-  bool madeUnnamed = false;
-  if (!replaces && UnnamedOn(ds.st_dev)) {
-    bool unsupported = false;
-    fd = OpenUnnamedCopy(dirFd->fd, createMode, unsupported);
-    madeUnnamed = fd >= 0;
-    if (madeUnnamed) temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
-    if (unsupported) NoUnnamedOn(ds.st_dev);
-  }
-  // A name left by an earlier process of the same number, still locked or
-  // not, is passed over. Drives without extended attributes get the short
-  // form: their FAT drivers keep it in a single directory entry.
-  LiveCopy live;
-  for (int tries = 0; fd < 0 && tries < 16; ++tries) {
-    temp = CopyTempName(pid_, ++copySerial_, store != nullptr);
-    live.Enter(dirFd->fd, temp.c_str());
-    fd = openat(dirFd->fd, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, createMode);
-    if (fd < 0) {
-      refused = LastError();
-      live.Leave();  // the name is another's
-      if (refused.code != EEXIST) break;
-    }
-  }
-  if (fd < 0) return DestinationFailed("cannot create a copy in", dir, refused);
-  // Not every file system keeps locks; the writer's number in the name
-  // stands in for the lock there.
-  if (!madeUnnamed) {
-    live.Made();
-    flock(fd, LOCK_EX | LOCK_NB);
-  }
-  // Stored at once where Samba and the DOS emulators look (they read a
-  // file without a value by its mode instead); CommitCopy writes any other
-  // value. (A drive with a store has no such place: a file without an
-  // entry reads as archive set.)
-  if (SysError unmarked = store != nullptr ? SysError{} : MarkArchiveStored(fd, true); !unmarked.Ok()) {
-    close(fd);
-    if (!madeUnnamed) unlinkat(dirFd->fd, temp.c_str(), 0);
-    return CallFailed("cannot set the archive bit of", HostJoin(dir, temp), unmarked);
-  }
-  // The copy's blocks are reserved at once rather than found write by write;
-  // a copy removed half-way gives them back. Only a help: a file system
-  // without it still copies. A copy that fits the write buffer goes out in
-  // at most two writes, which delayed allocation places together anyway.
-  const bool sparse =
-      static_cast<std::uint64_t>(source.st_blocks) * 512 < static_cast<std::uint64_t>(source.st_size);
-  if (!sparse && static_cast<std::uint64_t>(source.st_size) > kWriteBuffer) {
-    fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, source.st_size);
-  }
-  copy = std::make_unique<OpenFile>();
-  copy->fd = fd;
-  copy->unit = unitSize;
-  copy->archiveMarked = true;  // a new file without a stored value reads as archive set
-  copy->size = 0;
-  copy->drive = dest.drive;
-  copy->copyDir = std::move(dirFd);
-  copy->copyDirPath = dir;
-  copy->tempName = std::move(temp);
-  copy->live = std::move(live);
-  copy->unnamed = madeUnnamed;
-  copy->finalName = hostName;
-  copy->replaces = replaces;
-  copy->sourceMode = sourceMode;
-  copy->modeGiven = modeGiven;
-  copy->copyDev = ds.st_dev;
-  copy->sparse = sparse;
-  if (store != nullptr) {
-    copy->store = store;
-    copy->storeKey = store->KeyOf(dir, hostName);
-  }
-  return {};
+  start.modeGiven = start.store == nullptr && umask_ >= 0 &&
+                    (sourceMode & static_cast<mode_t>(umask_)) == 0 &&
+                    !DefaultAclIn(dirFd->fd, ds.st_dev, ds.st_ino);
+  start.dir = std::move(dirFd);
+  start.dirPath = dir;
+  start.dev = ds.st_dev;
+  start.drive = dest.drive;
+  start.finalName = sourceName;
+  start.replaces = target.exists;
+  start.unnamed = UnnamedOn(ds.st_dev);
+  start.unitSize = unitSize;
+  // Drives without extended attributes get the short form of the name:
+  // their FAT drivers keep it in a single directory entry.
+  const bool shortName = start.store != nullptr;
+  bool unnamedRefused = false;
+  HostStatus started = StartCopyFile(
+      start, source, [&] { return CopyTempName(pid_, ++copySerial_, shortName); }, 16, unnamedRefused,
+      copy);
+  // A file system that makes no unnamed files is told once.
+  if (unnamedRefused) NoUnnamedOn(ds.st_dev);
+  return started;
 }
 
-HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
+HostStatus HostBackupCopies::GiveModeAndValue(OpenFile& f, std::uint8_t attributes, struct stat& st) {
   const std::string host = HostJoin(f.copyDirPath, f.finalName);
-  HostStatus status = f.Flush();
-  if (status.Ok()) status = CheckHeld(f);
-  // A new file without a stored value already reads as archive set.
-  attributes = static_cast<std::uint8_t>(
-      attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
   const bool storesValue = attributes != attr::Archive && f.store == nullptr;
   // The copy is looked at only where its size is not known from its writes
   // or a value is to be stored beside its mode.
-  struct stat st {};
   st.st_dev = f.copyDev;
   st.st_size = f.size;
   st.st_mode = S_IFREG | f.sourceMode;
-  if (status.Ok() && (f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
-    status = HostStatus::Failed(doserr::GeneralFailure,
-                                DescribeFailure("cannot stat the copy of", host, LastError()));
+  if ((f.size < 0 || storesValue) && fstat(f.fd, &st) != 0) {
+    return HostStatus::Failed(DosError::GeneralFailure,
+                              DescribeFailure("cannot stat the copy of", host, LastError()));
   }
   const bool modes = f.store == nullptr || !f.store->NoModes();
-  if (status.Ok() && modes && !f.modeGiven && fchmod(f.fd, f.sourceMode) != 0) {
+  if (modes && !f.modeGiven && fchmod(f.fd, f.sourceMode) != 0) {
     const SysError why = LastError();
     // A file system without permission bits (a FAT driver in user space)
     // keeps read-only in the attribute store alone.
     const bool noModes =
         f.store != nullptr && (why.code == ENOSYS || why.code == ENOTSUP || why.code == EOPNOTSUPP);
-    if (noModes)
-      f.store->SetNoModes();
-    else
-      status = CallFailed("cannot set the mode of", host, why);
+    if (!noModes) return CallFailed("cannot set the mode of", host, why);
+    f.store->SetNoModes();
   }
-  if (status.Ok()) st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
-  if (status.Ok() && storesValue) {
+  st.st_mode = (st.st_mode & ~mode_t{07777}) | f.sourceMode;
+  if (storesValue) {
     if (SysError refused = WriteHostAttributesOf(f.fd, st, attributes); !refused.Ok()) {
-      status = CallFailed("cannot set the attributes of", host, refused);
+      return CallFailed("cannot set the attributes of", host, refused);
     }
   }
-  // An unnamed copy is linked into place while it is open. It never takes
-  // a name something has; where something took it since the copy looked
-  // (and found it free), that is replaced, as a named copy's rename would.
+  return {};
+}
+
+HostStatus HostBackupCopies::LinkInPlace(OpenFile& f) {
+  // It never takes a name something has; where something took it since the
+  // copy looked (and found it free), that is replaced, as a named copy's
+  // rename would.
   const int dirFd = f.copyDir->fd;
+  SysError refused = LinkUnnamed(f, f.finalName);
+  if (refused.code == EEXIST && !f.noReplace) {
+    // Named for a moment, and so entered and locked as any named copy is.
+    f.live.Enter(dirFd, f.tempName.c_str());
+    flock(f.fd, LOCK_EX | LOCK_NB);
+    refused = LinkUnnamed(f, f.tempName);
+    f.live.Made();
+    if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+      refused = LastError();
+      unlinkat(dirFd, f.tempName.c_str(), 0);
+    }
+    f.replaces = refused.Ok();
+  }
+  if (refused.Ok()) return {};
+  f.replaceRefused = refused.code == EEXIST;
+  return CallFailed("cannot put the copy in place as", HostJoin(f.copyDirPath, f.finalName), refused);
+}
+
+HostStatus HostBackupCopies::CloseInPlace(OpenFile& f, HostStatus status) {
+  const std::string host = HostJoin(f.copyDirPath, f.finalName);
+  const int dirFd = f.copyDir->fd;
+  // An unnamed copy is linked into place while it is open.
   bool linked = false;  // by this commit, as a new entry
   if (status.Ok() && f.unnamed) {
-    SysError refused = LinkUnnamed(f, f.finalName);
-    linked = refused.Ok();
-    if (refused.code == EEXIST && !f.noReplace) {
-      // Named for a moment, and so entered and locked as any named copy is.
-      f.live.Enter(dirFd, f.tempName.c_str());
-      flock(f.fd, LOCK_EX | LOCK_NB);
-      refused = LinkUnnamed(f, f.tempName);
-      f.live.Made();
-      if (refused.Ok() && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
-        refused = LastError();
-        unlinkat(dirFd, f.tempName.c_str(), 0);
-      }
-      f.replaces = refused.Ok();
-    }
-    if (!refused.Ok()) {
-      f.replaceRefused = refused.code == EEXIST;
-      status = CallFailed("cannot put the copy in place as", host, refused);
-    }
+    status = LinkInPlace(f);
+    linked = status.Ok() && !f.replaces;
   }
   // A failure to write back that only the close reports is still the copy's.
   const SysError unclosed = close(f.fd) == 0 ? SysError{} : LastError();
+  f.fd = -1;
   if (!unclosed.Ok() && status.Ok()) {
     status = WriteFailed("cannot close", host, unclosed);
     if (linked) unlinkat(dirFd, f.finalName.c_str(), 0);
   }
-  f.fd = -1;
-  if (f.unnamed) {
-    // In place already, or nowhere.
-  } else if (status.Ok() && f.noReplace &&
-             renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
+  if (f.unnamed || !status.Ok()) return status;  // in place already, or nowhere
+  if (f.noReplace &&
+      renameat2(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str(), RENAME_NOREPLACE) != 0) {
     // Something has the name after all, or the file system cannot tell:
     // the copy is made again the whole way, which looks.
     const SysError why = LastError();
     f.replaceRefused = true;
-    status = CallFailed("cannot put the copy in place as", host, why);
-  } else if (status.Ok() && !f.noReplace &&
-             renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
-    const SysError why = LastError();
-    status = CallFailed("cannot put the copy in place as", host, why);
+    return CallFailed("cannot put the copy in place as", host, why);
   }
-  // In place from here on, even where what follows fails: the copy then
-  // does not count, but its entry is there.
-  const bool inPlace = status.Ok();
+  if (!f.noReplace && renameat(dirFd, f.tempName.c_str(), dirFd, f.finalName.c_str()) != 0) {
+    const SysError why = LastError();
+    return CallFailed("cannot put the copy in place as", host, why);
+  }
+  return status;
+}
+
+HostStatus HostBackupCopies::KeepInPlace(OpenFile& f, std::uint8_t attributes) {
+  const std::string host = HostJoin(f.copyDirPath, f.finalName);
+  const int dirFd = f.copyDir->fd;
   // A drive without extended attributes or in user space may stamp a file
   // with the present as it renames it, as fusefat does at every rename; a
   // time seen kept once says nothing of the next copy's. So each copy there
@@ -381,43 +324,63 @@ HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNa
   // entry that holds it: a time kept to the drive's own precision (FAT: 2
   // seconds) is a good copy, any other is no back-up. On a local disk with
   // extended attributes, the time given to the open copy is the copy's.
-  if (status.Ok() && f.timeSet && TimesAfterRename(f)) {
+  if (f.timeSet && TimesAfterRename(f)) {
     if (utimensat(dirFd, f.finalName.c_str(), f.timesGiven, AT_SYMLINK_NOFOLLOW) != 0) {
       const SysError why = LastError();
-      status = CallFailed("cannot set the time of", host, why);
-    } else if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
-      status =
-          HostStatus::Failed(doserr::TimeNotKept, host + ": the drive did not keep the file's time");
+      return CallFailed("cannot set the time of", host, why);
+    }
+    if (!TimeKept(dirFd, f.finalName, f.timesGiven[1])) {
+      return HostStatus::Failed(DosError::TimeNotKept,
+                                host + ": the drive did not keep the file's time");
     }
   }
-  if (status.Ok() && f.store != nullptr) {
+  if (f.store != nullptr) {
     if (SysError refused = PutCopyAttributes(*f.store, f.storeKey, attributes); !refused.Ok()) {
-      status = CallFailed("cannot keep the attributes of", host, refused);
+      return CallFailed("cannot keep the attributes of", host, refused);
     }
   }
-  if (!inPlace && !f.unnamed) unlinkat(dirFd, f.tempName.c_str(), 0);
+  return {};
+}
+
+HostStatus HostBackupCopies::CountUnsynced(const OpenFile& f, const struct stat& st) {
+  const int dirFd = f.copyDir->fd;
+  writeback_.Committed(dirFd, st.st_dev);
+  if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
+  unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
+  const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
+                                 [&](const Unsynced& u) { return u.dev == st.st_dev; });
+  if (known) return {};
+  const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  if (keep < 0) {
+    return HostStatus::Failed(DosError::TooManyOpenFiles,
+                              DescribeFailure("cannot keep the directory of",
+                                              HostJoin(f.copyDirPath, f.finalName), LastError()));
+  }
+  unsynced_.push_back(Unsynced{st.st_dev, keep});
+  return {};
+}
+
+HostStatus HostBackupCopies::Commit(OpenFile& f, std::uint8_t attributes, HostNameCache& names) {
+  HostStatus status = f.Flush();
+  if (status.Ok()) status = CheckHeld(f);
+  // A new file without a stored value already reads as archive set.
+  attributes = static_cast<std::uint8_t>(
+      attributes & (attr::ReadOnly | attr::Hidden | attr::System | attr::Archive));
+  struct stat st {};
+  if (status.Ok()) status = GiveModeAndValue(f, attributes, st);
+  status = CloseInPlace(f, std::move(status));
+  // In place from here on, even where what follows fails: the copy then
+  // does not count, but its entry is there.
+  const bool inPlace = status.Ok();
+  if (inPlace) status = KeepInPlace(f, attributes);
+  if (!inPlace && !f.unnamed) unlinkat(f.copyDir->fd, f.tempName.c_str(), 0);
   if (inPlace) {
     if (f.replaces)
       names.Replaced(f.copyDirPath, f.finalName);
     else
       names.Added(f.copyDirPath, f.finalName);
   }
-  if (status.Ok()) {
-    writeback_.Committed(dirFd, st.st_dev);
-    if (unsynced_.empty()) clock_gettime(CLOCK_MONOTONIC_COARSE, &unsyncedSince_);
-    unsyncedBytes_ += static_cast<std::uint64_t>(st.st_size);
-    const bool known = std::any_of(unsynced_.begin(), unsynced_.end(),
-                                   [&](const Unsynced& u) { return u.dev == st.st_dev; });
-    if (!known) {
-      const int keep = fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-      if (keep >= 0) {
-        unsynced_.push_back(Unsynced{st.st_dev, keep});
-      } else {
-        status = HostStatus::Failed(doserr::TooManyOpenFiles,
-                                    DescribeFailure("cannot keep the directory of", host, LastError()));
-      }
-    }
-  }
+  if (status.Ok()) status = CountUnsynced(f, st);
   f.tempName.clear();
   f.live.Leave();
   return status;

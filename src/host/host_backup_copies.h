@@ -28,12 +28,6 @@
 
 namespace gp {
 
-// A new file without a name in the directory open as dirFd (O_TMPFILE),
-// for a copy that replaces nothing; -1 where none is made, and
-// `unsupported` tells that the file system makes none at all (rather than
-// refusing this one: no room, no permission).
-int OpenUnnamedCopy(int dirFd, mode_t mode, bool& unsupported);
-
 class HostBackupCopies {
  public:
   // stores: where the attributes of drives without extended attributes are
@@ -96,6 +90,22 @@ class HostBackupCopies {
     ino_t ino = 0;
     const void* seen = nullptr;  // the descriptor last found to be it
   };
+  // The older back-up the copy of sourceName (its stat `source`) would
+  // replace in the directory open as dirFd, into target: fails where it
+  // may not be replaced.
+  HostStatus LookAtOldBackUp(const std::string& sourceName, const struct stat& source,
+                             const ResolvedPath& dest, int dirFd, FileService::CopyTarget& target,
+                             XattrMemo& memo);
+  // The steps of Commit: the copy's mode and stored value (st: its stat
+  // as far as the commit needs it); its link into place, unnamed; its
+  // close and rename into place, given the status so far; its times and
+  // the attributes of a drive with a store, in place; and its file
+  // system among those the next sync is to write out.
+  HostStatus GiveModeAndValue(OpenFile& f, std::uint8_t attributes, struct stat& st);
+  HostStatus LinkInPlace(OpenFile& f);
+  HostStatus CloseInPlace(OpenFile& f, HostStatus status);
+  HostStatus KeepInPlace(OpenFile& f, std::uint8_t attributes);
+  HostStatus CountUnsynced(const OpenFile& f, const struct stat& st);
   // Whether the copy's own directory is the one held for its path.
   HostStatus CheckHeld(const OpenFile& f);
   AttribStores& stores_;

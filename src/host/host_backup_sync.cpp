@@ -37,7 +37,7 @@ void HostBackupCopies::Hold(const std::string& dir, dev_t dev, ino_t ino) {
 namespace {
 
 HostStatus Gone(const std::string& dir) {
-  return HostStatus::Failed(doserr::DestinationGone,
+  return HostStatus::Failed(DosError::DestinationGone,
                             dir + ": the destination went away (not the directory the copies went to)");
 }
 

@@ -64,10 +64,9 @@ class HostCopyJob : public FileService::CopyJob {
   const SeenDosAttrib& SourceValue() const { return sourceValue_; }
 
  private:
-  // The bytes of the source open as `in` (st its stat) into the copy;
-  // false where they are not all there.
-  bool MoveBytes(OpenFile& in, const struct stat& st,
-                 const std::function<void(std::uint64_t, std::uint64_t)>& moved);
+  // Looks at the older back-up of the source (source: its stat) into
+  // target; false where the job cannot replace it.
+  bool LookAtTarget(const struct stat& source);
 
   Plan plan_;
   std::unique_ptr<OpenFile> copy_;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "host/host_append_file.h"
 #include "host/host_entries.h"
 #include "host/host_file_service.h"
@@ -56,23 +57,23 @@ bool HostFileService::DosNameIn(const std::string& root, const std::string& dir,
   struct stat ds;
   if (stat(dir.c_str(), &ds) != 0) return Report(CallFailed("cannot look at", dir, LastError()));
   if (SysError why = ListHostNames(root, dir, hostNames); !why.Ok())
-    return Report(CallFailed("cannot read", dir, why, doserr::PathNotFound));
+    return Report(CallFailed("cannot read", dir, why, DosError::PathNotFound));
   const std::vector<std::string> dosNames = names_.DosNames(dir, ds, hostNames);
   for (std::size_t i = 0; i < hostNames.size(); ++i) {
     if (hostNames[i] != hostName) continue;
     dos = dosNames[i];
     if (!dos.empty()) return true;
   }
-  return Fail(doserr::FileNotFound, HostJoin(dir, hostName) + ": no DOS name");
+  return Fail(DosError::FileNotFound, HostJoin(dir, hostName) + ": no DOS name");
 }
 
 bool HostFileService::MakeCopyDirectory(std::string_view parent, std::string_view hostName,
                                         std::string& made) {
   ResolvedPath where;
-  if (!Report(resolver_.Resolve(std::string(parent) + "*", true, where, doserr::PathNotFound)))
+  if (!Report(resolver_.Resolve(std::string(parent) + "*", true, where, DosError::PathNotFound)))
     return false;
   if (!IsSingleHostName(hostName)) {
-    return Fail(doserr::InvalidName, "not a name: " + std::string(hostName));
+    return Fail(DosError::InvalidName, "not a name: " + std::string(hostName));
   }
   const std::string dir = where.HostPath();
   const std::string name(hostName);
@@ -83,17 +84,25 @@ bool HostFileService::MakeCopyDirectory(std::string_view parent, std::string_vie
     if (!missing.Missing()) return Report(CallFailed("cannot look at", host, missing));
     if (mkdir(host.c_str(), 0777) != 0) {
       const SysError why = LastError();
-      if (why.code != EEXIST) return Report(CallFailed("cannot make", host, why, doserr::PathNotFound));
+      if (why.code != EEXIST)
+        return Report(CallFailed("cannot make", host, why, DosError::PathNotFound));
     } else {
       names_.Added(dir, name);
       if (AttribStore* store = stores_.InDir(where.root, dir)) store->Drop(store->KeyOf(dir, name));
     }
     if (lstat(host.c_str(), &st) != 0) return Report(CallFailed("cannot look at", host, LastError()));
   }
-  if (S_ISLNK(st.st_mode)) return Fail(doserr::LinkOutOfDrive, host + ": a symbolic link");
-  if (!S_ISDIR(st.st_mode)) return Fail(doserr::AccessDenied, host + ": not a directory");
+  if (S_ISLNK(st.st_mode)) return Fail(DosError::LinkOutOfDrive, host + ": a symbolic link");
+  if (!S_ISDIR(st.st_mode)) return Fail(DosError::AccessDenied, host + ": not a directory");
+  // A name that is its own upper-case DOS name owns that name outright,
+  // whatever else the directory holds: only another name needs the
+  // directory's names read to learn its alias.
   std::string dos;
-  if (!DosNameIn(where.root, dir, name, dos)) return false;
+  if (IsExactDosName(name) && !IsPrivateHostName(name)) {
+    dos = name;
+  } else if (!DosNameIn(where.root, dir, name, dos)) {
+    return false;
+  }
   made = std::string(parent) + dos + "\\";
   return true;
 }
@@ -104,12 +113,12 @@ bool HostFileService::Encloses(std::string_view outer, std::string_view inner, b
   const std::string_view paths[2] = {outer, inner};
   for (int i = 0; i < 2; ++i) {
     ResolvedPath r;
-    if (!Report(resolver_.Resolve(std::string(paths[i]) + "*", true, r, doserr::PathNotFound)))
+    if (!Report(resolver_.Resolve(std::string(paths[i]) + "*", true, r, DosError::PathNotFound)))
       return false;
     const std::string host = r.HostPath();
     char buffer[PATH_MAX];
     if (realpath(host.c_str(), buffer) == nullptr)
-      return Report(CallFailed("cannot look at", host, LastError(), doserr::PathNotFound));
+      return Report(CallFailed("cannot look at", host, LastError(), DosError::PathNotFound));
     real[i] = buffer;
   }
   const std::string& o = real[0];
@@ -121,7 +130,7 @@ bool HostFileService::Encloses(std::string_view outer, std::string_view inner, b
 
 std::string HostFileService::HostPathOf(std::string_view directory) {
   ResolvedPath where;
-  if (!resolver_.Resolve(std::string(directory) + "*", true, where, doserr::PathNotFound).Ok())
+  if (!resolver_.Resolve(std::string(directory) + "*", true, where, DosError::PathNotFound).Ok())
     return {};
   return where.HostPath();
 }
@@ -129,17 +138,17 @@ std::string HostFileService::HostPathOf(std::string_view directory) {
 std::unique_ptr<AppendFile> HostFileService::OpenAppendFile(std::string_view directory,
                                                             std::string_view hostName) {
   ResolvedPath where;
-  if (!Report(resolver_.Resolve(std::string(directory) + "*", true, where, doserr::PathNotFound)))
+  if (!Report(resolver_.Resolve(std::string(directory) + "*", true, where, DosError::PathNotFound)))
     return nullptr;
   if (!IsSingleHostName(hostName)) {
-    (void)Fail(doserr::InvalidName, "not a name: " + std::string(hostName));
+    (void)Fail(DosError::InvalidName, "not a name: " + std::string(hostName));
     return nullptr;
   }
   const std::string dir = where.HostPath();
   const std::string name(hostName);
   const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) {
-    (void)Report(CallFailed("cannot open", dir, LastError(), doserr::PathNotFound));
+    (void)Report(CallFailed("cannot open", dir, LastError(), DosError::PathNotFound));
     return nullptr;
   }
   struct stat st;
@@ -148,7 +157,7 @@ std::unique_ptr<AppendFile> HostFileService::OpenAppendFile(std::string_view dir
   std::unique_ptr<AppendFile> file = OpenHostAppendFileAt(dirFd, name, HostJoin(dir, name), why);
   close(dirFd);
   if (!file) {
-    (void)Fail(doserr::AccessDenied, why);
+    (void)Fail(DosError::AccessDenied, why);
     return nullptr;
   }
   if (!existed) names_.Added(dir, name);

@@ -24,7 +24,7 @@ bool Unsupported(int e) {
 }
 
 HostStatus NotSupportedHere(SysError why) {
-  return HostStatus::Failed(doserr::NotSupported,
+  return HostStatus::Failed(DosError::NotSupported,
                             DescribeFailure("cannot copy by the kernel", "file", why));
 }
 
@@ -66,7 +66,7 @@ HostStatus HostFileHandles::CopyRange(FileHandle from, FileHandle to, std::uint6
   OpenFile* in = Find(from);
   OpenFile* out = Find(to);
   if (in == nullptr || out == nullptr)
-    return HostStatus::Failed(doserr::InvalidHandle, "no such file handle");
+    return HostStatus::Failed(DosError::InvalidHandle, "no such file handle");
   return CopyRangeBetween(*in, *out, offset, bytes, copied);
 }
 
@@ -78,7 +78,7 @@ HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t o
   // Whatever is read from here on may differ from the last look.
   in->lookFresh = false;
   out->lookFresh = false;
-  if (!out->writable) return HostStatus::Failed(doserr::AccessDenied, "file opened for reading");
+  if (!out->writable) return HostStatus::Failed(DosError::AccessDenied, "file opened for reading");
   if (HostStatus flushed = out->Flush(); !flushed.Ok()) return flushed;
   if (HostStatus marked = out->MarkArchive(); !marked.Ok()) return marked;
   const auto first = static_cast<off_t>(offset);
@@ -87,7 +87,7 @@ HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t o
   // it (whoever watches the copy grow sees it so); the source's stays.
   off_t outPos = out->at >= 0 ? out->at : lseek(out->fd, 0, SEEK_CUR);
   if (outPos < 0)
-    return HostStatus::Failed(doserr::GeneralFailure,
+    return HostStatus::Failed(DosError::GeneralFailure,
                               DescribeFailure("cannot seek in", "file", LastError()));
   const PutBack putBack{in->fd, out->sparse ? lseek(in->fd, 0, SEEK_CUR) : -1};
   auto movedTo = [&](off_t pos) {
@@ -101,7 +101,7 @@ HostStatus CopyRangeBetween(OpenFile& inFile, OpenFile& outFile, std::uint64_t o
       outPos = lseek(out->fd, data, SEEK_SET);
       if (outPos < 0) {
         out->at = -1;
-        return HostStatus::Failed(doserr::GeneralFailure,
+        return HostStatus::Failed(DosError::GeneralFailure,
                                   DescribeFailure("cannot seek in", "file", LastError()));
       }
     }

@@ -149,13 +149,13 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
                                               marks ? &regular : nullptr)
                               : ListHostNames(impl->root, impl->dir, names);
   if (!unread.Ok()) {
-    return CallFailed("cannot read", impl->dir, unread, doserr::PathNotFound);
+    return CallFailed("cannot read", impl->dir, unread, DosError::PathNotFound);
   }
   if (impl->stream != nullptr) impl->fd = dirfd(impl->stream);
   // The names a later lookup answers to, whatever came and went before.
   struct stat ds;
   if ((impl->fd >= 0 ? fstat(impl->fd, &ds) : stat(impl->dir.c_str(), &ds)) != 0) {
-    return CallFailed("cannot read", impl->dir, LastError(), doserr::PathNotFound);
+    return CallFailed("cannot read", impl->dir, LastError(), DosError::PathNotFound);
   }
   impl->marks = !regular.empty() && stores_.For(impl->root, impl->dir, ds.st_dev) == nullptr;
   impl->sized = looks == SearchLooks::ChangedSizes;
@@ -204,11 +204,13 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
       impl->dos.push_back(std::move(dos[i]));
     }
   }
-  impl->dots =
-      !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() && DotsMatch(where.last);
+  // A walk down a tree (ChangedSizes) would only pass over them, and each
+  // costs a look at a directory.
+  impl->dots = looks != SearchLooks::ChangedSizes && !where.AtRoot() && (mask & attr::Directory) != 0 &&
+               !where.last.empty() && DotsMatch(where.last);
   state.impl = std::move(impl);
   if (Next(state, entry)) return {};
-  return HostStatus::Failed(doserr::FileNotFound, "no file matched");
+  return HostStatus::Failed(DosError::FileNotFound, "no file matched");
 }
 
 HostWorkers& HostDirectorySearch::Workers() {

@@ -15,62 +15,62 @@ std::string DescribeFailure(std::string_view what, std::string_view where, SysEr
   return text;
 }
 
-int DosErrorOf(int e, int notFound) {
+DosError DosErrorOf(int e, DosError notFound) {
   switch (e) {
     case ENOENT:
     case ENOTDIR:
       return notFound;
     case ENAMETOOLONG:
     case ELOOP:
-      return doserr::PathNotFound;
+      return DosError::PathNotFound;
     case EACCES:
     case EEXIST:
     case ENOTEMPTY:
     case EBUSY:
     case EINVAL:
     case EXDEV:
-      return doserr::AccessDenied;
+      return DosError::AccessDenied;
     // Refused whatever the permissions say: an immutable or append-only
     // file (chattr +i), or a file system that protects it.
     case EPERM:
-      return doserr::FileProtected;
+      return DosError::FileProtected;
     case ENOTSUP:
     case ENOSYS:
-      return doserr::NotSupported;
+      return DosError::NotSupported;
     case EISDIR:
-      return doserr::IsDirectory;
+      return DosError::IsDirectory;
     case ETXTBSY:
-      return doserr::SharingViolation;
+      return DosError::SharingViolation;
     case EROFS:
-      return doserr::WriteProtect;
+      return DosError::WriteProtect;
     case ENOSPC:
     case EDQUOT:
-      return doserr::DiskFull;
+      return DosError::DiskFull;
     case EFBIG:
-      return doserr::FileTooLarge;
+      return DosError::FileTooLarge;
     case EMFILE:
     case ENFILE:
-      return doserr::TooManyOpenFiles;
+      return DosError::TooManyOpenFiles;
     case ENOMEM:
-      return doserr::InsufficientMemory;
+      return DosError::InsufficientMemory;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM:
     case ESTALE:
     case ENOTCONN:
-      return doserr::NotReady;
+      return DosError::NotReady;
     case EIO:
     default:
-      return doserr::GeneralFailure;
+      return DosError::GeneralFailure;
   }
 }
 
-int DosErrorOf(int e) { return DosErrorOf(e, doserr::FileNotFound); }
+DosError DosErrorOf(int e) { return DosErrorOf(e, DosError::FileNotFound); }
 
-int WriteErrorOf(int e) {
+DosError WriteErrorOf(int e) {
   switch (e) {
     case EBADF:
-      return doserr::AccessDenied;
+      return DosError::AccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
@@ -83,11 +83,11 @@ int WriteErrorOf(int e) {
     case EPERM:
       return DosErrorOf(e);
     default:
-      return doserr::WriteFault;
+      return DosError::WriteFault;
   }
 }
 
-HostStatus CallFailed(std::string_view what, std::string_view where, SysError why, int notFound) {
+HostStatus CallFailed(std::string_view what, std::string_view where, SysError why, DosError notFound) {
   return HostStatus::Failed(DosErrorOf(why.code, notFound), DescribeFailure(what, where, why));
 }
 

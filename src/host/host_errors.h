@@ -33,10 +33,10 @@ SysError LastError();
 // How one call of the host file service came out: done, or the DOS error
 // number it failed with and the host's words for it.
 struct [[nodiscard]] HostStatus {
-  int dosError = doserr::None;
+  DosError dosError = DosError::None;
   std::string reason;
-  bool Ok() const { return dosError == doserr::None; }
-  static HostStatus Failed(int dosError, std::string reason) {
+  bool Ok() const { return dosError == DosError::None; }
+  static HostStatus Failed(DosError dosError, std::string reason) {
     return HostStatus{dosError, std::move(reason)};
   }
 };
@@ -49,17 +49,17 @@ std::string DescribeFailure(std::string_view what, std::string_view where, SysEr
 // file system cannot do, which the callers work around rather than show);
 // notFound is what a missing entry means to the caller (FileNotFound for a
 // file, PathNotFound for a directory on the way).
-int DosErrorOf(int e, int notFound);
-int DosErrorOf(int e);
+DosError DosErrorOf(int e, DosError notFound);
+DosError DosErrorOf(int e);
 
 // The same for a failed write or close of an open file: a failure without a
 // reason of its own is a write fault.
-int WriteErrorOf(int e);
+DosError WriteErrorOf(int e);
 
 // A failed host call as the service reports it: the DOS error DosErrorOf
 // (or WriteErrorOf) names, and the words "what where: why".
 HostStatus CallFailed(std::string_view what, std::string_view where, SysError why,
-                      int notFound = doserr::FileNotFound);
+                      DosError notFound = DosError::FileNotFound);
 HostStatus WriteFailed(std::string_view what, std::string_view where, SysError why);
 
 }  // namespace gp

@@ -70,13 +70,13 @@ bool AllZero(const unsigned char* bytes, std::size_t size) {
 
 bool RoomyFor(std::uint64_t freeBytes) { return freeBytes >= kRoomForBuffering + kWriteBuffer; }
 
-HostStatus NoHandle() { return HostStatus::Failed(doserr::InvalidHandle, "no such file handle"); }
-HostStatus EarlierWriteFailed(int failure) {
+HostStatus NoHandle() { return HostStatus::Failed(DosError::InvalidHandle, "no such file handle"); }
+HostStatus EarlierWriteFailed(DosError failure) {
   return HostStatus::Failed(failure, "an earlier write failed");
 }
 
 HostStatus SeekFailed(SysError why) {
-  return HostStatus::Failed(doserr::GeneralFailure, DescribeFailure("cannot seek in", "file", why));
+  return HostStatus::Failed(DosError::GeneralFailure, DescribeFailure("cannot seek in", "file", why));
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ HostStatus OpenFile::MarkArchive() {
 }
 
 HostStatus OpenFile::Flush() {
-  if (failure != 0) return EarlierWriteFailed(failure);
+  if (failure != DosError::None) return EarlierWriteFailed(failure);
   if (pending.empty()) return {};
   std::size_t done = 0;
   const SysError unwritten = WriteAll(fd, pending.data(), pending.size(), done);
@@ -118,7 +118,7 @@ HostStatus OpenFile::Flush() {
     at = to;
     if (to < 0) {
       const SysError why = LastError();
-      failure = doserr::GeneralFailure;
+      failure = DosError::GeneralFailure;
       return HostStatus::Failed(failure, DescribeFailure("cannot seek in", "file", why));
     }
   }
@@ -130,7 +130,8 @@ HostFileHandles::~HostFileHandles() {
     if (!f) continue;
     // Nobody is left to hear of a failure; the bytes are written all the same.
     std::size_t done = 0;
-    if (f->failure == 0) static_cast<void>(WriteAll(f->fd, f->pending.data(), f->pending.size(), done));
+    if (f->failure == DosError::None)
+      static_cast<void>(WriteAll(f->fd, f->pending.data(), f->pending.size(), done));
     close(f->fd);
     if (!f->tempName.empty() && !f->unnamed) unlinkat(f->copyDir->fd, f->tempName.c_str(), 0);
   }
@@ -150,7 +151,7 @@ HostStatus HostFileHandles::Open(int dirFd, const std::string& name, const std::
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return HostStatus::Failed(doserr::AccessDenied, path + ": not a file");
+    return HostStatus::Failed(DosError::AccessDenied, path + ": not a file");
   }
   // F_SETFL changes only the status flags, so the ones given to open() serve.
   if (wait && fcntl(fd, F_SETFL, flags) != 0) {
@@ -241,8 +242,8 @@ HostStatus HostFileHandles::SetUnitSize(FileHandle file, std::uint32_t unitSize)
   OpenFile* f = Find(file);
   if (f == nullptr) return NoHandle();
   // Collected bytes are bytes whatever the unit: they stay collected.
-  if (f->failure != 0) return EarlierWriteFailed(f->failure);
-  if (unitSize == 0) return HostStatus::Failed(doserr::GeneralFailure, "unit size 0");
+  if (f->failure != DosError::None) return EarlierWriteFailed(f->failure);
+  if (unitSize == 0) return HostStatus::Failed(DosError::GeneralFailure, "unit size 0");
   f->unit = unitSize;
   return {};
 }
@@ -264,7 +265,7 @@ HostStatus HostFileHandles::BlockRead(FileHandle file, void* buffer, std::uint32
   if (f->at >= 0) f->at += static_cast<std::int64_t>(got);
   unitsRead = static_cast<std::uint32_t>(got / f->unit);
   if (!unread.Ok()) {
-    return HostStatus::Failed(unread.code == EBADF ? doserr::AccessDenied : doserr::ReadFault,
+    return HostStatus::Failed(unread.code == EBADF ? DosError::AccessDenied : DosError::ReadFault,
                               DescribeFailure("cannot read", "file", unread));
   }
   return {};
@@ -276,8 +277,8 @@ HostStatus HostFileHandles::BlockWrite(FileHandle file, const void* buffer, std:
   OpenFile* f = Find(file);
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
-  if (!f->writable) return HostStatus::Failed(doserr::AccessDenied, "file opened for reading");
-  if (f->failure != 0) return EarlierWriteFailed(f->failure);
+  if (!f->writable) return HostStatus::Failed(DosError::AccessDenied, "file opened for reading");
+  if (f->failure != DosError::None) return EarlierWriteFailed(f->failure);
   if (HostStatus marked = f->MarkArchive(); !marked.Ok()) return marked;
   const auto* bytes = static_cast<const unsigned char*>(buffer);
   std::size_t want = static_cast<std::size_t>(units) * f->unit;
@@ -330,10 +331,10 @@ HostStatus HostFileHandles::Seek(FileHandle file, std::uint64_t unit) {
   OpenFile* f = Find(file);
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
-  if (f->failure != 0) return EarlierWriteFailed(f->failure);
+  if (f->failure != DosError::None) return EarlierWriteFailed(f->failure);
   std::uint64_t offset = unit * f->unit;
   if (offset > static_cast<std::uint64_t>(INT64_MAX)) {
-    return HostStatus::Failed(doserr::GeneralFailure, "position out of range");
+    return HostStatus::Failed(DosError::GeneralFailure, "position out of range");
   }
   const auto to = static_cast<std::int64_t>(offset);
   if (!f->pending.empty() && f->at >= 0 && to >= f->at &&
@@ -351,8 +352,8 @@ HostStatus HostFileHandles::Truncate(FileHandle file) {
   OpenFile* f = Find(file);
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
-  if (f->failure != 0) return EarlierWriteFailed(f->failure);
-  if (!f->writable) return HostStatus::Failed(doserr::AccessDenied, "file opened for reading");
+  if (f->failure != DosError::None) return EarlierWriteFailed(f->failure);
+  if (!f->writable) return HostStatus::Failed(DosError::AccessDenied, "file opened for reading");
   if (HostStatus marked = f->MarkArchive(); !marked.Ok()) return marked;
   // A cut inside the collected bytes of a file that ends before them only
   // drops what lies behind: the file will end where it is cut.
@@ -369,7 +370,7 @@ HostStatus HostFileHandles::Truncate(FileHandle file) {
   if (ftruncate(f->fd, static_cast<off_t>(f->at)) != 0) {
     const SysError why = LastError();
     return HostStatus::Failed(
-        why.code == EBADF || why.code == EINVAL ? doserr::AccessDenied : doserr::WriteFault,
+        why.code == EBADF || why.code == EINVAL ? DosError::AccessDenied : DosError::WriteFault,
         DescribeFailure("cannot truncate", "file", why));
   }
   if (f->size >= 0) f->size = f->at;
@@ -383,7 +384,7 @@ namespace {
 HostStatus Look(OpenFile& f) {
   if (HostStatus flushed = f.Flush(); !flushed.Ok()) return flushed;
   if (!f.lookFresh && fstat(f.fd, &f.looked) != 0) {
-    return HostStatus::Failed(doserr::GeneralFailure,
+    return HostStatus::Failed(DosError::GeneralFailure,
                               DescribeFailure("cannot stat", "file", LastError()));
   }
   f.lookFresh = true;
@@ -414,24 +415,9 @@ HostStatus HostFileHandles::SetFileTime(FileHandle file, const FileStamp& stamp)
   if (f == nullptr) return NoHandle();
   f->lookFresh = false;
   if (HostStatus flushed = f->Flush(); !flushed.Ok()) return flushed;
-  // Both times are given, as cp gives them: some user-space file systems
-  // drop the modification time as well when the access time is left out.
   timespec times[2];
-  if (stamp.hostNsec >= 0 && stamp.hostNsec < 1000000000) {
-    times[1].tv_sec = static_cast<time_t>(stamp.hostSec);
-    times[1].tv_nsec = stamp.hostNsec;
-  } else {
-    std::int64_t seconds = 0;
-    if (!UnpackDosTime(stamp.dos, seconds))
-      return HostStatus::Failed(doserr::GeneralFailure, "not a DOS date and time");
-    times[1].tv_sec = static_cast<time_t>(seconds);
-    times[1].tv_nsec = 0;
-  }
-  times[0] = times[1];
-  if (stamp.accessNsec >= 0 && stamp.accessNsec < 1000000000) {
-    times[0].tv_sec = static_cast<time_t>(stamp.accessSec);
-    times[0].tv_nsec = stamp.accessNsec;
-  }
+  if (!TimesOf(stamp, times))
+    return HostStatus::Failed(DosError::GeneralFailure, "not a DOS date and time");
   // A copy to a drive without extended attributes, whose renames may stamp
   // the file anew, gets its times once it is in place
   // (HostBackupCopies::Commit).
@@ -463,7 +449,7 @@ HostStatus HostFileHandles::ReadTextByte(FileHandle file, std::uint8_t& byte, bo
     f->text.resize(got);
     f->textPos = 0;
     if (!unread.Ok())
-      return HostStatus::Failed(doserr::ReadFault, DescribeFailure("cannot read", "file", unread));
+      return HostStatus::Failed(DosError::ReadFault, DescribeFailure("cannot read", "file", unread));
     if (got == 0) {
       f->textEnd = end = true;
       return {};

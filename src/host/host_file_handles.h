@@ -89,7 +89,7 @@ struct OpenFile {
   bool replaceRefused = false;
   // The first failure met writing them out: the file is not what the writes
   // said, so later writes and the close fail with it too.
-  int failure = 0;
+  DosError failure = DosError::None;
   // Text reads go through a buffer; any other call on the handle first gives
   // the unread bytes back to the file position.
   std::vector<unsigned char> text;

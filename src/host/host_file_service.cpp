@@ -88,7 +88,7 @@ bool HostFileService::FindFirstChanged(std::string_view pattern, std::uint8_t ma
 
 bool HostFileService::FindNext(FindState& state, DirEntry& entry) {
   if (search_.Next(state, entry)) return true;
-  return Fail(doserr::NoMoreFiles, "no more files");
+  return Fail(DosError::NoMoreFiles, "no more files");
 }
 
 // --- attributes ---------------------------------------------------------------
@@ -121,7 +121,7 @@ SysError HostFileService::StoreAttributesOf(const ResolvedPath& r, bool follow,
 bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attributes) {
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return false;
-  if (r.AtRoot()) return Fail(doserr::FileNotFound, "the root has no attributes");
+  if (r.AtRoot()) return Fail(DosError::FileNotFound, "the root has no attributes");
   attributes = AttributesOf(r);
   return true;
 }
@@ -129,7 +129,7 @@ bool HostFileService::GetAttributes(std::string_view path, std::uint8_t& attribu
 bool HostFileService::SetAttributes(std::string_view path, std::uint8_t attributes) {
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return false;
-  if (r.AtRoot()) return Fail(doserr::AccessDenied, "the root has no attributes");
+  if (r.AtRoot()) return Fail(DosError::AccessDenied, "the root has no attributes");
   if (SysError refused = StoreAttributesOf(r, r.link, attributes); !refused.Ok()) {
     return Report(CallFailed("cannot set attributes of", r.HostPath(), refused));
   }
@@ -187,7 +187,7 @@ bool HostFileService::OpenForReading(std::string_view path, std::uint32_t unitSi
 }
 
 FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint32_t unitSize) {
-  if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  if (unitSize == 0) return Refuse(DosError::GeneralFailure, "unit size 0");
   // A file read from a watched directory is opened straight from its
   // table; anything else, and every failure, takes the long way, which
   // tells the failure.
@@ -196,9 +196,10 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, false, r))) return kNoFile;
   std::string host = r.HostPath();
-  if (r.AtRoot() || !S_ISREG(r.st.st_mode)) return Refuse(doserr::AccessDenied, host + ": not a file");
+  if (r.AtRoot() || !S_ISREG(r.st.st_mode))
+    return Refuse(DosError::AccessDenied, host + ": not a file");
   const std::uint8_t attributes = mode == OpenMode::Read ? 0 : AttributesOf(r);
-  if ((attributes & attr::ReadOnly) != 0) return Refuse(doserr::AccessDenied, host + ": read-only");
+  if ((attributes & attr::ReadOnly) != 0) return Refuse(DosError::AccessDenied, host + ": read-only");
   FileHandle handle = kNoFile;
   Report(handles_.Open(r.DirFdOr(), r.host.back(), host, mode, unitSize, handle));
   if (handle != kNoFile) {
@@ -212,7 +213,7 @@ FileHandle HostFileService::Open(std::string_view path, OpenMode mode, std::uint
 
 FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::string& hostName,
                                        std::uint32_t unitSize) {
-  if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  if (unitSize == 0) return Refuse(DosError::GeneralFailure, "unit size 0");
   std::string dir = where.HostPath();
   std::string existing;
   struct stat st;
@@ -232,17 +233,17 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
   SysError unopened;
   if (known == Trusted::Found) {
     host = HostJoin(dir, existing);
-    if (!S_ISREG(st.st_mode)) return Refuse(doserr::AccessDenied, host + ": not a file");
+    if (!S_ISREG(st.st_mode)) return Refuse(DosError::AccessDenied, host + ": not a file");
     if ((ReadHostAttributes(host, existing, st, stores_.For(where.root, dir, st.st_dev)) &
          attr::ReadOnly) != 0) {
-      return Refuse(doserr::AccessDenied, host + ": read-only");
+      return Refuse(DosError::AccessDenied, host + ": read-only");
     }
     // O_RDWR never waits, even on a FIFO swapped in since the lookup.
     fd = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) unopened = LastError();
     cut = true;
   } else if (!missing.Missing()) {
-    return Refuse(CallFailed("cannot read", dir, missing, doserr::PathNotFound));
+    return Refuse(CallFailed("cannot read", dir, missing, DosError::PathNotFound));
   } else {
     host = HostJoin(dir, hostName);
     // O_EXCL: an entry of that host name that has no such DOS name (another
@@ -253,12 +254,12 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
     fresh = fd >= 0;
     if (fd >= 0) names_.Added(dir, hostName);
   }
-  if (fd < 0) return Refuse(CallFailed("cannot create", host, unopened, doserr::PathNotFound));
+  if (fd < 0) return Refuse(CallFailed("cannot create", host, unopened, DosError::PathNotFound));
   // A file made just now with O_EXCL is a new regular file, so neither
   // another kind of entry nor the source.
   if (!fresh && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
-    return Refuse(doserr::AccessDenied, host + ": not a file");
+    return Refuse(DosError::AccessDenied, host + ": not a file");
   }
   if (cut && ftruncate(fd, 0) != 0) {
     const SysError why = LastError();
@@ -292,16 +293,16 @@ FileHandle HostFileService::CreateHost(const ResolvedPath& where, const std::str
 FileHandle HostFileService::Create(std::string_view path, std::uint32_t unitSize) {
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return kNoFile;
-  if (!IsValidDosName(r.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + r.last);
+  if (!IsValidDosName(r.last)) return Refuse(DosError::InvalidName, "not a DOS name: " + r.last);
   if (IsPrivateHostName(r.last))
-    return Refuse(doserr::AccessDenied, r.last + ": a name kept for copies");
+    return Refuse(DosError::AccessDenied, r.last + ": a name kept for copies");
   return CreateHost(r, r.last, unitSize);
 }
 
 bool HostFileService::GetOpenAttributes(FileHandle file, std::uint8_t& attributes) {
   OpenFile* f = handles_.Find(file);
-  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (f->entryName.empty()) return Fail(doserr::InvalidHandle, "not opened by path");
+  if (f == nullptr) return Fail(DosError::InvalidHandle, "no such file handle");
+  if (f->entryName.empty()) return Fail(DosError::InvalidHandle, "not opened by path");
   if (!f->lookFresh) {
     if (fstat(f->fd, &f->looked) != 0)
       return Report(CallFailed("cannot stat", f->entryName, LastError()));
@@ -360,13 +361,13 @@ bool HostFileService::LocateEntry(std::string_view path, HostEntry& out) {
   out = HostEntry{};
   ResolvedPath r;
   if (!Report(resolver_.Resolve(path, true, r))) return false;
-  if (!IsValidDosName(r.last)) return Fail(doserr::InvalidName, "not a DOS name: " + r.last);
+  if (!IsValidDosName(r.last)) return Fail(DosError::InvalidName, "not a DOS name: " + r.last);
   out.root = r.root;
   out.dir = r.HostPath();
   struct stat followed;  // where a link leads: not what the caller asks
   if (const SysError found = names_.Find(r.root, out.dir, r.last, out.name, followed); !found.Ok()) {
     if (!found.Missing())
-      return Report(CallFailed("cannot read", out.dir, found, doserr::PathNotFound));
+      return Report(CallFailed("cannot read", out.dir, found, DosError::PathNotFound));
     // A FIFO, or a link out of the drive or to nowhere, has no DOS name but
     // holds the host name the program would give the file.
     out.name = r.last;

@@ -88,6 +88,9 @@ class HostFileService : public FileService {
   [[nodiscard]] bool CommitCopy(FileHandle copy, std::uint8_t attributes) override;
   [[nodiscard]] bool CopyRange(FileHandle from, FileHandle to, std::uint64_t offset,
                                std::uint64_t bytes, std::uint64_t& copied) override;
+  [[nodiscard]] CopyFill FillCopy(
+      FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+      const std::function<void(std::uint64_t, std::uint64_t)>& moved) override;
   void RemoveLeftCopies(std::string_view directory) override;
   unsigned CopyThreads() const override { return copyThreads_; }
   void SetCopyThreads(unsigned threads) { copyThreads_ = threads < 1 ? 1 : threads; }
@@ -186,7 +189,7 @@ class HostFileService : public FileService {
   bool Report(HostStatus status);
   // For the calls that give a handle: the failure made pending, no file.
   FileHandle Refuse(HostStatus failure);
-  FileHandle Refuse(int dosError, std::string reason) {
+  FileHandle Refuse(DosError dosError, std::string reason) {
     return Refuse(HostStatus::Failed(dosError, std::move(reason)));
   }
   // The attribute byte of the entry r ends at (not the root).

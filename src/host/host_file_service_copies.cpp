@@ -18,6 +18,7 @@
 
 #include "dos/dos_names.h"
 #include "host/host_attributes.h"
+#include "host/host_copy_fill.h"
 #include "host/host_copy_job.h"
 #include "host/host_entries.h"
 #include "host/host_identity.h"
@@ -28,25 +29,42 @@ namespace gp {
 FileHandle HostFileService::CreateCopy(std::string_view destPath, FileHandle sourceFile,
                                        std::uint32_t unitSize, CopyTarget& target) {
   target = CopyTarget{};
-  if (unitSize == 0) return Refuse(doserr::GeneralFailure, "unit size 0");
+  if (unitSize == 0) return Refuse(DosError::GeneralFailure, "unit size 0");
   const OpenFile* source = handles_.Find(sourceFile);
   if (source == nullptr || source->entryName.empty())
-    return Refuse(doserr::InvalidHandle, "no source file handle");
+    return Refuse(DosError::InvalidHandle, "no source file handle");
   // The source's open has just looked at the drives.
   resolver_.ReuseLastLook();
   ResolvedPath dest;
   if (!Report(resolver_.Resolve(destPath, true, dest))) return kNoFile;
-  if (!IsValidDosName(dest.last)) return Refuse(doserr::InvalidName, "not a DOS name: " + dest.last);
+  if (!IsValidDosName(dest.last)) return Refuse(DosError::InvalidName, "not a DOS name: " + dest.last);
   std::unique_ptr<OpenFile> copy;
   if (!Report(copies_.Create(source->entryName, source->looked, dest, unitSize, target, memo_, copy)))
     return kNoFile;
   return handles_.Add(std::move(copy));
 }
 
+FileService::CopyFill HostFileService::FillCopy(
+    FileHandle from, FileHandle to, std::uint64_t size, const FileStamp& stamp,
+    const std::function<void(std::uint64_t, std::uint64_t)>& moved) {
+  OpenFile* in = handles_.Find(from);
+  OpenFile* out = handles_.Find(to);
+  if (in == nullptr || out == nullptr || out->tempName.empty() || !out->pending.empty()) {
+    (void)Fail(DosError::InvalidHandle, "no such copy");
+    return CopyFill::CopyFailed;
+  }
+  // Told block by block, as the copy's progress line shows it.
+  const CopyFillWay way{kCopyBlock, false};
+  bool kernelRefused = false;
+  CopyFillResult filled = FillCopyFile(*in, *out, size, stamp, way, kernelRefused, moved);
+  if (!filled.status.Ok()) (void)Report(std::move(filled.status));
+  return filled.fill;
+}
+
 bool HostFileService::CommitCopy(FileHandle file, std::uint8_t attributes) {
   OpenFile* f = handles_.Find(file);
-  if (f == nullptr) return Fail(doserr::InvalidHandle, "no such file handle");
-  if (f->tempName.empty()) return Fail(doserr::InvalidHandle, "not a copy");
+  if (f == nullptr) return Fail(DosError::InvalidHandle, "no such file handle");
+  if (f->tempName.empty()) return Fail(DosError::InvalidHandle, "not a copy");
   HostStatus committed = copies_.Commit(*f, attributes, names_);
   handles_.Release(file);
   return Report(std::move(committed));
@@ -74,7 +92,7 @@ bool HostFileService::HoldCopyDestination(std::string_view directory) {
   const std::string dir = where.HostPath();
   struct stat st;
   const bool looked = where.dir ? fstat(where.dir->fd, &st) == 0 : stat(dir.c_str(), &st) == 0;
-  if (!looked) return Report(CallFailed("cannot look at", dir, LastError(), doserr::PathNotFound));
+  if (!looked) return Report(CallFailed("cannot look at", dir, LastError(), DosError::PathNotFound));
   copies_.Hold(dir, st.st_dev, st.st_ino);
   return true;
 }
@@ -166,7 +184,7 @@ HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp
                         std::uint64_t size, bool& marked, struct stat& own, Write write) {
   marked = false;
   if (r.AtRoot() || (entryLooked && !S_ISREG(r.st.st_mode)))
-    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
+    return HostStatus::Failed(DosError::AccessDenied, r.HostPath() + ": not a file");
   std::optional<BirthTime> birth;
   const bool gotOwn = r.dir ? StatWithBirthAt(r.dir->fd, r.host.back(), own, birth)
                             : lstat(r.HostPath().c_str(), &own) == 0;
@@ -176,7 +194,7 @@ HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp
   }
   if (r.link || S_ISLNK(own.st_mode)) return {};
   if (!S_ISREG(own.st_mode))
-    return HostStatus::Failed(doserr::AccessDenied, r.HostPath() + ": not a file");
+    return HostStatus::Failed(DosError::AccessDenied, r.HostPath() + ": not a file");
   if (own.st_mtim.tv_sec != copied.hostSec || own.st_mtim.tv_nsec != copied.hostNsec ||
       static_cast<std::uint64_t>(own.st_size) != size) {
     return {};
@@ -198,6 +216,27 @@ HostStatus MarkResolved(const ResolvedPath& r, bool entryLooked, const FileStamp
 constexpr std::size_t kMarkSideBySideFrom = 64;
 
 constexpr unsigned kMarkHelpers = 7;
+
+// The values the copies saw of their sources, by file, for the marks.
+class SeenIndex {
+ public:
+  explicit SeenIndex(std::vector<SeenDosAttrib>& seen) : seen_(seen) {
+    std::sort(seen_.begin(), seen_.end(), [](const SeenDosAttrib& a, const SeenDosAttrib& b) {
+      return std::pair{a.dev, a.ino} < std::pair{b.dev, b.ino};
+    });
+  }
+  // The value seen of the file `own` is of, where it still holds.
+  const SeenDosAttrib* Of(const struct stat& own) const {
+    const auto at = std::lower_bound(seen_.begin(), seen_.end(), std::pair{own.st_dev, own.st_ino},
+                                     [](const SeenDosAttrib& a, const std::pair<dev_t, ino_t>& b) {
+                                       return std::pair{a.dev, a.ino} < b;
+                                     });
+    return at != seen_.end() && at->HoldsFor(own) ? &*at : nullptr;
+  }
+
+ private:
+  std::vector<SeenDosAttrib>& seen_;
+};
 
 }  // namespace
 
@@ -251,19 +290,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     f.aside = f.r.dir && !f.r.AtRoot() && StoreOf(f.r) == nullptr;
   }
   (void)IoErrorCode();
-  // The values the copies saw of their sources, by file, for the marks.
-  std::sort(seenSources_.begin(), seenSources_.end(),
-            [](const SeenDosAttrib& a, const SeenDosAttrib& b) {
-              return std::pair{a.dev, a.ino} < std::pair{b.dev, b.ino};
-            });
-  auto seenOf = [&](const struct stat& own) -> const SeenDosAttrib* {
-    const auto at =
-        std::lower_bound(seenSources_.begin(), seenSources_.end(), std::pair{own.st_dev, own.st_ino},
-                         [](const SeenDosAttrib& a, const std::pair<dev_t, ino_t>& b) {
-                           return std::pair{a.dev, a.ino} < b;
-                         });
-    return at != seenSources_.end() && at->HoldsFor(own) ? &*at : nullptr;
-  };
+  const SeenIndex seen(seenSources_);
   std::vector<BackedUpMark> marks(sources.size());
   HostWorkers helpers(HostWorkers::HelpersUpTo(kMarkHelpers));
   helpers.ForEach(sources.size(), [&](std::size_t i) {
@@ -276,7 +303,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
                                  [&](const struct stat& own, const std::optional<BirthTime>& birth) {
                                    return WriteHostAttributesAt(r.dir->fd, r.ParentPath(),
                                                                 r.host.back(), own, false, s.attributes,
-                                                                nullptr, nullptr, &birth, seenOf(own));
+                                                                nullptr, nullptr, &birth, seen.Of(own));
                                  })
                         .Ok();
     marks[i].done = f.markedAside;
@@ -292,7 +319,7 @@ std::vector<FileService::BackedUpMark> HostFileService::MarkAllBackedUp(
     BackedUpMark& mark = marks[i];
     mark.done = MarkBackedUp(s.path, s.attributes, s.copied, s.size, mark.marked);
     mark.error = IoErrorCode();
-    if (mark.error != 0) mark.reason = FailureReason();
+    if (mark.error != DosError::None) mark.reason = FailureReason();
   }
   seenSources_.clear();
   return marks;

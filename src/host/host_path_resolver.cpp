@@ -75,7 +75,7 @@ HostStatus HostPathResolver::LookAtRoot(char drive, const std::string& root, str
   }
   auto notReady = [&](SysError why) {
     if (watched) rootWatch_.Disarm(index);
-    return HostStatus::Failed(doserr::NotReady, DescribeFailure("drive not ready:", root, why));
+    return HostStatus::Failed(DosError::NotReady, DescribeFailure("drive not ready:", root, why));
   };
   if (stat(root.c_str(), &rootStat) != 0) return notReady(LastError());
   if (!S_ISDIR(rootStat.st_mode)) return notReady(SysError{ENOTDIR});
@@ -120,7 +120,7 @@ std::vector<std::string_view> SplitComponents(std::string_view path) {
 }  // namespace
 
 HostStatus HostPathResolver::Walk(const std::vector<std::string_view>& parts, bool wantParent,
-                                  ResolvedPath& out, int notFound) {
+                                  ResolvedPath& out, DosError notFound) {
   std::string dir = out.HostPath();
   bool looked = false;  // out.st holds the entry the path ends at
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -138,11 +138,11 @@ HostStatus HostPathResolver::Walk(const std::vector<std::string_view>& parts, bo
     }
     std::string hostName;
     if (SysError missing = names_.Find(out.root, dir, part, hostName, out.st); !missing.Ok()) {
-      return HostStatus::Failed(final ? notFound : doserr::PathNotFound,
+      return HostStatus::Failed(final ? notFound : DosError::PathNotFound,
                                 DescribeFailure("cannot find", part, missing));
     }
     if (!final && !S_ISDIR(out.st.st_mode)) {
-      return HostStatus::Failed(doserr::PathNotFound, std::string(part) + ": not a directory");
+      return HostStatus::Failed(DosError::PathNotFound, std::string(part) + ": not a directory");
     }
     out.host.push_back(hostName);
     out.dos.push_back(DosUpper(part));
@@ -172,20 +172,20 @@ void HostPathResolver::RememberWalked(const std::string& key, const ResolvedPath
 }
 
 HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
-                                     int notFound) {
+                                     DosError notFound) {
   out = ResolvedPath{};
   out.names = &names_;
   const bool reuse = std::exchange(reuseLook_, false);
   char drive = default_;
   if (path.size() >= 2 && path[1] == ':') {
-    if (DriveIndex(path[0]) < 0) return HostStatus::Failed(doserr::InvalidDrive, "no such drive");
+    if (DriveIndex(path[0]) < 0) return HostStatus::Failed(DosError::InvalidDrive, "no such drive");
     drive = UpperDriveLetter(path[0]);
     path.remove_prefix(2);
   }
   out.drive = drive;
   out.root = drives_.Root(drive);
   if (out.root.empty())
-    return HostStatus::Failed(doserr::InvalidDrive, std::string("no drive ") + drive + ":");
+    return HostStatus::Failed(DosError::InvalidDrive, std::string("no drive ") + drive + ":");
   struct stat rootStat;
   bool namesQuiet = false;
   if (HostStatus root = LookAtRoot(drive, out.root, rootStat, namesQuiet, reuse); !root.Ok())
@@ -202,7 +202,7 @@ HostStatus HostPathResolver::Resolve(std::string_view path, bool wantParent, Res
   // "." stays, ".." goes up but never above the root.
   std::vector<std::string_view> parts = SplitComponents(path);
   if (wantParent) {
-    if (parts.empty()) return HostStatus::Failed(doserr::PathNotFound, "no name given");
+    if (parts.empty()) return HostStatus::Failed(DosError::PathNotFound, "no name given");
     out.last = std::string(parts.back());
     parts.pop_back();
   }
@@ -237,7 +237,7 @@ constexpr std::size_t kMaxKnownDirs = 64;
 HostStatus HostPathResolver::ResolveKnown(const std::string& key, std::size_t depth,
                                           const struct stat& rootStat, bool namesQuiet,
                                           const std::vector<std::string_view>& parts, bool wantParent,
-                                          ResolvedPath& out, int notFound, bool& answered) {
+                                          ResolvedPath& out, DosError notFound, bool& answered) {
   answered = false;
   auto it = known_.find(key);
   if (it == known_.end()) return {};
@@ -309,8 +309,15 @@ bool HostPathResolver::Remember(const std::string& key, const ResolvedPath& r, s
     k.chain.emplace_back(dir, version);
     dir = HostJoin(dir, h);
   }
+  // Where the walk ended at the directory itself, it has just looked at
+  // it (following a link, as stat does); the descriptor opened below is
+  // checked against that look all the same.
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return false;
+  if (r.host.size() == depth && depth > 0 && S_ISDIR(r.st.st_mode)) {
+    ds = r.st;
+  } else if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) {
+    return false;
+  }
   // The names were walked before the tables were read: they count only as
   // the tables give them now, with nothing reported since.
   names_.Sync();

@@ -80,7 +80,7 @@ class HostPathResolver {
   // Turns a DOS path into host terms; a missing last component fails with
   // notFound, a missing directory on the way with PathNotFound.
   HostStatus Resolve(std::string_view path, bool wantParent, ResolvedPath& out,
-                     int notFound = doserr::FileNotFound);
+                     DosError notFound = DosError::FileNotFound);
 
   // The next Resolve takes the drives' roots and name tables as the last
   // poll of their watches found them, where it found nothing to tell: the
@@ -108,13 +108,13 @@ class HostPathResolver {
   // the result is the path's; otherwise it is to be walked.
   HostStatus ResolveKnown(const std::string& key, std::size_t depth, const struct stat& rootStat,
                           bool namesQuiet, const std::vector<std::string_view>& parts, bool wantParent,
-                          ResolvedPath& out, int notFound, bool& answered);
+                          ResolvedPath& out, DosError notFound, bool& answered);
   // False where the directory cannot be taken on trust.
   bool Remember(const std::string& key, const ResolvedPath& r, std::size_t depth,
                 const struct stat& rootStat);
   // Resolve's look at each component, from out as it stands.
   HostStatus Walk(const std::vector<std::string_view>& parts, bool wantParent, ResolvedPath& out,
-                  int notFound);
+                  DosError notFound);
   // Remember for a walked path, or a note to try it again later.
   void RememberWalked(const std::string& key, const ResolvedPath& out, std::size_t depth,
                       const struct stat& rootStat);

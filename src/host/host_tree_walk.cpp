@@ -188,7 +188,7 @@ class HostTreeWalk final : public TreeWalk {
   void Name(const Job& j, TreeWalkListing& listing) {
     if (!j.read) {
       ListBySearch(fs_, j.dos, attr::AllEntries, listing);
-      if (!listing.found) listing.refused = fs_.IoErrorCode() == doserr::AccessDenied;
+      if (!listing.found) listing.refused = fs_.IoErrorCode() == DosError::AccessDenied;
       Queue(j.dir, j.dos, listing, nullptr);
       return;
     }

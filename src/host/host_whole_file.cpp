@@ -161,51 +161,52 @@ bool HostFileService::WriteWholeFile(std::string_view path, const void* data, st
     case EntryKind::File:
       break;
     case EntryKind::Link:
-      return Fail(doserr::AccessDenied, host + ": a link");
+      return Fail(DosError::AccessDenied, host + ": a link");
     case EntryKind::Directory:
-      return Fail(doserr::AccessDenied, host + ": a directory");
+      return Fail(DosError::AccessDenied, host + ": a directory");
     case EntryKind::Other:
-      return Fail(doserr::AccessDenied, host + ": not a file");
+      return Fail(DosError::AccessDenied, host + ": not a file");
   }
   Temporary t;
   t.dirFd = open(e.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (t.dirFd < 0) return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot open", e.dir));
+  if (t.dirFd < 0) return Fail(DosErrorOf(errno, DosError::PathNotFound), Why("cannot open", e.dir));
   // A file that is gone is made where its directory is, on that file
   // system and with what a new file gets there.
   struct stat dirSt;
   if (!e.exists && fstat(t.dirFd, &dirSt) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot look at", e.dir));
+    return Fail(DosErrorOf(errno, DosError::PathNotFound), Why("cannot look at", e.dir));
   }
   AttribStore* store = stores_.For(e.root, e.dir, e.exists ? e.st.st_dev : dirSt.st_dev);
   std::optional<std::string> stored;
   if (e.exists) {
     if ((ReadHostAttributesAt(t.dirFd, e.dir, e.name, e.st, false, nullptr, store) & attr::ReadOnly) !=
         0) {
-      return Fail(doserr::AccessDenied, host + ": read-only");
+      return Fail(DosError::AccessDenied, host + ": read-only");
     }
     // A file the caller may not write is not replaced either, though the
     // directory would let him: it is left as an open for writing leaves it.
     if (faccessat(t.dirFd, e.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
-      return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot write", host));
+      return Fail(DosErrorOf(errno, DosError::PathNotFound), Why("cannot write", host));
     }
     stored = GetXattrAt(t.dirFd, e.dir, e.name, false, kDosAttribXattr).value;
   }
   if (!MakeTemporary(t, e.name, e.exists ? 0600 : 0666))
-    return Fail(DosErrorOf(errno, doserr::PathNotFound), Why("cannot make a temporary file in", e.dir));
+    return Fail(DosErrorOf(errno, DosError::PathNotFound),
+                Why("cannot make a temporary file in", e.dir));
   // Complete and on the disk before it takes the old file's place.
   if (!WriteWhole(t.fd, data, bytes) || !GiveAttributes(t.fd, stored) ||
       (e.exists && !GiveOwnerAndMode(t.fd, e.st)) || fsync(t.fd) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+    return Fail(DosErrorOf(errno, DosError::PathNotFound),
                 Why("cannot write the temporary file for", host));
   }
   if (t.name.empty() && !NameTemporary(t, e.name)) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+    return Fail(DosErrorOf(errno, DosError::PathNotFound),
                 Why("cannot name the temporary file for", host));
   }
   // Over whatever holds the name by now, never through it: a link that took
   // the file's place is replaced, not followed.
   if (renameat(t.dirFd, t.name.c_str(), t.dirFd, e.name.c_str()) != 0) {
-    return Fail(DosErrorOf(errno, doserr::PathNotFound),
+    return Fail(DosErrorOf(errno, DosError::PathNotFound),
                 Why("cannot rename the temporary file over", host));
   }
   t.name.clear();
@@ -219,7 +220,7 @@ bool HostFileService::WriteWholeFile(std::string_view path, const void* data, st
                               ? MarkArchiveInStore(*store, store->KeyOf(e.dir, e.name), !e.exists)
                               : MarkArchiveStored(t.fd);
   if (!marked.Ok()) {
-    return Report(CallFailed("cannot set the archive bit of", host, marked, doserr::PathNotFound));
+    return Report(CallFailed("cannot set the archive bit of", host, marked, DosError::PathNotFound));
   }
   return true;
 }

@@ -101,11 +101,11 @@ class Counters {
   std::chrono::steady_clock::time_point drawn_{};
 };
 
-void ShowRefusal(Machine& m, const FrameState& frame, int dosError) {
-  const int message = AttributeFailureMessage(dosError);
+void ShowRefusal(Machine& m, const FrameState& frame, DosError dosError) {
+  const ErrorCode message = AttributeFailureMessage(dosError);
   const Pen pen = PenOf(m, frame);
   DrawMessageBox(pen);
-  ShowError(m, frame, message != 0 ? message : errcode::AttributesNotChanged);
+  ShowError(m, frame, message != ErrorCode::None ? message : ErrorCode::AttributesNotChanged);
   ClearMessageBox(pen);
 }
 
@@ -125,7 +125,7 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   counters.Start();
   std::vector<bool> cleared(nodes.size(), false);
   std::int64_t refused = 0;
-  int firstError = 0;
+  DosError firstError = DosError::None;
   // Only what the disk really changed is counted and taken off a
   // directory's count: an entry whose change failed still reads as
   // changed, and the tree keeps showing it.

@@ -32,7 +32,7 @@ void DrawLabels(Pen pen) {
   }
 }
 
-void RefuseDrive(Machine& m, FrameState& frame, int code) {
+void RefuseDrive(Machine& m, FrameState& frame, ErrorCode code) {
   const Pen pen = PenOf(m, frame);
   SetColor(pen, ColorRole::BoxText);
   for (int row : kRows) {
@@ -80,11 +80,11 @@ void SpaceOnDrive(Machine& m, FrameState& frame) {
   SetCursor(m.con, false);
   if (letter == static_cast<char>(key::Esc)) return;
   if (!DriveUsable(m.fs, letter)) {
-    RefuseDrive(m, frame, errcode::InvalidDriveLetter);
+    RefuseDrive(m, frame, ErrorCode::InvalidDriveLetter);
     return;
   }
   if (!DriveReady(m, letter)) {
-    RefuseDrive(m, frame, errcode::DriveNotReady);
+    RefuseDrive(m, frame, ErrorCode::DriveNotReady);
     return;
   }
   ShowFigures(m, frame, letter);

@@ -67,7 +67,7 @@ class ScreenWatcher : public WholeTreeWatcher {
   std::string path_;
 };
 
-void Refuse(DirectoryParts p, int message) {
+void Refuse(DirectoryParts p, ErrorCode message) {
   DrawMessageBox(p.pen());
   ShowError(p.m, p.frame, message);
   ClearMessageBox(p.pen());
@@ -142,7 +142,7 @@ void BackUpWholeTreeItem(DirectoryParts p, DirNode& root) {
   const std::optional<CopyDestination> destination = AskDestination(p);
   if (!destination) return;
   if (InsideTree(p.m.fs, root, *destination)) {
-    Refuse(p, errcode::DestinationInsideTree);
+    Refuse(p, ErrorCode::DestinationInsideTree);
     return;
   }
   const ChangedTree changed = FindChangedFiles(p.m.fs, root.Path);

@@ -103,7 +103,7 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
   EndCommand(p.m, p.frame);
   if (anyFailed) {
     DrawMessageBox(pen);
-    ShowError(p.m, p.frame, errcode::CannotChangeAttributes);
+    ShowError(p.m, p.frame, ErrorCode::CannotChangeAttributes);
     ClearMessageBox(pen);
   }
 

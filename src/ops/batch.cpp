@@ -9,6 +9,7 @@
 #include "frame/frame_state.h"
 #include "ops/batch_screen.h"
 #include "ops/copy_ahead.h"
+#include "ops/copy_outcome.h"
 #include "ops/copy_progress_line.h"
 #include "ops/destination_browser.h"
 #include "tree/tree_state.h"
@@ -46,9 +47,10 @@ bool RunOne(Machine& m, const FrameState& frame, BatchKind kind, DirNode& source
             CopyLedger& ledger, CopyAhead* ahead, int stillToDo) {
   if (!IsCopy(kind)) return ClearArchiveBit(m, frame, source, entry.Name.View());
   CopyProgressLine progress(PenOf(m, frame));
-  const bool copied = ahead != nullptr ? ahead->Copy(entry, stillToDo, progress.Hook())
-                                       : CopyOneFile(m, frame, source, entry.Name.View(), destination,
-                                                     stop, ledger, progress.Hook());
+  const CopyOutcome outcome =
+      ahead != nullptr ? ahead->Take(entry, stillToDo, progress.Hook())
+                       : CopyFile(m, source, entry.Name.View(), destination, ledger, progress.Hook());
+  const bool copied = TellCopy(m, frame, stop, ledger, outcome);
   SettleCopiesIfDue(m, frame, ledger);
   return copied;
 }

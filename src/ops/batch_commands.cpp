@@ -77,7 +77,7 @@ void CommandGlobalDelete(DirectoryParts p, FileList& list) {
 
   if (list.Head == nullptr) {
     DrawMessageBox(p.pen());
-    ShowError(p.m, p.frame, errcode::NoFileMatched);
+    ShowError(p.m, p.frame, ErrorCode::NoFileMatched);
     FreeFileList(list);
     AdoptChain(list, std::move(aside));
     list.Current = current;

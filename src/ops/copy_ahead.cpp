@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "files/file_list.h"
+#include "ops/copy_outcome.h"
 #include "tree/tree_types.h"
 #include "ui/machine.h"
 
@@ -55,6 +57,10 @@ CopyAhead::~CopyAhead() {
 }
 
 bool CopyAhead::Copy(const FileEntry& entry, int stillToDo, const CopyProgress& progress) {
+  return TellCopy(m_, frame_, stop_, ledger_, Take(entry, stillToDo, progress));
+}
+
+CopyOutcome CopyAhead::Take(const FileEntry& entry, int stillToDo, const CopyProgress& progress) {
   const std::string_view name = entry.Name.View();
   if (!begun_) {
     begun_ = true;
@@ -67,22 +73,23 @@ bool CopyAhead::Copy(const FileEntry& entry, int stillToDo, const CopyProgress& 
   // the copies ahead start again after it.
   if (refused_ == &entry) {
     refused_ = nullptr;
-    return CopyOneFile(m_, frame_, source_, name, destination_, stop_, ledger_, progress);
+    return CopyFile(m_, source_, name, destination_, ledger_, progress);
   }
   TopUp(entry, stillToDo);
   if (slots_.empty() || slots_.front()->entry != &entry) {
     refused_ = nullptr;
-    return CopyOneFile(m_, frame_, source_, name, destination_, stop_, ledger_, progress);
+    return CopyFile(m_, source_, name, destination_, ledger_, progress);
   }
   AwaitFirst(progress);
   std::unique_ptr<Slot> first = std::move(slots_.front());
   slots_.pop_front();
-  const CopyJobOutcome outcome =
-      TakeCopyJob(m_, frame_, source_, name, destination_, stop_, ledger_, std::move(first->job));
-  if (outcome != CopyJobOutcome::Again) return outcome == CopyJobOutcome::Copied;
+  if (std::optional<CopyOutcome> taken =
+          TakeCopyJob(m_, source_, name, destination_, ledger_, std::move(first->job))) {
+    return *std::move(taken);
+  }
   // Made again alone, as if nothing had been copied ahead.
   Drop();
-  return CopyOneFile(m_, frame_, source_, name, destination_, stop_, ledger_, progress);
+  return CopyFile(m_, source_, name, destination_, ledger_, progress);
 }
 
 void CopyAhead::TopUp(const FileEntry& entry, int stillToDo) {
@@ -154,7 +161,8 @@ void CopyAhead::AwaitFirst(const CopyProgress& progress) {
     Slot* own = nullptr;
     {
       const std::lock_guard lock(mutex_);
-      if (!queue_.empty() && queue_.back()->entry->Size < static_cast<std::int64_t>(kKernelCopySize)) {
+      if (!queue_.empty() &&
+          queue_.back()->entry->Size < static_cast<std::int64_t>(FileService::kKernelCopyFrom)) {
         own = queue_.back();
         queue_.pop_back();
         own->started = true;

@@ -3,7 +3,7 @@
 // while the batch takes their results one after the other in its order.
 // Everything the user sees stays with the batch's thread and its order:
 // each result is taken, put in place, counted and told (or found wanting
-// and copied once more by CopyOneFile) only when the batch reaches its
+// and copied once more by CopyFile) only when the batch reaches its
 // file, exactly as a copy of that one file at that moment would be. A copy
 // made ahead is only a temporary in the destination directory until then;
 // those the batch never reaches (ESC, a stop) are removed, and their
@@ -41,9 +41,11 @@ class CopyAhead {
   CopyAhead(const CopyAhead&) = delete;
   CopyAhead& operator=(const CopyAhead&) = delete;
 
-  // CopyOneFile for `entry`, the next file of the run; the tagged entries
+  // CopyFile for `entry`, the next file of the run; the tagged entries
   // after it, `stillToDo` with it, may be copied ahead meanwhile.
   // `progress` follows this file's copy, on this thread.
+  CopyOutcome Take(const FileEntry& entry, int stillToDo, const CopyProgress& progress);
+  // Take, told (TellCopy): true only where the copy is good.
   bool Copy(const FileEntry& entry, int stillToDo, const CopyProgress& progress);
 
  public:

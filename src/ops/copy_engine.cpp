@@ -29,47 +29,30 @@ bool DestinationDirectoryWhole(const CopyDestination& destination) {
   return !dir.empty() && dir.back() == '\\';
 }
 
-bool SameStamp(const FileStamp& a, const FileStamp& b) {
-  return a.dos == b.dos && a.hostSec == b.hostSec && a.hostNsec == b.hostNsec &&
-         a.changeSec == b.changeSec && a.changeNsec == b.changeNsec;
+// The room a copy of `size` bytes needs, as the drive's signed figures
+// count it.
+std::int64_t Need(std::uint64_t size) {
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(
+      size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
 }
 
-// The state of one copy from the opening of the source on. The first
-// failure is noted, never acted on at once: the files are always closed,
-// and a copy with any failure is thrown away as a whole.
-class CopyRun {
- public:
-  explicit CopyRun(FileService& fs) : fs_(fs) {}
-
-  // Notes the outcome of a call made at `step`, on the source (Track) or
-  // on the copy (TrackCopy); true when it succeeded.
-  bool Track(bool succeeded, CopyStep step) { return Noted(succeeded, step, false); }
-  bool TrackCopy(bool succeeded, CopyStep step) { return Noted(succeeded, step, true); }
-  void Fail(CopyFailure failure, bool onCopy = false) {
-    if (failure_) return;
-    failure_ = failure;
-    onCopy_ = onCopy;
+// A copy in place that carries the archive bit: the destination's count
+// follows, the room it takes is counted off, and its source counts as
+// backed up once the copy is on the medium.
+void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& ledger,
+             CopiedSource copied) {
+  if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
+  // The room the copy takes, in whole clusters; a copy that replaced an
+  // older back-up gave some back, which the next look finds.
+  const std::int64_t need = Need(copied.Size);
+  if (ledger.FreeBytes > 0) {
+    const std::int64_t cluster = std::max<std::int64_t>(ledger.ClusterBytes, 1);
+    const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
+    ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
   }
-
-  bool good() const { return !failure_; }
-  CopyFailure failure() const { return failure_.value_or(CopyFailure{}); }
-  // The first failure was the copy's on its way to the disk: writing it,
-  // cutting it, putting it in place. (A copy whose time the drive did not
-  // keep is whole, and in place.)
-  bool failedOnCopy() const { return failure_ && onCopy_ && failure_->message != errcode::TimeNotKept; }
-
- private:
-  bool Noted(bool succeeded, CopyStep step, bool onCopy) {
-    const int failure = Outcome(fs_, succeeded);
-    if (failure == 0) return true;
-    Fail(CopyFailureFor(step, failure), onCopy);
-    return false;
-  }
-
-  FileService& fs_;
-  std::optional<CopyFailure> failure_;
-  bool onCopy_ = false;
-};
+  copied.Entry = ledger.Entry;
+  ledger.Pending.push_back(std::move(copied));
+}
 
 // Whether a copy of `need` bytes that failed on its way to the disk, and
 // is gone again, met the end of the room: a write that finds no room fails
@@ -82,68 +65,144 @@ bool OutOfSpace(Machine& m, const CopyDestination& destination, CopyLedger& ledg
   return LookAtSpace(m, destination, ledger) && need > ledger.FreeBytes;
 }
 
-// Moves the bytes in blocks of 75 units. A block that is not full goes out
-// with one unit more, so the trailing part of the last unit is written along
-// with the stale bytes behind it; the cut to the exact size removes those.
-// The loop ends after any short read or write. Gives the whole units read.
-//
-// A file that fills the destination to the last byte leaves no room for the
-// stale unit behind it: a write that comes up short only there has put out
-// every byte of the file and does not spoil the copy.
-std::uint64_t CopyBlocks(FileService& fs, CopyRun& run, FileHandle from, FileHandle to,
-                         std::uint64_t size, std::uint8_t* buffer, const CopyProgress& progress) {
-  std::uint64_t unitsRead = 0;
-  std::uint64_t unitsWritten = 0;
-  std::uint32_t units = 0;
-  std::uint32_t written = 0;
-  do {
-    units = 0;
-    if (!run.Track(fs.BlockRead(from, buffer, kCopyBlockUnits, units), CopyStep::Move)) break;
-    unitsRead += units;
-    const std::uint32_t toWrite = units == kCopyBlockUnits ? kCopyBlockUnits : units + 1;
-    written = 0;
-    const bool wrote = fs.BlockWrite(to, buffer, toWrite, written);
-    const int failure = Outcome(fs, wrote);
-    unitsWritten += written;
-    if (failure != 0 || written != toWrite) {
-      const bool diskFull = failure == 0 || failure == doserr::DiskFull;
-      if (!diskFull) {
-        run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
-      } else if (unitsWritten * kCopyUnitSize < size) {
-        run.Fail(CopyFailureFor(CopyStep::Move, doserr::DiskFull), true);
-      }
-      break;
-    }
-    if (progress) progress(std::min<std::uint64_t>(unitsWritten * kCopyUnitSize, size), size);
-  } while (units != 0 && written == units);
-  return unitsRead;
+CopyOutcome Refusal(CopyFailure failure, std::string reason = {}) {
+  return CopyOutcome{false, failure.message, std::move(reason), failure.stopsBatch};
 }
 
-// The exact size of an open file, counted in bytes; the handle is back at
-// its copy unit size afterwards, or the call fails.
-bool SizeOfOpen(FileService& fs, FileHandle file, std::uint64_t& size) {
-  if (!Succeeds(fs, fs.SetUnitSize(file, 1))) return false;
-  const bool sized = Succeeds(fs, fs.FileSize(file, size));
-  return Succeeds(fs, fs.SetUnitSize(file, kCopyUnitSize)) && sized;
-}
+CopyOutcome Copied() { return CopyOutcome{true, ErrorCode::None, {}, false}; }
 
-// A copy in place that carries the archive bit: the destination's count
-// follows, the room it takes is counted off, and its source counts as
-// backed up once the copy is on the medium.
-void Counted(bool destCounted, const CopyDestination& destination, CopyLedger& ledger,
-             CopiedSource copied) {
-  if (!destCounted && destination.Node != nullptr) ++destination.Node->ArchiveCount;
-  // The room the copy takes, in whole clusters; a copy that replaced an
-  // older back-up gave some back, which the next look finds.
-  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
-      copied.Size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  if (ledger.FreeBytes > 0) {
-    const std::int64_t cluster = std::max<std::int64_t>(ledger.ClusterBytes, 1);
-    const std::int64_t taken = (need / cluster + (need % cluster != 0 ? 1 : 0)) * cluster;
-    ledger.FreeBytes = std::max<std::int64_t>(ledger.FreeBytes - taken, 0);
+// The source of one copy. Reading needs no write permission on a host, so
+// a read-only source is read as it is: its attributes are not touched
+// until it is marked backed up, and no failure can leave them changed. It
+// is reached by its name once; every later step goes through its handle.
+struct CopySource {
+  FileHandle file = kNoFile;
+  DosError openFailure = DosError::None;  // why it did not open, where it did not
+  std::uint8_t attributes = 0;
+  std::uint64_t size = 0;
+  FileStamp stamp;
+
+  void Close(FileService& fs) {
+    if (file != kNoFile) Succeeds(fs, fs.Close(file));
+    file = kNoFile;
   }
-  copied.Entry = ledger.Entry;
-  ledger.Pending.push_back(std::move(copied));
+};
+
+// Opens the source and reads its attributes and size; none where it is
+// illegal (gone, or a path the engine will not act on). One that does not
+// open is looked at by name, to tell a missing file from one that cannot
+// be read, and sized by FileSizeOf, so that the room is still told before
+// the failure to open, as for a source sized before its opening.
+std::optional<CopySource> OpenCopySource(FileService& fs, const std::string& path) {
+  CopySource from;
+  from.file = fs.Open(path, OpenMode::Read, 1);
+  from.openFailure = Outcome(fs, from.file != kNoFile);
+  if (from.file != kNoFile && !Succeeds(fs, fs.GetOpenAttributes(from.file, from.attributes))) {
+    from.Close(fs);
+    return std::nullopt;
+  }
+  if (from.file == kNoFile && !Succeeds(fs, fs.GetAttributes(path, from.attributes)))
+    return std::nullopt;
+  if (from.file != kNoFile && !Succeeds(fs, fs.FileSize(from.file, from.size))) {
+    from.Close(fs);
+    from.openFailure = DosError::GeneralFailure;
+  }
+  if (from.file == kNoFile) from.size = FileSizeOf(fs, path);
+  return from;
+}
+
+// How the copy's filling and commit ended: the first failure, and whether
+// it was the copy's on its way to the disk (writing it, putting it in
+// place; a copy whose time the drive did not keep is whole, and in place).
+struct CopyEnd {
+  std::optional<CopyFailure> failure;
+  bool onCopy = false;
+};
+
+// Fills the copy `to`, closes the source and puts the copy in place, or
+// throws it away (closed uncommitted; the old back-up stays).
+CopyEnd FillAndCommit(FileService& fs, CopySource& from, FileHandle to, const CopyProgress& progress) {
+  using Fill = FileService::CopyFill;
+  const Fill fill = fs.FillCopy(from.file, to, from.size, from.stamp, progress);
+  const DosError failure = Outcome(fs, fill == Fill::Filled || fill == Fill::SourceChanged);
+  from.Close(fs);
+  CopyEnd end;
+  switch (fill) {
+    case Fill::Filled:
+      break;
+    case Fill::SourceChanged:
+      // A read that came up short, or a source that changed under the
+      // copy, gives a copy that is not the file being marked as backed up.
+      end.failure = kSourceChangedFailure;
+      break;
+    case Fill::SourceFailed:
+      end.failure = CopyFailureFor(CopyStep::Move, failure);
+      break;
+    case Fill::CopyFailed:
+      end.failure = CopyFailureFor(CopyStep::Move, failure);
+      end.onCopy = true;
+      break;
+    case Fill::TimeFailed:
+      end.failure = CopyFailureFor(CopyStep::PutInPlace, failure);
+      end.onCopy = true;
+      break;
+  }
+  if (end.failure) {
+    Succeeds(fs, fs.Close(to));
+  } else if (const DosError unput = Outcome(
+                 fs, fs.CommitCopy(to, static_cast<std::uint8_t>(from.attributes | attr::Archive)));
+             unput != DosError::None) {
+    end.failure = CopyFailureFor(CopyStep::PutInPlace, unput);
+    end.onCopy = true;
+  }
+  if (end.failure && end.failure->message == ErrorCode::TimeNotKept) end.onCopy = false;
+  return end;
+}
+
+// The copy of an opened source from the look at the room on; the source is
+// closed on every way out. destCounted: the copy replaced a back-up that
+// was in the destination's count.
+CopyOutcome CopyFromSource(Machine& m, CopySource& from, const std::string& destPath,
+                           const CopyDestination& destination, CopyLedger& ledger,
+                           const CopyProgress& progress, bool& destCounted) {
+  FileService& fs = m.fs;
+  auto refuse = [&](CopyFailure failure, bool withReason = true) {
+    // The reason is taken before the close, whose own could replace it.
+    std::string reason = withReason ? fs.FailureReason() : std::string();
+    from.Close(fs);
+    return Refusal(failure, std::move(reason));
+  };
+  // Signed comparison: an invalid drive has -1 free bytes, so every file,
+  // even an empty one, is refused there.
+  fs.RemoveLeftCopies(destination.Directory);
+  const std::int64_t need = Need(from.size);
+  if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
+  if (need > ledger.FreeBytes) return refuse({ErrorCode::NotEnoughSpace, true}, false);
+  if (from.file == kNoFile) return refuse(CopyFailureFor(CopyStep::OpenSource, from.openFailure));
+  if (const DosError failure = Outcome(fs, fs.GetFileTime(from.file, from.stamp));
+      failure != DosError::None) {
+    return refuse(CopyFailureFor(CopyStep::OpenSource, failure));
+  }
+  // The old back-up is the destination of exactly the source's host name: a
+  // read-only one is left alone (the batch goes on); one with the archive
+  // bit is already in the destination's count.
+  FileService::CopyTarget target;
+  const FileHandle to = fs.CreateCopy(destPath, from.file, 1, target);
+  if (const DosError failure = Outcome(fs, to != kNoFile); failure != DosError::None) {
+    if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
+      return refuse({ErrorCode::OverwriteReadOnly, false}, false);
+    }
+    return refuse(CopyFailureFor(CopyStep::Create, failure));
+  }
+  destCounted = target.exists && (target.attributes & attr::Archive) != 0;
+  const CopyEnd end = FillAndCommit(fs, from, to, progress);
+  if (!end.failure) return Copied();
+  // Asked once the copy is gone, the room is what the whole file would
+  // find.
+  if (end.onCopy && OutOfSpace(m, destination, ledger, need)) {
+    return Refusal({ErrorCode::NotEnoughSpace, true}, fs.FailureReason());
+  }
+  return Refusal(*end.failure, fs.FailureReason());
 }
 
 }  // namespace
@@ -165,170 +224,39 @@ std::uint64_t FileSizeOf(FileService& fs, std::string_view path) {
   return size;
 }
 
-int DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
+DosError DeleteFile(FileService& fs, std::string_view path) { return Outcome(fs, fs.Delete(path)); }
 
-bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
-                 const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
-                 const CopyProgress& progress) {
+CopyOutcome CopyFile(Machine& m, DirNode& source, std::string_view name,
+                     const CopyDestination& destination, CopyLedger& ledger,
+                     const CopyProgress& progress) {
   FileService& fs = m.fs;
-  const std::string sourcePath = PathIn(source.Path, name);
-  const std::string destPath =
-      DestinationDirectoryWhole(destination) ? PathIn(destination.Directory, name) : std::string();
-
+  std::string sourcePath;
+  std::string destPath;
   // An illegal source: gone, or a path the engine will not act on. Nothing
   // on disk has changed.
-  auto illegal = [&] {
-    ShowEngineError(m, frame, ledger, ledger.Entry, errcode::IllegalFile,
-                    sourcePath.empty() || destPath.empty() ? std::string_view{} : fs.FailureReason());
-    return false;
-  };
-  if (sourcePath.empty() || destPath.empty()) return illegal();
-
-  // Reading needs no write permission on a host, so a read-only source is
-  // read as it is: its attributes are not touched until it is marked backed
-  // up, and no failure can leave them changed. The source is reached by
-  // its name once; every later step goes through its handle. One that does
-  // not open is looked at by name to tell a missing file from one that
-  // cannot be read.
-  std::uint8_t sourceAttr = 0;
-  FileHandle from = fs.Open(sourcePath, OpenMode::Read, kCopyUnitSize);
-  int openFailure = Outcome(fs, from != kNoFile);
-  bool opened = openFailure == 0;
-  if (opened && !Succeeds(fs, fs.GetOpenAttributes(from, sourceAttr))) {
-    Succeeds(fs, fs.Close(from));
-    return illegal();
+  if (!CopyPaths(source, name, destination, sourcePath, destPath)) {
+    return Refusal({ErrorCode::IllegalFile, false});
   }
-  if (!opened && !Succeeds(fs, fs.GetAttributes(sourcePath, sourceAttr))) return illegal();
-  // A refusal from here on closes the source while it is open.
-  auto refuse = [&](CopyFailure failure, bool withReason = true) {
-    // The reason is taken before the close, whose own could replace it.
-    const std::string reason = withReason ? fs.FailureReason() : std::string();
-    if (opened) Succeeds(fs, fs.Close(from));
-    ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, reason);
-    if (failure.stopsBatch) stop.Raised = true;
-    return false;
-  };
-
-  // The size comes from the source's own handle; only a source that does
-  // not open is sized by FileSizeOf, and the space check is still told
-  // before the failure to open, as for a source sized before its opening.
-  // Signed comparison: an invalid drive has -1 free bytes, so every file,
-  // even an empty one, is refused there.
-  std::uint64_t size = 0;
-  if (opened && !SizeOfOpen(fs, from, size)) {
-    Succeeds(fs, fs.Close(from));
-    opened = false;
-    openFailure = doserr::GeneralFailure;
+  std::optional<CopySource> from = OpenCopySource(fs, sourcePath);
+  if (!from) return Refusal({ErrorCode::IllegalFile, false}, fs.FailureReason());
+  bool destCounted = false;
+  CopyOutcome outcome = CopyFromSource(m, *from, destPath, destination, ledger, progress, destCounted);
+  if (outcome.copied) {
+    Counted(destCounted, destination, ledger,
+            CopiedSource{sourcePath, from->attributes, from->stamp, from->size, &source});
   }
-  if (!opened) size = FileSizeOf(m.fs, sourcePath);
-  fs.RemoveLeftCopies(destination.Directory);
-  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
-      size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  if (!ledger.SpaceKnown || need > ledger.FreeBytes) LookAtSpace(m, destination, ledger);
-  if (need > ledger.FreeBytes) return refuse({errcode::NotEnoughSpace, true}, false);
-  if (!opened) return refuse(CopyFailureFor(CopyStep::OpenSource, openFailure));
-  FileStamp stamp;
-  if (const int failure = Outcome(fs, fs.GetFileTime(from, stamp)); failure != 0) {
-    return refuse(CopyFailureFor(CopyStep::OpenSource, failure));
-  }
-
-  // The old back-up is the destination of exactly the source's host name: a
-  // read-only one is left alone (the batch goes on); one with the archive
-  // bit is already in the destination's count.
-  FileService::CopyTarget target;
-  const FileHandle to = fs.CreateCopy(destPath, from, kCopyUnitSize, target);
-  if (const int failure = Outcome(fs, to != kNoFile); failure != 0) {
-    if (target.exists && (target.attributes & attr::ReadOnly) != 0) {
-      return refuse({errcode::OverwriteReadOnly, false}, false);
-    }
-    return refuse(CopyFailureFor(CopyStep::Create, failure));
-  }
-  const bool destCounted = target.exists && (target.attributes & attr::Archive) != 0;
-
-  CopyRun run(fs);
-  {
-    // A large file goes by the kernel, where the host can copy between
-    // the two; elsewhere, and for small files, by blocks.
-    bool cameShort = false;
-    bool byKernel = false;
-    if (size >= kKernelCopySize) {
-      std::uint64_t done = 0;
-      byKernel = true;
-      while (done < size && !cameShort) {
-        const std::uint64_t want = std::min(FileService::kKernelPiece, size - done);
-        std::uint64_t copied = 0;
-        const int failure = Outcome(fs, fs.CopyRange(from, to, done, want, copied));
-        if (failure == doserr::NotSupported) {
-          // The blocks start over from the first byte, in both files.
-          byKernel = false;
-          if (done != 0) run.TrackCopy(fs.Seek(to, 0), CopyStep::Move);
-          break;
-        }
-        if (failure != 0) {
-          run.Fail(CopyFailureFor(CopyStep::Move, failure), true);
-          break;
-        }
-        done += copied;
-        cameShort = copied != want;
-        if (progress) progress(done, size);
-      }
-    }
-    if (!byKernel && run.good()) {
-      // Zeroed once, so the stale bytes of the last unit are never
-      // leftovers of other memory, even for the moment they are on disk.
-      const auto buffer = std::make_unique<std::uint8_t[]>(kCopyBufferSize);
-      cameShort = CopyBlocks(fs, run, from, to, size, buffer.get(), progress) != size / kCopyUnitSize;
-    }
-
-    // A read that came up short, or a source that changed under the copy,
-    // gives a copy that is not the file being marked as backed up.
-    if (run.good()) {
-      std::uint64_t sizeNow = 0;
-      FileStamp stampNow;
-      if (run.Track(fs.SetUnitSize(from, 1), CopyStep::Move) &&
-          run.Track(fs.FileSize(from, sizeNow), CopyStep::Move) &&
-          run.Track(fs.GetFileTime(from, stampNow), CopyStep::Move) &&
-          (cameShort || sizeNow != size || !SameStamp(stamp, stampNow))) {
-        run.Fail(kSourceChangedFailure);
-      }
-    }
-  }
-  if (run.good() && run.TrackCopy(fs.SetUnitSize(to, 1), CopyStep::Move) &&
-      run.TrackCopy(fs.Seek(to, size), CopyStep::Move)) {
-    run.TrackCopy(fs.Truncate(to), CopyStep::Move);
-  }
-  if (run.good()) run.TrackCopy(fs.SetFileTime(to, stamp), CopyStep::PutInPlace);
-  Succeeds(fs, fs.Close(from));
-  opened = false;
-  if (run.good()) {
-    run.TrackCopy(fs.CommitCopy(to, static_cast<std::uint8_t>(sourceAttr | attr::Archive)),
-                  CopyStep::PutInPlace);
-  } else {
-    // Closed uncommitted, the copy is thrown away; the old back-up stays.
-    Succeeds(fs, fs.Close(to));
-  }
-  if (!run.good()) {
-    // Asked once the copy is gone, the room is what the whole file would
-    // find.
-    if (run.failedOnCopy() && OutOfSpace(m, destination, ledger, need)) {
-      return refuse({errcode::NotEnoughSpace, true});
-    }
-    return refuse(run.failure());
-  }
-  Counted(destCounted, destination, ledger, CopiedSource{sourcePath, sourceAttr, stamp, size, &source});
-  return true;
+  return outcome;
 }
 
-CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
-                           const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
-                           std::unique_ptr<FileService::CopyJob> job) {
+std::optional<CopyOutcome> TakeCopyJob(Machine& m, DirNode& source, std::string_view name,
+                                       const CopyDestination& destination, CopyLedger& ledger,
+                                       std::unique_ptr<FileService::CopyJob> job) {
   // A job that did not copy, or a file that seems not to fit in the room
   // last seen (which only a look with nothing else under way may tell), is
   // copied the whole way.
-  if (!job || !job->copied || !ledger.SpaceKnown) return CopyJobOutcome::Again;
-  const auto need = static_cast<std::int64_t>(std::min<std::uint64_t>(
-      job->size, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())));
-  if (need > ledger.FreeBytes) return CopyJobOutcome::Again;
+  if (!job || !job->copied || !ledger.SpaceKnown) return std::nullopt;
+  const std::int64_t need = Need(job->size);
+  if (need > ledger.FreeBytes) return std::nullopt;
   const std::uint8_t sourceAttr = job->sourceAttributes;
   const FileStamp stamp = job->stamp;
   const std::uint64_t size = job->size;
@@ -336,25 +264,23 @@ CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source,
   FileService& fs = m.fs;
   switch (fs.FinishCopy(std::move(job), static_cast<std::uint8_t>(sourceAttr | attr::Archive))) {
     case FileService::CopyFinish::Again:
-      return CopyJobOutcome::Again;
+      return std::nullopt;
     case FileService::CopyFinish::Failed: {
       const CopyFailure failure = CopyFailureFor(CopyStep::PutInPlace, Outcome(fs, false));
       // Where the disk holds less than the file now, with the copies ahead
       // still on it, the file is made again alone once they are gone, and
       // that copy tells whether it fits.
-      if (failure.message != errcode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
-        return CopyJobOutcome::Again;
+      if (failure.message != ErrorCode::TimeNotKept && OutOfSpace(m, destination, ledger, need)) {
+        return std::nullopt;
       }
-      ShowEngineError(m, frame, ledger, ledger.Entry, failure.message, fs.FailureReason());
-      if (failure.stopsBatch) stop.Raised = true;
-      return CopyJobOutcome::Failed;
+      return Refusal(failure, fs.FailureReason());
     }
     case FileService::CopyFinish::Done:
       break;
   }
   Counted(destCounted, destination, ledger,
           CopiedSource{PathIn(source.Path, name), sourceAttr, stamp, size, &source});
-  return CopyJobOutcome::Copied;
+  return Copied();
 }
 
 bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestination& destination,
@@ -367,9 +293,9 @@ bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestinati
 
 void SettleCopies(Machine& m, const FrameState& frame, CopyLedger& ledger) {
   FileService& fs = m.fs;
-  if (const int failure = Outcome(fs, fs.SyncCopies()); failure != 0) {
-    const int message =
-        failure == doserr::DestinationGone ? errcode::DestinationWentAway : errcode::CopiesNotWritten;
+  if (const DosError failure = Outcome(fs, fs.SyncCopies()); failure != DosError::None) {
+    const ErrorCode message = failure == DosError::DestinationGone ? ErrorCode::DestinationWentAway
+                                                                   : ErrorCode::CopiesNotWritten;
     if (ledger.Faults != nullptr) {
       for (const CopiedSource& copied : ledger.Pending) {
         ShowEngineError(m, frame, ledger, copied.Entry, message, fs.FailureReason());
@@ -418,11 +344,11 @@ bool EraseOneFile(Machine& m, const FrameState& frame, DirNode& source, std::str
   if (!file) return false;
   const auto& [path, attributes] = *file;
   if (attributes & attr::ReadOnly) {
-    ShowBoxError(m, frame, errcode::EraseReadOnly);
+    ShowBoxError(m, frame, ErrorCode::EraseReadOnly);
     return false;
   }
   const bool counted = (attributes & attr::Archive) != 0 && !IsLink(m.fs, path);
-  if (DeleteFile(m.fs, path) != 0) return false;
+  if (DeleteFile(m.fs, path) != DosError::None) return false;
   if (counted) --source.ArchiveCount;
   return true;
 }

@@ -6,20 +6,25 @@
 // disk. A symbolic link is no such entry: the bit it shows is its target's,
 // counted in the target's own directory.
 //
-// Errors are shown to the user inside the operation (message box, beep, wait
-// for a key) and reach the caller only through the result. No operation asks
-// a question; none keeps state between calls.
+// A copy draws nothing: it gives back what came of it (CopyOutcome), which
+// the batch tells (TellCopy). The other operations show their errors
+// themselves (message box, beep, wait for a key) and reach the caller only
+// through the result. No operation asks a question; none keeps state
+// between calls.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
+#include "frame/errors.h"
+#include "ops/copy_outcome.h"
 
 namespace gp {
 
@@ -27,14 +32,6 @@ struct FrameState;
 struct Machine;
 struct DirNode;
 struct FileEntry;
-
-// The copy moves 75 units of 512 bytes at a time.
-inline constexpr std::uint32_t kCopyUnitSize = 512;
-inline constexpr std::uint32_t kCopyBlockUnits = 75;
-inline constexpr std::uint32_t kCopyBufferSize = kCopyUnitSize * kCopyBlockUnits;
-// Files from this size on are copied by the kernel where it can, a
-// FileService::kKernelPiece at a time.
-inline constexpr std::uint64_t kKernelCopySize = std::uint64_t{1} << 20;
 
 // Told how far the copy of one file has got: the bytes in the copy so far
 // and the file's size. Called on the copying thread after every block or
@@ -76,7 +73,7 @@ struct CopiedSource {
 // words for what failed (empty where the message says it all).
 struct CopyFault {
   FileEntry* Entry = nullptr;
-  int Message = 0;
+  ErrorCode Message = ErrorCode::None;
   std::string Reason;
 };
 
@@ -111,25 +108,28 @@ bool LookAtSpace(Machine& m, const CopyDestination& destination, CopyLedger& led
 // bytes, the source's time stamp at full host precision, its host name, its
 // permission bits and its attributes plus the archive bit. The copy is
 // written under a temporary name and replaces an older back-up only when it
-// is complete. True only when the copy is good; the source then waits in
+// is complete. Copied only when the copy is good; the source then waits in
 // the ledger to be marked backed up. On every failure the source keeps its
 // attributes and its count, an older back-up is left as it was, and no
 // partial copy is left behind. `progress`, when given, follows the copy.
+// Nothing is shown.
+[[nodiscard]] CopyOutcome CopyFile(Machine& m, DirNode& source, std::string_view name,
+                                   const CopyDestination& destination, CopyLedger& ledger,
+                                   const CopyProgress& progress = {});
+// CopyFile, told (TellCopy): true only when the copy is good.
 [[nodiscard]] bool CopyOneFile(Machine& m, const FrameState& frame, DirNode& source,
                                std::string_view name, const CopyDestination& destination,
                                BatchStop& stop, CopyLedger& ledger, const CopyProgress& progress = {});
 
 // What came of a copy made on another thread (FileService::PrepareCopy),
-// taken in the batch's order: Copied and Failed as CopyOneFile's true and
-// false (a failure shown, BatchStop raised where it stops the batch);
-// Again: nothing done (nor left on the disk), the file is to be copied by
-// CopyOneFile, alone: also where its copy failed on a disk that no longer
-// holds it.
-enum class CopyJobOutcome { Copied, Failed, Again };
-CopyJobOutcome TakeCopyJob(Machine& m, const FrameState& frame, DirNode& source, std::string_view name,
-                           const CopyDestination& destination, BatchStop& stop, CopyLedger& ledger,
-                           std::unique_ptr<FileService::CopyJob> job);
-// The source and destination paths CopyOneFile acts on; false where it
+// taken in the batch's order, as CopyFile's; none where nothing was done
+// (nor left on the disk) and the file is to be copied by CopyFile, alone:
+// also where its copy failed on a disk that no longer holds it.
+[[nodiscard]] std::optional<CopyOutcome> TakeCopyJob(Machine& m, DirNode& source, std::string_view name,
+                                                     const CopyDestination& destination,
+                                                     CopyLedger& ledger,
+                                                     std::unique_ptr<FileService::CopyJob> job);
+// The source and destination paths CopyFile acts on; false where it
 // would refuse them as illegal.
 bool CopyPaths(const DirNode& source, std::string_view name, const CopyDestination& destination,
                std::string& sourcePath, std::string& destPath);
@@ -169,7 +169,7 @@ void SettleCopiesIfDue(Machine& m, const FrameState& frame, CopyLedger& ledger);
 // failure is left pending).
 std::uint64_t FileSizeOf(FileService& fs, std::string_view path);
 
-// The delete call: 0 when the file was deleted, else the DOS error number.
-[[nodiscard]] int DeleteFile(FileService& fs, std::string_view path);
+// The delete call: None when the file was deleted, else the DOS error.
+[[nodiscard]] DosError DeleteFile(FileService& fs, std::string_view path);
 
 }  // namespace gp

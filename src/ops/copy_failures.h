@@ -17,17 +17,17 @@ enum class CopyStep {
 };
 
 struct CopyFailure {
-  int message = 0;          // the ErrorCode shown
-  bool stopsBatch = false;  // later files would fare no better
+  ErrorCode message = ErrorCode::None;  // the message shown
+  bool stopsBatch = false;              // later files would fare no better
 };
 
 // dosError: the DOS error the failing call left pending. A failure to store
-// attributes never stops a batch; its message is 0 for "not supported",
+// attributes never stops a batch; its message is None for "not supported",
 // which is not shown (AttributeFailureMessage).
-CopyFailure CopyFailureFor(CopyStep step, int dosError);
+CopyFailure CopyFailureFor(CopyStep step, DosError dosError);
 
 // A source whose size or time changed while it was copied: its copy is not
 // the file that would be marked backed up. Files after it still copy.
-inline constexpr CopyFailure kSourceChangedFailure{errcode::SourceChanged, false};
+inline constexpr CopyFailure kSourceChangedFailure{ErrorCode::SourceChanged, false};
 
 }  // namespace gp

@@ -12,7 +12,7 @@
 
 namespace gp::engine {
 
-void ShowBoxError(Machine& m, const FrameState& frame, int errorCode, std::string_view reason,
+void ShowBoxError(Machine& m, const FrameState& frame, ErrorCode errorCode, std::string_view reason,
                   bool reasonShown) {
   const Pen pen = PenOf(m, frame);
   DrawMessageBox(pen);
@@ -25,7 +25,7 @@ void ShowBoxError(Machine& m, const FrameState& frame, int errorCode, std::strin
 }
 
 void ShowEngineError(Machine& m, const FrameState& frame, CopyLedger& ledger, FileEntry* entry,
-                     int errorCode, std::string_view reason, bool reasonShown) {
+                     ErrorCode errorCode, std::string_view reason, bool reasonShown) {
   if (ledger.Faults != nullptr) {
     ledger.Faults->push_back(CopyFault{entry, errorCode, std::string(reason)});
     return;
@@ -33,19 +33,20 @@ void ShowEngineError(Machine& m, const FrameState& frame, CopyLedger& ledger, Fi
   ShowBoxError(m, frame, errorCode, reason, reasonShown);
 }
 
-int Outcome(FileService& fs, bool succeeded) {
-  const int pending = fs.IoErrorCode();
-  if (!succeeded && pending == 0) return doserr::GeneralFailure;
+DosError Outcome(FileService& fs, bool succeeded) {
+  const DosError pending = fs.IoErrorCode();
+  if (!succeeded && pending == DosError::None) return DosError::GeneralFailure;
   return pending;
 }
 
-bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == 0; }
+bool Succeeds(FileService& fs, bool succeeded) { return Outcome(fs, succeeded) == DosError::None; }
 
 bool AttributesStored(Machine& m, const FrameState& frame, CopyLedger* ledger, FileEntry* entry,
                       bool succeeded) {
-  const int failure = Outcome(m.fs, succeeded);
-  if (failure == 0) return true;
-  if (const int message = CopyFailureFor(CopyStep::Attributes, failure).message) {
+  const DosError failure = Outcome(m.fs, succeeded);
+  if (failure == DosError::None) return true;
+  if (const ErrorCode message = CopyFailureFor(CopyStep::Attributes, failure).message;
+      message != ErrorCode::None) {
     if (ledger != nullptr) {
       ShowEngineError(m, frame, *ledger, entry, message, m.fs.FailureReason(), true);
     } else {

@@ -8,6 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "dos/dos_types.h"
+#include "frame/errors.h"
+
 namespace gp {
 
 class FileService;
@@ -21,17 +24,17 @@ namespace engine {
 
 // Every engine message stands alone in its own message box; the host's
 // reason goes on the box's top row where reasonShown.
-void ShowBoxError(Machine& m, const FrameState& frame, int errorCode, std::string_view reason = {},
-                  bool reasonShown = false);
+void ShowBoxError(Machine& m, const FrameState& frame, ErrorCode errorCode,
+                  std::string_view reason = {}, bool reasonShown = false);
 
 // A copy's failure: shown at once, or, where the run keeps its failures for
 // the end (ledger.Faults), noted there for `entry` with the host's reason.
 void ShowEngineError(Machine& m, const FrameState& frame, CopyLedger& ledger, FileEntry* entry,
-                     int errorCode, std::string_view reason = {}, bool reasonShown = false);
+                     ErrorCode errorCode, std::string_view reason = {}, bool reasonShown = false);
 
 // Asks IoErrorCode right after a call, so that no failure stays pending into
-// the next one; gives the failure's DOS number, 0 when the call succeeded.
-int Outcome(FileService& fs, bool succeeded);
+// the next one; gives the failure, None when the call succeeded.
+DosError Outcome(FileService& fs, bool succeeded);
 bool Succeeds(FileService& fs, bool succeeded);
 
 // Attributes that could not be stored are told by what kept them (a

@@ -74,7 +74,7 @@ class OpenText {
  public:
   OpenText(FileService& fs, const std::string& path)
       : fs_(fs), file_(fs.Open(path, OpenMode::Read, 1)) {
-    if (fs_.IoErrorCode() != 0 && file_ != kNoFile) Close();
+    if (fs_.IoErrorCode() != DosError::None && file_ != kNoFile) Close();
   }
   ~OpenText() { Close(); }
   OpenText(const OpenText&) = delete;
@@ -93,7 +93,7 @@ class OpenText {
     if (ended_) return false;
     if (fs_.ReadTextByte(file_, byte)) return true;
     ended_ = true;
-    failed_ = fs_.IoErrorCode() != 0;
+    failed_ = fs_.IoErrorCode() != DosError::None;
     return false;
   }
   // Bytes read ahead that are to be read again, last first.

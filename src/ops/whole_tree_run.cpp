@@ -38,7 +38,7 @@ std::unordered_map<std::string, DirNode*> NodesByPath(DirNode* root) {
 }
 
 // The message without the blanks that centre it in the box.
-std::string MessageText(int message) {
+std::string MessageText(ErrorCode message) {
   std::string_view text = ErrorText(message);
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -152,7 +152,7 @@ void WholeTreeBackup::FailAll(std::size_t index, const std::string& reason) {
 void WholeTreeBackup::CopyDirectory(std::size_t index) {
   const TreeDirectory& dir = tree_.Directories[index];
   if (dir.Unread) {
-    Failed(RelativeHostPath(dir, ""), 0, FaultText(errcode::CannotReadDirectory, dir.Reason, ' '));
+    Failed(RelativeHostPath(dir, ""), 0, FaultText(ErrorCode::CannotReadDirectory, dir.Reason, ' '));
     (void)log_.Flush();
   }
   if (dir.Files.empty()) return;
@@ -218,7 +218,7 @@ void WholeTreeBackup::CopyFiles(std::size_t index, std::vector<FileEntry>& entri
     // made) stops nothing here: later files may fare better.
     stop_.Raised = false;
     if (!copied && faults_.size() == faultsBefore)
-      faults_.push_back(CopyFault{&e, errcode::CannotWriteCopy, {}});
+      faults_.push_back(CopyFault{&e, ErrorCode::CannotWriteCopy, {}});
     ++result_.Counts.Done;
     result_.Counts.DoneBytes += file.Size;
     SettleCopiesIfDue(m_, frame_, ledger_);
@@ -230,7 +230,8 @@ void WholeTreeBackup::CopyFiles(std::size_t index, std::vector<FileEntry>& entri
 void WholeTreeBackup::Take() {
   const bool any = !faults_.empty() || !ledger_.Stored.empty();
   for (const CopyFault& fault : faults_) {
-    if (fault.Message == errcode::DestinationWentAway || fault.Message == errcode::CopiesNotWritten) {
+    if (fault.Message == ErrorCode::DestinationWentAway ||
+        fault.Message == ErrorCode::CopiesNotWritten) {
       result_.End = WholeTreeEnd::Broken;
       if (result_.Why.empty()) result_.Why = FaultText(fault.Message, fault.Reason, ' ');
     }
@@ -263,7 +264,7 @@ void WholeTreeBackup::Finish() {
   if (!quiet::FinishCommand(m_.fs)) {
     result_.End = WholeTreeEnd::Broken;
     if (result_.Why.empty())
-      result_.Why = FaultText(errcode::AttributesNotChanged, m_.fs.FailureReason(), ' ');
+      result_.Why = FaultText(ErrorCode::AttributesNotChanged, m_.fs.FailureReason(), ' ');
   }
   for (bool from : copiedFrom_) result_.Directories += from ? 1 : 0;
   result_.Skipped = result_.Counts.Files - result_.Counts.Done;
@@ -277,9 +278,9 @@ void WholeTreeBackup::Finish() {
 
 }  // namespace
 
-std::string FaultText(int message, std::string_view reason, char drive) {
+std::string FaultText(ErrorCode message, std::string_view reason, char drive) {
   std::string text = MessageText(message);
-  if (message == errcode::NotEnoughSpace && drive != ' ') text += std::string(" ") + drive;
+  if (message == ErrorCode::NotEnoughSpace && drive != ' ') text += std::string(" ") + drive;
   // A host reason reads "<what> <path>: <error>": the error is what it adds.
   const std::size_t colon = reason.rfind(": ");
   if (colon != std::string_view::npos) reason.remove_prefix(colon + 2);

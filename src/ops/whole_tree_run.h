@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/errors.h"
 #include "ops/whole_tree_walk.h"
 
 namespace gp {
@@ -90,6 +91,6 @@ WholeTreeResult BackUpWholeTree(Machine& m, const FrameState& frame, const Whole
 
 // The words for one failure of the copy engine: its message, and the
 // host's reason where it adds one. drive: the destination's letter.
-std::string FaultText(int message, std::string_view reason, char drive);
+std::string FaultText(ErrorCode message, std::string_view reason, char drive);
 
 }  // namespace gp

@@ -22,8 +22,8 @@ void ListOne(FileService& fs, TreeDirectory& dir, std::vector<Pending>& subdirec
   DirEntry e;
   bool found = fs.FindFirstChanged(dir.DosPath + "*.*", attr::AllEntries, state, e);
   if (!found) {
-    const int why = fs.IoErrorCode();
-    if (why != doserr::FileNotFound && why != doserr::NoMoreFiles) {
+    const DosError why = fs.IoErrorCode();
+    if (why != DosError::FileNotFound && why != DosError::NoMoreFiles) {
       dir.Unread = true;
       dir.Reason = fs.FailureReason();
     }

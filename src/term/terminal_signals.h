@@ -11,6 +11,10 @@
 // the terminal at a time. The terminating signals (SIGTERM, SIGHUP, SIGINT,
 // SIGQUIT) are blocked while it is prepared and while the terminal is given
 // back in order, so that no handler runs while curses takes itself apart.
+// They are handled on the display's thread alone, whichever thread the
+// kernel gives them to (the others hand them on), and one at a time: no
+// other thread draws after the reset string, and a second signal cannot end
+// the process while the first is restoring the terminal.
 
 #include <csignal>
 #include <string_view>
@@ -24,7 +28,8 @@ struct BlockedSignals {
 
 // Blocks the terminating signals on this thread, catches every fatal one
 // and saves the modes of the terminal on inFd; the reset string is empty.
-// Until Arm, a signal that comes only ends the process.
+// This thread is the display's from now on. Until Arm, a terminating signal
+// waits.
 BlockedSignals CatchTerminalSignals(int inFd, int outFd);
 // Bytes the handler writes to give the terminal back, in order; what does
 // not fit the fixed storage is left out.

@@ -120,13 +120,13 @@ std::optional<char> AskDriveLetter(Machine& m, FrameState& frame, PromptKind pro
     m.con.Write("Standby While Loading");
   }
 
-  int refusal = 0;
+  ErrorCode refusal = ErrorCode::None;
   if (!DriveUsable(m.fs, letter)) {
-    refusal = errcode::InvalidDriveLetter;
+    refusal = ErrorCode::InvalidDriveLetter;
   } else if (!DriveReady(m, letter)) {
-    refusal = errcode::DriveNotReady;
+    refusal = ErrorCode::DriveNotReady;
   }
-  if (refusal != 0) {
+  if (refusal != ErrorCode::None) {
     ShowError(m, frame, refusal);
     ClearMessageBox(pen);
     return std::nullopt;

@@ -29,7 +29,7 @@ namespace gp {
 namespace {
 
 // ShowError hides the cursor while its message waits for a key.
-void Refuse(Machine& m, const FrameState& frame, int code) {
+void Refuse(Machine& m, const FrameState& frame, ErrorCode code) {
   ShowError(m, frame, code);
   SetCursor(m.con, true);
 }
@@ -172,7 +172,7 @@ bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   // The name must be one directory entry inside the parent: no separator,
   // no "..", no wildcard can reach past it.
   if (!IsValidDosName(name)) {
-    Refuse(m, frame, errcode::CannotCreateDirectory);
+    Refuse(m, frame, ErrorCode::CannotCreateDirectory);
     return false;
   }
   // The node is had before the disk is changed, so that a tree that cannot
@@ -182,13 +182,13 @@ bool CreateDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
     node = NewDirNode(tree.ActiveSlot().Nodes, name, parent->Path);
     node->Path += '\\';
   } catch (const std::bad_alloc&) {
-    Refuse(m, frame, errcode::TreeSizeReached);
+    Refuse(m, frame, ErrorCode::TreeSizeReached);
     return false;
   }
   bool made = quiet::MakeDir(m.fs, parent->Path + name);  // every reason gets the same message
   if (!made) {
     // The node stays unlinked in the slot's nodes until the next scan.
-    Refuse(m, frame, errcode::CannotCreateDirectory);
+    Refuse(m, frame, ErrorCode::CannotCreateDirectory);
     return false;
   }
   // An only child shares its parent's row.
@@ -202,7 +202,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
                      std::string_view field) {
   std::string name = DirectoryNameFromField(field);
   if (!IsValidDosName(name)) {
-    Refuse(m, frame, errcode::NotFound);
+    Refuse(m, frame, ErrorCode::NotFound);
     return false;
   }
   std::string remembered;
@@ -215,7 +215,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
   // Any reason means there is no such directory to remove.
   bool exists = quiet::ChangeDir(m.fs, dir);
   if (!exists) {
-    Refuse(m, frame, errcode::NotFound);
+    Refuse(m, frame, ErrorCode::NotFound);
     ChangeBack(m.fs, remembered);
     return false;
   }
@@ -226,21 +226,21 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
 
   DirNode** const link = ChildLink(parent, dir);
   bool removed = m.fs.RemoveDir(dir);
-  int refusal = m.fs.IoErrorCode();
+  DosError refusal = m.fs.IoErrorCode();
   if (!removed) {
     DirectoryContents contents = ContentsOf(m.fs, dir);
     // The disk is asked too: a subdirectory made behind the program's back
     // (or one the scan does not list) would otherwise have the files erased
     // and the removal still fail.
     if ((link != nullptr && (*link)->FirstChild != nullptr) || contents.hasSubdirectory) {
-      Refuse(m, frame, errcode::HoldsSubdirectory);
+      Refuse(m, frame, ErrorCode::HoldsSubdirectory);
       ChangeBack(m.fs, remembered);
       return false;
     }
     // Erasing can help only a directory refused for not being empty. One
     // refused for anything else (the current directory of its drive, a link
     // to a directory elsewhere, whose files are not its own) keeps its files.
-    if (refusal == doserr::AccessDenied && !contents.files.empty()) {
+    if (refusal == DosError::AccessDenied && !contents.files.empty()) {
       bool erase = AskToErase(
           m, frame, dir, link != nullptr ? std::string_view((*link)->HostName) : std::string_view());
       if (erase) {
@@ -257,7 +257,7 @@ bool RemoveDirectory(Machine& m, FrameState& frame, TreeState& tree, DirNode* pa
       // A file that resisted, an entry the drive does not list, or the
       // directory still current somewhere: the directory stays, on disk and
       // in the tree.
-      Refuse(m, frame, errcode::CannotRemoveDirectory);
+      Refuse(m, frame, ErrorCode::CannotRemoveDirectory);
       ChangeBack(m.fs, remembered);
       return false;
     }

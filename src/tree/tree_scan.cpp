@@ -118,8 +118,8 @@ void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char 
   if (!walk->Next(listing) || !listing.found) {
     // An empty root ends its search at once; a root that cannot be read
     // leaves nothing to show.
-    int error = m.fs.IoErrorCode();
-    if (error != doserr::FileNotFound && error != doserr::NoMoreFiles && error != doserr::None) {
+    DosError error = m.fs.IoErrorCode();
+    if (error != DosError::FileNotFound && error != DosError::NoMoreFiles && error != DosError::None) {
       UnrecoverableIoError(m, "reading " + current);
     }
   }

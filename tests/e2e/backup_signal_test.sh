@@ -25,13 +25,24 @@ for f in "$c"/DOCS/*.DAT; do printf 'an older back-up\r\n' >"$a/${f##*/}"; done
 # under way as ~GPppppp.~nn.
 temporaries() { compgen -G "$a/.gpcopy-*"; compgen -G "$a/~GP?????.~??"; }
 
+# gp under a shell that is not interactive: an interactive one puts its own
+# terminal modes back when a job dies of a signal, and would hide a terminal
+# gp left raw. The modes are read once gp has ended, and the line that says
+# so is the script's output, which the command line typed never shows.
+cat >"$E2E_TMP/round.sh" <<'EOF'
+sh -c 'echo $$ >"$1"; exec "$2"' round "$1" "$2"
+rc=$?
+stty -a >"$3"
+echo "gp-ended=$rc"
+EOF
+
 tagged_shown() { e2e_capture | grep -Eq '║ *[1-9][0-9]*║  Tagged  ║'; }
 
 # One round: gp from the tree, every file of C:\DOCS tagged and copied to A:,
 # the signal sent once copies are being written there.
 signal_mid_batch() {
   local sig=$1 want=$2
-  e2e_run "clear; sh -c 'echo \$\$ >\"$pidfile\"; exec \"$gp\"'; echo \"gp-exit=\$?\""
+  e2e_run "clear; bash $E2E_TMP/round.sh $pidfile $gp $E2E_TMP/stty-$sig"
   e2e_wait_for 'Directory Tree'
   local pid
   pid=$(cat "$pidfile")
@@ -56,12 +67,12 @@ signal_mid_batch() {
   shopt -u nullglob
   ((${#seen[@]} >= 16)) || e2e_fail "SIG$sig: no copies were being written on A: (${#seen[@]})"
   kill -s "$sig" "$pid"
-  e2e_wait_for "gp-exit=$want" 30
+  e2e_wait_for "gp-ended=$want" 30
 
-  e2e_run "stty -a >$E2E_TMP/stty-$sig; echo shell-back-$sig"
-  e2e_wait_for "shell-back-$sig"
-  grep -Eq '(^|[ ;])icanon( |;|$)' "$E2E_TMP/stty-$sig" || e2e_fail "SIG$sig: terminal left raw"
+  grep -Eq '(^|[ ;])icanon( |;|$)' "$E2E_TMP/stty-$sig" && grep -Eq '(^|[ ;])echo( |;|$)' "$E2E_TMP/stty-$sig" ||
+    e2e_fail "SIG$sig: terminal left raw: $(cat "$E2E_TMP/stty-$sig")"
   [ "$(e2e_format '#{alternate_on}')" = 0 ] || e2e_fail "SIG$sig: still on the alternate screen"
+  [ "$(e2e_format '#{cursor_flag}')" = 1 ] || e2e_fail "SIG$sig: cursor left hidden"
 
   [ -z "$(temporaries)" ] || e2e_fail "SIG$sig: temporaries left on A:: $(temporaries | wc -l)"
   [ "$(ls -A "$a" | wc -l)" = "$files" ] || e2e_fail "SIG$sig: A: holds $(ls -A "$a" | wc -l) entries"

@@ -100,8 +100,8 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   fastService.ClearArchiveBits(dirs, Collect(fastTotals));
   plainService.FileService::ClearArchiveBits(dirs, Collect(plainTotals));
 
-  EXPECT_EQ(fastService.IoErrorCode(), 0);
-  EXPECT_EQ(plainService.IoErrorCode(), 0);
+  EXPECT_EQ(fastService.IoErrorCode(), DosError::None);
+  EXPECT_EQ(plainService.IoErrorCode(), DosError::None);
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     EXPECT_EQ(fastTotals.finished[i], 1) << dirs[i];
     EXPECT_EQ(plainTotals.finished[i], 1) << dirs[i];
@@ -137,7 +137,7 @@ TEST(ClearArchiveBits, ALinkIsLeftToItsTargetsDirectory) {
       fs.ClearArchiveBits(dirs, Collect(totals));
     else
       fs.FileService::ClearArchiveBits(dirs, Collect(totals));
-    EXPECT_EQ(fs.IoErrorCode(), 0);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::None);
     EXPECT_EQ(totals.cleared[0], 1);  // OWN.TXT
     EXPECT_EQ(totals.cleared[1], 2);  // F.TXT and MARKED
     EXPECT_EQ(totals.finished[0], 1);
@@ -170,7 +170,7 @@ TEST(ClearArchiveBits, ADirectoryWithoutExtendedAttributesKeepsItsClearInItsStor
   EXPECT_EQ(totals.cleared[1], 2);
   EXPECT_EQ(totals.finished[1], 1);
   EXPECT_EQ(ArchivedIn(fs, "C:\\RAM\\"), 0);
-  EXPECT_EQ(fs.IoErrorCode(), 0);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::None);
   EXPECT_TRUE(fs.FinishCommand());
   EXPECT_TRUE(c.Exists("RAM/.gpattrib"));
   HostFileService again(c.Table());

@@ -91,7 +91,7 @@ TEST_P(NoXattrDrive, ReadOnlyRenameAndDeleteKeepTheStoreTrue) {
     ASSERT_TRUE(fs.SetAttributes("C:\\OLD.TXT", attr::Hidden)) << fs.FailureReason();
     ASSERT_TRUE(fs.SetAttributes("C:\\GONE.TXT", attr::System)) << fs.FailureReason();
     EXPECT_FALSE(fs.Delete("C:\\RO.TXT"));
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
     ASSERT_TRUE(fs.Rename("C:\\OLD.TXT", "C:\\NEW.TXT")) << fs.FailureReason();
     ASSERT_TRUE(fs.Delete("C:\\GONE.TXT")) << fs.FailureReason();
     ASSERT_TRUE(fs.FinishCommand()) << fs.FailureReason();
@@ -184,7 +184,7 @@ TEST(NoXattrReadOnlyDrive, AttributeChangesFailAsWriteProtected) {
   if (!mount.RemountReadOnly()) GTEST_SKIP() << "cannot remount read-only";
   HostFileService fs(c.Table());
   EXPECT_FALSE(fs.SetAttributes("C:\\A.TXT", 0));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::WriteProtect);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::WriteProtect);
   std::uint8_t a = 0;
   ASSERT_TRUE(fs.GetAttributes("C:\\A.TXT", a));
   EXPECT_EQ(a, attr::Archive);

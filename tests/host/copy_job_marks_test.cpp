@@ -140,7 +140,7 @@ TEST(CopyJobMarks, MarksBuildOnTheValuesTheirCopiesRead) {
                                     attr::Hidden | attr::Archive};
   for (int i = 0; i < kSources; ++i) {
     SCOPED_TRACE(Name(i));
-    EXPECT_TRUE(marks[i].done) << marks[i].error << " " << marks[i].reason;
+    EXPECT_TRUE(marks[i].done) << DosErrorNumber(marks[i].error) << " " << marks[i].reason;
     EXPECT_EQ(marks[i].marked, i % kKinds != 3);
     std::uint8_t source = 0;
     std::uint8_t copy = 0;

@@ -40,16 +40,16 @@ TEST(DriveFailures, ARootThatIsNoReadableDirectory) {
     FindState s;
     DirEntry e;
     EXPECT_FALSE(fs.FindFirst(root + "*.*", 0x3F, s, e));
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
     EXPECT_FALSE(fs.ChangeDir(root));
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
     EXPECT_EQ(fs.Create(root + "NEW.TXT", 1), kNoFile);
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
     EXPECT_FALSE(fs.MakeDir(root + "SUB"));
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
     std::uint8_t a = 0;
     EXPECT_FALSE(fs.GetAttributes(root + "NEW.TXT", a));
-    EXPECT_NE(fs.IoErrorCode(), 0);
+    EXPECT_NE(fs.IoErrorCode(), DosError::None);
   }
   chmod(c.HostPath("locked").c_str(), 0700);
   EXPECT_EQ(c.ReadFile("plain-file"), "not a directory");

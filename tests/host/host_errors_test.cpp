@@ -14,33 +14,33 @@ namespace {
 TEST(HostErrors, EachReasonAsTheDosErrorThatNamesIt) {
   struct Case {
     int e;
-    int dos;      // a failed call on an entry
-    int written;  // a failed write or close
+    DosError dos;      // a failed call on an entry
+    DosError written;  // a failed write or close
   };
   const Case cases[] = {
-      {ENOENT, doserr::FileNotFound, doserr::WriteFault},
-      {ENOTDIR, doserr::FileNotFound, doserr::WriteFault},
-      {ENAMETOOLONG, doserr::PathNotFound, doserr::WriteFault},
-      {ELOOP, doserr::PathNotFound, doserr::WriteFault},
-      {EACCES, doserr::AccessDenied, doserr::WriteFault},
-      {EPERM, doserr::FileProtected, doserr::FileProtected},
-      {ENOTSUP, doserr::NotSupported, doserr::WriteFault},
-      {ENOSYS, doserr::NotSupported, doserr::WriteFault},
-      {EXDEV, doserr::AccessDenied, doserr::WriteFault},
-      {EEXIST, doserr::AccessDenied, doserr::WriteFault},
-      {EISDIR, doserr::IsDirectory, doserr::WriteFault},
-      {ETXTBSY, doserr::SharingViolation, doserr::WriteFault},
-      {EROFS, doserr::WriteProtect, doserr::WriteProtect},
-      {ENOSPC, doserr::DiskFull, doserr::DiskFull},
-      {EDQUOT, doserr::DiskFull, doserr::DiskFull},
-      {EFBIG, doserr::FileTooLarge, doserr::FileTooLarge},
-      {EMFILE, doserr::TooManyOpenFiles, doserr::WriteFault},
-      {ENOMEM, doserr::InsufficientMemory, doserr::WriteFault},
-      {ENXIO, doserr::NotReady, doserr::NotReady},
-      {ENOMEDIUM, doserr::NotReady, doserr::NotReady},
-      {ENOTCONN, doserr::NotReady, doserr::NotReady},
-      {EIO, doserr::GeneralFailure, doserr::WriteFault},
-      {EBADF, doserr::GeneralFailure, doserr::AccessDenied},
+      {ENOENT, DosError::FileNotFound, DosError::WriteFault},
+      {ENOTDIR, DosError::FileNotFound, DosError::WriteFault},
+      {ENAMETOOLONG, DosError::PathNotFound, DosError::WriteFault},
+      {ELOOP, DosError::PathNotFound, DosError::WriteFault},
+      {EACCES, DosError::AccessDenied, DosError::WriteFault},
+      {EPERM, DosError::FileProtected, DosError::FileProtected},
+      {ENOTSUP, DosError::NotSupported, DosError::WriteFault},
+      {ENOSYS, DosError::NotSupported, DosError::WriteFault},
+      {EXDEV, DosError::AccessDenied, DosError::WriteFault},
+      {EEXIST, DosError::AccessDenied, DosError::WriteFault},
+      {EISDIR, DosError::IsDirectory, DosError::WriteFault},
+      {ETXTBSY, DosError::SharingViolation, DosError::WriteFault},
+      {EROFS, DosError::WriteProtect, DosError::WriteProtect},
+      {ENOSPC, DosError::DiskFull, DosError::DiskFull},
+      {EDQUOT, DosError::DiskFull, DosError::DiskFull},
+      {EFBIG, DosError::FileTooLarge, DosError::FileTooLarge},
+      {EMFILE, DosError::TooManyOpenFiles, DosError::WriteFault},
+      {ENOMEM, DosError::InsufficientMemory, DosError::WriteFault},
+      {ENXIO, DosError::NotReady, DosError::NotReady},
+      {ENOMEDIUM, DosError::NotReady, DosError::NotReady},
+      {ENOTCONN, DosError::NotReady, DosError::NotReady},
+      {EIO, DosError::GeneralFailure, DosError::WriteFault},
+      {EBADF, DosError::GeneralFailure, DosError::AccessDenied},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::strerror(k.e));
@@ -48,7 +48,7 @@ TEST(HostErrors, EachReasonAsTheDosErrorThatNamesIt) {
     EXPECT_EQ(WriteErrorOf(k.e), k.written);
   }
   // A missing entry means what the caller looked for.
-  EXPECT_EQ(DosErrorOf(ENOENT, doserr::PathNotFound), doserr::PathNotFound);
+  EXPECT_EQ(DosErrorOf(ENOENT, DosError::PathNotFound), DosError::PathNotFound);
 }
 
 }  // namespace

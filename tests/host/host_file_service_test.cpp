@@ -32,7 +32,7 @@ class HostFiles : public ::testing::Test {
   }
   std::uint8_t Attr(const std::string& path) {
     std::uint8_t a = 0xFF;
-    EXPECT_TRUE(fs.GetAttributes(path, a)) << path << " error " << fs.IoErrorCode();
+    EXPECT_TRUE(fs.GetAttributes(path, a)) << path << " error " << DosErrorNumber(fs.IoErrorCode());
     return a;
   }
   std::vector<std::string> List(const std::string& pattern, std::uint8_t mask = attr::AllEntries) {
@@ -119,7 +119,8 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
     ASSERT_TRUE(drive.WaitUntilSettled(name, kQuickSettling.attributes));
   const auto attr = [&quick](const std::string& path) {
     std::uint8_t a = 0xFF;
-    EXPECT_TRUE(quick.GetAttributes(path, a)) << path << " error " << quick.IoErrorCode();
+    EXPECT_TRUE(quick.GetAttributes(path, a))
+        << path << " error " << DosErrorNumber(quick.IoErrorCode());
     return a;
   };
 
@@ -131,7 +132,7 @@ TEST_F(HostFiles, AttributesChangedElsewhereBetweenTwoCallsAreSeen) {
   EXPECT_EQ(attr("C:\\LOCKED.TXT"), attr::Archive);
   drive.SetXattr("LOCKED.TXT", kDosAttribXattr, std::string("0x21\0", 5));
   EXPECT_EQ(quick.Open("C:\\LOCKED.TXT", OpenMode::ReadWrite, 1), kNoFile);
-  EXPECT_EQ(quick.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(quick.IoErrorCode(), DosError::AccessDenied);
 
   // The value is rebuilt from what is stored now, not from what was read.
   EXPECT_EQ(attr("C:\\SAMBA.TXT"), attr::Archive);
@@ -214,12 +215,12 @@ TEST_F(HostFiles, ReadOnlyFilesAreNotWrittenNorDeleted) {
   EXPECT_EQ(st.st_mode & 0222, 0u);
   for (OpenMode mode : {OpenMode::Write, OpenMode::ReadWrite}) {
     EXPECT_EQ(fs.Open("C:\\KEEP.TXT", mode, 1), kNoFile);
-    EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   }
   EXPECT_EQ(fs.Create("C:\\KEEP.TXT", 1), kNoFile);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   EXPECT_FALSE(fs.Delete("C:\\KEEP.TXT"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   EXPECT_EQ(drive.ReadFile("KEEP.TXT"), "keep");
   FileHandle h = fs.Open("C:\\KEEP.TXT", OpenMode::Read, 1);
   EXPECT_NE(h, kNoFile);
@@ -268,7 +269,7 @@ TEST_F(HostFiles, BothSearchesCarryTheWholeHostNames) {
          ok; ok = fs.FindNext(search, e)) {
       if (e.name != "." && e.name != "..") found.push_back(e.hostName);
     }
-    EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, hostNames);
   }
@@ -296,16 +297,16 @@ TEST_F(HostFiles, ListingOrderDotsAndWildcards) {
   FindState s;
   DirEntry e;
   EXPECT_FALSE(fs.FindFirst("C:\\SRC\\*.EXE", 0x3F, s, e));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::FileNotFound);
   EXPECT_FALSE(fs.FindFirst("C:\\NOPE\\*.*", 0x3F, s, e));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::PathNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::PathNotFound);
 
   // An entry that vanishes during a search is skipped.
   ASSERT_TRUE(fs.FindFirst("C:\\SRC\\*.C", 0x3F, s, e));
   EXPECT_EQ(e.name, "A.C");
   unlink(drive.HostPath("SRC/b.c").c_str());
   EXPECT_FALSE(fs.FindNext(s, e));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
 }
 
 TEST_F(HostFiles, EntrySizeAndTime) {
@@ -335,16 +336,16 @@ TEST_F(HostFiles, OnlyFilesAndDirectoriesInsideTheDriveExist) {
   EXPECT_EQ(List("C:\\*.*"), (std::vector<std::string>{"IN", "LINK.TXT"}));
   EXPECT_EQ(List("C:\\IN\\*.*"), (std::vector<std::string>{".", "..", "REAL.TXT"}));
   EXPECT_EQ(fs.Open("C:\\OUT.TXT", OpenMode::Read, 1), kNoFile);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::FileNotFound);
   EXPECT_EQ(fs.Open("C:\\PIPE", OpenMode::Read, 1), kNoFile);
-  EXPECT_NE(fs.IoErrorCode(), 0);
+  EXPECT_NE(fs.IoErrorCode(), DosError::None);
   EXPECT_FALSE(fs.ChangeDir("C:\\OUTDIR"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::PathNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::PathNotFound);
   EXPECT_EQ(fs.Create("C:\\OUTDIR\\X.TXT", 1), kNoFile);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::PathNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::PathNotFound);
   // Creating over a name held by a link out of the drive leaves the target alone.
   EXPECT_EQ(fs.Create("C:\\OUT.TXT", 1), kNoFile);
-  EXPECT_NE(fs.IoErrorCode(), 0);
+  EXPECT_NE(fs.IoErrorCode(), DosError::None);
   EXPECT_EQ(outside.ReadFile("SECRET.TXT"), "secret");
   EXPECT_FALSE(outside.Exists("X.TXT"));
 
@@ -379,14 +380,14 @@ TEST_F(HostFiles, PathsStayInsideTheDrive) {
   EXPECT_TRUE(drive.Exists("X.TXT"));
   for (const char* bad : {"C:\\LONGNAME12.TXT", "C:\\A B.TXT", "C:\\*.TXT", "C:\\"}) {
     EXPECT_EQ(fs.Create(bad, 1), kNoFile) << bad;
-    EXPECT_NE(fs.IoErrorCode(), 0) << bad;
+    EXPECT_NE(fs.IoErrorCode(), DosError::None) << bad;
   }
   EXPECT_EQ(fs.Create(std::string("C:\\X\0Y.TXT", 10), 1), kNoFile);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidName);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidName);
   EXPECT_FALSE(fs.MakeDir("C:\\TOO LONG DIR"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidName);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidName);
   EXPECT_FALSE(fs.Rename("C:\\ROOT.TXT", "C:\\A\\..\\..\\..\\esc:aped"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidName);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidName);
   EXPECT_TRUE(drive.Exists("ROOT.TXT"));
 }
 
@@ -466,10 +467,10 @@ TEST_F(HostFiles, BlockIoCountsWholeUnits) {
   EXPECT_EQ(n, 0u);
   std::uint32_t w = 0;
   EXPECT_FALSE(fs.BlockWrite(h, buf.data(), 1, w));  // opened for reading
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   ASSERT_TRUE(fs.Close(h));
   EXPECT_FALSE(fs.Close(h));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidHandle);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidHandle);
 }
 
 TEST_F(HostFiles, TextReadEndsAtByte26) {
@@ -486,7 +487,7 @@ TEST_F(HostFiles, TextReadEndsAtByte26) {
     while (fs.ReadTextByte(h, b)) got.push_back(static_cast<char>(b));
     EXPECT_EQ(got, want);
     EXPECT_FALSE(fs.ReadTextByte(h, b));
-    EXPECT_EQ(fs.IoErrorCode(), 0);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::None);
     EXPECT_TRUE(fs.Close(h));
   }
 }
@@ -494,29 +495,29 @@ TEST_F(HostFiles, TextReadEndsAtByte26) {
 TEST_F(HostFiles, DirectoriesAndRenames) {
   ASSERT_TRUE(fs.MakeDir("C:\\WORK"));
   EXPECT_FALSE(fs.MakeDir("C:\\work"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   drive.WriteFile("WORK/NOTES.TXT", "n");
   ASSERT_TRUE(fs.Rename("C:\\WORK\\NOTES.TXT", "C:\\WORK\\MEMO.TXT"));
   EXPECT_TRUE(drive.Exists("WORK/MEMO.TXT"));
   drive.WriteFile("WORK/OTHER.TXT", "o");
   EXPECT_FALSE(fs.Rename("C:\\WORK\\OTHER.TXT", "C:\\WORK\\memo.txt"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   ASSERT_TRUE(fs.Rename("C:\\WORK\\OTHER.TXT", "C:\\OTHER.TXT"));  // to another directory
   EXPECT_TRUE(drive.Exists("OTHER.TXT"));
 
   EXPECT_FALSE(fs.RemoveDir("C:\\WORK"));  // not empty
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   ASSERT_TRUE(fs.Delete("C:\\WORK\\MEMO.TXT"));
   ASSERT_TRUE(fs.ChangeDir("C:\\WORK"));
   EXPECT_FALSE(fs.RemoveDir("C:\\WORK"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::CurrentDirectory);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::CurrentDirectory);
   ASSERT_TRUE(fs.ChangeDir("\\"));
   EXPECT_FALSE(fs.RemoveDir("C:\\"));
-  EXPECT_NE(fs.IoErrorCode(), 0);
+  EXPECT_NE(fs.IoErrorCode(), DosError::None);
   ASSERT_TRUE(fs.RemoveDir("C:\\WORK"));
   EXPECT_FALSE(drive.Exists("WORK"));
   EXPECT_FALSE(fs.Delete("C:\\NOTHERE.TXT"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::FileNotFound);
 }
 
 TEST_F(HostFiles, FirstPendingFailureStaysUntilAsked) {
@@ -524,8 +525,8 @@ TEST_F(HostFiles, FirstPendingFailureStaysUntilAsked) {
   EXPECT_FALSE(fs.ChangeDir("Q:\\"));
   drive.WriteFile("OK.TXT", "");
   EXPECT_EQ(Attr("C:\\OK.TXT"), attr::Archive);  // later calls still work
-  EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
-  EXPECT_EQ(fs.IoErrorCode(), 0);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::FileNotFound);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::None);
   EXPECT_FALSE(fs.FailureReason().empty());
 }
 
@@ -536,13 +537,13 @@ TEST(HostDrives, InvalidAndMissingDrives) {
   HostFileService fs(table);
   DiskInfo info;
   EXPECT_FALSE(fs.DiskFree('Q', info));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidDrive);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidDrive);
   EXPECT_FALSE(fs.ChangeDir("Q:\\"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::InvalidDrive);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::InvalidDrive);
   ASSERT_TRUE(fs.DiskFree('E', info));  // where it would be
   EXPECT_GT(info.totalBytes, 0u);
   EXPECT_FALSE(fs.ChangeDir("E:\\"));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NotReady);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NotReady);
   EXPECT_EQ(fs.DefaultDrive(), 'C');
   ASSERT_TRUE(fs.DiskFree('c', info));
   EXPECT_GE(info.totalBytes, info.freeBytes);
@@ -610,7 +611,7 @@ TEST(HostNameCache, SeesChangesToARememberedDirectory) {
                      c.HostPath("SUB/second long name.txt").c_str()),
               0);
     EXPECT_FALSE(fs.GetAttributes(first, a));
-    EXPECT_EQ(fs.IoErrorCode(), doserr::FileNotFound);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::FileNotFound);
     EXPECT_TRUE(fs.GetAttributes("C:\\SUB\\" + PreferredAlias("second long name.txt"), a));
   }
 }

@@ -51,7 +51,7 @@ std::map<std::string, Listed> ListAll(HostFileService& fs, const std::string& pa
     EXPECT_TRUE(out.emplace(e.name, Listed{e.attr, e.size, e.time, e.link}).second)
         << "listed twice: " << e.name;
   }
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
   return out;
 }
 
@@ -151,12 +151,17 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
   EXPECT_GT(withArchive, kEntries / 3);
 
   // A count of marks, of all entries and of some, tells the same of each;
-  // the search for changed files tells their sizes and times as well.
+  // the search for changed files tells their sizes and times as well, and
+  // leaves out "." and "..", which a walk down the tree would pass over.
   for (const char* pattern : {"C:\\BIG\\*.*", "C:\\BIG\\F*.DAT", "C:\\BIG\\LONG*.*"}) {
     SCOPED_TRACE(pattern);
-    std::map<std::string, Listed> full = ListAll(fs, pattern);
     for (Search how : {Search::Marks, Search::Changed}) {
       SCOPED_TRACE(how == Search::Marks ? "marks" : "changed");
+      std::map<std::string, Listed> full = ListAll(fs, pattern);
+      if (how == Search::Changed) {
+        full.erase(".");
+        full.erase("..");
+      }
       std::map<std::string, Listed> marks = ListAll(fs, pattern, how);
       ASSERT_EQ(marks.size(), full.size());
       ASSERT_FALSE(marks.empty());
@@ -192,7 +197,7 @@ TEST(LargeDirectories, AnEntryRemovedBeforeTheSearchReachesItIsSkipped) {
     ++seen;
     last = e.name;
   }
-  EXPECT_EQ(fs.IoErrorCode(), doserr::NoMoreFiles);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::NoMoreFiles);
   EXPECT_EQ(seen, 2 + kEntries - 10);
   EXPECT_EQ(last, Numbered("F%05d.DAT", kEntries - 11));
 }

@@ -272,7 +272,7 @@ TEST_F(TrustedPaths, FollowEntriesChangedBehindTheLayer) {
   FileService::CopyTarget target;
   EXPECT_EQ(fs.CreateCopy("C:\\SUB\\S.TXT", "C:\\SRC\\S.TXT", 1, target), kNoFile);
   EXPECT_TRUE(target.exists);
-  EXPECT_EQ(fs.IoErrorCode(), doserr::AccessDenied);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::AccessDenied);
   EXPECT_EQ(drive.ReadFile("SUB/S.TXT"), "kept");
   ASSERT_EQ(chmod(drive.HostPath("SUB/S.TXT").c_str(), 0644), 0);
   Warm("C:\\SUB\\S.TXT");
@@ -324,7 +324,7 @@ TEST(CopyOntoItself, IsRefusedAndTheSourceKept) {
     SCOPED_TRACE(k.dest + " from " + k.source);
     FileService::CopyTarget target;
     EXPECT_EQ(fs.CreateCopy(k.dest, k.source, 512, target), kNoFile);
-    EXPECT_EQ(fs.IoErrorCode(), doserr::SameFile);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::SameFile);
     EXPECT_EQ(c.ReadFile(k.hostFile), k.content);
   }
 

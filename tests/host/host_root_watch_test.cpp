@@ -109,7 +109,7 @@ TEST(RootWatch, ChangesOnTheWayToTheRootReachTheNextCall) {
     } else {
       std::uint8_t a = 0;
       EXPECT_FALSE(service.GetAttributes("C:\\ONLY.TXT", a));
-      EXPECT_EQ(service.IoErrorCode(), doserr::NotReady);
+      EXPECT_EQ(service.IoErrorCode(), DosError::NotReady);
     }
     if (k.needsRoot) umount2((t.base / "outer" / "C").c_str(), MNT_DETACH);
   }

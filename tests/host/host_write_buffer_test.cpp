@@ -174,15 +174,15 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
 
     if (k.writesOut) {
       EXPECT_FALSE(k.run(h));
-      EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+      EXPECT_EQ(fs.IoErrorCode(), DosError::DiskFull);
       EXPECT_FALSE(fs.BlockWrite(h, block.data(), 1, n));
       EXPECT_EQ(n, 0u);
     } else {
       EXPECT_TRUE(k.run(h));
-      EXPECT_EQ(fs.IoErrorCode(), 0);
+      EXPECT_EQ(fs.IoErrorCode(), DosError::None);
     }
     EXPECT_FALSE(fs.Close(h));
-    EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+    EXPECT_EQ(fs.IoErrorCode(), DosError::DiskFull);
     ASSERT_EQ(unlink(c.HostPath("SMALL/filler").c_str()), 0);
     ASSERT_TRUE(fs.Delete("C:\\SMALL\\OUT.DAT"));
   }
@@ -201,7 +201,7 @@ TEST(HostWriteBuffer, AFailureToWriteOutReachesTheNextCallAndTheClose) {
   }
   close(filler);
   EXPECT_FALSE(fs.Close(h));
-  EXPECT_EQ(fs.IoErrorCode(), doserr::DiskFull);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::DiskFull);
 }
 
 // A back-up copy may have its room reserved from the source's size when it is

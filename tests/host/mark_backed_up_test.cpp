@@ -100,7 +100,7 @@ Ended MarkBatch(bool sideBySide) {
     sources.push_back({paths[i], i % 5 == 2 ? attr::ReadOnly : std::uint8_t{0}, stamps[i], 6});
   Ended ended;
   ended.marks = sideBySide ? fs.MarkAllBackedUp(sources) : fs.FileService::MarkAllBackedUp(sources);
-  EXPECT_EQ(fs.IoErrorCode(), 0);
+  EXPECT_EQ(fs.IoErrorCode(), DosError::None);
   for (const std::string& path : paths) {
     std::uint8_t a = 0;
     ended.attributes.push_back(fs.GetAttributes(path, a) ? a : -1);
@@ -125,7 +125,7 @@ TEST(MarkAllBackedUp, SideBySideEndsAsOneAfterTheOther) {
     EXPECT_EQ(together.marks[i].reason.empty(), alone.marks[i].reason.empty());
     EXPECT_EQ(together.attributes[i], alone.attributes[i]);
     marked += together.marks[i].marked;
-    failed += together.marks[i].error != 0;
+    failed += together.marks[i].error != DosError::None;
   }
   // Unchanged and read-only sources are marked; changed ones and links are
   // left; removed ones and the directory fail.

@@ -50,7 +50,7 @@ void ExpectSameWalks(const DriveTable& table) {
   const std::vector<std::string> a = Listings(*host);
   const std::vector<std::string> b = Listings(*plain);
   EXPECT_EQ(a, b);
-  EXPECT_EQ(threaded.IoErrorCode(), 0);
+  EXPECT_EQ(threaded.IoErrorCode(), DosError::None);
   EXPECT_GT(a.size(), 1u);
 }
 

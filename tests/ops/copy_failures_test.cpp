@@ -16,43 +16,43 @@ namespace {
 TEST(CopyFailures, EachReasonHasTheMessageThatNamesIt) {
   struct Case {
     CopyStep step;
-    int dosError;
-    int message;
+    DosError dosError;
+    ErrorCode message;
     bool stops;
   };
   const Case cases[] = {
-      {CopyStep::Create, doserr::DiskFull, errcode::DirectoryFull, true},
-      {CopyStep::Move, doserr::DiskFull, errcode::NotEnoughSpace, true},
-      {CopyStep::PutInPlace, doserr::DiskFull, errcode::NotEnoughSpace, true},
-      {CopyStep::OpenSource, doserr::AccessDenied, errcode::CannotOpenFile, true},
-      {CopyStep::OpenSource, doserr::FileNotFound, errcode::CannotOpenFile, true},
-      {CopyStep::OpenSource, doserr::PathNotFound, errcode::CannotOpenFile, true},
-      {CopyStep::OpenSource, doserr::NotReady, errcode::DriveNotReady, true},
-      {CopyStep::Create, doserr::AccessDenied, errcode::CannotWriteThere, true},
-      {CopyStep::Create, doserr::PathNotFound, errcode::DestinationGone, true},
-      {CopyStep::Create, doserr::WriteProtect, errcode::WriteProtected, true},
-      {CopyStep::Create, doserr::NotReady, errcode::DriveNotReady, true},
-      {CopyStep::Create, doserr::IsDirectory, errcode::DirectoryInTheWay, false},
-      {CopyStep::Create, doserr::LinkOutOfDrive, errcode::LinkInTheWay, false},
-      {CopyStep::Create, doserr::SameFile, errcode::CopyOntoItself, false},
-      {CopyStep::Move, doserr::ReadFault, errcode::CannotReadFile, false},
-      {CopyStep::Move, doserr::WriteFault, errcode::CannotWriteCopy, true},
-      {CopyStep::Move, doserr::FileTooLarge, errcode::FileTooLarge, false},
-      {CopyStep::Move, doserr::WriteProtect, errcode::WriteProtected, true},
-      {CopyStep::PutInPlace, doserr::AccessDenied, errcode::CannotWriteThere, true},
-      {CopyStep::PutInPlace, doserr::GeneralFailure, errcode::CannotWriteCopy, true},
-      {CopyStep::PutInPlace, doserr::FileProtected, errcode::FileProtected, false},
-      {CopyStep::PutInPlace, doserr::TimeNotKept, errcode::TimeNotKept, true},
-      {CopyStep::Attributes, doserr::WriteProtect, errcode::DiskWriteProtected, false},
-      {CopyStep::Attributes, doserr::FileProtected, errcode::FileProtected, false},
-      {CopyStep::Attributes, doserr::DiskFull, errcode::DiskFull, false},
-      {CopyStep::Attributes, doserr::NotReady, errcode::DriveNotReady, false},
-      {CopyStep::Attributes, doserr::AccessDenied, errcode::AttributesNotChanged, false},
-      {CopyStep::Attributes, doserr::GeneralFailure, errcode::AttributesNotChanged, false},
+      {CopyStep::Create, DosError::DiskFull, ErrorCode::DirectoryFull, true},
+      {CopyStep::Move, DosError::DiskFull, ErrorCode::NotEnoughSpace, true},
+      {CopyStep::PutInPlace, DosError::DiskFull, ErrorCode::NotEnoughSpace, true},
+      {CopyStep::OpenSource, DosError::AccessDenied, ErrorCode::CannotOpenFile, true},
+      {CopyStep::OpenSource, DosError::FileNotFound, ErrorCode::CannotOpenFile, true},
+      {CopyStep::OpenSource, DosError::PathNotFound, ErrorCode::CannotOpenFile, true},
+      {CopyStep::OpenSource, DosError::NotReady, ErrorCode::DriveNotReady, true},
+      {CopyStep::Create, DosError::AccessDenied, ErrorCode::CannotWriteThere, true},
+      {CopyStep::Create, DosError::PathNotFound, ErrorCode::DestinationGone, true},
+      {CopyStep::Create, DosError::WriteProtect, ErrorCode::WriteProtected, true},
+      {CopyStep::Create, DosError::NotReady, ErrorCode::DriveNotReady, true},
+      {CopyStep::Create, DosError::IsDirectory, ErrorCode::DirectoryInTheWay, false},
+      {CopyStep::Create, DosError::LinkOutOfDrive, ErrorCode::LinkInTheWay, false},
+      {CopyStep::Create, DosError::SameFile, ErrorCode::CopyOntoItself, false},
+      {CopyStep::Move, DosError::ReadFault, ErrorCode::CannotReadFile, false},
+      {CopyStep::Move, DosError::WriteFault, ErrorCode::CannotWriteCopy, true},
+      {CopyStep::Move, DosError::FileTooLarge, ErrorCode::FileTooLarge, false},
+      {CopyStep::Move, DosError::WriteProtect, ErrorCode::WriteProtected, true},
+      {CopyStep::PutInPlace, DosError::AccessDenied, ErrorCode::CannotWriteThere, true},
+      {CopyStep::PutInPlace, DosError::GeneralFailure, ErrorCode::CannotWriteCopy, true},
+      {CopyStep::PutInPlace, DosError::FileProtected, ErrorCode::FileProtected, false},
+      {CopyStep::PutInPlace, DosError::TimeNotKept, ErrorCode::TimeNotKept, true},
+      {CopyStep::Attributes, DosError::WriteProtect, ErrorCode::DiskWriteProtected, false},
+      {CopyStep::Attributes, DosError::FileProtected, ErrorCode::FileProtected, false},
+      {CopyStep::Attributes, DosError::DiskFull, ErrorCode::DiskFull, false},
+      {CopyStep::Attributes, DosError::NotReady, ErrorCode::DriveNotReady, false},
+      {CopyStep::Attributes, DosError::AccessDenied, ErrorCode::AttributesNotChanged, false},
+      {CopyStep::Attributes, DosError::GeneralFailure, ErrorCode::AttributesNotChanged, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("step " + std::to_string(static_cast<int>(k.step)) + ", DOS error " +
-                 std::to_string(k.dosError));
+                 std::to_string(DosErrorNumber(k.dosError)));
     const CopyFailure failure = CopyFailureFor(k.step, k.dosError);
     EXPECT_EQ(failure.message, k.message) << ErrorText(failure.message);
     EXPECT_EQ(failure.stopsBatch, k.stops);
@@ -62,10 +62,11 @@ TEST(CopyFailures, EachReasonHasTheMessageThatNamesIt) {
 
 TEST(CopyFailures, OnlyAFullDirectoryIsCalledOne) {
   for (CopyStep step : {CopyStep::OpenSource, CopyStep::Create, CopyStep::Move, CopyStep::PutInPlace}) {
-    for (int e = 0; e < 0x110; ++e) {
-      const bool fullDirectory = step == CopyStep::Create && e == doserr::DiskFull;
-      EXPECT_EQ(CopyFailureFor(step, e).message == errcode::DirectoryFull, fullDirectory)
-          << "step " << static_cast<int>(step) << ", DOS error " << e;
+    for (int number = 0; number < 0x110; ++number) {
+      const auto e = static_cast<DosError>(number);
+      const bool fullDirectory = step == CopyStep::Create && e == DosError::DiskFull;
+      EXPECT_EQ(CopyFailureFor(step, e).message == ErrorCode::DirectoryFull, fullDirectory)
+          << "step " << static_cast<int>(step) << ", DOS error " << number;
     }
   }
 }
@@ -73,13 +74,14 @@ TEST(CopyFailures, OnlyAFullDirectoryIsCalledOne) {
 // A failure to store attributes is never shown as lack of space, and
 // "not supported" (which the host layer works around) is not shown at all.
 TEST(CopyFailures, AttributeFailuresNameTheirCause) {
-  EXPECT_EQ(CopyFailureFor(CopyStep::Attributes, doserr::NotSupported).message, 0);
-  for (int e = 1; e < 0x110; ++e) {
+  EXPECT_EQ(CopyFailureFor(CopyStep::Attributes, DosError::NotSupported).message, ErrorCode::None);
+  for (int number = 1; number < 0x110; ++number) {
+    const auto e = static_cast<DosError>(number);
     const CopyFailure failure = CopyFailureFor(CopyStep::Attributes, e);
-    EXPECT_NE(failure.message, errcode::NotEnoughSpace) << e;
-    EXPECT_FALSE(failure.stopsBatch) << e;
-    if (e != doserr::NotSupported) {
-      EXPECT_FALSE(ErrorText(failure.message).empty()) << e;
+    EXPECT_NE(failure.message, ErrorCode::NotEnoughSpace) << number;
+    EXPECT_FALSE(failure.stopsBatch) << number;
+    if (e != DosError::NotSupported) {
+      EXPECT_FALSE(ErrorText(failure.message).empty()) << number;
     }
   }
 }

@@ -63,7 +63,7 @@ TEST_F(LoadFileListTest, StartSwitchesLoadArchiveFilesOnly) {
   // With the filter off every file, never the directory.
   EXPECT_EQ(Load(false), (Strings{"A.TXT", "B.TXT", "H.TXT"}));
   EXPECT_EQ(list.FileCount, 3);
-  EXPECT_EQ(h.fs->IoErrorCode(), 0) << "the end of the search is not left pending";
+  EXPECT_EQ(h.fs->IoErrorCode(), DosError::None) << "the end of the search is not left pending";
 }
 
 TEST_F(LoadFileListTest, EachFlagSelectsItsFilesAndAllTakesTheRest) {
@@ -157,7 +157,7 @@ TEST_F(LoadFileListTest, MissingOrEmptyDirectoryGivesEmptyList) {
   EXPECT_EQ(list.Head, nullptr);
   EXPECT_EQ(list.FileCount, 0);
   EXPECT_EQ(list.TotalSize, 0);
-  EXPECT_EQ(h.fs->IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), DosError::None);
 }
 
 // Root reads a directory of mode 000 all the same; an ordinary user may not,
@@ -175,7 +175,7 @@ TEST_F(LoadFileListTest, ADirectoryThatMayNotBeReadIsNotListed) {
             f.Check(Load(filter).empty() && list.FileCount == 0 && list.TotalSize == 0,
                     what + ": nothing loaded");
             f.Check(!listed, what + ": reported as listed");
-            f.Check(h.fs->IoErrorCode() == 0, what + ": the refusal is left pending");
+            f.Check(h.fs->IoErrorCode() == DosError::None, what + ": the refusal is left pending");
           }
         }
         return f.Text();
@@ -251,7 +251,7 @@ TEST_F(LoadFileListTest, GdsListMatchesEachFileOnceAndNeverHidden) {
     EXPECT_TRUE(e->SizeText.Empty());
   }
   EXPECT_EQ(list.FileCount, 7) << "counts are left alone";
-  EXPECT_EQ(h.fs->IoErrorCode(), 0);
+  EXPECT_EQ(h.fs->IoErrorCode(), DosError::None);
 }
 
 TEST_F(LoadFileListTest, GdsListWithBlankPatternsIsEmpty) {

@@ -27,7 +27,7 @@ std::string Trim(std::string s) {
 
 struct Shown {
   test::TestProgram h;
-  explicit Shown(int code, char lastDrive = 'A', char current = 'C') {
+  explicit Shown(ErrorCode code, char lastDrive = 'A', char current = 'C') {
     h.con.TextMode(video::Color80);
     h.p->frame.LastDriveLetter = lastDrive;
     h.p->frame.CurrentDrive = current;
@@ -39,51 +39,51 @@ struct Shown {
 
 TEST(ErrorMessages, EveryCodeOnRows15And16) {
   struct Case {
-    int code;
+    ErrorCode code;
     std::string text;
   } cases[] = {
-      {1, "             Attempt to copy an illegal file"},
-      {2, "       Attempt to overwrite a read only file"},
-      {3, "         Attempt to erase a read only file"},
-      {4, "             Not enough space in drive B"},
-      {5, "               Cannot create directory"},
-      {6, "               Cannot remove directory"},
-      {7, "                Invalid drive letter"},
-      {8, "                   Drive not ready"},
-      {9, "                   No file matched"},
-      {10, "                 Not enough memory"},
-      {11, "                 Cannot open file"},
-      {12, "   Maximum tree size has been reached in driveC"},
-      {13, " Not found - Make sure you are exactly one level up!"},
-      {14, "  This subdirectory contains another subdirectory"},
-      {15, "       Maximum tree width has been reached"},
-      {16, "               Cannot rename file"},
-      {17, "  Max Num of files per directory has been reached"},
-      {18, " Tree Too Big - Remove subdirectory you don't need"},
-      {19, "Tree Too Wide - Do not make subdirectory below level 7"},
-      {20, "              Cannot change attributes"},
-      {32, "        Access denied - cannot read directory"},
+      {ErrorCode::IllegalFile, "             Attempt to copy an illegal file"},
+      {ErrorCode::OverwriteReadOnly, "       Attempt to overwrite a read only file"},
+      {ErrorCode::EraseReadOnly, "         Attempt to erase a read only file"},
+      {ErrorCode::NotEnoughSpace, "             Not enough space in drive B"},
+      {ErrorCode::CannotCreateDirectory, "               Cannot create directory"},
+      {ErrorCode::CannotRemoveDirectory, "               Cannot remove directory"},
+      {ErrorCode::InvalidDriveLetter, "                Invalid drive letter"},
+      {ErrorCode::DriveNotReady, "                   Drive not ready"},
+      {ErrorCode::NoFileMatched, "                   No file matched"},
+      {ErrorCode::NotEnoughMemory, "                 Not enough memory"},
+      {ErrorCode::CannotOpenFile, "                 Cannot open file"},
+      {ErrorCode::TreeSizeReached, "   Maximum tree size has been reached in driveC"},
+      {ErrorCode::NotFound, " Not found - Make sure you are exactly one level up!"},
+      {ErrorCode::HoldsSubdirectory, "  This subdirectory contains another subdirectory"},
+      {ErrorCode::TreeWidthReached, "       Maximum tree width has been reached"},
+      {ErrorCode::CannotRenameFile, "               Cannot rename file"},
+      {ErrorCode::DirectoryFull, "  Max Num of files per directory has been reached"},
+      {ErrorCode::TreeTooBig, " Tree Too Big - Remove subdirectory you don't need"},
+      {ErrorCode::TreeTooWide, "Tree Too Wide - Do not make subdirectory below level 7"},
+      {ErrorCode::CannotChangeAttributes, "              Cannot change attributes"},
+      {ErrorCode::CannotReadDirectory, "        Access denied - cannot read directory"},
   };
   for (const Case& c : cases) {
     Shown s(c.code, 'B', 'C');
     const test::TestProgram& h = s.h;
-    EXPECT_EQ(Trim(Row15(h)), c.text) << c.code;
-    EXPECT_EQ(Trim(Row16(h)), "- Press any key to continue") << c.code;
-    EXPECT_EQ(h.Char(70, 15), 0xBA) << c.code;  // the box edge is intact
+    EXPECT_EQ(Trim(Row15(h)), c.text) << ErrorNumber(c.code);
+    EXPECT_EQ(Trim(Row16(h)), "- Press any key to continue") << ErrorNumber(c.code);
+    EXPECT_EQ(h.Char(70, 15), 0xBA) << ErrorNumber(c.code);  // the box edge is intact
     int end = 14 + static_cast<int>(c.text.size());
-    if (c.code == 13) {
+    if (c.code == ErrorCode::NotFound) {
       EXPECT_TRUE(h.AllAttr(15, 27, 15, 0x6E));
       EXPECT_TRUE(h.AllAttr(28, end, 15, 0xEF));
       EXPECT_TRUE(h.AllAttr(30, 56, 16, 0x6E));
     } else {
-      EXPECT_TRUE(h.AllAttr(15, end, 15, 0x6E)) << c.code;
-      EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xEF)) << c.code;
+      EXPECT_TRUE(h.AllAttr(15, end, 15, 0x6E)) << ErrorNumber(c.code);
+      EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xEF)) << ErrorNumber(c.code);
     }
-    EXPECT_EQ(h.Attr(end + 1, 15), 0x6F) << c.code;
-    EXPECT_EQ(h.display.Bells(), (std::vector<BellRecord>{{440, 250}})) << c.code;
-    EXPECT_EQ(h.keys.Remaining(), 0u) << c.code;
-    EXPECT_FALSE(h.con.CursorVisible()) << c.code;
-    EXPECT_EQ(h.con.TextAttr(), 0x17) << c.code;
+    EXPECT_EQ(h.Attr(end + 1, 15), 0x6F) << ErrorNumber(c.code);
+    EXPECT_EQ(h.display.Bells(), (std::vector<BellRecord>{{440, 250}})) << ErrorNumber(c.code);
+    EXPECT_EQ(h.keys.Remaining(), 0u) << ErrorNumber(c.code);
+    EXPECT_FALSE(h.con.CursorVisible()) << ErrorNumber(c.code);
+    EXPECT_EQ(h.con.TextAttr(), 0x17) << ErrorNumber(c.code);
     EXPECT_EQ(ErrorText(c.code).substr(0, 5), c.text.substr(0, 5));
   }
 }
@@ -93,15 +93,16 @@ TEST(ErrorMessages, MonochromeAndCodesOutsideTheTable) {
     test::TestProgram h;
     h.p->frame.settings.CrtColor = false;
     h.keys.Add({Ext(72)});
-    ShowError(h.p->m, h.p->frame, 7);
+    ShowError(h.p->m, h.p->frame, ErrorCode::InvalidDriveLetter);
     EXPECT_TRUE(h.AllAttr(15, 50, 15, 0x70));
     EXPECT_TRUE(h.AllAttr(30, 56, 16, 0xF0));
   }
-  for (int code : {0, 40, -1}) {
+  for (int number : {0, 40, -1}) {
+    const auto code = static_cast<ErrorCode>(number);
     Shown s(code);
-    EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << code;
-    EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << code;
-    EXPECT_EQ(s.h.keys.Remaining(), 0u) << code;
+    EXPECT_EQ(Row15(s.h), std::string(55, ' ')) << number;
+    EXPECT_EQ(Trim(Row16(s.h)), "- Press any key to continue") << number;
+    EXPECT_EQ(s.h.keys.Remaining(), 0u) << number;
     EXPECT_EQ(ErrorText(code), "");
   }
 }

@@ -67,7 +67,7 @@ void Save(Program& p) {
 std::string SaveMustFail(Program& p) {
   std::string why;
   EXPECT_FALSE(SaveSettings(p.m.fs, p.frame, why));
-  EXPECT_EQ(p.m.fs.IoErrorCode(), 0);  // told in `why`, not left pending
+  EXPECT_EQ(p.m.fs.IoErrorCode(), DosError::None);  // told in `why`, not left pending
   return why;
 }
 

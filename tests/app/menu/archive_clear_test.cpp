@@ -45,7 +45,7 @@ void ForEachNode(DirNode* node, const std::function<void(DirNode&)>& each) {
 
 // Whether the n-th key read (from 0) was awaited under the message of
 // `code`, as ShowError writes it from column 15 of row 15.
-bool MessageAt(const MenuFixture& f, std::size_t read, int code) {
+bool MessageAt(const MenuFixture& f, std::size_t read, ErrorCode code) {
   const std::string_view text = ErrorText(code);
   return f.t.Seen(read, 15, 14 + static_cast<int>(text.size()), 15) == text;
 }
@@ -188,7 +188,7 @@ TEST(ClearArchiveEverywhere, AnEntryThatCannotBeChangedStaysCounted) {
   EXPECT_EQ(f.t.Row(25).substr(0, 57), "  Clear Archive Bit from    2 File(s) in   2 Directories.");
   // The refusal is told, over the summary's screen, and goes with a key.
   EXPECT_EQ(f.t.Reads(), 2u);
-  EXPECT_TRUE(MessageAt(f, 1, errcode::FileProtected));
+  EXPECT_TRUE(MessageAt(f, 1, ErrorCode::FileProtected));
   EXPECT_EQ(f.t.Text(11, 70, 15), std::string(60, ' '));
   EXPECT_EQ(Stored(f.t.drive, "LOCKED/KEPT.TXT"), "");
   EXPECT_EQ(Stored(f.t.drive, "LOCKED/FREE.TXT"), "0x0");
@@ -239,7 +239,7 @@ TEST(ClearArchiveEverywhere, AWriteProtectedDriveSaysWhyNothingChanged) {
                              std::string(11, ' '));
   ASSERT_EQ(f.t.Reads(), 2u);
   EXPECT_EQ(f.t.Seen(1, 25).substr(0, 57), "  Clear Archive Bit from    0 File(s) in   0 Directories.");
-  EXPECT_TRUE(MessageAt(f, 1, errcode::DiskWriteProtected));
+  EXPECT_TRUE(MessageAt(f, 1, ErrorCode::DiskWriteProtected));
   EXPECT_EQ(f.t.Text(11, 70, 15), std::string(60, ' '));
 
   EXPECT_EQ(Stored(f.t.drive, "ROOT.TXT"), "");

@@ -212,7 +212,7 @@ TEST_F(FileOpsTest, AnImmutableFileIsReportedAsProtected) {
   EXPECT_EQ(Messages(), 1u);
   EXPECT_TRUE(Contains(MessageRow(), "The file is protected - it cannot be changed")) << MessageRow();
   EXPECT_EQ(docs.ArchiveCount, 5);
-  EXPECT_EQ(DeleteFile(p->m.fs, InDocs("FROZEN.TXT")), doserr::FileProtected);
+  EXPECT_EQ(DeleteFile(p->m.fs, InDocs("FROZEN.TXT")), DosError::FileProtected);
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ class FailingReads : public HostFileService {
  public:
   FailingReads(DriveTable table, int goodBytes) : HostFileService(std::move(table)), left_(goodBytes) {}
   bool ReadTextByte(FileHandle file, std::uint8_t& byte) override {
-    if (left_-- <= 0) return Fail(doserr::ReadFault, "a bad sector");
+    if (left_-- <= 0) return Fail(DosError::ReadFault, "a bad sector");
     return HostFileService::ReadTextByte(file, byte);
   }
 

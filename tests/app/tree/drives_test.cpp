@@ -122,7 +122,7 @@ TEST_F(DrivesTest, DiskSpaceCountsBytesIn64Bits) {
     EXPECT_EQ(none.BytesPerCluster, -1) << number;
     EXPECT_EQ(none.TotalBytes, -1) << number;
   }
-  EXPECT_EQ(fs->IoErrorCode(), 0) << "no failure is left pending";
+  EXPECT_EQ(fs->IoErrorCode(), DosError::None) << "no failure is left pending";
 }
 
 TEST_F(DrivesTest, DriveUsableTakesOnlyDriveLetters) {
@@ -162,7 +162,7 @@ TEST_F(DrivesTest, DriveReadyLeavesTheTestedDriveAtItsRoot) {
 
   EXPECT_TRUE(DriveReady(p->m, 'C'));
   EXPECT_EQ(CurrentDir('C'), "C:\\START") << "the default drive gets its directory back";
-  EXPECT_EQ(fs->IoErrorCode(), 0);
+  EXPECT_EQ(fs->IoErrorCode(), DosError::None);
 }
 
 TEST_F(DrivesTest, LosingTheDirectoryToChangeBackToEndsTheProgram) {
@@ -282,16 +282,16 @@ TEST_F(DrivesTest, RefusedLettersChangeNothing) {
     const char* what;
     char letter;
     int floppies;
-    int code;
+    ErrorCode code;
   };
   const Case cases[] = {
-      {"a digit", '5', 1, 7},
-      {"punctuation", ';', 1, 7},
-      {"the at sign DOS reads as drive 0", '@', 1, 7},
-      {"an unmapped letter", 'Q', 1, 7},
-      {"B with one floppy, though mapped", 'B', 1, 7},
-      {"a mapped directory that is missing", 'M', 1, 8},
-      {"a floppy with nothing behind it", 'A', 2, 8},
+      {"a digit", '5', 1, ErrorCode::InvalidDriveLetter},
+      {"punctuation", ';', 1, ErrorCode::InvalidDriveLetter},
+      {"the at sign DOS reads as drive 0", '@', 1, ErrorCode::InvalidDriveLetter},
+      {"an unmapped letter", 'Q', 1, ErrorCode::InvalidDriveLetter},
+      {"B with one floppy, though mapped", 'B', 1, ErrorCode::InvalidDriveLetter},
+      {"a mapped directory that is missing", 'M', 1, ErrorCode::DriveNotReady},
+      {"a floppy with nothing behind it", 'A', 2, ErrorCode::DriveNotReady},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -323,7 +323,7 @@ TEST(ScanTree, ALinkToADirectoryIsShownButNotFollowed) {
   }
   EXPECT_EQ(Child(root, "TOC")->Path, "C:\\TOC\\");
   EXPECT_EQ(Child(c, "M")->Path, "C:\\C\\M\\");
-  EXPECT_EQ(t.fs->IoErrorCode(), 0);
+  EXPECT_EQ(t.fs->IoErrorCode(), DosError::None);
 }
 
 // A link inside the drive shows its target's archive bit; the target counts
