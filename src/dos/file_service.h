@@ -29,6 +29,7 @@
 
 #include "dos/append_file.h"
 #include "dos/dos_types.h"
+#include "dos/tree_walk.h"
 
 namespace gp {
 
@@ -86,6 +87,7 @@ class FileService {
   // The same again, where each file that reads as changed (archive set)
   // tells its size and time as well: what a back-up of every changed file
   // of a tree needs, at the cost of a count for the files left unchanged.
+  // "." and ".." may be left out: a walk down a tree has no use for them.
   [[nodiscard]] virtual bool FindFirstChanged(std::string_view pattern, std::uint8_t mask,
                                               FindState& state, DirEntry& entry);
   [[nodiscard]] virtual bool FindNext(FindState& state, DirEntry& entry) = 0;
@@ -342,6 +344,15 @@ class FileService {
   // missing reports the space where it would be, so that only entering it
   // (ChangeDir) finds it not ready.
   [[nodiscard]] virtual bool DiskFree(char drive, DiskInfo& info) = 0;
+
+  // --- Whole trees -----------------------------------------------------------
+  // The directories of the tree below `root` (a path ending in a backslash),
+  // breadth-first (tree_walk.h): the root's entries matching rootMask, every
+  // other directory's all entries, as FindFirstMarks gives them. A failure
+  // of the root's search is left pending; any other is not. Here, one
+  // search after the other (SearchTreeWalk).
+  [[nodiscard]] virtual std::unique_ptr<TreeWalk> WalkTree(std::string_view root,
+                                                           std::uint8_t rootMask);
 
   // --- Archive bits of whole directories -------------------------------------
   // What ClearArchiveBits tells of one directory.

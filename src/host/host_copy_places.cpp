@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dos/dos_names.h"
 #include "host/host_append_file.h"
 #include "host/host_entries.h"
 #include "host/host_file_service.h"
@@ -93,8 +94,15 @@ bool HostFileService::MakeCopyDirectory(std::string_view parent, std::string_vie
   }
   if (S_ISLNK(st.st_mode)) return Fail(DosError::LinkOutOfDrive, host + ": a symbolic link");
   if (!S_ISDIR(st.st_mode)) return Fail(DosError::AccessDenied, host + ": not a directory");
+  // A name that is its own upper-case DOS name owns that name outright,
+  // whatever else the directory holds: only another name needs the
+  // directory's names read to learn its alias.
   std::string dos;
-  if (!DosNameIn(where.root, dir, name, dos)) return false;
+  if (IsExactDosName(name) && !IsPrivateHostName(name)) {
+    dos = name;
+  } else if (!DosNameIn(where.root, dir, name, dos)) {
+    return false;
+  }
   made = std::string(parent) + dos + "\\";
   return true;
 }

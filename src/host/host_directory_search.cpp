@@ -204,8 +204,10 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
       impl->dos.push_back(std::move(dos[i]));
     }
   }
-  impl->dots =
-      !where.AtRoot() && (mask & attr::Directory) != 0 && !where.last.empty() && DotsMatch(where.last);
+  // A walk down a tree (ChangedSizes) would only pass over them, and each
+  // costs a look at a directory.
+  impl->dots = looks != SearchLooks::ChangedSizes && !where.AtRoot() && (mask & attr::Directory) != 0 &&
+               !where.last.empty() && DotsMatch(where.last);
   state.impl = std::move(impl);
   if (Next(state, entry)) return {};
   return HostStatus::Failed(DosError::FileNotFound, "no file matched");

@@ -309,8 +309,15 @@ bool HostPathResolver::Remember(const std::string& key, const ResolvedPath& r, s
     k.chain.emplace_back(dir, version);
     dir = HostJoin(dir, h);
   }
+  // Where the walk ended at the directory itself, it has just looked at
+  // it (following a link, as stat does); the descriptor opened below is
+  // checked against that look all the same.
   struct stat ds;
-  if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) return false;
+  if (r.host.size() == depth && depth > 0 && S_ISDIR(r.st.st_mode)) {
+    ds = r.st;
+  } else if (stat(dir.c_str(), &ds) != 0 || !S_ISDIR(ds.st_mode)) {
+    return false;
+  }
   // The names were walked before the tables were read: they count only as
   // the tables give them now, with nothing reported since.
   names_.Sync();

@@ -118,6 +118,31 @@ TEST_F(BackupCommand, ASecondRunCopiesNothingAndAChangeGoesOverItsOlderBackUp) {
     EXPECT_EQ(e.path().filename().string().rfind(".gpcopy-", 0), std::string::npos) << e.path();
 }
 
+// Directories whose names differ only in case, one of them its own DOS
+// name: each file lands in the directory of its own host name, in a
+// destination that holds the twins already and in one that does not.
+TEST_F(BackupCommand, DirectoriesThatDifferOnlyInCaseKeepTheirOwnCopies) {
+  const std::vector<std::pair<std::string, std::string>> files = {{"DOCS/A.TXT", "upper a"},
+                                                                  {"docs/A.TXT", "lower a"},
+                                                                  {"Docs/B.TXT", "mixed b"},
+                                                                  {"DOCS/SUB/C.TXT", "upper c"},
+                                                                  {"docs/SUB/C.TXT", "lower c"}};
+  for (bool twinsThere : {false, true}) {
+    SCOPED_TRACE(twinsThere ? "twins in the destination" : "empty destination");
+    fs::remove_all(Dest());
+    if (twinsThere)
+      for (const char* d : {"docs/SUB", "Docs", "DOCS"}) fs::create_directories(Dest(d));
+    for (const auto& [rel, content] : files) src.WriteFile(rel, content);
+    const BackupRun run = RunBackup({src.Root(), Dest()});
+    ASSERT_EQ(run.code, 0) << run.err;
+    EXPECT_EQ(run.out.rfind("5 files copied", 0), 0u) << run.out;
+    for (const auto& [rel, content] : files) EXPECT_EQ(DestFile(rel), content) << rel;
+    EXPECT_FALSE(fs::exists(Dest("DOCS/B.TXT")));
+    EXPECT_FALSE(fs::exists(Dest("docs/B.TXT")));
+    EXPECT_EQ(ChangedFiles(src.Root()), std::vector<std::string>{});
+  }
+}
+
 TEST_F(BackupCommand, ADryRunNamesTheFilesAndChangesNothing) {
   MakeTree();
   const std::optional<std::string> before = src.GetXattr("src/main.c", "user.DOSATTRIB");

@@ -151,12 +151,17 @@ TEST(LargeDirectories, EveryEntryListedAsItsOwnLookupSaysIt) {
   EXPECT_GT(withArchive, kEntries / 3);
 
   // A count of marks, of all entries and of some, tells the same of each;
-  // the search for changed files tells their sizes and times as well.
+  // the search for changed files tells their sizes and times as well, and
+  // leaves out "." and "..", which a walk down the tree would pass over.
   for (const char* pattern : {"C:\\BIG\\*.*", "C:\\BIG\\F*.DAT", "C:\\BIG\\LONG*.*"}) {
     SCOPED_TRACE(pattern);
-    std::map<std::string, Listed> full = ListAll(fs, pattern);
     for (Search how : {Search::Marks, Search::Changed}) {
       SCOPED_TRACE(how == Search::Marks ? "marks" : "changed");
+      std::map<std::string, Listed> full = ListAll(fs, pattern);
+      if (how == Search::Changed) {
+        full.erase(".");
+        full.erase("..");
+      }
       std::map<std::string, Listed> marks = ListAll(fs, pattern, how);
       ASSERT_EQ(marks.size(), full.size());
       ASSERT_FALSE(marks.empty());
