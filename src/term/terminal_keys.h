@@ -33,7 +33,6 @@ class TerminalKeys : public KeySource {
  private:
   void Resized();
 
-
   TerminalInput& terminal_;
   // curses itself waits the ESC delay (ESCDELAY, else 25 ms) before it hands
   // over a lone ESC, so what follows an ESC is read without waiting.
