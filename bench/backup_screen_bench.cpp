@@ -142,7 +142,7 @@ Report BackupThroughScreens(const fs::path& root, const char* dir = "MANY", int 
   p.tree.Cursor = {1, 2, 0};
   p.frame.CurrentDrive = 'C';
   p.frame.CurrentPath = "C:\\";
-  gp::DirectoryScreen(p.Parts(), gp::DirectoryBatchCommands());
+  gp::DirectoryScreen(p.m, p.frame, p.tree, p.dir, gp::DirectoryBatchCommands());
   terminal->Release();
   return {keys.Seconds(), 0};
 }

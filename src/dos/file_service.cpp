@@ -16,6 +16,10 @@ bool FileService::Fail(DosError dosError, std::string reason) {
   return false;
 }
 
+std::unique_ptr<TreeWalk> FileService::WalkTree(std::string_view root, std::uint8_t rootMask) {
+  return SearchTreeWalk(*this, root, rootMask);
+}
+
 bool FileService::FindFirstChanged(std::string_view pattern, std::uint8_t mask, FindState& state,
                                    DirEntry& entry) {
   return FindFirst(pattern, mask, state, entry);

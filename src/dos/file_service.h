@@ -29,6 +29,7 @@
 
 #include "dos/append_file.h"
 #include "dos/dos_types.h"
+#include "dos/tree_walk.h"
 
 namespace gp {
 
@@ -343,6 +344,15 @@ class FileService {
   // missing reports the space where it would be, so that only entering it
   // (ChangeDir) finds it not ready.
   [[nodiscard]] virtual bool DiskFree(char drive, DiskInfo& info) = 0;
+
+  // --- Whole trees -----------------------------------------------------------
+  // The directories of the tree below `root` (a path ending in a backslash),
+  // breadth-first (tree_walk.h): the root's entries matching rootMask, every
+  // other directory's all entries, as FindFirstMarks gives them. A failure
+  // of the root's search is left pending; any other is not. Here, one
+  // search after the other (SearchTreeWalk).
+  [[nodiscard]] virtual std::unique_ptr<TreeWalk> WalkTree(std::string_view root,
+                                                           std::uint8_t rootMask);
 
   // --- Archive bits of whole directories -------------------------------------
   // What ClearArchiveBits tells of one directory.

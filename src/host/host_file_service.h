@@ -150,6 +150,10 @@ class HostFileService : public FileService {
   // attributes goes through SetAttributes, one entry after the other.
   void ClearArchiveBits(std::span<const std::string> directories,
                         const ArchiveClearReporter& report) override;
+  // Defined in host_tree_walk.cpp: the root is searched as any directory,
+  // the directories below it are read on helper threads.
+  [[nodiscard]] std::unique_ptr<TreeWalk> WalkTree(std::string_view root,
+                                                   std::uint8_t rootMask) override;
 
   // Writes back the attribute stores of the drives without extended
   // attributes that changed since the last call.

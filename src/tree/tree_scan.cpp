@@ -2,13 +2,14 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "dos/dos_names.h"
 #include "dos/file_service.h"
-#include "dos/quiet_calls.h"
+#include "dos/tree_walk.h"
 #include "frame/errors.h"
 #include "frame/frame_state.h"
 #include "term/screen.h"
@@ -41,8 +42,8 @@ void ShowProgressLine(Pen pen) {
 // directory is shown as one, but its entries are read where they lie:
 // followed, it would count them twice, and a link to an ancestor would lead
 // round and round. The listing already tells a link, so no directory costs
-// a look of its own.
-bool ReadsSubdirectory(const DirEntry& entry, DirNode* child) {
+// a look of its own. (The walk reads the same ones: tree_walk.h.)
+bool ReadsSubdirectory(const TreeWalkEntry& entry, DirNode* child) {
   if (!entry.link) return true;
   // Its path is whole, as a scanned directory's is.
   child->Path += '\\';
@@ -70,29 +71,15 @@ class Scan {
   Scan(Machine& m, TreeState& tree, TreeSlot& slot, const Pen& pen)
       : m_(m), tree_(tree), slot_(slot), count_(pen, tree.ShowScanProgress, tree.SlotSelector == 1) {}
 
-  // Lists `scanned` from the search already started, queueing its
-  // subdirectories.
-  void List(DirNode* scanned, const std::string& current, bool found, FindState& search,
-            DirEntry& entry) {
+  // Builds `scanned` from its listing, queueing its subdirectories.
+  void List(DirNode* scanned, const std::string& current, const TreeWalkListing& listing) {
     children_.clear();
-    std::int64_t files = 0;
-    while (found) {
-      // A link shows its target's mark, which the target's own directory
-      // counts.
-      if ((entry.attr & attr::Archive) && !entry.link) ++scanned->ArchiveCount;
-      if (entry.attr & attr::Directory) {
-        if (entry.name != "." && entry.name != "..") Subdirectory(current, entry);
-      } else {
-        ++files;
-      }
-      // The end of the search; a directory that stops listing part way
-      // keeps what it listed.
-      found = quiet::FindNext(m_.fs, search, entry);
-    }
+    scanned->ArchiveCount += static_cast<std::int32_t>(listing.archived);
+    for (const TreeWalkEntry& sub : listing.subdirectories) Subdirectory(current, sub);
     scanned->Path = current;
     LinkChildren(scanned, children_);
     count_.AddDirectory();
-    count_.AddFiles(files);
+    count_.AddFiles(listing.files);
     count_.Tick();
   }
 
@@ -105,7 +92,7 @@ class Scan {
   }
 
  private:
-  void Subdirectory(const std::string& current, const DirEntry& entry) {
+  void Subdirectory(const std::string& current, const TreeWalkEntry& entry) {
     if (tree_.ShowScanProgress) m_.con.WriteLn(current + entry.name);
     DirNode* child = NewDirNode(slot_.Nodes, entry.name, current);
     child->HostName = HostNameBeside(entry.name, entry.hostName);
@@ -126,10 +113,9 @@ void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char 
   current += ":\\";
   slot.Root = NewDirNode(slot.Nodes, std::string(1, drive) + ":(ROOT)", "");
 
-  FindState search;
-  DirEntry entry;
-  bool found = m.fs.FindFirstMarks(current + "*.*", kRootMask, search, entry);
-  if (!found) {
+  const std::unique_ptr<TreeWalk> walk = m.fs.WalkTree(current, kRootMask);
+  TreeWalkListing listing;
+  if (!walk->Next(listing) || !listing.found) {
     // An empty root ends its search at once; a root that cannot be read
     // leaves nothing to show.
     DosError error = m.fs.IoErrorCode();
@@ -149,15 +135,12 @@ void ScanInto(Machine& m, const Pen& pen, TreeState& tree, TreeSlot& slot, char 
   Scan scan(m, tree, slot, pen);
   DirNode* scanned = slot.Root;
   for (;;) {
-    scan.List(scanned, current, found, search, entry);
+    scan.List(scanned, current, listing);
     scanned = scan.Next();
-    if (scanned == nullptr) break;
-    search = FindState{};
-    found = m.fs.FindFirstMarks(scanned->Path + "\\*.*", attr::AllEntries, search, entry);
-    // Even an empty subdirectory lists "." and "..", so a search that finds
-    // nothing failed. A directory the host refused to list may hold changed
-    // files all the same; one removed since its parent was read holds none.
-    if (!found && m.fs.IoErrorCode() == DosError::AccessDenied) scanned->Unread = true;
+    if (scanned == nullptr || !walk->Next(listing)) break;
+    // A directory the host refused to list may hold changed files all the
+    // same; one removed since its parent was read holds none.
+    if (!listing.found && listing.refused) scanned->Unread = true;
     current = scanned->Path + "\\";
   }
 
