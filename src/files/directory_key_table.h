@@ -18,8 +18,9 @@ namespace gp {
 // The commands built above this screen, which the screen is handed: those
 // that run a batch over the list (C, F1 / E, F2, F6 / X; ops/batch_commands.h),
 // F5, whose attribute change is a batch (ops/attribute_batch.h), V, the
-// viewer (ops/text_viewer.h), and M, the main menu (menu/menu_command.h).
-// One left null does nothing.
+// viewer (ops/text_viewer.h), and M, the main menu (menu/menu_command.h),
+// each in the table's one form (Handed<Command>). One left null does
+// nothing.
 struct BatchCommands {
   DirectoryCommandFn Copy = nullptr;
   DirectoryCommandFn Erase = nullptr;
