@@ -205,6 +205,8 @@ std::size_t TerminalBytes(const gp::DriveTable& table, int moves) {
     gp::HostFileService service(table);
     gp::Program p(service, con, keys);
     p.tree.ShowScanProgress = false;
+    // Every directory a stop of the cursor, as on the headless moves.
+    p.tree.ArchiveDirsOnly = false;
     gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
     gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
     p.tree.View.Root = p.tree.Slots[0].Root;
