@@ -12,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -116,7 +117,11 @@ class HostTreeWalk final : public TreeWalk {
     Queue(dir, dos, first_, nullptr);
     const unsigned cpus = std::thread::hardware_concurrency();
     const unsigned threads = std::clamp(cpus, 1u, kMostThreads);
-    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: then the caller's own reads each directory.
+    }
   }
 
   ~HostTreeWalk() override {
@@ -136,7 +141,12 @@ class HostTreeWalk final : public TreeWalk {
     }
     std::unique_ptr<Job> job;
     bool room = false;
-    {
+    if (threads_.empty()) {
+      if (jobs_.empty()) return false;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      Read(stores_, root_, *job);
+    } else {
       std::unique_lock lock(mutex_);
       if (jobs_.empty()) return false;
       ready_.wait(lock, [&] { return done_ > 0; });
