@@ -249,6 +249,16 @@ int main() {
   long dirs = 0;
   const std::vector<std::string> files = MakeFixture(drive, dirs);
   for (int i = 0; i < 40; ++i) fs::create_directory(small + "/S" + std::to_string(i));
+  // A small tree whose rows look like the big one's: 20 directories of
+  // level 4, each with a chain of 8 below it and a second child beside it
+  // (40 rows).
+  const std::string shaped = base + "/shaped";
+  for (int d = 0; d < 20; ++d) {
+    std::string chain = shaped + "/A0/B0/C0/D" + std::to_string(d);
+    fs::create_directories(chain + "/SIDE");
+    for (int e = 0; e < 8; ++e) chain += "/E" + std::to_string(e);
+    fs::create_directories(chain);
+  }
 
   Scanned big(TableFor(drive));
   big.Scan();
@@ -280,6 +290,7 @@ int main() {
   const int ptyMoves = little.p.tree.View.RowCount - 1;
   const double ptySmall = BytesPerMove(TableFor(small), ptyMoves);
   const double ptyBig = BytesPerMove(TableFor(drive), ptyMoves);
+  const double ptyShaped = BytesPerMove(TableFor(shaped), ptyMoves);
 
   // The clear everywhere; before each run every file gets its archive bit
   // back and the drive is scanned afresh, neither timed.
@@ -317,9 +328,9 @@ int main() {
       "(goal <= 0.1 ms); %d and %d screen cells changed by the last\n",
       onBig.cpuMs, onSmall.cpuMs, onBig.cellsChanged, onSmall.cellsChanged);
   std::printf(
-      "cursor Down on a pseudo-terminal: %.1f bytes a move on this tree, %.1f on one of 40 rows "
-      "(%d moves from the top on each)\n",
-      ptyBig, ptySmall, ptyMoves);
+      "cursor Down on a pseudo-terminal: %.1f bytes a move on this tree, %.1f on a tree of 40 rows "
+      "like its own, %.1f on one of 40 rows of one level (%d moves from the top on each)\n",
+      ptyBig, ptyShaped, ptySmall, ptyMoves);
   std::printf("ClearArchiveEverywhere %.3f s   find -exec setfattr %.3f s   Clear / setfattr = %s\n",
               gp_bench::MedianOf(ours), gp_bench::MedianOf(theirs),
               gp_bench::AgainstGoal(gp_bench::MedianOf(ratios), 0.6).c_str());
