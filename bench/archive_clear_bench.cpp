@@ -132,7 +132,7 @@ int main() {
         before = sum();
         keys.Add({"y"});
       },
-      [&] { gp::ClearArchiveEverywhere(p.Parts(), *p.tree.Slots[0].Root); });
+      [&] { gp::ClearArchiveEverywhere(p.m, p.frame, p.tree, *p.tree.Slots[0].Root); });
   after = sum();
 
   const std::string command =

@@ -119,7 +119,7 @@ int main() {
          p.dir.DisplayFilter.ReadOnly = true;
          display.shows.clear();
          const auto start = Clock::now();
-         gp::ApplyNewAttributes(p.Parts(), list);
+         gp::ApplyNewAttributes(p.m, p.frame, p.tree, p.dir, list);
          walk = std::min(walk, std::chrono::duration<double>(Clock::now() - start).count());
          shows = display.shows.size();
          closest = 1e12;

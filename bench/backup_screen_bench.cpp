@@ -142,7 +142,7 @@ Report BackupThroughScreens(const fs::path& root, const char* dir = "MANY", int 
   p.tree.Cursor = {1, 2, 0};
   p.frame.CurrentDrive = 'C';
   p.frame.CurrentPath = "C:\\";
-  gp::DirectoryScreen(p.Parts(), gp::DirectoryBatchCommands());
+  gp::DirectoryScreen(p.m, p.frame, p.tree, p.dir, gp::DirectoryBatchCommands());
   terminal->Release();
   return {keys.Seconds(), 0};
 }
@@ -338,17 +338,21 @@ void CountCalls(const fs::path& root) {
   const std::string log = (root / "trace.log").string();
   const std::string self = fs::read_symlink("/proc/self/exe").string();
   const auto ours = gp_bench::Traced(Quoted(self) + " --once " + Quoted(root), log);
+  // Again over the back-up just made, every source written since.
+  MarkChanged(many);
+  const auto over = gp_bench::Traced(Quoted(self) + " --once " + Quoted(root), log);
   fs::remove_all(ref / "MANY");
   fs::create_directories(ref / "MANY");
   const auto floor =
       gp_bench::Traced(Quoted(FloorProgram()) + " " + Quoted(many) + " " + Quoted(ref / "MANY"), log);
   fs::remove(log);
-  if (!ours || !floor) {
+  if (!ours || !over || !floor) {
     std::printf("                system calls not counted (no strace, or a traced run failed)\n");
     return;
   }
   std::printf("system calls from a full strace -f log, RETURN to the directory screen back\n");
   gp_bench::PrintPerFile("gp through the screens", *ours, kSmallCount);
+  gp_bench::PrintPerFile("gp over the back-up before", *over, kSmallCount);
   gp_bench::PrintPerFile("the floor", *floor, kSmallCount);
   std::printf("                gp %s a file\n",
               gp_bench::AgainstGoal(static_cast<double>(ours->total) / kSmallCount, 12).c_str());

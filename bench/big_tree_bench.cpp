@@ -306,8 +306,9 @@ int main() {
     setEvery();
     big.Scan();
     big.keys.Add({"y"});
-    const double clear =
-        Seconds([&] { gp::ClearArchiveEverywhere(big.p.Parts(), *big.p.tree.Slots[0].Root); });
+    const double clear = Seconds([&] {
+      gp::ClearArchiveEverywhere(big.p.m, big.p.frame, big.p.tree, *big.p.tree.Slots[0].Root);
+    });
     setEvery();
     const double tool = Seconds([&] { Shell(setfattr); });
     ours.push_back(clear);

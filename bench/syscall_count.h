@@ -49,7 +49,11 @@ inline std::optional<CallCounts> CountLog(const std::string& path) {
     const std::string& line = lines[i];
     const std::size_t blank = line.find(' ');
     if (blank == std::string::npos) continue;
-    const std::string rest = line.substr(blank + 1);
+    // strace pads the process number to a width: a short one is followed
+    // by more than one blank.
+    const std::size_t call = line.find_first_not_of(' ', blank);
+    if (call == std::string::npos) continue;
+    const std::string rest = line.substr(call);
     if (rest.rfind("<...", 0) == 0 || rest.rfind("+++", 0) == 0 || rest.rfind("---", 0) == 0) continue;
     const std::size_t open = rest.find('(');
     if (open == std::string::npos || open == 0) continue;

@@ -135,7 +135,7 @@ gp_bench::Report ThroughTheMenu(const fs::path& src, const fs::path& dest) {
   gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
   gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
   p.tree.View.Root = p.tree.Slots[0].Root;
-  gp::MainMenu(p.Parts(), *p.tree.View.Root);
+  gp::MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root);
   terminal->Release();
   return {keys.Seconds(), 0};
 }

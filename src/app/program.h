@@ -20,9 +20,6 @@ struct Program {
   FrameState frame;
   TreeState tree;  // owns the trees of both slots
   DirectoryState dir;
-
-  // What the directory screen works on: all of it.
-  DirectoryParts Parts() { return {m, frame, tree, dir}; }
 };
 
 }  // namespace gp

@@ -12,8 +12,9 @@
 namespace gp {
 
 BatchCommands DirectoryBatchCommands() {
-  return BatchCommands{CommandCopy,        CommandErase, CommandClearArchive, CommandGlobalDelete,
-                       CommandFileDisplay, CommandView,  CommandMainMenu};
+  return BatchCommands{Handed<CommandCopy>,         Handed<CommandErase>, Handed<CommandClearArchive>,
+                       Handed<CommandGlobalDelete>, CommandFileDisplay,   Handed<CommandView>,
+                       Handed<CommandMainMenu>};
 }
 
 void RunScreens(Program& p, DirNode* root) {
@@ -25,8 +26,8 @@ void RunScreens(Program& p, DirNode* root) {
     const TreeChoice choice = TreeScreen(p.m, p.frame, p.tree);
     if (choice == TreeChoice::Quit) return;
     if (choice == TreeChoice::MainMenu) {
-      MainMenu(p.Parts(), *p.tree.View.Root);
-    } else if (DirectoryScreen(p.Parts(), batches) == DirectoryChoice::Quit) {
+      MainMenu(p.m, p.frame, p.tree, *p.tree.View.Root);
+    } else if (DirectoryScreen(p.m, p.frame, p.tree, p.dir, batches) == DirectoryChoice::Quit) {
       return;
     }
     ReturnToTreeScreen(p.m, p.frame, p.tree);

@@ -22,94 +22,98 @@ namespace {
 // The cursor keys: the move, then the rows again; the counts as well where
 // the move can tag.
 template <void (*Move)(FileList&), bool Counts>
-void MoveAndDraw(DirectoryParts p, FileList& list) {
+void MoveAndDraw(Pen pen, FileList& list) {
   Move(list);
-  DrawRows(p.pen(), list);
-  if constexpr (Counts) DrawFileCounts(p.pen(), list);
+  DrawRows(pen, list);
+  if constexpr (Counts) DrawFileCounts(pen, list);
 }
 
-void CommandTagAll(DirectoryParts p, FileList& list) {
+void CommandTagAll(Pen pen, FileList& list) {
   TagAll(list);
-  DrawFileCounts(p.pen(), list);
-  DrawRows(p.pen(), list);
+  DrawFileCounts(pen, list);
+  DrawRows(pen, list);
 }
 
 // ALL is tied to the switch: OFF shows every file, ON lets ARC, SYS, HID and
 // R/O decide.
-void CommandArchiveOnly(DirectoryParts p, FileList& list) {
-  p.dir.ArchiveFilesOnly = !p.dir.ArchiveFilesOnly;
-  p.dir.DisplayFilter.All = !p.dir.ArchiveFilesOnly;
-  ReloadFileList(p.m, p.frame, p.dir, list);
-  DrawRows(p.pen(), list);
-  DrawFileCounts(p.pen(), list);
-  DrawArchiveOnlyState(p.pen(), p.dir.ArchiveFilesOnly);
+void CommandArchiveOnly(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
+  dir.ArchiveFilesOnly = !dir.ArchiveFilesOnly;
+  dir.DisplayFilter.All = !dir.ArchiveFilesOnly;
+  ReloadFileList(m, frame, dir, list);
+  const Pen pen = PenOf(m, frame);
+  DrawRows(pen, list);
+  DrawFileCounts(pen, list);
+  DrawArchiveOnlyState(pen, dir.ArchiveFilesOnly);
 }
 
 // The drive dialogue is the tree screen's; afterwards the list shows the
 // directory the tree cursor is on in the new drive's tree.
-void CommandChangeDrive(DirectoryParts p, FileList& list) {
-  if (AskAndChangeDrive(p.m, p.frame, p.tree) != DriveChangeResult::Changed) {
-    RedrawListColumns(p.pen());
-    DrawRows(p.pen(), list);
+void CommandChangeDrive(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                        FileList& list) {
+  const Pen pen = PenOf(m, frame);
+  if (AskAndChangeDrive(m, frame, tree) != DriveChangeResult::Changed) {
+    RedrawListColumns(pen);
+    DrawRows(pen, list);
     return;
   }
-  TakeCurrentPathFromCursor(p.frame, p.tree);
-  ShowPathLine(p.pen(), p.frame.CurrentPath, 1, 1);
+  TakeCurrentPathFromCursor(frame, tree);
+  ShowPathLine(pen, frame.CurrentPath, 1, 1);
   ResetListFlags(list);  // first: a refused reload leaves the screen
-  ReloadFileList(p.m, p.frame, p.dir, list);
-  DrawFileCounts(p.pen(), list);
-  ClearMessageBox(p.pen());
-  RedrawListColumns(p.pen());
-  DrawRows(p.pen(), list);
+  ReloadFileList(m, frame, dir, list);
+  DrawFileCounts(pen, list);
+  ClearMessageBox(pen);
+  RedrawListColumns(pen);
+  DrawRows(pen, list);
 }
 
-void CommandHelp(DirectoryParts p, FileList& list) {
-  SetColor(p.pen(), ColorRole::Normal);
-  p.m.con.ClrScr();
-  HelpTerminal term(p.m, p.frame.settings.CrtColor);
+void CommandHelp(Machine& m, const FrameState& frame, const DirectoryState& dir, FileList& list) {
+  const Pen pen = PenOf(m, frame);
+  SetColor(pen, ColorRole::Normal);
+  m.con.ClrScr();
+  HelpTerminal term(m, frame.settings.CrtColor);
   DirectoryHelp(term);
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  RedrawDirectoryScreen(pen, frame, dir, list);
 }
 
 // The screen is left, and the program ends through the orderly shut-down.
-void CommandQuit(DirectoryParts, FileList& list) {
+void CommandQuit(FileList& list) {
   list.QuitRequested = true;
   list.ExitRequested = true;
 }
 
-void CommandBackToTree(DirectoryParts p, FileList& list) {
-  p.tree.OpenDirectoryFirst = false;  // the tree must not open this screen again
+void CommandBackToTree(TreeState& tree, FileList& list) {
+  tree.OpenDirectoryFirst = false;  // the tree must not open this screen again
   FreeFileList(list);
   list.ExitRequested = true;
 }
 
 constexpr DirectoryCommand kKeyTable[] = {
-    {{key::Up, key::CtrlE}, true, MoveAndDraw<MoveUp, false>, "up one entry"},
-    {{key::Down, key::CtrlX}, true, MoveAndDraw<MoveDown, true>, "down one entry"},
-    {{key::Space}, true, MoveAndDraw<ToggleTagAndMoveDown, true>, "tag, then down"},
-    {{key::PgUp, key::CtrlR}, true, MoveAndDraw<PageUp, false>, "page up"},
-    {{key::PgDn, key::CtrlC}, true, MoveAndDraw<PageDown, false>, "page down"},
-    {{key::Home}, true, MoveAndDraw<MoveFirst, false>, "first entry"},
-    {{key::End}, true, MoveAndDraw<MoveLast, false>, "last entry"},
-    {{'t'}, true, CommandTagAll, "tag or untag all"},
+    {{key::Up, key::CtrlE}, true, Handed<MoveAndDraw<MoveUp, false>>, "up one entry"},
+    {{key::Down, key::CtrlX}, true, Handed<MoveAndDraw<MoveDown, true>>, "down one entry"},
+    {{key::Space}, true, Handed<MoveAndDraw<ToggleTagAndMoveDown, true>>, "tag, then down"},
+    {{key::PgUp, key::CtrlR}, true, Handed<MoveAndDraw<PageUp, false>>, "page up"},
+    {{key::PgDn, key::CtrlC}, true, Handed<MoveAndDraw<PageDown, false>>, "page down"},
+    {{key::Home}, true, Handed<MoveAndDraw<MoveFirst, false>>, "first entry"},
+    {{key::End}, true, Handed<MoveAndDraw<MoveLast, false>>, "last entry"},
+    {{'t'}, true, Handed<CommandTagAll>, "tag or untag all"},
     {{'c'}, true, nullptr, "copy", &BatchCommands::Copy},
     {{key::F1, 'e'}, true, nullptr, "erase", &BatchCommands::Erase},
     {{key::F2}, true, nullptr, "clear archive bit", &BatchCommands::ClearArchive},
-    {{key::F3}, false, CommandChangeDrive, "change drive"},
-    {{key::F4, 'a'}, false, CommandArchiveOnly, "toggle Archive Only"},
+    {{key::F3}, false, Handed<CommandChangeDrive>, "change drive"},
+    {{key::F4, 'a'}, false, Handed<CommandArchiveOnly>, "toggle Archive Only"},
     {{key::F5, 'f'}, false, nullptr, "display filter and attributes", &BatchCommands::FileDisplay},
     {{key::F6, 'x'},
      false,
      nullptr,
      "execute the Global Delete Specification",
      &BatchCommands::GlobalDelete},
-    {{key::F7, 's'}, false, SearchSpecPanel, "search specification"},
-    {{key::F8, 'r'}, true, RenamePanel, "rename"},
+    {{key::F7, 's'}, false, Handed<SearchSpecPanel>, "search specification"},
+    {{key::F8, 'r'}, true, Handed<RenamePanel>, "rename"},
     {{'v'}, true, nullptr, "view", &BatchCommands::View},
     {{'m'}, false, nullptr, "main menu", &BatchCommands::MainMenu},
-    {{'h'}, false, CommandHelp, "help"},
-    {{'q'}, false, CommandQuit, "end the program"},
-    {{key::Esc, 'd', key::F10}, false, CommandBackToTree, "back to the tree"},
+    {{'h'}, false, Handed<CommandHelp>, "help"},
+    {{'q'}, false, Handed<CommandQuit>, "end the program"},
+    {{key::Esc, 'd', key::F10}, false, Handed<CommandBackToTree>, "back to the tree"},
 };
 
 }  // namespace

@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <span>
 
+#include "files/directory_command.h"
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
 #include "ui/key_table.h"
+#include "ui/machine.h"
 
 namespace gp {
-
-using DirectoryCommandFn = void (*)(DirectoryParts, FileList&);
 
 // The commands built above this screen, which the screen is handed: those
 // that run a batch over the list (C, F1 / E, F2, F6 / X; ops/batch_commands.h),
 // F5, whose attribute change is a batch (ops/attribute_batch.h), V, the
-// viewer (ops/text_viewer.h), and M, the main menu (menu/menu_command.h).
-// One left null does nothing.
+// viewer (ops/text_viewer.h), and M, the main menu (menu/menu_command.h),
+// each in the table's one form (Handed<Command>). One left null does
+// nothing.
 struct BatchCommands {
   DirectoryCommandFn Copy = nullptr;
   DirectoryCommandFn Erase = nullptr;

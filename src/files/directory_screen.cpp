@@ -27,40 +27,42 @@ void RefuseUnreadDirectory(Machine& m, FrameState& frame, TreeState& tree) {
 
 }  // namespace
 
-DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches) {
-  SetCursor(p.m.con, false);
-  p.dir.ArchiveCleared = false;
-  TakeCurrentPathFromCursor(p.frame, p.tree);
+DirectoryChoice DirectoryScreen(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                                const BatchCommands& batches) {
+  SetCursor(m.con, false);
+  TakeCurrentPathFromCursor(frame, tree);
 
   // The list belongs to this screen; leaving it by any way (a ProgramExit
   // thrown through here included) releases the entries with it. A new list
   // starts with its totals and flags cleared.
   FileList list;
-  if (!LoadFileList(p.m, p.frame, p.dir, list, p.frame.CurrentPath, p.dir.ArchiveFilesOnly)) {
-    RefuseUnreadDirectory(p.m, p.frame, p.tree);
-    SetCursor(p.m.con, true);
+  if (!LoadFileList(m, frame, dir, list, frame.CurrentPath, dir.ArchiveFilesOnly)) {
+    RefuseUnreadDirectory(m, frame, tree);
+    SetCursor(m.con, true);
     return DirectoryChoice::BackToTree;
   }
   HomeCursor(list);
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
-  DrawHostNamePanel(p.pen(), list);
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
+  DrawHostNamePanel(PenOf(m, frame), list);
 
+  // Its commands are handed the parts they name of these.
+  const DirectoryParts parts{m, frame, tree, dir};
   while (!list.ExitRequested) {
-    const PcKey k = ReadKeyCode(p.m);
+    const PcKey k = ReadKeyCode(m);
     const DirectoryCommand* command = FindDirectoryCommand(k);
     if (command == nullptr) continue;
     const DirectoryCommandFn run = command->batch != nullptr ? batches.*(command->batch) : command->run;
     if (run == nullptr) continue;
     if (command->needsList && list.Head == nullptr) continue;
-    run(p, list);
+    run(parts, list);
     // Every command has closed what it drew over the panel by now (a box,
     // a dialog, another screen), so the panel is drawn whole again. Cells
     // the screen holds already cost the terminal nothing: a move between
     // two entries of the same panel text sends none of its rows.
-    if (!list.ExitRequested) DrawHostNamePanel(p.pen(), list);
+    if (!list.ExitRequested) DrawHostNamePanel(PenOf(m, frame), list);
   }
   if (list.QuitRequested) return DirectoryChoice::Quit;
-  SetCursor(p.m.con, true);
+  SetCursor(m.con, true);
   return DirectoryChoice::BackToTree;
 }
 

@@ -3,6 +3,9 @@
 
 #include "files/directory_key_table.h"
 #include "files/directory_state.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -16,6 +19,7 @@ enum class DirectoryChoice {
 // run a batch over the list, which the screen's own table only names. A
 // directory the host refuses to list is not opened: the access-denied
 // message is shown over the tree, and the screen returns BackToTree.
-DirectoryChoice DirectoryScreen(DirectoryParts p, const BatchCommands& batches);
+DirectoryChoice DirectoryScreen(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                                const BatchCommands& batches);
 
 }  // namespace gp

@@ -1,16 +1,12 @@
 #pragma once
-// The directory screen's part of the program-wide state, and the parts the
-// screen works on: it runs nested inside the tree screen and shares its
-// state (the tree cursor, the active slot, the current path).
+// The directory screen's part of the program-wide state. The screen runs
+// nested inside the tree screen and shares the tree's and the frame's
+// parts (the tree cursor, the active slot, the current path).
 
 #include <string>
 #include <string_view>
 
 #include "dos/dos_types.h"
-#include "frame/frame_state.h"
-#include "tree/tree_state.h"
-#include "ui/colors.h"
-#include "ui/machine.h"
 
 namespace gp {
 
@@ -29,16 +25,6 @@ struct DirectoryState {
   bool ArchiveFilesOnly = true;
   DisplayFilterFlags DisplayFilter{{.Arc = true}};  // ARC only
   std::string SearchSpec{kDefaultSearchSpec};
-  bool ArchiveCleared = false;
-};
-
-struct DirectoryParts {
-  Machine& m;
-  FrameState& frame;
-  TreeState& tree;
-  DirectoryState& dir;
-
-  Pen pen() const { return PenOf(m, frame); }
 };
 
 }  // namespace gp

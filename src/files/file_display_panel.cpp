@@ -108,10 +108,11 @@ struct PanelKey {
   bool shared;
   PcKey key;  // as read, for the directory screen's own commands
 };
-PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
-  const Pen pen = p.pen();
+PanelKey ReadPanelKey(Machine& m, const FrameState& frame, DirectoryState& dir, const Stage& stage,
+                      int& selection) {
+  const Pen pen = PenOf(m, frame);
   SetColor(pen, BrightText);
-  const PcKey key = ReadKeyCode(p.m);
+  const PcKey key = ReadKeyCode(m);
   const std::uint8_t code = key.code;
   switch (code) {
     case key::Right:
@@ -123,9 +124,9 @@ PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
       selection = (selection + stage.flagCount - 1) % stage.flagCount;
       break;
     case key::F1: {
-      bool& flag = p.dir.DisplayFilter.*kFlags[static_cast<std::size_t>(selection)];
+      bool& flag = dir.DisplayFilter.*kFlags[static_cast<std::size_t>(selection)];
       flag = !flag;
-      DrawValues(pen, stage, p.dir.DisplayFilter);
+      DrawValues(pen, stage, dir.DisplayFilter);
       return {code, true, key};
     }
     default:
@@ -137,14 +138,15 @@ PanelKey ReadPanelKey(DirectoryParts p, const Stage& stage, int& selection) {
 
 // F1 in FILE DISPLAY: the list again by the changed filter, ArchiveFilesOnly
 // following ALL.
-void ReloadByFilter(DirectoryParts p, FileList& list) {
-  p.dir.ArchiveFilesOnly = !p.dir.DisplayFilter.All;
+void ReloadByFilter(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
+  dir.ArchiveFilesOnly = !dir.DisplayFilter.All;
   ResetListFlags(list);  // first: a refused reload leaves the screen
-  ReloadFileList(p.m, p.frame, p.dir, list);
-  DrawFileCounts(p.pen(), list);
-  DrawArchiveOnlyState(p.pen(), p.dir.ArchiveFilesOnly);
-  DrawRows(p.pen(), list);
-  DrawHostNamePanel(p.pen(), list, kNameRowsAbove);
+  ReloadFileList(m, frame, dir, list);
+  const Pen pen = PenOf(m, frame);
+  DrawFileCounts(pen, list);
+  DrawArchiveOnlyState(pen, dir.ArchiveFilesOnly);
+  DrawRows(pen, list);
+  DrawHostNamePanel(pen, list, kNameRowsAbove);
 }
 
 // Puts the five DisplayFilter flags back as they were when CHANGE ATTRIBUTE
@@ -164,12 +166,13 @@ class FilterRestore {
 // CHANGE ATTRIBUTE, from its drawing to its leaving. The selection is
 // carried in and out; one of ALL (4) highlights no label, and F1 then
 // toggles the borrowed ALL flag, which is put back on leaving.
-void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, ApplyAttributesFn apply) {
-  const Pen pen = p.pen();
+void ChangeAttributeStage(const DirectoryParts& p, FileList& list, int& selection,
+                          ApplyAttributesFn apply) {
+  const Pen pen = PenOf(p.m, p.frame);
   FilterRestore restore(p.dir.DisplayFilter);
   DrawStage(pen, kChangeAttribute, selection, p.dir.DisplayFilter);
   for (;;) {
-    const PanelKey k = ReadPanelKey(p, kChangeAttribute, selection);
+    const PanelKey k = ReadPanelKey(p.m, p.frame, p.dir, kChangeAttribute, selection);
     if (k.shared) continue;
     switch (k.code) {
       case key::Return:
@@ -197,14 +200,14 @@ void ChangeAttributeStage(DirectoryParts p, FileList& list, int& selection, Appl
 
 }  // namespace
 
-int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply) {
-  const Pen pen = p.pen();
+int FileDisplayPanel(const DirectoryParts& p, FileList& list, ApplyAttributesFn apply) {
+  const Pen pen = PenOf(p.m, p.frame);
   int selection = 0;
   DrawStage(pen, kFileDisplay, selection, p.dir.DisplayFilter);
   for (;;) {
-    const PanelKey k = ReadPanelKey(p, kFileDisplay, selection);
+    const PanelKey k = ReadPanelKey(p.m, p.frame, p.dir, kFileDisplay, selection);
     if (k.shared) {
-      if (k.code == key::F1) ReloadByFilter(p, list);
+      if (k.code == key::F1) ReloadByFilter(p.m, p.frame, p.dir, list);
       if (list.ExitRequested) return 'q';
       continue;
     }
@@ -223,8 +226,8 @@ int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply) 
   }
 }
 
-void RunFileDisplay(DirectoryParts p, FileList& list, ApplyAttributesFn apply) {
-  const Pen pen = p.pen();
+void RunFileDisplay(const DirectoryParts& p, FileList& list, ApplyAttributesFn apply) {
+  const Pen pen = PenOf(p.m, p.frame);
   if (FileDisplayPanel(p, list, apply) == key::Esc) {
     DrawFileLegend(pen, list);
     DrawArchiveOnlyState(pen, p.dir.ArchiveFilesOnly);

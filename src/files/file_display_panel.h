@@ -27,10 +27,12 @@ using ApplyAttributesFn = DirectoryCommandFn;
 // Runs the panel until ESC or F10 in FILE DISPLAY and returns that key's
 // code (27 or 68). Q in CHANGE ATTRIBUTE acts as on the directory screen:
 // the screen is to be left to end the program, and the panel returns 'q'.
-int FileDisplayPanel(DirectoryParts p, FileList& list, ApplyAttributesFn apply);
+// It is handed the screen's parts whole, for it runs the screen's own
+// commands on the keys that move and tag in the list.
+int FileDisplayPanel(const DirectoryParts& p, FileList& list, ApplyAttributesFn apply);
 
 // The F5 command: the panel, then (after ESC) the legend and the Archive
 // Only word again, the left panel cleared and the cursor hidden.
-void RunFileDisplay(DirectoryParts p, FileList& list, ApplyAttributesFn apply);
+void RunFileDisplay(const DirectoryParts& p, FileList& list, ApplyAttributesFn apply);
 
 }  // namespace gp

@@ -62,9 +62,9 @@ bool RenameFile(Machine& m, const FrameState& frame, TreeState& tree, const File
   return true;
 }
 
-void RenamePanel(DirectoryParts p, FileList& list) {
+void RenamePanel(Machine& m, const FrameState& frame, TreeState& tree, FileList& list) {
   if (list.Head == nullptr || list.Current == nullptr) return;
-  const Pen pen = p.pen();
+  const Pen pen = PenOf(m, frame);
   FileEntry& current = *list.Current;
   DrawEditPanel(pen, "          RENAME FILE          ", 7, "Rename: ");
   SetColor(pen, ColorRole::BrightText);
@@ -76,11 +76,10 @@ void RenamePanel(DirectoryParts p, FileList& list) {
 
   // Ctrl-R brings back the old name.
   std::string field(kEditFieldLength, ' ');
-  if (EditLine(p.m, pen.crtColor, field, 15, 17, ColorRole::BarText, InsertIndicator::Legend,
+  if (EditLine(m, pen.crtColor, field, 15, 17, ColorRole::BarText, InsertIndicator::Legend,
                current.Name.View()) == EditEnd::Return) {
     const std::string newName = TrimRight(field);
-    if (RenameFile(p.m, p.frame, p.tree, current, newName) &&
-        DosUpper(newName) != current.Name.View()) {
+    if (RenameFile(m, frame, tree, current, newName) && DosUpper(newName) != current.Name.View()) {
       current.Name.Assign(DosUpper(newName));
       current.HostName = 0;  // the typed name, an 8.3 name, is the host's now
     }

@@ -5,14 +5,16 @@
 
 #include <string_view>
 
-#include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
 // Renames Current; nothing on an empty list. A successful rename replaces
 // its Name, and the entry keeps its place (the list is ordered by time).
-void RenamePanel(DirectoryParts p, FileList& list);
+void RenamePanel(Machine& m, const FrameState& frame, TreeState& tree, FileList& list);
 
 // Renames the file `entry` names, in the directory of the list, to
 // `newName` in that directory. The host file gets exactly that name. A name

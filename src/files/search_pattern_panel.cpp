@@ -11,18 +11,18 @@
 
 namespace gp {
 
-void SearchSpecPanel(DirectoryParts p, FileList& list) {
-  const Pen pen = p.pen();
+void SearchSpecPanel(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list) {
+  const Pen pen = PenOf(m, frame);
   DrawEditPanel(pen, "     SEARCH SPECIFICATION      ", 3, "Enter Search Specification:");
   SetColor(pen, ColorRole::Normal);
 
   // No restore text: Ctrl-R does nothing here.
-  if (EditLine(p.m, pen.crtColor, p.dir.SearchSpec, 8, 17, ColorRole::BarText, InsertIndicator::Legend,
+  if (EditLine(m, pen.crtColor, dir.SearchSpec, 8, 17, ColorRole::BarText, InsertIndicator::Legend,
                std::nullopt) != EditEnd::Esc) {
     // The reload always filters; outside CHANGE ATTRIBUTE, ALL is the
     // opposite of ArchiveFilesOnly, so this is an ordinary load.
     ResetListFlags(list);
-    ReloadFileList(p.m, p.frame, p.dir, list, true);
+    ReloadFileList(m, frame, dir, list, true);
     DrawFileCounts(pen, list);
     DrawRows(pen, list);
   }

@@ -6,10 +6,12 @@
 
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
 // Edits SearchSpec; RETURN reloads the list by it.
-void SearchSpecPanel(DirectoryParts p, FileList& list);
+void SearchSpecPanel(Machine& m, const FrameState& frame, DirectoryState& dir, FileList& list);
 
 }  // namespace gp

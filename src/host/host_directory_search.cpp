@@ -54,8 +54,8 @@ struct HostSearch final : FindState::Impl {
   // With the marks, the size and time of each file that reads as changed.
   bool sized = false;
   std::vector<std::string> host;
-  std::vector<std::string> dos;
-  std::vector<bool> regular;  // as listed, beside host; filled for marks alone
+  std::vector<std::string> dos;  // beside host; none where every entry's is its host name
+  std::vector<bool> regular;     // as listed, beside host; filled for marks alone
   std::size_t next = 0;
   int dotsDone = 0;
   // What was seen of the entries windowStart, windowStart + 1, ...
@@ -198,11 +198,32 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
   } else {
     std::vector<std::string> dos =
         where.names != nullptr ? where.names->DosNames(impl->dir, ds, names) : AssignDosNames(names);
+    // The matches are kept where they were listed, so that no second copy
+    // of a large directory's names is ever made; where every DOS name is
+    // its host name (the usual directory) only one of the two is kept.
+    std::size_t kept = 0;
+    bool own = true;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
-      impl->host.push_back(std::move(names[i]));
-      impl->dos.push_back(std::move(dos[i]));
+      // Not onto itself: a string moved onto itself may be left empty.
+      if (kept != i) {
+        names[kept] = std::move(names[i]);
+        dos[kept] = std::move(dos[i]);
+      }
+      own = own && dos[kept] == names[kept];
+      ++kept;
     }
+    names.resize(kept);
+    if (own) {
+      std::vector<std::string>().swap(dos);
+    } else {
+      dos.resize(kept);
+    }
+    // The room the listing grew into is given back before the caller
+    // builds anything of its own beside the search.
+    names.shrink_to_fit();
+    impl->host = std::move(names);
+    impl->dos = std::move(dos);
   }
   // A walk down a tree (ChangedSizes) would only pass over them, and each
   // costs a look at a directory.
@@ -284,7 +305,7 @@ bool HostDirectorySearch::Next(FindState& state, DirEntry& entry) {
     if ((special & ~s->mask) != 0) continue;
     // Field by field, so that a caller's entry reused from one call to the
     // next keeps its strings' room: a long host name costs no allocation.
-    entry.name = s->dos[i];
+    entry.name = s->dos.empty() ? s->host[i] : s->dos[i];
     entry.hostName = s->host[i];
     entry.attr = l.attributes;
     entry.size = l.size;

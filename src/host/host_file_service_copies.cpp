@@ -53,10 +53,16 @@ FileService::CopyFill HostFileService::FillCopy(
     (void)Fail(DosError::InvalidHandle, "no such copy");
     return CopyFill::CopyFailed;
   }
-  // Told block by block, as the copy's progress line shows it.
-  const CopyFillWay way{kCopyBlock, false};
+  // Told block by block, as the copy's progress line shows it; a file of
+  // one block is told of once whichever way it goes, so it goes by the
+  // kernel where the two file systems have not refused that.
+  const std::pair<dev_t, dev_t> between{in->looked.st_dev, out->copyDev};
+  const bool refused =
+      std::find(noKernelCopy_.begin(), noKernelCopy_.end(), between) != noKernelCopy_.end();
+  const CopyFillWay way{kCopyBlock, size <= kCopyBlock && !refused};
   bool kernelRefused = false;
   CopyFillResult filled = FillCopyFile(*in, *out, size, stamp, way, kernelRefused, moved);
+  if (kernelRefused) noKernelCopy_.push_back(between);
   if (!filled.status.Ok()) (void)Report(std::move(filled.status));
   return filled.fill;
 }

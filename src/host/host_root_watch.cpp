@@ -15,11 +15,26 @@
 namespace gp {
 namespace {
 
-// The same mask for every watch: one directory can be the root of one drive
-// and lie on the way to another's, and a second watch of the same directory
-// would only replace the first one's mask.
-constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// The same mask for every watch of one directory, whatever its place: one
+// directory can be the root of one drive and lie on the way to another's,
+// and a second watch of the same directory would only replace the first
+// one's mask.
+constexpr std::uint32_t kNames =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// A watch of a directory's permissions (IN_ATTRIB) watches every entry of it
+// too, and the kernel marks each entry it holds in its cache of names when
+// the watch is added: for a shared temporary directory (sticky, like /tmp),
+// hundreds of thousands of names long gone, some 25 ms at every start. The
+// watch of its parent, on the same file system and not sticky itself,
+// reports the change of its permissions all the same (as that of an entry),
+// so there it is left out; each directory below it reports its own.
+std::uint32_t MaskOf(const struct stat& dir, const struct stat* parent) {
+  const auto sticky = [](const struct stat& st) { return (st.st_mode & S_ISVTX) != 0; };
+  if (parent != nullptr && sticky(dir) && !sticky(*parent) && parent->st_dev == dir.st_dev)
+    return kNames;
+  return kNames | IN_ATTRIB;
+}
 
 }  // namespace
 
@@ -85,6 +100,7 @@ bool RootWatch::Arm(int drive, const std::string& root) {
   way.emplace_back(dir, std::string());
 
   std::vector<int>& mine = watches_[static_cast<std::size_t>(drive)];
+  struct stat parent {};
   for (std::size_t i = 0; i < way.size(); ++i) {
     const auto& [path, child] = way[i];
     // A link on the way can be changed where no watch of these directories
@@ -94,7 +110,9 @@ bool RootWatch::Arm(int drive, const std::string& root) {
       Disarm(drive);
       return false;
     }
-    const int wd = inotify_add_watch(inotify_, path.c_str(), kMask | IN_DONT_FOLLOW);
+    const std::uint32_t mask = MaskOf(st, i > 0 ? &parent : nullptr);
+    parent = st;
+    const int wd = inotify_add_watch(inotify_, path.c_str(), mask | IN_DONT_FOLLOW);
     if (wd < 0) {
       Disarm(drive);
       return false;

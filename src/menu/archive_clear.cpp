@@ -111,8 +111,9 @@ void ShowRefusal(Machine& m, const FrameState& frame, DosError dosError) {
 
 }  // namespace
 
-bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
-  if (!Confirmed(p.m, p.pen())) return false;
+bool ClearArchiveEverywhere(Machine& m, const FrameState& frame, TreeState& tree, DirNode& root) {
+  const Pen pen = PenOf(m, frame);
+  if (!Confirmed(m, pen)) return false;
 
   // The walk starts at the root, never at a sibling it might have.
   std::vector<DirNode*> nodes{&root};
@@ -121,7 +122,7 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   paths.reserve(nodes.size());
   for (const DirNode* node : nodes) paths.push_back(node->Path);
 
-  Counters counters(p.pen());
+  Counters counters(pen);
   counters.Start();
   std::vector<bool> cleared(nodes.size(), false);
   std::int64_t refused = 0;
@@ -129,7 +130,7 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   // Only what the disk really changed is counted and taken off a
   // directory's count: an entry whose change failed still reads as
   // changed, and the tree keeps showing it.
-  p.m.fs.ClearArchiveBits(paths, [&](const FileService::ArchiveClearReport& r) {
+  m.fs.ClearArchiveBits(paths, [&](const FileService::ArchiveClearReport& r) {
     DirNode& node = *nodes[r.directory];
     node.ArchiveCount -= static_cast<std::int32_t>(r.cleared);
     if (r.cleared > 0) cleared[r.directory] = true;
@@ -140,13 +141,12 @@ bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root) {
   counters.Finish();
   // The summary alone would say "0 File(s)" on a write-protected drive and
   // leave the tree highlighted without a word: the first refusal says why.
-  if (refused > 0) ShowRefusal(p.m, p.frame, firstError);
+  if (refused > 0) ShowRefusal(m, frame, firstError);
   // Drives without extended attributes keep what was cleared in memory
   // until now.
-  EndCommand(p.m, p.frame);
+  EndCommand(m, frame);
 
-  p.tree.ArchiveDirsOnly = false;
-  p.dir.ArchiveCleared = true;
+  tree.ArchiveDirsOnly = false;
   return true;
 }
 

@@ -3,7 +3,9 @@
 // of the tree shown is cleared, the program's one-time start: afterwards the
 // tree highlights exactly the directories whose files changed since.
 
-#include "files/directory_state.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -15,8 +17,8 @@ struct DirNode;
 // the disk refused a change, the first refusal's reason in a message box
 // that a key takes away (the summary stays); lowers each
 // directory's ArchiveCount by the entries really cleared, ends the command
-// (EndCommand), turns the tree screen's archive-only switch off and tells
-// the directory screen to reload; returns true.
-bool ClearArchiveEverywhere(DirectoryParts p, DirNode& root);
+// (EndCommand), turns the tree screen's archive-only switch off and returns
+// true.
+bool ClearArchiveEverywhere(Machine& m, const FrameState& frame, TreeState& tree, DirNode& root);
 
 }  // namespace gp

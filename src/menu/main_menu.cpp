@@ -53,46 +53,52 @@ void DrawMenu(Pen pen) {
 
 // What the menu's actions work on, and what they leave for the loop.
 struct MenuRun {
-  DirectoryParts p;
+  Machine& m;
+  FrameState& frame;
+  TreeState& tree;
   DirNode& root;
   bool summaryShown = false;  // the clear's summary stays on row 25
+  bool cleared = false;
   bool leaving = false;
+
+  Pen pen() const { return PenOf(m, frame); }
 };
 
 void EditPatterns(MenuRun& run) {
-  EditGlobalDeleteSpec(run.p.m, run.p.frame);
-  DrawMenu(run.p.pen());
+  EditGlobalDeleteSpec(run.m, run.frame);
+  DrawMenu(run.pen());
 }
 
 void ClearArchive(MenuRun& run) {
-  run.summaryShown = ClearArchiveEverywhere(run.p, run.root);
+  run.summaryShown = ClearArchiveEverywhere(run.m, run.frame, run.tree, run.root);
+  run.cleared = run.cleared || run.summaryShown;
   // Only a message of the clear's end (its attributes could not be written
   // back) covers the items; the summary stays.
-  DrawItems(run.p.pen());
+  DrawItems(run.pen());
 }
 
 void CheckSpace(MenuRun& run) {
-  SpaceOnDrive(run.p.m, run.p.frame);
-  ClearRows(run.p.pen(), 9, 19);
-  DrawItems(run.p.pen());
+  SpaceOnDrive(run.m, run.frame);
+  ClearRows(run.pen(), 9, 19);
+  DrawItems(run.pen());
 }
 
 void Install(MenuRun& run) {
-  InstallationScreen(run.p.m, run.p.frame);
-  DrawMenu(run.p.pen());
+  InstallationScreen(run.m, run.frame);
+  DrawMenu(run.pen());
 }
 
 void Help(MenuRun& run) {
-  HelpTerminal term(run.p.m, run.p.frame.settings.CrtColor);
+  HelpTerminal term(run.m, run.frame.settings.CrtColor);
   HelpTopicMenu(term);
-  DrawMenu(run.p.pen());
+  DrawMenu(run.pen());
   // Help gives the cursor back shown; the menu keeps it hidden.
-  SetCursor(run.p.m.con, false);
+  SetCursor(run.m.con, false);
 }
 
 void BackUpWholeTree(MenuRun& run) {
-  BackUpWholeTreeItem(run.p, run.root);
-  DrawMenu(run.p.pen());
+  BackUpWholeTreeItem(run.m, run.frame, run.tree, run.root);
+  DrawMenu(run.pen());
 }
 
 void Leave(MenuRun& run) { run.leaving = true; }
@@ -110,19 +116,20 @@ constexpr MenuKey kMenuKeys[] = {
 
 }  // namespace
 
-void MainMenu(DirectoryParts p, DirNode& root) {
-  SetCursor(p.m.con, false);
-  DrawMenu(p.pen());
-  MenuRun run{p, root};
+bool MainMenu(Machine& m, FrameState& frame, TreeState& tree, DirNode& root) {
+  SetCursor(m.con, false);
+  MenuRun run{m, frame, tree, root};
+  DrawMenu(run.pen());
   while (!run.leaving) {
-    if (!run.summaryShown) ShowEscToExit(p.pen(), 25);
+    if (!run.summaryShown) ShowEscToExit(run.pen(), 25);
     // Not case-converted, the extended flag dropped.
-    const PcKey read{ReadRawCode(p.m), false};
-    ShowEscToExit(p.pen(), 25);
+    const PcKey read{ReadRawCode(m), false};
+    ShowEscToExit(run.pen(), 25);
     run.summaryShown = false;
     if (const MenuKey* row = FindKey(kMenuKeys, read)) row->run(run);
   }
-  SetCursor(p.m.con, true);
+  SetCursor(m.con, true);
+  return run.cleared;
 }
 
 }  // namespace gp

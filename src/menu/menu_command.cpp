@@ -7,13 +7,12 @@
 
 namespace gp {
 
-void CommandMainMenu(DirectoryParts p, FileList& list) {
-  MainMenu(p, *p.tree.View.Root);
+void CommandMainMenu(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                     FileList& list) {
   // The files shown may all have lost their archive bits.
-  if (p.dir.ArchiveCleared) ReloadFileList(p.m, p.frame, p.dir, list);
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
-  SetCursor(p.m.con, false);
-  p.dir.ArchiveCleared = false;
+  if (MainMenu(m, frame, tree, *tree.View.Root)) ReloadFileList(m, frame, dir, list);
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
+  SetCursor(m.con, false);
 }
 
 }  // namespace gp

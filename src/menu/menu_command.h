@@ -4,12 +4,16 @@
 
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
 // Runs the main menu on the tree shown, then the directory screen again:
 // its list reloaded when the menu cleared the archive bits, the cursor
 // hidden.
-void CommandMainMenu(DirectoryParts p, FileList& list);
+void CommandMainMenu(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                     FileList& list);
 
 }  // namespace gp

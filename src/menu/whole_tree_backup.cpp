@@ -30,8 +30,8 @@ namespace {
 // the keyboard polled between files.
 class ScreenWatcher : public WholeTreeWatcher {
  public:
-  explicit ScreenWatcher(DirectoryParts p)
-      : p_(p), keyboard_(p.m), start_(std::chrono::steady_clock::now()) {}
+  ScreenWatcher(Machine& m, const FrameState& frame)
+      : m_(m), frame_(frame), keyboard_(m), start_(std::chrono::steady_clock::now()) {}
 
   void Starting(std::string_view path, std::uint64_t, const WholeTreeCounts& counts) override {
     path_.assign(path);
@@ -40,7 +40,7 @@ class ScreenWatcher : public WholeTreeWatcher {
   void Moving(std::uint64_t fileBytes, const WholeTreeCounts& counts) override {
     Draw(counts, fileBytes, false);
     // A large file is told on the screen while it is copied.
-    p_.m.con.FlushIfDue();
+    m_.con.FlushIfDue();
   }
   bool Stop() override {
     // An ESC seen once stops the run, whatever later polls find.
@@ -55,10 +55,11 @@ class ScreenWatcher : public WholeTreeWatcher {
     if (!now && drawn_ && at - drawnAt_ < kWholeTreeDrawEvery) return;
     drawn_ = true;
     drawnAt_ = at;
-    ShowWholeTreeProgress(p_.pen(), path_, counts, fileBytes, at - start_);
+    ShowWholeTreeProgress(PenOf(m_, frame_), path_, counts, fileBytes, at - start_);
   }
 
-  DirectoryParts p_;
+  Machine& m_;
+  const FrameState& frame_;
   KeyboardText keyboard_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point drawnAt_{};
@@ -67,20 +68,21 @@ class ScreenWatcher : public WholeTreeWatcher {
   std::string path_;
 };
 
-void Refuse(DirectoryParts p, ErrorCode message) {
-  DrawMessageBox(p.pen());
-  ShowError(p.m, p.frame, message);
-  ClearMessageBox(p.pen());
+void Refuse(Machine& m, const FrameState& frame, ErrorCode message) {
+  const Pen pen = PenOf(m, frame);
+  DrawMessageBox(pen);
+  ShowError(m, frame, message);
+  ClearMessageBox(pen);
 }
 
 // The destination as a copy asks it; none where the user gave up or the
 // drive was refused (told already).
-std::optional<CopyDestination> AskDestination(DirectoryParts p) {
-  const std::optional<char> letter = AskDriveLetter(p.m, p.frame, prompt::CopyDrive, false);
+std::optional<CopyDestination> AskDestination(Machine& m, FrameState& frame, TreeState& tree) {
+  const std::optional<char> letter = AskDriveLetter(m, frame, prompt::CopyDrive, false);
   if (!letter) return std::nullopt;
-  if (*letter != p.frame.CurrentDrive) return OtherDriveDestination(p.tree, *letter);
+  if (*letter != frame.CurrentDrive) return OtherDriveDestination(tree, *letter);
   CopyDestination chosen{*letter, {}, nullptr};
-  if (BrowseDestination(p.m, p.frame, p.tree, chosen)) return std::nullopt;
+  if (BrowseDestination(m, frame, tree, chosen)) return std::nullopt;
   return chosen;
 }
 
@@ -92,9 +94,9 @@ bool InsideTree(FileService& fs, const DirNode& root, const CopyDestination& des
 }
 
 // Waits for RETURN (true) or ESC.
-bool Reviewed(DirectoryParts p) {
+bool Reviewed(Machine& m) {
   for (;;) {
-    const PcKey k = ReadKeyCode(p.m);
+    const PcKey k = ReadKeyCode(m);
     if (k.code == key::Esc) return false;
     if (k.code == key::Return) return true;
   }
@@ -113,41 +115,41 @@ std::string Shown(FileService& fs, const std::string& dosPath) {
   return host.empty() ? dosPath : host;
 }
 
-void Run(DirectoryParts p, DirNode& root, const CopyDestination& destination,
-         const ChangedTree& changed) {
-  FileService& fs = p.m.fs;
+void Run(Machine& m, FrameState& frame, TreeState& tree, DirNode& root,
+         const CopyDestination& destination, const ChangedTree& changed) {
+  FileService& fs = m.fs;
   // Without its record the run still copies; the files tell why.
   std::unique_ptr<AppendFile> log = quiet::OpenAppendFile(fs, destination.Directory, kBackupLogName);
-  ShowWholeTreeStandby(p.pen());
-  p.m.con.Flush();
+  ShowWholeTreeStandby(PenOf(m, frame));
+  m.con.Flush();
   WholeTreeJob job;
   job.Tree = &changed;
   job.DestinationDrive = destination.DriveLetter;
   job.Destination = destination.Directory;
   job.SourceRoot = &root;
-  job.DestinationRoot = DestinationTree(p.tree, destination.DriveLetter);
+  job.DestinationRoot = DestinationTree(tree, destination.DriveLetter);
   job.Log = log.get();
   job.SourceShown = Shown(fs, root.Path);
   job.DestinationShown = Shown(fs, destination.Directory);
-  ScreenWatcher watcher(p);
-  const WholeTreeResult result = BackUpWholeTree(p.m, p.frame, job, watcher);
+  ScreenWatcher watcher(m, frame);
+  const WholeTreeResult result = BackUpWholeTree(m, frame, job, watcher);
   watcher.Last(result.Counts);
-  ShowWholeTreeSummary(p.pen(), result);
-  (void)ReadKeyCode(p.m);
+  ShowWholeTreeSummary(PenOf(m, frame), result);
+  (void)ReadKeyCode(m);
 }
 
 }  // namespace
 
-void BackUpWholeTreeItem(DirectoryParts p, DirNode& root) {
-  const std::optional<CopyDestination> destination = AskDestination(p);
+void BackUpWholeTreeItem(Machine& m, FrameState& frame, TreeState& tree, DirNode& root) {
+  const std::optional<CopyDestination> destination = AskDestination(m, frame, tree);
   if (!destination) return;
-  if (InsideTree(p.m.fs, root, *destination)) {
-    Refuse(p, ErrorCode::DestinationInsideTree);
+  if (InsideTree(m.fs, root, *destination)) {
+    Refuse(m, frame, ErrorCode::DestinationInsideTree);
     return;
   }
-  const ChangedTree changed = FindChangedFiles(p.m.fs, root.Path);
-  ShowWholeTreeReview(p.pen(), root.Path, destination->Directory, changed);
-  if (Reviewed(p)) Run(p, root, *destination, changed);
+  const ChangedTree changed = FindChangedFiles(m.fs, root.Path);
+  ShowWholeTreeReview(PenOf(m, frame), root.Path, destination->Directory, changed);
+  if (Reviewed(m)) Run(m, frame, tree, root, *destination, changed);
 }
 
 }  // namespace gp

@@ -8,7 +8,9 @@
 // stops it. The tree's counts follow the copies, so the caller's redraw
 // shows its highlights as they are now.
 
-#include "files/directory_state.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -16,6 +18,6 @@ struct DirNode;
 
 // `root`: the root of the tree shown. The screen then holds the item's
 // last screen or the menu's message box; the menu redraws itself.
-void BackUpWholeTreeItem(DirectoryParts p, DirNode& root);
+void BackUpWholeTreeItem(Machine& m, FrameState& frame, TreeState& tree, DirNode& root);
 
 }  // namespace gp

@@ -69,27 +69,28 @@ class ListPacer {
 
 }  // namespace
 
-void ApplyNewAttributes(DirectoryParts p, FileList& list) {
-  const Pen pen = p.pen();
-  const AttributeFlags chosen = HeldAttributes(p.dir.DisplayFilter);
+void ApplyNewAttributes(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                        FileList& list) {
+  const Pen pen = PenOf(m, frame);
+  const AttributeFlags chosen = HeldAttributes(dir.DisplayFilter);
   list.NoneTagged = list.TaggedCount == 0;
-  ListedDirectory directory(p.frame, p.tree);
-  ShowBatchScreen(pen, p.frame, BatchKind::ChangeAttributes, list, directory.Node(), nullptr);
+  ListedDirectory directory(frame, tree);
+  ShowBatchScreen(pen, frame, BatchKind::ChangeAttributes, list, directory.Node(), nullptr);
   ShowNewAttributeLine(pen, chosen);
-  if (!Confirmed(p.m)) return;
+  if (!Confirmed(m)) return;
 
   ShowBatchPrompt(pen, BatchPromptForm::Standby, BatchKind::ChangeAttributes);
-  ListPacer pacer(p.m.con);
+  ListPacer pacer(m.con);
   pacer.Show();
   bool anyFailed = false;
   std::unordered_set<std::string> failedTagged;
   if (list.NoneTagged) {
     if (list.Current != nullptr)
-      anyFailed = !SetFileAttributes(p.m.fs, directory.Node(), list.Current->Name.View(), chosen);
+      anyFailed = !SetFileAttributes(m.fs, directory.Node(), list.Current->Name.View(), chosen);
   } else {
     for (FileEntry* e = list.Head; e != nullptr; e = e->Next) {
       if (!e->Tagged) continue;
-      if (!SetFileAttributes(p.m.fs, directory.Node(), e->Name.View(), chosen)) {
+      if (!SetFileAttributes(m.fs, directory.Node(), e->Name.View(), chosen)) {
         anyFailed = true;
         failedTagged.insert(e->Name.Str());
       }
@@ -100,24 +101,24 @@ void ApplyNewAttributes(DirectoryParts p, FileList& list) {
   pacer.Show();
   // The batch is one command: attributes a drive keeps in a file of its
   // own are written back now.
-  EndCommand(p.m, p.frame);
+  EndCommand(m, frame);
   if (anyFailed) {
     DrawMessageBox(pen);
-    ShowError(p.m, p.frame, ErrorCode::CannotChangeAttributes);
+    ShowError(m, frame, ErrorCode::CannotChangeAttributes);
     ClearMessageBox(pen);
   }
 
   // Still by the NewAttributes: with Archive Only on, the list shows what
   // they select; the filter put back takes effect at the next reload.
   ResetListFlags(list);
-  ReloadFileList(p.m, p.frame, p.dir, list);
+  ReloadFileList(m, frame, dir, list);
   if (failedTagged.empty()) return;
   for (FileEntry* e = list.Head; e != nullptr; e = e->Next)
     if (failedTagged.contains(e->Name.Str())) SetTag(list, *e, true);
 }
 
-void CommandFileDisplay(DirectoryParts p, FileList& list) {
-  RunFileDisplay(p, list, ApplyNewAttributes);
+void CommandFileDisplay(const DirectoryParts& p, FileList& list) {
+  RunFileDisplay(p, list, Handed<ApplyNewAttributes>);
 }
 
 }  // namespace gp

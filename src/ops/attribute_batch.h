@@ -4,8 +4,12 @@
 // flags while CHANGE ATTRIBUTE is open, given to the highlighted file or to
 // every tagged file.
 
+#include "files/directory_command.h"
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -17,9 +21,10 @@ namespace gp {
 // attributes") and is tagged again after the reload, which runs while the
 // DisplayFilter still holds the NewAttributes. The caller redraws the
 // directory screen.
-void ApplyNewAttributes(DirectoryParts p, FileList& list);
+void ApplyNewAttributes(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                        FileList& list);
 
 // F5 / F: the display filter and attribute panel with the batch above.
-void CommandFileDisplay(DirectoryParts p, FileList& list);
+void CommandFileDisplay(const DirectoryParts& p, FileList& list);
 
 }  // namespace gp

@@ -30,42 +30,48 @@ void PrepareBatch(FileList& list) { list.NoneTagged = list.TaggedCount == 0; }
 
 }  // namespace
 
-void CommandCopy(DirectoryParts p, FileList& list) {
+void CommandCopy(Machine& m, FrameState& frame, TreeState& tree, const DirectoryState& dir,
+                 FileList& list) {
+  const Pen pen = PenOf(m, frame);
   PrepareBatch(list);
-  const std::optional<char> answer = AskDriveLetter(p.m, p.frame, prompt::CopyDrive, false);
+  const std::optional<char> answer = AskDriveLetter(m, frame, prompt::CopyDrive, false);
   if (!answer) {
-    RedrawList(p.pen(), list);
+    RedrawList(pen, list);
     return;
   }
 
   const char letter = *answer;
-  if (letter == p.frame.CurrentDrive) {
+  if (letter == frame.CurrentDrive) {
     CopyDestination destination{letter, {}, nullptr};
-    if (!BrowseDestination(p.m, p.frame, p.tree, destination))
-      RunBatch(p.m, p.frame, p.tree, list, BatchKind::Copy, destination);
+    if (!BrowseDestination(m, frame, tree, destination))
+      RunBatch(m, frame, tree, list, BatchKind::Copy, destination);
   } else {
-    const CopyDestination destination = OtherDriveDestination(p.tree, letter);
-    if (p.frame.settings.CopyImmediate && (letter == 'A' || letter == 'B'))
-      RunImmediateCopy(p.m, p.frame, p.tree, list, destination);
+    const CopyDestination destination = OtherDriveDestination(tree, letter);
+    if (frame.settings.CopyImmediate && (letter == 'A' || letter == 'B'))
+      RunImmediateCopy(m, frame, tree, list, destination);
     else
-      RunBatch(p.m, p.frame, p.tree, list, BatchKind::Copy, destination);
+      RunBatch(m, frame, tree, list, BatchKind::Copy, destination);
   }
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
 }
 
-void CommandErase(DirectoryParts p, FileList& list) {
+void CommandErase(Machine& m, FrameState& frame, TreeState& tree, const DirectoryState& dir,
+                  FileList& list) {
   PrepareBatch(list);
-  RunBatch(p.m, p.frame, p.tree, list, BatchKind::Erase, CopyDestination{});
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  RunBatch(m, frame, tree, list, BatchKind::Erase, CopyDestination{});
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
 }
 
-void CommandClearArchive(DirectoryParts p, FileList& list) {
+void CommandClearArchive(Machine& m, FrameState& frame, TreeState& tree, const DirectoryState& dir,
+                         FileList& list) {
   PrepareBatch(list);
-  RunBatch(p.m, p.frame, p.tree, list, BatchKind::ClearArchive, CopyDestination{});
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  RunBatch(m, frame, tree, list, BatchKind::ClearArchive, CopyDestination{});
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
 }
 
-void CommandGlobalDelete(DirectoryParts p, FileList& list) {
+void CommandGlobalDelete(Machine& m, FrameState& frame, TreeState& tree, DirectoryState& dir,
+                         FileList& list) {
+  const Pen pen = PenOf(m, frame);
   list.GdsMode = true;
   list.NoneTagged = false;
   // The list and its cursor are set aside while the matches are the list.
@@ -73,24 +79,24 @@ void CommandGlobalDelete(DirectoryParts p, FileList& list) {
   FileEntry* const top = list.Top;
   const int curRow = list.CurRow;
   FileChain aside = TakeChain(list);
-  AdoptChain(list, BuildGdsList(p.m, p.frame));
+  AdoptChain(list, BuildGdsList(m, frame));
 
   if (list.Head == nullptr) {
-    DrawMessageBox(p.pen());
-    ShowError(p.m, p.frame, ErrorCode::NoFileMatched);
+    DrawMessageBox(pen);
+    ShowError(m, frame, ErrorCode::NoFileMatched);
     FreeFileList(list);
     AdoptChain(list, std::move(aside));
     list.Current = current;
     list.Top = top;
     list.CurRow = curRow;
-    ClearMessageBox(p.pen());
-    RedrawList(p.pen(), list);
+    ClearMessageBox(pen);
+    RedrawList(pen, list);
   } else {
     HomeCursor(list);
-    RunBatch(p.m, p.frame, p.tree, list, BatchKind::Erase, CopyDestination{});
+    RunBatch(m, frame, tree, list, BatchKind::Erase, CopyDestination{});
     FreeFileList(aside);
-    ReloadFileList(p.m, p.frame, p.dir, list);
-    RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+    ReloadFileList(m, frame, dir, list);
+    RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
   }
   list.GdsMode = false;
 }

@@ -287,14 +287,15 @@ void ViewTextFile(Machine& m, const FrameState& frame, std::string_view director
   }
 }
 
-void CommandView(DirectoryParts p, FileList& list) {
+void CommandView(Machine& m, const FrameState& frame, TreeState& tree, const DirectoryState& dir,
+                 FileList& list) {
   if (list.Current == nullptr) return;
   {
-    ListedDirectory directory(p.frame, p.tree);
-    ViewTextFile(p.m, p.frame, directory.Path(), list.Current->Name.View(),
+    ListedDirectory directory(frame, tree);
+    ViewTextFile(m, frame, directory.Path(), list.Current->Name.View(),
                  HostNameOf(list, *list.Current));
   }
-  RedrawDirectoryScreen(p.pen(), p.frame, p.dir, list);
+  RedrawDirectoryScreen(PenOf(m, frame), frame, dir, list);
 }
 
 }  // namespace gp

@@ -17,6 +17,9 @@
 
 #include "files/directory_state.h"
 #include "files/file_list.h"
+#include "frame/frame_state.h"
+#include "tree/tree_state.h"
+#include "ui/machine.h"
 
 namespace gp {
 
@@ -33,6 +36,7 @@ void ViewTextFile(Machine& m, const FrameState& frame, std::string_view director
 
 // V on the directory screen: the highlighted file in the viewer, then the
 // directory screen again.
-void CommandView(DirectoryParts p, FileList& list);
+void CommandView(Machine& m, const FrameState& frame, TreeState& tree, const DirectoryState& dir,
+                 FileList& list);
 
 }  // namespace gp

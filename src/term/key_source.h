@@ -20,6 +20,11 @@ class KeySource {
   virtual PcKey ReadKey() = 0;
   // True when a key can be read without waiting.
   virtual bool KeyWaiting() = 0;
+  // False where KeyWaiting would surely say no: a look a moment ago found
+  // nothing, too short a moment for a key typed since to matter. For a
+  // loop that looks between every two pieces of its work (a batch between
+  // its files), which may then skip the look.
+  virtual bool WorthLooking() { return true; }
 };
 
 }  // namespace gp

@@ -1,12 +1,18 @@
 #include "term/terminal_keys.h"
 
 #include <csignal>
+#include <utility>
 
 #include "term/terminal_input.h"
 
 namespace gp {
 
-TerminalKeys::TerminalKeys(TerminalInput& terminal) : terminal_(terminal) {}
+TerminalKeys::TerminalKeys(TerminalInput& terminal, Clock now)
+    : terminal_(terminal), now_(std::move(now)) {}
+
+bool TerminalKeys::WorthLooking() {
+  return !ready_.empty() || !lookedEmpty_ || now_() - lookedAt_ >= kGlanceHolds;
+}
 
 void TerminalKeys::Resized() {
   bool wasHidden = terminal_.TooSmall();
@@ -15,6 +21,7 @@ void TerminalKeys::Resized() {
 }
 
 PcKey TerminalKeys::ReadKey() {
+  lookedEmpty_ = false;
   if (!ready_.empty()) {
     PcKey key = ready_.front();
     ready_.pop_front();
@@ -37,6 +44,7 @@ PcKey TerminalKeys::ReadKey() {
 }
 
 bool TerminalKeys::KeyWaiting() {
+  lookedEmpty_ = false;
   if (!ready_.empty()) return true;
   InputReader read = [this](int waitMs) { return terminal_.ReadInput(waitMs); };
   for (;;) {
@@ -52,6 +60,8 @@ bool TerminalKeys::KeyWaiting() {
       case Decoded::Kind::Dropped:
         break;
       case Decoded::Kind::NoInput:
+        lookedEmpty_ = true;
+        lookedAt_ = now_();
         return false;
     }
   }

@@ -44,7 +44,7 @@ char KeyboardText::PollEscape() {
   // terminal even though no key is awaited, but at a pace the terminal keeps
   // up with; the next key wait shows the last state.
   m_.con.FlushIfDue();
-  if (!Waiting()) return 0;
+  if ((pending_ < 0 && !m_.keys.WorthLooking()) || !Waiting()) return 0;
   std::uint8_t ch = Read();
   if (ch == key::Esc && Waiting()) ch = Read();
   return static_cast<char>(ch);

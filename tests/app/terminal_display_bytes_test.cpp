@@ -71,7 +71,7 @@ int DirectoryScreenOnTerminal(const std::vector<PcKey>& keys, const char* longNa
     if (write(STDOUT_FILENO, kMark.data(), kMark.size()) < 0) std::_Exit(3);
   };
   h.keys = ScriptedKeys(keys);
-  DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
+  DirectoryScreen(h.p->m, h.p->frame, h.p->tree, h.p->dir, DirectoryBatchCommands());
   terminal->Release();
   return 0;
 }

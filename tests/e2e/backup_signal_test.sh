@@ -88,7 +88,17 @@ signal_mid_batch() {
   for f in $(find "$a" -type f -size 18c | sed -n '1~50p'); do
     [ "$(cat "$f")" = $'an older back-up\r' ] || e2e_fail "SIG$sig: ${f##*/} is not its older back-up"
   done
-  echo "SIG$sig: ${#seen[@]} copies under way, $copied of $files done, no temporary left"
+  # A source counts as backed up (its archive bit cleared) only where its
+  # whole copy is on A:.
+  local marked
+  # "0x0", with or without its NUL, in hex.
+  marked=$(getfattr -e hex --absolute-names -n user.DOSATTRIB "$c"/DOCS/*.DAT 2>/dev/null |
+    awk '/^# file: /{f=substr($0, 9)} /^user.DOSATTRIB=0x307830(00)?$/{print f}')
+  for f in $marked; do
+    cmp -s "$f" "$a/${f##*/}" || e2e_fail "SIG$sig: ${f##*/} marked backed up without its copy"
+  done
+  echo "SIG$sig: ${#seen[@]} copies under way, $copied of $files done," \
+    "$(wc -w <<<"$marked") marked backed up, no temporary left"
 }
 
 e2e_start backup_signal "$c" GP_DRIVE_C="$c" GP_DRIVE_A="$a"

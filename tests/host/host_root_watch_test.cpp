@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,6 +17,7 @@
 
 #include "dos/dos_types.h"
 #include "host/host_file_service.h"
+#include "host/host_root_watch.h"
 
 namespace gp {
 namespace {
@@ -112,6 +114,38 @@ TEST(RootWatch, ChangesOnTheWayToTheRootReachTheNextCall) {
       EXPECT_EQ(service.IoErrorCode(), DosError::NotReady);
     }
     if (k.needsRoot) umount2((t.base / "outer" / "C").c_str(), MNT_DETACH);
+  }
+}
+
+// Sticky directories (shared temporary ones, like /tmp) on the way, alone,
+// one below the other and as the root itself: a change of the permissions
+// of any directory from the top down to the root still reaches the next look.
+TEST(RootWatch, APermissionChangeAnywhereOnTheWayIsSeen) {
+  const char* const way[] = {"plain", "sticky", "sticky below sticky", "below", "C"};
+  for (std::size_t changed = 0; changed < std::size(way); ++changed) {
+    SCOPED_TRACE(way[changed]);
+    Tree t;
+    fs::path dirs[std::size(way)];
+    fs::path at = t.base;
+    for (std::size_t i = 0; i < std::size(way); ++i) {
+      at /= std::to_string(i);
+      fs::create_directory(at);
+      dirs[i] = at;
+    }
+    for (std::size_t i : {1, 2, 4}) ASSERT_EQ(chmod(dirs[i].c_str(), 01777), 0);
+    RootWatch watch;
+    const int drive = 2;
+    ASSERT_TRUE(watch.Arm(drive, dirs[4].string()));
+    struct stat st;
+    ASSERT_EQ(stat(dirs[4].c_str(), &st), 0);
+    watch.Confirm(drive, st);
+    bool other = false;
+    ASSERT_TRUE(watch.Quiet(drive, st, other));
+
+    struct stat before;
+    ASSERT_EQ(stat(dirs[changed].c_str(), &before), 0);
+    ASSERT_EQ(chmod(dirs[changed].c_str(), (before.st_mode & 07777) ^ 0050), 0);
+    EXPECT_FALSE(watch.Quiet(drive, st, other));
   }
 }
 

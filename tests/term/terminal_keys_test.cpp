@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "term/headless_terminal.h"
 #include "term/key_decoder.h"
 #include "term/scripted_keys.h"
@@ -49,6 +51,26 @@ TEST(TerminalKeys, PollingUnderTheNoticeFindsNoKey) {
   for (int poll = 0; poll < 3 && term.TooSmall(); ++poll) EXPECT_FALSE(keys.KeyWaiting());
   EXPECT_FALSE(term.TooSmall());
   EXPECT_TRUE(keys.KeyWaiting());
+  EXPECT_EQ(keys.ReadKey(), P(27));
+}
+
+TEST(TerminalKeys, AnEmptyLookHoldsForAMoment) {
+  // A batch glances for ESC between its files: a look that found nothing
+  // is not made again at once, and a key typed meanwhile is found by the
+  // first look after the moment.
+  HeadlessTerminal term;
+  term.Later().Type("\x1b");
+  auto now = std::chrono::steady_clock::time_point{std::chrono::hours(1)};
+  TerminalKeys keys(term, [&] { return now; });
+  EXPECT_TRUE(keys.WorthLooking());
+  EXPECT_FALSE(keys.KeyWaiting());
+  EXPECT_FALSE(keys.WorthLooking());
+  now += TerminalKeys::kGlanceHolds - std::chrono::milliseconds(1);
+  EXPECT_FALSE(keys.WorthLooking());
+  now += std::chrono::milliseconds(1);
+  EXPECT_TRUE(keys.WorthLooking());
+  EXPECT_TRUE(keys.KeyWaiting());
+  EXPECT_TRUE(keys.WorthLooking());  // the key found waits to be read
   EXPECT_EQ(keys.ReadKey(), P(27));
 }
 

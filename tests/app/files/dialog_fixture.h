@@ -97,7 +97,8 @@ class DialogRig {
   // The directory screen over `keys`, which must leave it.
   DirectoryChoice Run(std::initializer_list<ScriptItem> keys) {
     t.keys.Add(keys);
-    const DirectoryChoice choice = DirectoryScreen(t.P().Parts(), DirectoryBatchCommands());
+    const DirectoryChoice choice =
+        DirectoryScreen(t.P().m, t.P().frame, t.P().tree, t.P().dir, DirectoryBatchCommands());
     EXPECT_EQ(t.keys.Remaining(), 0u) << "keys left unread";
     return choice;
   }

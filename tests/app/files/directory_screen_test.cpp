@@ -80,7 +80,7 @@ class DirectoryScreenTest : public ::testing::Test {
   }
   void Run(std::initializer_list<ScriptItem> keys) {
     h.keys.Add(keys);
-    DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
+    DirectoryScreen(h.p->m, h.p->frame, h.p->tree, h.p->dir, DirectoryBatchCommands());
     EXPECT_EQ(h.keys.Remaining(), 0u);
   }
   std::string Name(int row) const { return h.Text(35, 46, row); }
@@ -138,7 +138,7 @@ TEST_F(DirectoryScreenTest, FortyEntriesPageDownThreeTimes) {
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn)});
   h.keys.Add({Ext(key::PgDn), Plain(key::Esc)});
-  DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
+  DirectoryScreen(h.p->m, h.p->frame, h.p->tree, h.p->dir, DirectoryBatchCommands());
   EXPECT_EQ(h.Text(2, 5, 5), "  40");
   EXPECT_EQ(h.Text(18, 29, 5), "       8,200");
   EXPECT_EQ(Name(5), "F25     .TXT");  // top moved by 15, then by the 9 left
@@ -152,7 +152,7 @@ TEST_F(DirectoryScreenTest, PageUpFromRowTwelveGoesToRowFiveWithoutScrolling) {
   h.keys.Add({Ext(key::PgDn), Ext(key::PgDn)});
   for (int i = 0; i < 8; ++i) h.keys.Add({Ext(key::Up)});  // row 12
   h.keys.Add({Ext(key::PgUp), Plain(key::Esc)});
-  DirectoryScreen(h.p->Parts(), DirectoryBatchCommands());
+  DirectoryScreen(h.p->m, h.p->frame, h.p->tree, h.p->dir, DirectoryBatchCommands());
   EXPECT_EQ(Name(5), "F16     .TXT");
   EXPECT_TRUE(Bar(5));
   EXPECT_FALSE(Bar(12));
@@ -230,7 +230,8 @@ TEST_F(DirectoryScreenTest, HostNamesOfAnyBytesShowTheirDosNamesInTheColumns) {
 TEST_F(DirectoryScreenTest, QuitEndsTheProgram) {
   Files(1);
   h.keys.Add({"q"});
-  EXPECT_EQ(DirectoryScreen(h.p->Parts(), DirectoryBatchCommands()), DirectoryChoice::Quit);
+  EXPECT_EQ(DirectoryScreen(h.p->m, h.p->frame, h.p->tree, h.p->dir, DirectoryBatchCommands()),
+            DirectoryChoice::Quit);
   EXPECT_EQ(h.keys.Remaining(), 0u);
 }
 
@@ -412,7 +413,7 @@ TEST(DirectoryScreenChanges, FilesThatGoOrChangeWhileTheListIsShown) {
   const Screen& con = t.con;
   OneDirectoryUnderCursor(p, "DATA", 20, "C:\\DATA\\");
 
-  DirectoryScreen(p.Parts(), DirectoryBatchCommands());
+  DirectoryScreen(p.m, p.frame, p.tree, p.dir, DirectoryBatchCommands());
   EXPECT_EQ(t.keys.Remaining(), 0u);
   // Nine files are left: F102 and F106 ... F120 of the even ones; the
   // directory that took F104's name is no file.

@@ -87,7 +87,7 @@ TEST(ClearArchiveEverywhere, ClearsEveryEntryOfTheTreeKeepingTheOtherBits) {
   f.Scan();
   ASSERT_EQ(f.Root().ArchiveCount, 2);
   f.t.keys.Add({"y"});
-  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
 
   EXPECT_EQ(f.t.Seen(0, 25).substr(0, 72), kConfirmation);
   EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    6 File(s) in   3 Directories. ESC to exit" +
@@ -112,7 +112,6 @@ TEST(ClearArchiveEverywhere, ClearsEveryEntryOfTheTreeKeepingTheOtherBits) {
 
   ForEachNode(&f.Root(), [](DirNode& n) { EXPECT_EQ(n.ArchiveCount, 0) << n.Path; });
   EXPECT_FALSE(f.t.p->tree.ArchiveDirsOnly);
-  EXPECT_TRUE(f.t.p->dir.ArchiveCleared);
 
   // A scan afterwards finds nothing changed.
   f.Scan();
@@ -126,19 +125,18 @@ TEST(ClearArchiveEverywhere, AnythingButYChangesNothing) {
     MakeDrive(f);
     f.Scan();
     f.t.keys.Add({answer});
-    EXPECT_FALSE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+    EXPECT_FALSE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
     EXPECT_EQ(Stored(f.t.drive, "ROOT.TXT"), "");
     EXPECT_EQ(Stored(f.t.drive, "RO.TXT"), "0x21");
     EXPECT_EQ(f.Root().ArchiveCount, 2);
     EXPECT_TRUE(f.t.p->tree.ArchiveDirsOnly);
-    EXPECT_FALSE(f.t.p->dir.ArchiveCleared);
     EXPECT_EQ(f.t.Row(25).substr(0, 72), kConfirmation);
   }
   MenuFixture upper;
   MakeDrive(upper);
   upper.Scan();
   upper.t.keys.Add({"Y"});
-  EXPECT_TRUE(ClearArchiveEverywhere(upper.Parts(), upper.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(upper.m(), upper.frame(), upper.tree(), upper.Root()));
 }
 
 TEST(ClearArchiveEverywhere, ADriveWithNothingToClearSaysSo) {
@@ -148,7 +146,7 @@ TEST(ClearArchiveEverywhere, ADriveWithNothingToClearSaysSo) {
   f.t.drive.MakeDir("EMPTY");
   f.Scan();
   f.t.keys.Add({"y"});
-  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
   EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    0 File(s) in   0 Directories. ESC to exit" +
                              std::string(11, ' '));
   EXPECT_EQ(Stored(f.t.drive, "SAVED.TXT"), "0x0");
@@ -184,7 +182,7 @@ TEST(ClearArchiveEverywhere, AnEntryThatCannotBeChangedStaysCounted) {
 
   f.Scan();
   f.t.keys.Add({"y", Plain(key::Return)});
-  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
   EXPECT_EQ(f.t.Row(25).substr(0, 57), "  Clear Archive Bit from    2 File(s) in   2 Directories.");
   // The refusal is told, over the summary's screen, and goes with a key.
   EXPECT_EQ(f.t.Reads(), 2u);
@@ -234,7 +232,7 @@ TEST(ClearArchiveEverywhere, AWriteProtectedDriveSaysWhyNothingChanged) {
   ASSERT_EQ(f.Root().ArchiveCount, 1);
 
   f.t.keys.Add({"y", Plain(key::Return)});
-  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
   EXPECT_EQ(f.t.Row(25), "  Clear Archive Bit from    0 File(s) in   0 Directories. ESC to exit" +
                              std::string(11, ' '));
   ASSERT_EQ(f.t.Reads(), 2u);
@@ -262,7 +260,7 @@ TEST(ClearArchiveEverywhere, LeavesLinksOutOfTheDriveAndFifosAlone) {
   ASSERT_EQ(mkfifo(f.t.drive.HostPath("SUB/PIPE").c_str(), 0644), 0);
   f.Scan();
   f.t.keys.Add({"y"});
-  EXPECT_TRUE(ClearArchiveEverywhere(f.Parts(), f.Root()));
+  EXPECT_TRUE(ClearArchiveEverywhere(f.m(), f.frame(), f.tree(), f.Root()));
   EXPECT_EQ(f.t.Row(25).substr(0, 57), "  Clear Archive Bit from    1 File(s) in   1 Directories.");
   EXPECT_EQ(Stored(f.t.drive, "IN.TXT"), "0x0");
   EXPECT_FALSE(outside.GetXattr("SECRET.TXT", "user.DOSATTRIB"));
@@ -284,7 +282,7 @@ TEST(ClearArchiveEverywhere, LinksInsideTheDriveLeaveNoDirectoryHighlighted) {
   ASSERT_NE(Find(f.Root(), "C:\\L1\\L\\"), nullptr);
   EXPECT_EQ(Find(f.Root(), "C:\\L1\\")->ArchiveCount, 1);
   f.t.keys.Add({"2", "y", Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   ASSERT_EQ(f.t.Reads(), 3u);
   EXPECT_EQ(f.t.Seen(2, 25).substr(0, 57), "  Clear Archive Bit from    1 File(s) in   1 Directories.");
   EXPECT_EQ(Stored(f.t.drive, "L1/f.txt"), "0x0");

@@ -87,7 +87,7 @@ TEST_F(BigTree, TheWholeTreeBackUpAndTheClearEverywhereReachTheFarEnds) {
   Start();
   f.t.keys.Add({"5", "a"});
   f.t.keys.Wait({kReturn, " ", kEsc});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   EXPECT_EQ(OnA("D249/WIDE.TXT"), "wide");
   EXPECT_EQ(OnA(deepHost_ + "DEEP.TXT"), "deep");
   EXPECT_EQ(Find(deepDos_)->ArchiveCount, 0);
@@ -98,7 +98,7 @@ TEST_F(BigTree, TheWholeTreeBackUpAndTheClearEverywhereReachTheFarEnds) {
   EXPECT_EQ(Find(deepDos_)->ArchiveCount, 1);
   f.t.ForgetSeen();
   f.t.keys.Add({"2", "y", kEsc});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   EXPECT_EQ(f.t.Seen(2, 25).substr(0, 57), "  Clear Archive Bit from    2 File(s) in   2 Directories.");
   Start();
   EXPECT_EQ(Find("C:\\D249\\")->ArchiveCount, 0);

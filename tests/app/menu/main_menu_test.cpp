@@ -52,7 +52,7 @@ TEST(MainMenu, ShowsItsItemsInTheirRolesAndEscReturnsWithTheCursorShown) {
   const Settings before = f.settings();
   f.WatchCursorAt(0);
   f.t.keys.Add({Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
 
   ExpectMenuAt(f, 0);
   EXPECT_FALSE(f.CursorShownAt(0));
@@ -93,7 +93,7 @@ TEST(MainMenu, KeysActByTheirCodeAlone) {
     f.Scan();
     f.t.keys.Add({c.key});
     if (!c.leaves) f.t.keys.Add({Plain(key::Esc)});
-    MainMenu(f.Parts(), f.Root());
+    MainMenu(f.m(), f.frame(), f.tree(), f.Root());
     EXPECT_EQ(f.t.Reads(), c.leaves ? 1u : 2u) << c.what;
     EXPECT_EQ(f.t.keys.Remaining(), 0u) << c.what;
     if (!c.leaves) ExpectMenuAt(f, 1);
@@ -106,7 +106,7 @@ TEST(MainMenu, UpArrowAndHOpenHelpAndTheCursorIsHiddenAgain) {
     f.Scan();
     f.WatchCursorAt(2);
     f.t.keys.Add({help, Plain(key::Esc), Plain(key::Esc)});
-    MainMenu(f.Parts(), f.Root());
+    MainMenu(f.m(), f.frame(), f.tree(), f.Root());
     ASSERT_EQ(f.t.Reads(), 3u);
     EXPECT_EQ(f.t.Seen(1, 8).substr(25, 34), "1 = GleamyPolish Licence Agreement");
     ExpectMenuAt(f, 2);
@@ -130,7 +130,7 @@ TEST(MainMenu, ItemsReturnToTheRedrawnMenu) {
     f.Scan();
     for (const ScriptItem& k : c.keys) f.t.keys.Add({k});
     f.t.keys.Add({Plain(key::Esc)});
-    MainMenu(f.Parts(), f.Root());
+    MainMenu(f.m(), f.frame(), f.tree(), f.Root());
     ASSERT_EQ(f.t.Reads(), c.keys.size() + 1) << c.what;
     ExpectMenuAt(f, c.keys.size());
   }
@@ -142,7 +142,7 @@ TEST(MainMenu, ARefusedClearRedrawsTheLegendAndEscAtTheQuestionStays) {
     f.t.drive.WriteFile("A.TXT", "changed");
     f.Scan();
     f.t.keys.Add({"2", answer, Plain(key::Esc)});
-    MainMenu(f.Parts(), f.Root());
+    MainMenu(f.m(), f.frame(), f.tree(), f.Root());
     ASSERT_EQ(f.t.Reads(), 3u);
     EXPECT_EQ(f.t.Seen(1, 25).substr(0, 72),
               "         Confirm Clear Archive Bit On All Files in All Directories (Y/N)");
@@ -158,7 +158,7 @@ TEST(MainMenu, TheSummaryOfAClearStaysUntilTheNextKeyWhichIsActedOn) {
   f.t.drive.WriteFile("A.TXT", "changed");
   f.Scan();
   f.t.keys.Add({"2", "y", "d", Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   ASSERT_EQ(f.t.Reads(), 4u);
   EXPECT_EQ(f.t.Seen(2, 25), "  Clear Archive Bit from    1 File(s) in   1 Directories. ESC to exit" +
                                  std::string(11, ' '));
@@ -170,7 +170,7 @@ TEST(MainMenu, TheSummaryOfAClearStaysUntilTheNextKeyWhichIsActedOn) {
   g.t.drive.WriteFile("A.TXT", "changed");
   g.Scan();
   g.t.keys.Add({"2", "y", Ext(key::F10)});
-  MainMenu(g.Parts(), g.Root());
+  MainMenu(g.m(), g.frame(), g.tree(), g.Root());
   EXPECT_EQ(g.t.Reads(), 3u);
   EXPECT_EQ(g.t.Row(25), kEscLegend);
 }
@@ -179,7 +179,7 @@ TEST(MainMenu, AfterASwitchToMonochromeTheMenuRedrawsInItsRoles) {
   MenuFixture f;
   f.Scan();
   f.t.keys.Add({"4", " ", Plain(key::Esc), Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   EXPECT_FALSE(f.settings().CrtColor);
   EXPECT_EQ(f.t.con.Mode(), video::Bw80);
   ExpectMenuAt(f, 3);

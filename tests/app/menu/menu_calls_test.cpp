@@ -66,7 +66,6 @@ TEST_F(DirectoryMenu, AClearReloadsTheListAndHidesTheCursor) {
   EXPECT_EQ(f.t.Seen(6, 1, 32, 5), "║   0║  Files   ║           0║  ");
   EXPECT_EQ(f.t.Seen(6, 1, 16, 1), "  PATH >> C:\\DOC");
   EXPECT_FALSE(f.CursorShownAt(6));
-  EXPECT_FALSE(f.t.p->dir.ArchiveCleared);
 }
 
 TEST_F(DirectoryMenu, WithoutAClearTheListStaysAsItWas) {

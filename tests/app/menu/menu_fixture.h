@@ -6,7 +6,7 @@
 //   f.t.drive.WriteFile("SRC/A.TXT", "x");
 //   f.Scan();
 //   f.t.keys.Add({"2", "y", gp::Plain(gp::key::Esc)});
-//   gp::MainMenu(f.Parts(), f.Root());
+//   gp::MainMenu(f.m(), f.frame(), f.tree(), f.Root());
 //   EXPECT_TRUE(f.CursorShownAt(1) == false);
 
 #include <cstddef>
@@ -15,7 +15,6 @@
 #include <utility>
 
 #include "app/program.h"
-#include "files/directory_state.h"
 #include "support/test_program.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_scan.h"
@@ -41,7 +40,9 @@ struct MenuFixture {
   void Scan() { ScanOn(t.Start()); }
   void Scan(DriveTable table) { ScanOn(t.Start(std::move(table))); }
   DirNode& Root() { return *t.p->tree.Slots[0].Root; }
-  DirectoryParts Parts() { return t.p->Parts(); }
+  Machine& m() { return t.p->m; }
+  FrameState& frame() { return t.p->frame; }
+  TreeState& tree() { return t.p->tree; }
   Settings& settings() { return t.p->frame.settings; }
 
   // Whether the hardware cursor was shown when the n-th key (from 0) was

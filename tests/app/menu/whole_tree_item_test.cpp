@@ -60,7 +60,7 @@ class WholeTreeItem : public ::testing::Test {
 TEST_F(WholeTreeItem, TheMenuShowsItemFiveInItsRoles) {
   Start();
   f.t.keys.Add({Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   EXPECT_EQ(f.t.Seen(0, 19),
             std::string(14, ' ') + "5 = Back Up All Changed Files - Whole Tree" + std::string(24, ' '));
   EXPECT_EQ(f.t.Attr(15, 19), 0x1E);
@@ -72,7 +72,7 @@ TEST_F(WholeTreeItem, CopiesTheTreeUnderItsPathsAndTheCountsFollow) {
   ASSERT_GT(CountOf("C:\\SRC\\"), 0);
   f.t.keys.Add({"5", "a"});
   f.t.keys.Wait({Plain(key::Return), " ", Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
 
   // The review, when RETURN was read (the drive letter was read first).
   ASSERT_GE(f.t.Reads(), 4u);
@@ -117,7 +117,7 @@ TEST_F(WholeTreeItem, ADestinationInsideTheTreeIsRefused) {
   // C, then the destination tree: down to another directory, RETURN.
   f.t.keys.Add({"5", "c"});
   f.t.keys.Wait({Ext(key::Down), Plain(key::Return), " ", Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   ASSERT_GE(f.t.Reads(), 5u);
   EXPECT_NE(f.t.Seen(4, 15).find("The destination is inside the tree to back up"), std::string::npos)
       << f.t.Seen(4, 15);
@@ -129,7 +129,7 @@ TEST_F(WholeTreeItem, EscInTheReviewCopiesNothing) {
   Start();
   f.t.keys.Add({"5", "a"});
   f.t.keys.Wait({Plain(key::Esc), Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   EXPECT_TRUE(fs::is_empty(a.Root()));
   EXPECT_GT(CountOf("C:\\"), 0);
 }
@@ -147,7 +147,7 @@ TEST_F(WholeTreeItem, EscBetweenFilesStopsWithWhatWasCopiedCounted) {
     f.t.keys.Add({Plain(key::Esc)});
     f.t.keys.Wait({" ", Plain(key::Esc)});
   };
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   // The summary when its key was read, the one before the menu's ESC.
   ASSERT_GE(f.t.Reads(), 5u);
   EXPECT_EQ(f.t.Seen(f.t.Reads() - 2, 12).substr(0, 46),
@@ -165,7 +165,7 @@ TEST_F(WholeTreeItem, TheSummaryNamesTheFailuresWithTheirReasons) {
   Start();
   f.t.keys.Add({"5", "a"});
   f.t.keys.Wait({Plain(key::Return), " ", Plain(key::Esc)});
-  MainMenu(f.Parts(), f.Root());
+  MainMenu(f.m(), f.frame(), f.tree(), f.Root());
   ASSERT_GE(f.t.Reads(), 4u);
   EXPECT_EQ(f.t.Seen(3, 12).substr(0, 26), "  Done - some files failed");
   EXPECT_EQ(f.t.Seen(3, 14).substr(0, 39), "              Copied : 3 files (12 byte");

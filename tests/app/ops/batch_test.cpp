@@ -537,7 +537,7 @@ TEST_F(BatchCommandTest, GlobalDeletePurgeErasesEveryMatchButReadOnlyAndHidden) 
   keys.onPoll = [&] {
     if (review.empty()) review = FileColumn(true);
   };
-  CommandGlobalDelete(p->Parts(), list);
+  CommandGlobalDelete(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(keys.Remaining(), 0u);
   // Listed once each, pattern by pattern; hidden files never.
   EXPECT_EQ(review, (std::vector<std::string>{"OLD1.BAK", "RO.BAK", "OLD2.TXT"}));
@@ -566,7 +566,7 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
 
   Gds({"*.ZIP", "NONE*.*"});
   keys.Wait({" "});  // "No file matched"
-  CommandGlobalDelete(p->Parts(), list);
+  CommandGlobalDelete(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(display.Bells().size(), 1u);
   EXPECT_EQ(list.Current, second);  // the list as it was, cursor and tags
   EXPECT_EQ(list.CurRow, 6);
@@ -577,7 +577,7 @@ TEST_F(BatchCommandTest, GlobalDeleteDeclinedOrWithoutMatchLeavesTheDirectory) {
 
   Gds({"*.BAK"});
   keys.Wait({Plain(key::Esc)});
-  CommandGlobalDelete(p->Parts(), list);
+  CommandGlobalDelete(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(keys.Remaining(), 0u);
   for (const char* name : {"OLD1.BAK", "RO.BAK", "OLD2.TXT", "KEEP.TXT", "HID.BAK"})
     EXPECT_TRUE(c.Exists(std::string("DATA/") + name)) << name;
@@ -617,7 +617,7 @@ TEST_F(BatchCommandTest, GlobalDeleteTakesAnAliasOnlyWhereItsHostNameMatches) {
       if (review.empty()) review = FileColumn(true);
     };
     keys.Wait({k.erased.empty() ? ScriptItem(" ") : Plain(key::Return)});  // " ": No file matched
-    CommandGlobalDelete(p->Parts(), list);
+    CommandGlobalDelete(p->m, p->frame, p->tree, p->dir, list);
     keys.onPoll = nullptr;
     EXPECT_EQ(keys.Remaining(), 0u);
 
@@ -658,7 +658,7 @@ TEST_F(BatchCommandTest, ImmediateCopiesToAFloppyAtOnceAndReviewsElsewhere) {
     Load();
     TagAll();
     keys.Wait(t.keys);
-    CommandCopy(p->Parts(), list);
+    CommandCopy(p->m, p->frame, p->tree, p->dir, list);
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_EQ(p->frame.LastDriveLetter, t.letter - 'a' + 'A');
     const test::TempDrive& drive = t.letter == 'b' ? b : t.letter == 'd' ? d : a;
@@ -678,7 +678,7 @@ TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
   for (const char* typed : {"1", "b", "q"}) {
     SCOPED_TRACE(typed);
     keys.Wait({typed, " "});
-    CommandCopy(p->Parts(), list);
+    CommandCopy(p->m, p->frame, p->tree, p->dir, list);
     EXPECT_EQ(keys.Remaining(), 0u);
     EXPECT_FALSE(b.Exists("F01.TXT"));
     EXPECT_EQ(Attr("C:\\DATA\\F01.TXT"), attr::Archive);
@@ -687,7 +687,7 @@ TEST_F(BatchCommandTest, RefusedDriveLettersChangeNothing) {
   // A drive whose directory is missing is not ready.
   std::filesystem::remove_all(d.Root());
   keys.Wait({"d", " "});
-  CommandCopy(p->Parts(), list);
+  CommandCopy(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(display.Bells().size(), 4u);
   std::filesystem::create_directories(d.Root());
@@ -702,7 +702,7 @@ TEST_F(BatchCommandTest, CopyWithinTheDriveGoesWhereTheBrowserPoints) {
   keys.Wait({"c", Ext(key::Down), Plain(key::Return)});
   keys.Wait({"d", Ext(key::Up), Plain(key::Return)});
   keys.Wait({Plain(key::Return)});
-  CommandCopy(p->Parts(), list);
+  CommandCopy(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_EQ(c.ReadFile("F01.TXT"), c.ReadFile("DATA/F01.TXT"));
   EXPECT_TRUE(c.Exists("F02.TXT"));
@@ -722,8 +722,8 @@ TEST_F(BatchCommandTest, EscInTheBrowserCopiesNothing) {
   // ESC in the browser of C, then in the browser opened by D in review.
   keys.Wait({"c", Plain(key::Esc)});
   keys.Wait({"c", Ext(key::Down), Plain(key::Return), "d", Plain(key::Esc)});
-  CommandCopy(p->Parts(), list);
-  CommandCopy(p->Parts(), list);
+  CommandCopy(p->m, p->frame, p->tree, p->dir, list);
+  CommandCopy(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_EQ(keys.Remaining(), 0u);
   EXPECT_FALSE(c.Exists("OTHER/F01.TXT") || c.Exists("F01.TXT"));
   ExpectUntouched(2);
@@ -751,11 +751,11 @@ TEST_F(BatchCommandTest, EraseAndClearArchiveCommandsRedrawTheDirectoryScreen) {
   Load();
   SetTag(list, *Entry("F02.TXT"), true);
   keys.Wait({Plain(key::Return)});
-  CommandClearArchive(p->Parts(), list);
+  CommandClearArchive(p->m, p->frame, p->tree, p->dir, list);
   EXPECT_TRUE(Entry("F02.TXT")->Done);
   EXPECT_EQ(Attr("C:\\DATA\\F02.TXT"), 0);
   keys.Wait({Plain(key::Return)});
-  CommandErase(p->Parts(), list);  // nothing tagged now: the highlighted F01
+  CommandErase(p->m, p->frame, p->tree, p->dir, list);  // nothing tagged now: the highlighted F01
   EXPECT_FALSE(c.Exists("DATA/F01.TXT"));
   EXPECT_EQ(Names(), (std::vector<std::string>{"F02.TXT", "F03.TXT"}));
   EXPECT_EQ(Row(1).substr(0, 18), "  PATH >> C:\\DATA\\");
