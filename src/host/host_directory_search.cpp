@@ -139,91 +139,16 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
   impl->mask = mask;
   std::vector<std::string> names;
   std::vector<bool> regular;
-  int fd = open(impl->dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    impl->stream = fdopendir(fd);
-    if (impl->stream == nullptr) close(fd);
-  }
-  const SysError unread = impl->stream != nullptr
-                              ? ListHostNames(impl->stream, impl->root, impl->dir, names, nullptr,
-                                              marks ? &regular : nullptr)
-                              : ListHostNames(impl->root, impl->dir, names);
-  if (!unread.Ok()) {
-    return CallFailed("cannot read", impl->dir, unread, DosError::PathNotFound);
-  }
-  if (impl->stream != nullptr) impl->fd = dirfd(impl->stream);
-  // The names a later lookup answers to, whatever came and went before.
   struct stat ds;
-  if ((impl->fd >= 0 ? fstat(impl->fd, &ds) : stat(impl->dir.c_str(), &ds)) != 0) {
-    return CallFailed("cannot read", impl->dir, LastError(), DosError::PathNotFound);
-  }
+  if (HostStatus listed = OpenListing(*impl, marks, names, regular, ds); !listed.Ok()) return listed;
   impl->marks = !regular.empty() && stores_.For(impl->root, impl->dir, ds.st_dev) == nullptr;
   impl->sized = looks == SearchLooks::ChangedSizes;
   if (impl->marks) {
-    // Every entry is looked at at once, while the DOS names are worked out:
-    // a few that do not match cost less than the wait.
     impl->host = std::move(names);
     impl->regular = std::move(regular);
-    impl->window.assign(impl->host.size(), HostSearch::Looked{});
-    HostSearch& s = *impl;
-    const std::function<void(std::size_t)> look = [this, &s](std::size_t i) {
-      Look(stores_, s, i, s.window[i]);
-    };
-    HostWorkers& workers = Workers();
-    Settle(nullptr);
-    workers.Start(s.host.size(), look);
-    std::vector<std::string> dos;
-    try {
-      dos = where.names != nullptr ? where.names->DosNames(s.dir, ds, s.host) : AssignDosNames(s.host);
-    } catch (...) {
-      workers.Finish();
-      throw;
-    }
-    workers.Finish();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < s.host.size(); ++i) {
-      if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
-      // Not onto itself: a string moved onto itself may be left empty.
-      if (kept != i) {
-        s.host[kept] = std::move(s.host[i]);
-        s.regular[kept] = s.regular[i];
-        s.window[kept] = s.window[i];
-      }
-      s.dos.push_back(std::move(dos[i]));
-      ++kept;
-    }
-    s.host.resize(kept);
-    s.regular.resize(kept);
-    s.window.resize(kept);
+    KeepLookedMatches(where, ds, *impl);
   } else {
-    std::vector<std::string> dos =
-        where.names != nullptr ? where.names->DosNames(impl->dir, ds, names) : AssignDosNames(names);
-    // The matches are kept where they were listed, so that no second copy
-    // of a large directory's names is ever made; where every DOS name is
-    // its host name (the usual directory) only one of the two is kept.
-    std::size_t kept = 0;
-    bool own = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
-      // Not onto itself: a string moved onto itself may be left empty.
-      if (kept != i) {
-        names[kept] = std::move(names[i]);
-        dos[kept] = std::move(dos[i]);
-      }
-      own = own && dos[kept] == names[kept];
-      ++kept;
-    }
-    names.resize(kept);
-    if (own) {
-      std::vector<std::string>().swap(dos);
-    } else {
-      dos.resize(kept);
-    }
-    // The room the listing grew into is given back before the caller
-    // builds anything of its own beside the search.
-    names.shrink_to_fit();
-    impl->host = std::move(names);
-    impl->dos = std::move(dos);
+    KeepMatches(where, ds, names, *impl);
   }
   // A walk down a tree (ChangedSizes) would only pass over them, and each
   // costs a look at a directory.
@@ -232,6 +157,95 @@ HostStatus HostDirectorySearch::First(const ResolvedPath& where, std::uint8_t ma
   state.impl = std::move(impl);
   if (Next(state, entry)) return {};
   return HostStatus::Failed(DosError::FileNotFound, "no file matched");
+}
+
+HostStatus HostDirectorySearch::OpenListing(HostSearch& s, bool marks, std::vector<std::string>& names,
+                                            std::vector<bool>& regular, struct stat& ds) {
+  int fd = open(s.dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    s.stream = fdopendir(fd);
+    if (s.stream == nullptr) close(fd);
+  }
+  const SysError unread = s.stream != nullptr ? ListHostNames(s.stream, s.root, s.dir, names, nullptr,
+                                                              marks ? &regular : nullptr)
+                                              : ListHostNames(s.root, s.dir, names);
+  if (!unread.Ok()) {
+    return CallFailed("cannot read", s.dir, unread, DosError::PathNotFound);
+  }
+  if (s.stream != nullptr) s.fd = dirfd(s.stream);
+  // The names a later lookup answers to, whatever came and went before.
+  if ((s.fd >= 0 ? fstat(s.fd, &ds) : stat(s.dir.c_str(), &ds)) != 0) {
+    return CallFailed("cannot read", s.dir, LastError(), DosError::PathNotFound);
+  }
+  return {};
+}
+
+void HostDirectorySearch::KeepLookedMatches(const ResolvedPath& where, const struct stat& ds,
+                                            HostSearch& s) {
+  // Every entry is looked at at once, while the DOS names are worked out:
+  // a few that do not match cost less than the wait.
+  s.window.assign(s.host.size(), HostSearch::Looked{});
+  const std::function<void(std::size_t)> look = [this, &s](std::size_t i) {
+    Look(stores_, s, i, s.window[i]);
+  };
+  HostWorkers& workers = Workers();
+  Settle(nullptr);
+  workers.Start(s.host.size(), look);
+  std::vector<std::string> dos;
+  try {
+    dos = where.names != nullptr ? where.names->DosNames(s.dir, ds, s.host) : AssignDosNames(s.host);
+  } catch (...) {
+    workers.Finish();
+    throw;
+  }
+  workers.Finish();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < s.host.size(); ++i) {
+    if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+    // Not onto itself: a string moved onto itself may be left empty.
+    if (kept != i) {
+      s.host[kept] = std::move(s.host[i]);
+      s.regular[kept] = s.regular[i];
+      s.window[kept] = s.window[i];
+    }
+    s.dos.push_back(std::move(dos[i]));
+    ++kept;
+  }
+  s.host.resize(kept);
+  s.regular.resize(kept);
+  s.window.resize(kept);
+}
+
+void HostDirectorySearch::KeepMatches(const ResolvedPath& where, const struct stat& ds,
+                                      std::vector<std::string>& names, HostSearch& s) {
+  std::vector<std::string> dos =
+      where.names != nullptr ? where.names->DosNames(s.dir, ds, names) : AssignDosNames(names);
+  // The matches are kept where they were listed, so that no second copy
+  // of a large directory's names is ever made; where every DOS name is
+  // its host name (the usual directory) only one of the two is kept.
+  std::size_t kept = 0;
+  bool own = true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (dos[i].empty() || !DosWildcardMatch(where.last, dos[i])) continue;
+    // Not onto itself: a string moved onto itself may be left empty.
+    if (kept != i) {
+      names[kept] = std::move(names[i]);
+      dos[kept] = std::move(dos[i]);
+    }
+    own = own && dos[kept] == names[kept];
+    ++kept;
+  }
+  names.resize(kept);
+  if (own) {
+    std::vector<std::string>().swap(dos);
+  } else {
+    dos.resize(kept);
+  }
+  // The room the listing grew into is given back before the caller
+  // builds anything of its own beside the search.
+  names.shrink_to_fit();
+  s.host = std::move(names);
+  s.dos = std::move(dos);
 }
 
 HostWorkers& HostDirectorySearch::Workers() {

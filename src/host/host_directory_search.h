@@ -4,8 +4,12 @@
 // ".." first where they are due, then by host name in byte order, each let
 // through or held back by the attribute mask.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "dos/dos_types.h"
 #include "dos/file_service.h"
@@ -52,6 +56,14 @@ class HostDirectorySearch {
   // `search` (any search's for null): the helpers take one job at a time.
   void Settle(HostSearch* search);
   HostWorkers& Workers();
+  // The steps of First: the directory opened and listed (with the kinds of
+  // its entries where only marks are wanted) and its own status in ds;
+  // then the entries matching where.last kept, with or without their looks.
+  HostStatus OpenListing(HostSearch& s, bool marks, std::vector<std::string>& names,
+                         std::vector<bool>& regular, struct stat& ds);
+  void KeepLookedMatches(const ResolvedPath& where, const struct stat& ds, HostSearch& s);
+  void KeepMatches(const ResolvedPath& where, const struct stat& ds, std::vector<std::string>& names,
+                   HostSearch& s);
 
   AttribStores& stores_;
   std::unique_ptr<HostWorkers> workers_;  // made for the first large directory
