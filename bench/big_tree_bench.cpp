@@ -29,13 +29,17 @@
 #include "host/drive_table.h"
 #include "host/host_file_service.h"
 #include "menu/archive_clear.h"
+#include "pty_child.h"
 #include "term/headless_display.h"
 #include "term/screen.h"
 #include "term/scripted_keys.h"
+#include "term/terminal_display.h"
 #include "tree/tree_layout.h"
 #include "tree/tree_movement.h"
 #include "tree/tree_scan.h"
+#include "tree/tree_screen.h"
 #include "tree/tree_types.h"
+#include "ui/keyboard.h"
 
 namespace {
 
@@ -187,6 +191,51 @@ MoveCost CursorMoves(Scanned& s) {
   return cost;
 }
 
+// The bytes a real terminal gets from the tree screen of the drive `table`
+// for `moves` presses of Down from the top, the screen's first drawing and
+// the terminal's setting up and giving back included: the cost of the
+// moves alone is the difference from a run without any.
+std::size_t TerminalBytes(const gp::DriveTable& table, int moves) {
+  const gp_bench::ChildResult r = gp_bench::OnTerminal([&] {
+    std::string error;
+    auto terminal = gp::TerminalDisplay::Open(error);
+    if (!terminal) return gp_bench::Report{};
+    gp::Screen con(*terminal);
+    gp::ScriptedKeys keys;
+    gp::HostFileService service(table);
+    gp::Program p(service, con, keys);
+    p.tree.ShowScanProgress = false;
+    // Every directory a stop of the cursor, as on the headless moves.
+    p.tree.ArchiveDirsOnly = false;
+    gp::ScanTree(p.m, p.frame, p.tree, p.tree.Slots[0], 'C');
+    gp::LayoutTree(p.m, p.frame, p.tree, p.tree.Slots[0].Root);
+    p.tree.View.Root = p.tree.Slots[0].Root;
+    p.tree.View.RowCount = p.tree.Slots[0].RowCount;
+    for (int i = 0; i < moves; ++i) keys.Wait({gp::Ext(gp::key::Down)});
+    gp::EnterTreeScreen(p.m, p.frame, p.tree, p.tree.View.Root);
+    try {
+      (void)gp::TreeScreen(p.m, p.frame, p.tree);
+    } catch (const gp::ScriptExhausted&) {
+      // every Down was read
+    }
+    con.Flush();
+    terminal->Release();
+    return gp_bench::Report{1, static_cast<long>(keys.Read())};
+  });
+  if (r.seconds < 0 || r.count != moves) {
+    std::fprintf(stderr, "the tree screen on a terminal failed\n");
+    std::exit(1);
+  }
+  return r.bytes;
+}
+
+// Bytes to the terminal per Down, over `moves` of them.
+double BytesPerMove(const gp::DriveTable& table, int moves) {
+  const std::size_t none = TerminalBytes(table, 0);
+  const std::size_t some = TerminalBytes(table, moves);
+  return static_cast<double>(some - none) / moves;
+}
+
 }  // namespace
 
 int main() {
@@ -200,6 +249,16 @@ int main() {
   long dirs = 0;
   const std::vector<std::string> files = MakeFixture(drive, dirs);
   for (int i = 0; i < 40; ++i) fs::create_directory(small + "/S" + std::to_string(i));
+  // A small tree whose rows look like the big one's: 20 directories of
+  // level 4, each with a chain of 8 below it and a second child beside it
+  // (40 rows).
+  const std::string shaped = base + "/shaped";
+  for (int d = 0; d < 20; ++d) {
+    std::string chain = shaped + "/A0/B0/C0/D" + std::to_string(d);
+    fs::create_directories(chain + "/SIDE");
+    for (int e = 0; e < 8; ++e) chain += "/E" + std::to_string(e);
+    fs::create_directories(chain);
+  }
 
   Scanned big(TableFor(drive));
   big.Scan();
@@ -226,6 +285,12 @@ int main() {
   little.Scan();
   const MoveCost onBig = CursorMoves(big);
   const MoveCost onSmall = CursorMoves(little);
+  // As many moves on each as the small tree has rows below its first, the
+  // window scrolling with those past its 19th row.
+  const int ptyMoves = little.p.tree.View.RowCount - 1;
+  const double ptySmall = BytesPerMove(TableFor(small), ptyMoves);
+  const double ptyBig = BytesPerMove(TableFor(drive), ptyMoves);
+  const double ptyShaped = BytesPerMove(TableFor(shaped), ptyMoves);
 
   // The clear everywhere; before each run every file gets its archive bit
   // back and the drive is scanned afresh, neither timed.
@@ -263,6 +328,10 @@ int main() {
       "cursor Down: %.4f ms of processor time on this tree, %.4f ms on one of 40 rows "
       "(goal <= 0.1 ms); %d and %d screen cells changed by the last\n",
       onBig.cpuMs, onSmall.cpuMs, onBig.cellsChanged, onSmall.cellsChanged);
+  std::printf(
+      "cursor Down on a pseudo-terminal: %.1f bytes a move on this tree, %.1f on a tree of 40 rows "
+      "like its own, %.1f on one of 40 rows of one level (%d moves from the top on each)\n",
+      ptyBig, ptyShaped, ptySmall, ptyMoves);
   std::printf("ClearArchiveEverywhere %.3f s   find -exec setfattr %.3f s   Clear / setfattr = %s\n",
               gp_bench::MedianOf(ours), gp_bench::MedianOf(theirs),
               gp_bench::AgainstGoal(gp_bench::MedianOf(ratios), 0.6).c_str());

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
@@ -94,34 +95,28 @@ SysError ListHostNames(const std::string& root, const std::string& dir, std::vec
   return ListHostNames(d.get(), root, dir, names, links);
 }
 
-SysError ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
-                       std::vector<std::string>& names, bool* links, std::vector<bool>* regular) {
-  names.clear();
-  if (links != nullptr) *links = false;
-  std::vector<bool> listedRegular;
-  // readdir tells its end from a failure only by errno, which it leaves as
-  // it was at the end.
-  errno = 0;
-  while (dirent* e = readdir(stream)) {
-    std::string name = e->d_name;
-    if (name == "." || name == ".." || IsPrivateHostName(name) || IsAttribStoreName(root, dir, name))
-      continue;
-    bool keep = e->d_type == DT_REG || e->d_type == DT_DIR;
-    if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
-      if (links != nullptr) *links = true;  // unknown types: perhaps a link
-      struct stat st;
-      keep = HostEntryExists(root, dir, name, st);
-    }
-    if (keep) {
-      names.push_back(std::move(name));
-      if (regular != nullptr) listedRegular.push_back(e->d_type == DT_REG);
-    }
-    errno = 0;
-  }
-  if (errno != 0) return SysError{errno};
+namespace {
+
+// Whether the entry `name` of dir, of type `type` as listed, is one the
+// listing gives; links tells of one that may be a link.
+bool Listed(const std::string& root, const std::string& dir, const std::string& name,
+            unsigned char type, bool* links) {
+  if (name == "." || name == ".." || IsPrivateHostName(name) || IsAttribStoreName(root, dir, name))
+    return false;
+  if (type == DT_REG || type == DT_DIR) return true;
+  if (type != DT_LNK && type != DT_UNKNOWN) return false;
+  if (links != nullptr) *links = true;  // unknown types: perhaps a link
+  struct stat st;
+  return HostEntryExists(root, dir, name, st);
+}
+
+// Sorts names in byte order, and regular (where given) beside them from
+// listedRegular, which was beside them as listed.
+void SortListed(std::vector<std::string>& names, const std::vector<bool>& listedRegular,
+                std::vector<bool>* regular) {
   if (regular == nullptr) {
     std::sort(names.begin(), names.end());
-    return {};
+    return;
   }
   std::vector<std::size_t> order(names.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -135,6 +130,66 @@ SysError ListHostNames(DIR* stream, const std::string& root, const std::string& 
     (*regular)[i] = listedRegular[order[i]];
   }
   names = std::move(sorted);
+}
+
+// What getdents64 gives of each entry.
+struct LinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+}  // namespace
+
+SysError ListHostNames(DIR* stream, const std::string& root, const std::string& dir,
+                       std::vector<std::string>& names, bool* links, std::vector<bool>* regular) {
+  names.clear();
+  if (links != nullptr) *links = false;
+  std::vector<bool> listedRegular;
+  // readdir tells its end from a failure only by errno, which it leaves as
+  // it was at the end.
+  errno = 0;
+  while (dirent* e = readdir(stream)) {
+    std::string name = e->d_name;
+    if (Listed(root, dir, name, e->d_type, links)) {
+      names.push_back(std::move(name));
+      if (regular != nullptr) listedRegular.push_back(e->d_type == DT_REG);
+    }
+    errno = 0;
+  }
+  if (errno != 0) return SysError{errno};
+  SortListed(names, listedRegular, regular);
+  return {};
+}
+
+SysError ListHostNamesAt(int fd, const std::string& root, const std::string& dir,
+                         std::vector<std::string>& names, std::vector<bool>& regular) {
+  names.clear();
+  std::vector<bool> listedRegular;
+  // A directory of a few hundred entries in one call, and its end in one
+  // more.
+  constexpr std::size_t kBuffer = 32768;
+  const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kBuffer);
+  for (;;) {
+    const long n = syscall(SYS_getdents64, fd, buffer.get(), kBuffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastError();
+    }
+    if (n == 0) break;
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const LinuxDirent64*>(buffer.get() + at);
+      at += e->d_reclen;
+      std::string name = e->d_name;
+      if (Listed(root, dir, name, e->d_type, nullptr)) {
+        names.push_back(std::move(name));
+        listedRegular.push_back(e->d_type == DT_REG);
+      }
+    }
+  }
+  SortListed(names, listedRegular, &regular);
   return {};
 }
 

@@ -69,6 +69,11 @@ SysError ListHostNames(DIR* stream, const std::string& root, const std::string& 
                        std::vector<std::string>& names, bool* links = nullptr,
                        std::vector<bool>* regular = nullptr);
 
+// The same over a descriptor open on dir, read from where it stands to its
+// end with no stream set up, regular filled as above.
+SysError ListHostNamesAt(int fd, const std::string& root, const std::string& dir,
+                         std::vector<std::string>& names, std::vector<bool>& regular);
+
 // A descriptor open on a directory, closed with its last owner.
 struct DirFd {
   explicit DirFd(int d) : fd(d) {}

@@ -1,6 +1,5 @@
 #include "host/host_tree_walk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -53,11 +53,17 @@ struct Job {
   bool checked = false;
   dev_t dev = 0;
   ino_t ino = 0;
+  // The store of its parent's entries where its parent was read so: the
+  // one of its own entries too, where it lies on the same file system.
+  bool parentRead = false;
+  AttribStore* parentStore = nullptr;
+  dev_t parentDev = 0;
 
   bool finished = false;  // by its thread, under the walk's lock
   bool read = false;
   bool noMemory = false;
   struct stat ds {};
+  AttribStore* store = nullptr;
   std::vector<std::string> names;  // byte order, as a search takes them
   std::vector<Looked> looked;      // beside names
 };
@@ -88,24 +94,19 @@ void Look(const std::string& root, const Job& j, int fd, AttribStore* store, std
 void Read(AttribStores& stores, const std::string& root, Job& j) {
   const int fd = open(j.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
-  DIR* stream = fdopendir(fd);
-  if (stream == nullptr) {
-    close(fd);
-    return;
-  }
+  const DirFd held(fd);
   std::vector<bool> regular;
-  if (fstat(fd, &j.ds) == 0 && (!j.checked || (j.ds.st_dev == j.dev && j.ds.st_ino == j.ino))) {
-    const SysError unread = ListHostNames(stream, root, j.dir, j.names, nullptr, &regular);
-    if (unread.Ok()) {
-      AttribStore* store = stores.For(root, j.dir, j.ds.st_dev);
-      j.looked.assign(j.names.size(), Looked{});
-      for (std::size_t i = 0; i < j.names.size(); ++i) {
-        Look(root, j, fd, store, i, regular[i], j.looked[i]);
-      }
-      j.read = true;
-    }
+  if (fstat(fd, &j.ds) != 0 || (j.checked && (j.ds.st_dev != j.dev || j.ds.st_ino != j.ino))) return;
+  if (!ListHostNamesAt(fd, root, j.dir, j.names, regular).Ok()) return;
+  // A file system's store is that of its topmost directory in the drive,
+  // which a directory shares with its parent on the same one.
+  j.store =
+      j.parentRead && j.parentDev == j.ds.st_dev ? j.parentStore : stores.For(root, j.dir, j.ds.st_dev);
+  j.looked.assign(j.names.size(), Looked{});
+  for (std::size_t i = 0; i < j.names.size(); ++i) {
+    Look(root, j, fd, j.store, i, regular[i], j.looked[i]);
   }
-  closedir(stream);
+  j.read = true;
 }
 
 class HostTreeWalk final : public TreeWalk {
@@ -116,7 +117,11 @@ class HostTreeWalk final : public TreeWalk {
     Queue(dir, dos, first_, nullptr);
     const unsigned cpus = std::thread::hardware_concurrency();
     const unsigned threads = std::clamp(cpus, 1u, kMostThreads);
-    for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    try {
+      for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      // Fewer threads, or none: then the caller's own reads each directory.
+    }
   }
 
   ~HostTreeWalk() override {
@@ -136,7 +141,12 @@ class HostTreeWalk final : public TreeWalk {
     }
     std::unique_ptr<Job> job;
     bool room = false;
-    {
+    if (threads_.empty()) {
+      if (jobs_.empty()) return false;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+      Read(stores_, root_, *job);
+    } else {
       std::unique_lock lock(mutex_);
       if (jobs_.empty()) return false;
       ready_.wait(lock, [&] { return done_ > 0; });
@@ -169,6 +179,9 @@ class HostTreeWalk final : public TreeWalk {
         job->checked = true;
         job->dev = l.dev;
         job->ino = l.ino;
+        job->parentRead = true;
+        job->parentStore = parent->store;
+        job->parentDev = parent->ds.st_dev;
       }
       more.push_back(std::move(job));
     }

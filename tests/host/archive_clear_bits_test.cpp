@@ -37,7 +37,9 @@ FileService::ArchiveClearReporter Collect(Totals& totals) {
 }
 
 // Many directories and a large one, so that the host's windows and batches
-// all come into play: 40 directories of 30 files, one of 2100.
+// all come into play: 40 directories of 30 files, one of 2100; below some
+// of them a level more, and one with a long host name, which its DOS
+// alias leads to.
 std::string Name(const char* format, int a, int b = 0) {
   char name[32];
   std::snprintf(name, sizeof name, format, a, b);
@@ -53,6 +55,10 @@ void MakeDrive(const test::TempDrive& d) {
       if (file % 5 == 2) d.SetXattr(rel, "user.DOSATTRIB", std::string("0x23\0", 5));
     }
   }
+  for (int dir = 0; dir < 40; dir += 7) {
+    for (int file = 0; file < 5; ++file) d.WriteFile(Name("D%d/INNER/F%d.TXT", dir, file), "x");
+  }
+  d.WriteFile("Long directory name/Long file name.txt", "x");
   for (int file = 0; file < 2100; ++file) d.WriteFile(Name("BIG/F%d", file), "y");
   d.WriteFile("ROOT.TXT", "z");
   d.WriteFile("Long host name.txt", "z");
@@ -60,9 +66,22 @@ void MakeDrive(const test::TempDrive& d) {
 
 std::vector<std::string> Directories() {
   std::vector<std::string> dirs{"C:\\", "C:\\BIG\\"};
-  for (int dir = 0; dir < 40; ++dir) dirs.push_back(Name("C:\\D%d\\", dir));
+  for (int dir = 0; dir < 40; ++dir) {
+    dirs.push_back(Name("C:\\D%d\\", dir));
+    if (dir % 7 == 0) dirs.push_back(Name("C:\\D%d\\INNER\\", dir));
+  }
   dirs.push_back("C:\\MISSING\\");
   return dirs;
+}
+
+// The DOS name the root's entry of that host name has.
+std::string DosNameOf(FileService& fs, const std::string& hostName) {
+  std::string name;
+  ForEachEntry(fs, "C:\\*.*", attr::AllEntries, [&](const DirEntry& e) {
+    if (e.hostName == hostName) name = e.name;
+  });
+  (void)fs.IoErrorCode();
+  return name;
 }
 
 // Every stored value below the root, by host path.
@@ -90,11 +109,15 @@ TEST(ClearArchiveBits, TheHostWayAndThePlainWayClearTheSame) {
   MakeDrive(fast);
   MakeDrive(plain);
   HostFileService fastService(fast.Table()), plainService(plain.Table());
-  const std::vector<std::string> dirs = Directories();
+  std::vector<std::string> dirs = Directories();
+  const std::string alias = DosNameOf(fastService, "Long directory name");
+  ASSERT_EQ(alias, DosNameOf(plainService, "Long directory name"));
+  dirs.insert(dirs.end() - 1, "C:\\" + alias + "\\");
   std::vector<int> before;
   before.reserve(dirs.size());
   for (const std::string& dir : dirs) before.push_back(ArchivedIn(fastService, dir));
   ASSERT_EQ(before[1], 2100);
+  ASSERT_EQ(before[dirs.size() - 2], 1);  // the long name
 
   Totals fastTotals, plainTotals;
   fastService.ClearArchiveBits(dirs, Collect(fastTotals));
