@@ -53,6 +53,9 @@ struct Job {
   bool checked = false;
   dev_t dev = 0;
   ino_t ino = 0;
+  // Below a directory that was searched, no read saw what lies on the way
+  // to it: it is searched too, which resolves its path link by link.
+  bool searchOnly = false;
   // The store of its parent's entries where its parent was read so: the
   // one of its own entries too, where it lies on the same file system.
   bool parentRead = false;
@@ -92,6 +95,7 @@ void Look(const std::string& root, const Job& j, int fd, AttribStore* store, std
 }
 
 void Read(AttribStores& stores, const std::string& root, Job& j) {
+  if (j.searchOnly) return;
   const int fd = open(j.dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return;
   const DirFd held(fd);
@@ -114,7 +118,7 @@ class HostTreeWalk final : public TreeWalk {
   HostTreeWalk(FileService& fs, AttribStores& stores, HostNameCache& names, std::string root,
                const std::string& dir, const std::string& dos, TreeWalkListing first)
       : fs_(fs), stores_(stores), names_(names), root_(std::move(root)), first_(std::move(first)) {
-    Queue(dir, dos, first_, nullptr);
+    Queue(dir, dos, first_, nullptr, true);
     const unsigned cpus = std::thread::hardware_concurrency();
     const unsigned threads = std::clamp(cpus, 1u, kMostThreads);
     try {
@@ -164,9 +168,11 @@ class HostTreeWalk final : public TreeWalk {
  private:
   // Queues the subdirectories of `listing`, the directory dir (DOS path
   // dos), that are to be read; parent: the read of dir, which saw what each
-  // of them is (null for one read by a search).
+  // of them is (null for one read by a search). The root's own search saw
+  // no identities, but its path is the drive's: each subdirectory's is
+  // taken here, without following a link, for its read to find again.
   void Queue(const std::string& dir, const std::string& dos, const TreeWalkListing& listing,
-             const Job* parent) {
+             const Job* parent, bool atRoot = false) {
     std::vector<std::unique_ptr<Job>> more;
     for (const TreeWalkEntry& sub : listing.subdirectories) {
       if (sub.link) continue;
@@ -182,6 +188,15 @@ class HostTreeWalk final : public TreeWalk {
         job->parentRead = true;
         job->parentStore = parent->store;
         job->parentDev = parent->ds.st_dev;
+      } else if (atRoot) {
+        struct stat st;
+        job->checked = true;  // one not found so is not read, but searched
+        if (lstat(job->dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+          job->dev = st.st_dev;
+          job->ino = st.st_ino;
+        }
+      } else {
+        job->searchOnly = true;
       }
       more.push_back(std::move(job));
     }
