@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -236,6 +237,29 @@ double BytesPerMove(const gp::DriveTable& table, int moves) {
   return static_cast<double>(some - none) / moves;
 }
 
+// A small drive whose tree window shows exactly what the first rows of
+// `slot` show: those rows' directories with their files, each with its next
+// sibling too (which keeps the lines drawn beside the rows above as they
+// are), made under `mirror`.
+void MirrorFirstRows(const gp::TreeSlot& slot, int rows, const std::string& mirror) {
+  long dirs = 0;
+  long made = 0;
+  std::vector<std::string> files;
+  fs::create_directories(mirror);
+  MakeFiles(mirror, made, files);
+  const int end = slot.Grid.EndOfRow(std::min(rows, slot.Grid.Rows()));
+  for (int i = 1; i < end; ++i) {
+    const gp::DirNode* node = slot.Grid.Node(i);
+    for (const gp::DirNode* d : {node, static_cast<const gp::DirNode*>(node->NextSibling)}) {
+      if (d == nullptr) continue;
+      std::string rel = d->Path.substr(3);  // after "C:\"
+      std::replace(rel.begin(), rel.end(), '\\', '/');
+      const std::string path = mirror + "/" + rel;
+      if (!fs::exists(path)) MakeDir(path, dirs, made, files);
+    }
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -291,6 +315,9 @@ int main() {
   const double ptySmall = BytesPerMove(TableFor(small), ptyMoves);
   const double ptyBig = BytesPerMove(TableFor(drive), ptyMoves);
   const double ptyShaped = BytesPerMove(TableFor(shaped), ptyMoves);
+  const std::string mirror = base + "/mirror";
+  MirrorFirstRows(slot, ptyMoves + 40, mirror);
+  const double ptyMirror = BytesPerMove(TableFor(mirror), ptyMoves);
 
   // The clear everywhere; before each run every file gets its archive bit
   // back and the drive is scanned afresh, neither timed.
@@ -330,8 +357,9 @@ int main() {
       onBig.cpuMs, onSmall.cpuMs, onBig.cellsChanged, onSmall.cellsChanged);
   std::printf(
       "cursor Down on a pseudo-terminal: %.1f bytes a move on this tree, %.1f on a tree of 40 rows "
-      "like its own, %.1f on one of 40 rows of one level (%d moves from the top on each)\n",
-      ptyBig, ptyShaped, ptySmall, ptyMoves);
+      "like its own, %.1f on one of 40 rows of one level (%d moves from the top on each); "
+      "%.1f on a small tree of this one's first rows\n",
+      ptyBig, ptyShaped, ptySmall, ptyMoves, ptyMirror);
   std::printf("ClearArchiveEverywhere %.3f s   find -exec setfattr %.3f s   Clear / setfattr = %s\n",
               gp_bench::MedianOf(ours), gp_bench::MedianOf(theirs),
               gp_bench::AgainstGoal(gp_bench::MedianOf(ratios), 0.6).c_str());
